@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string_view>
+
+namespace karven {
+
+class Notifier;
+
+// Compiles a function text '(x0,x1,...)=expression' once into a postfix code
+// string with constant folding, and evaluates that code at the values set with
+// SetVariable. Evaluation walks a compact token array decoded from the code
+// string at compile time, with a fixed stack: it parses nothing and allocates
+// nothing.
+//
+// Postfix tokens: "#k" push constants[k], "$k" push values[k], "+ - * / %"
+// binary operators, "~" negation, "a".."g" cos, sin, sqrt, sqr, ln, exp, atan.
+class Interpreter {
+ public:
+  static constexpr int kMaxVariables = 100;
+  static constexpr int kSourceSize = 100;  // at most 99 characters of text
+  static constexpr int kCodeSize = 203;    // at most 202 code characters
+  static constexpr int kMaxConstants = 20;
+  static constexpr int kStackSize = 15;
+
+  enum Error {
+    kNoError = 0,
+    kSyntaxError = 1,       // "Syntax error"
+    kNegativeRoot = 2,      // "Root square, negative argument"
+    kNonPositiveLog = 3,    // "Logarithm, nonpositive argument "
+    kDivideByZero = 4,      // "Divide by zero"
+    kTooComplex = 5,        // "Expression too complex"
+  };
+
+  Interpreter();
+
+  // Copies the function text into the source. A text longer than 99 characters
+  // is remembered as too long and refused by the next Compile (error 5).
+  void SetText(std::string_view text);
+
+  // Compiles the source. On failure errorCode is 1 (or 5 for the limits) and
+  // the previously compiled state stays in force.
+  bool Compile();
+
+  void SetVariable(int k, double value);
+
+  // Value of the compiled code at the current values. errorCode is set to 0
+  // first and to 2, 3 or 4 on an evaluation error, in which case 0.0 is returned.
+  double Evaluate();
+
+  int ErrorCode() const { return errorCode_; }
+  const char* ErrorText() const { return ErrorText(errorCode_); }
+  static const char* ErrorText(int code);
+
+  // Shows the error text through the notifier, caption "Error message", error icon.
+  void ShowError(Notifier& notifier) const;
+
+  const char* Source() const { return source_; }
+  const char* Code() const { return code_; }
+  int DeclaredCount() const { return declaredCount_; }
+  int ConstantCount() const { return constantCount_; }
+  double Constant(int k) const { return constants_[k]; }
+  double Variable(int k) const { return values_[k]; }
+
+ private:
+  // Implementation state: see Interpreter.cpp.
+  struct Token {
+    unsigned char op;     // token character of the code string
+    unsigned char index;  // constant or variable index for '#' and '$'
+  };
+
+  int errorCode_ = 0;
+  int declaredCount_ = 0;
+  bool sourceTooLong_ = false;
+  double values_[kMaxVariables] = {};
+  char source_[kSourceSize] = {};
+  char code_[kCodeSize] = {};
+  double constants_[kMaxConstants] = {};
+  int constantCount_ = 0;
+  Token tokens_[kCodeSize] = {};
+  int tokenCount_ = 0;
+  double stack_[kStackSize] = {};
+};
+
+}  // namespace karven

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace karven {
+
+// The entry point every function library exports: extern "C" double func(double* x),
+// x pointing to the n doubles of the point.
+using LibraryFunction = double (*)(double*);
+
+// Owns one handle of a dynamically loaded library (dlopen/dlsym/dlclose).
+// Move-only; the library is released when the object is destroyed or reset.
+class SharedLibrary {
+ public:
+  SharedLibrary() = default;
+  ~SharedLibrary();
+  SharedLibrary(SharedLibrary&& other) noexcept;
+  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+  // Loads the library at path. On failure returns false, stays empty and puts
+  // the loader's reason into *error when error is given.
+  bool Open(const std::string& path, std::string* error = nullptr);
+  void* Symbol(const char* name) const;
+  void Reset();
+  bool IsOpen() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+}  // namespace karven

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace karven {
+
+class FunctionEvaluator;
+class Problem;
+
+// The candidate points of a multicriteria study. Every point is 210 doubles:
+// variables, equality values, inequality values, objective values, with sizes
+// (n, a, m, q) shared by all points. Room for 1000 points.
+class ParetoSet {
+ public:
+  static constexpr int kCapacity = 1000;
+  static constexpr int kPointWidth = 210;
+  using Point = std::array<double, kPointWidth>;
+
+  int GetPointCount() const;
+  int GetVariableCount() const { return n_; }
+  int GetEqualityCount() const { return a_; }
+  int GetConstraintCount() const { return m_; }
+  int GetObjectiveCount() const { return q_; }
+  void SetVariableCount(int n);
+  void SetEqualityCount(int a);
+  void SetConstraintCount(int m);
+  void SetObjectiveCount(int q);
+
+  double GetVariable(int j, int p) const;
+  double GetEquality(int j, int p) const;
+  double GetInequality(int j, int p) const;
+  double GetObjective(int j, int p) const;
+  void SetVariable(int j, int p, double v);
+  void SetEquality(int j, int p, double v);
+  void SetInequality(int j, int p, double v);
+  void SetObjective(int j, int p, double v);
+
+  // Appends a point from the first min(k, n) values of x (zeros elsewhere), or
+  // the placeholder point (value i at position i) when x is null. A 1001st point
+  // is refused: returns false and adds nothing.
+  bool AppendPoint(const double* x, int k);
+  bool RemovePoint(int p);
+  // Rearranges every point to the new sizes, group by group. Sizes whose
+  // n + m + q would exceed 210 are refused (returns false, nothing changes).
+  bool Resize(int n, int q, int m, int a);
+  // Writes the problem's constraint and objective values at point p into it;
+  // returns the evaluation status.
+  int RecountPoint(int p, FunctionEvaluator& evaluator);
+  // Removes every point that cannot be evaluated, is infeasible, or is beaten
+  // in every objective by another point. With q = 0 no point is beaten.
+  void SelectOptimal(FunctionEvaluator& evaluator, const Problem& problem);
+
+  void Clear();
+  const Point& RawPoint(int p) const { return *points_[p]; }
+
+ private:
+  std::vector<std::unique_ptr<Point>> points_;
+  int n_ = 0;
+  int a_ = 0;
+  int m_ = 0;
+  int q_ = 0;
+};
+
+}  // namespace karven

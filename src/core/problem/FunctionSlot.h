@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "eval/Interpreter.h"
+#include "eval/SharedLibrary.h"
+#include "problem/Limits.h"
+
+namespace karven {
+
+enum class SlotKind : int { Library = 0, Text = 1 };
+
+// One function of the problem: a text compiled by the slot's own Interpreter,
+// or the func of a loaded library. A slot is empty when its text is empty, it
+// has no function and its kind is Library; an empty slot evaluates as undefined.
+class FunctionSlot {
+ public:
+  // Function text, or the full path of the library; NUL-terminated (<= 99 chars).
+  std::array<char, kSlotTextSize> text{};
+  LibraryFunction function = nullptr;  // entry point of the attached library
+  int active = 0;                      // 1: the slot takes part in the problem
+  SharedLibrary library;               // the library that function belongs to
+  SlotKind kind = SlotKind::Library;
+  Interpreter interpreter;             // compiled form of text when kind is Text
+
+  std::string_view Text() const;
+  void SetTextField(std::string_view value);  // copies at most 99 characters
+  bool IsEmpty() const;
+
+  // Releases the held library (if any) and forgets its handle and entry point.
+  void ReleaseLibrary();
+  // Releases the library and empties the slot (text, function, kind Library);
+  // active is left to the caller.
+  void Empty();
+
+  // Gives the slot a text function: compiles it in the slot's interpreter; on
+  // success text = value and kind = Text. On failure the slot and its compiled
+  // form stay as they were, and the interpreter's errorCode tells why. The
+  // library held by the slot stays loaded.
+  bool AssignText(std::string_view value);
+
+  // Attaches the library at the full path: loads it and looks up func. On success
+  // releases the library the slot held, sets function, library, text = path and
+  // kind = Library. A relative path, a path over 99 characters, a library that
+  // does not load or has no func leaves the slot as it was; *message says why.
+  bool AttachLibrary(const std::string& path, std::string* message = nullptr);
+};
+
+}  // namespace karven

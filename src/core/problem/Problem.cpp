@@ -1,0 +1,48 @@
+#include "problem/Problem.h"
+
+#include "multi/ParetoSet.h"
+
+namespace karven {
+
+namespace {
+constexpr int kNewVariableCount = 3;
+constexpr double kNewAccuracy = 0.01;
+constexpr double kNewBound = 12.0;
+// Layout the Pareto set takes on a new document, with two placeholder points.
+constexpr int kParetoNewVariables = 7;
+constexpr int kParetoNewObjectives = 3;
+constexpr int kParetoNewConstraints = 4;
+constexpr int kParetoNewEqualities = 1;
+}  // namespace
+
+Problem::Problem() { functionConstants.fill(1.0); }
+
+void Problem::New(ParetoSet& paretoSet) {
+  variableCount = kNewVariableCount;
+  accuracy = kNewAccuracy;
+  equalityCount = 0;
+  constraintCount = 0;
+  selectedObjective = 0;
+  for (int i = 0; i < kNewVariableCount; ++i) {
+    lowerBounds[i] = -kNewBound;
+    upperBounds[i] = kNewBound;
+  }
+  for (FunctionSlot& slot : objectives) slot.Empty();  // active flags stay
+  for (FunctionSlot& slot : inequalities) {
+    slot.Empty();
+    slot.active = 0;
+  }
+  for (FunctionSlot& slot : equalities) {
+    slot.Empty();
+    slot.active = 0;
+  }
+  functionConstants.fill(1.0);
+  paretoSet.SetVariableCount(kParetoNewVariables);
+  paretoSet.SetObjectiveCount(kParetoNewObjectives);
+  paretoSet.SetConstraintCount(kParetoNewConstraints);
+  paretoSet.SetEqualityCount(kParetoNewEqualities);
+  paretoSet.AppendPoint(nullptr, 0);
+  paretoSet.AppendPoint(nullptr, 0);
+}
+
+}  // namespace karven
