@@ -1,0 +1,36 @@
+#pragma once
+
+namespace karven {
+
+class Workbench;
+
+// The four ways a run reaches the problem. Each first lets the run monitor pump
+// the window system once (paced by the monitor), so that a stop button can set
+// the stop flag, and then evaluates through the workbench's evaluator, which
+// leaves its evaluation status (0 ok, 1 undefined function, 2 interpreter
+// error) for the caller to read. None of them allocates.
+//
+// Convolution: F(x) = sum_{k<q} w_k * f_k(x) in the order k = 0, 1, ..., with
+// q = objectiveCount, f_k the k-th active objective slot in slot order and w the
+// convolution multipliers; 0.0 when q = 0. When fewer than q objective slots are
+// active, the missing terms contribute 0.
+
+// Value of the selected objective slot at x.
+double SelectedObjectiveValue(Workbench& workbench, const double* x);
+
+// The convolution of the objectives at x.
+double ConvolutionValue(Workbench& workbench, const double* x);
+
+// out[0..m-1] the constraint values (equalities first), out[m] the selected
+// objective; m = constraintCount, m + 1 doubles.
+void ProblemVector(Workbench& workbench, const double* x, double* out);
+
+// out[0..m-1] the constraint values as above, out[m] the convolution.
+void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out);
+
+// The status rule of every problem-facing objective, applied after each
+// evaluation: a set stop flag gives 1 (also over an earlier 2), else a non-zero
+// evaluation status gives 2, else the status stays as it was.
+int StatusAfterEvaluation(const Workbench& workbench, int status);
+
+}  // namespace karven
