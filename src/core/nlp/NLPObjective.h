@@ -1,0 +1,31 @@
+#pragma once
+
+#include "bm/Objective.h"
+
+namespace karven {
+
+class Workbench;
+
+// The evaluator of every constrained and global run on a single-objective
+// problem: EvaluateVector fills the problem vector F of m + 1 doubles
+// (equality values, inequality values, then the selected objective at index m).
+// After each evaluation it applies the status rule (stop flag 1 first, then an
+// evaluation error 2), counts the evaluation and reports F[objectiveIndex]
+// ("%9lf") and the count ("%5i") to the run monitor's progress display.
+class NLPObjective : public Objective {
+ public:
+  explicit NLPObjective(Workbench& workbench) : workbench_(workbench) {}
+
+  void EvaluateVector(const double* x, double* out) override;
+
+  int objectiveIndex = 0;  // position of the objective in F; the method sets it to m
+  int evaluationCount = 0;
+
+ protected:
+  // Fills out; the convolution objective replaces the objective by F.
+  virtual void FillVector(const double* x, double* out);
+
+  Workbench& workbench_;
+};
+
+}  // namespace karven
