@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,77 @@ struct MethodSettings {
   double clusterPenalty = 10.0;      // p of the penalised value F + p*V
   int clusterUcmIterations = 5;      // unconstrained limit of the short local searches
   int clusterNlpIterations = 2;      // outer limit of the short local searches
+
+  // --- The accepted ranges, as data (the dialogs and the command line both
+  // validate through the table below) ---
+
+  enum class Group { Ucm, Nlp, Global };
+  enum class Type { Int, Int16, Double };
+
+  // One field of the record: its name as in the code, the dialog that edits it,
+  // the box inside that dialog ("" for none), the dialog's label, its type, and
+  // the accepted range. A field without a range accepts every value that parses
+  // as its type. The two method choices list their entries: the setting is the
+  // entry's index, and the range is 0 ... entries - 1.
+  struct Field {
+    std::string_view name;
+    Group group;
+    std::string_view box;
+    std::string_view label;
+    Type type;
+    bool ranged;
+    int min;
+    int max;
+    std::span<const std::string_view> choices;  // empty for a typed-in field
+    int MethodSettings::*intMember;
+    std::int16_t MethodSettings::*int16Member;
+    double MethodSettings::*doubleMember;
+  };
+
+  enum SetStatus {
+    kSetOk = 0,
+    kUnknownField = 1,   // no field of that name
+    kNotInteger = 2,     // "Please enter an integer."
+    kNotNumber = 3,      // "Please enter a number."
+    kOutOfRange = 4,     // "Please enter an integer between %1 and %2."
+  };
+
+  // Every field, in declaration order.
+  static std::span<const Field> Fields();
+  // The field of that name, or null.
+  static const Field* FindField(std::string_view name);
+  // The fields of a group in the order its dialog reads (validates) them.
+  static std::vector<const Field*> ValidationOrder(Group group);
+  // The dialog caption of a group: "UCM Settings", "NLP settings",
+  // "Global optimization  settings".
+  static std::string_view GroupCaption(Group group);
+
+  // Checks text against the field's type and range without storing anything.
+  // On refusal *prompt (when given) receives the text the dialogs show.
+  static SetStatus Validate(const Field& field, std::string_view text, std::string* prompt);
+  // Validates text for the field of that name and, when valid, stores it.
+  // Refusals leave the record unchanged. Unknown names get "Unknown setting
+  // NAME." in *prompt.
+  SetStatus SetFromText(std::string_view name, std::string_view text, std::string* prompt);
+  // Applies "NAME=VALUE" (the command line's --set).
+  SetStatus SetAssignment(std::string_view assignment, std::string* prompt);
+  // The value as a dialog shows it: integers in decimal, doubles with up to 15
+  // significant digits.
+  std::string FieldText(const Field& field) const;
+  // Numeric value of a field, for reports.
+  double FieldValue(const Field& field) const;
+
+  // Reads the texts of a group in the dialog's validation order, texts[i]
+  // belonging to fields[i] of ValidationOrder(group) with choices left out
+  // (the dialogs store a choice themselves, before reading). The first field
+  // that fails stops the reading: its index goes into *failedIndex and its
+  // prompt into *prompt, and nothing is stored. When all are valid every value
+  // is stored at once.
+  SetStatus ApplyGroup(Group group, std::span<const std::string> texts, int* failedIndex,
+                       std::string* prompt);
+  // The typed-in fields of a group in validation order (ValidationOrder
+  // without the choices), matching the texts of ApplyGroup.
+  static std::vector<const Field*> TypedFields(Group group);
 };
 
 }  // namespace karven

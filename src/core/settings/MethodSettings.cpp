@@ -1,0 +1,328 @@
+#include "settings/MethodSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+namespace karven {
+
+namespace {
+
+using G = MethodSettings::Group;
+using T = MethodSettings::Type;
+using F = MethodSettings::Field;
+using MS = MethodSettings;
+
+// The entries of the two drop-down lists, in their alphabetical order: the
+// setting is the index of the selected entry.
+constexpr std::array<std::string_view, 3> kUnconstrainedChoices = {
+    "Conjugate gradient", "Direct search", "Powell method"};
+constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function",
+                                                           "Penalty function"};
+
+constexpr F IntField(std::string_view name, G group, std::string_view box,
+                     std::string_view label, int MS::*member) {
+  return F{name, group, box, label, T::Int, false, 0, 0, {}, member, nullptr, nullptr};
+}
+constexpr F RangedInt(std::string_view name, G group, std::string_view box,
+                      std::string_view label, int min, int max, int MS::*member) {
+  return F{name, group, box, label, T::Int, true, min, max, {}, member, nullptr, nullptr};
+}
+constexpr F DoubleField(std::string_view name, G group, std::string_view box,
+                        std::string_view label, double MS::*member) {
+  return F{name, group, box, label, T::Double, false, 0, 0, {}, nullptr, nullptr, member};
+}
+constexpr F ChoiceField(std::string_view name, G group, std::string_view label,
+                        std::span<const std::string_view> choices, int MS::*member) {
+  return F{name,   group, "", label, T::Int, true, 0, static_cast<int>(choices.size()) - 1,
+           choices, member, nullptr, nullptr};
+}
+
+constexpr std::string_view kPowellBox = "Powell method";
+constexpr std::string_view kCgBox = "Conjugative gradients";
+constexpr std::string_view kDsBox = "Direct search";
+constexpr std::string_view kPenaltyBox = "Penalty function method";
+constexpr std::string_view kLagrangeBox = "Modified lagrange function method";
+constexpr std::string_view kClusterBox = "Cluster method";
+
+const std::array<F, 25> kFields = {
+    // UCM group
+    RangedInt("ucmMaxIterations", G::Ucm, "", "MAXIMUM ITERATIONS NUMBER", 0, 10000,
+              &MS::ucmMaxIterations),
+    DoubleField("powellInitialStep", G::Ucm, kPowellBox, "Initial descent step",
+                &MS::powellInitialStep),
+    DoubleField("powellScaling", G::Ucm, kPowellBox, "Scaling multiplier", &MS::powellScaling),
+    F{"powellVersion", G::Ucm, kPowellBox, "Method version", T::Int16, true, 1, 2, {}, nullptr,
+      &MS::powellVersion, nullptr},
+    RangedInt("cgRenewalPeriod", G::Ucm, kCgBox, "Renewal period", 0, 10000,
+              &MS::cgRenewalPeriod),
+    DoubleField("dsInitialStep", G::Ucm, kDsBox, "Initial step", &MS::dsInitialStep),
+    DoubleField("dsStepDecrement", G::Ucm, kDsBox, "Step decrement multiplier",
+                &MS::dsStepDecrement),
+    // NLP group
+    RangedInt("nlpMaxIterations", G::Nlp, "", "Maximum iterations number", 0, 100000,
+              &MS::nlpMaxIterations),
+    ChoiceField("nlpUnconstrainedMethod", G::Nlp, "Unconstarined method for NLP",
+                kUnconstrainedChoices, &MS::nlpUnconstrainedMethod),
+    DoubleField("penaltyInitial", G::Nlp, kPenaltyBox, "Initial penalty", &MS::penaltyInitial),
+    DoubleField("penaltyConstraintsWeight", G::Nlp, kPenaltyBox, "Constraints weight",
+                &MS::penaltyConstraintsWeight),
+    DoubleField("penaltyAccuracyMultiplier", G::Nlp, kPenaltyBox, "UCM accuracy multiplier",
+                &MS::penaltyAccuracyMultiplier),
+    IntField("penaltyMultiplier", G::Nlp, kPenaltyBox, "Penalty multiplier",
+             &MS::penaltyMultiplier),
+    IntField("penaltyVersion", G::Nlp, kPenaltyBox, "Method version", &MS::penaltyVersion),
+    DoubleField("lagrangeConstraintsWeight", G::Nlp, kLagrangeBox, "Constraints weight",
+                &MS::lagrangeConstraintsWeight),
+    DoubleField("lagrangeAccuracyMultiplier", G::Nlp, kLagrangeBox, "UCM accuracy multiplier",
+                &MS::lagrangeAccuracyMultiplier),
+    DoubleField("lagrangeControl", G::Nlp, kLagrangeBox, "Control parameter",
+                &MS::lagrangeControl),
+    IntField("lagrangeAuxiliary", G::Nlp, kLagrangeBox, "Auxiliary problem parameter",
+             &MS::lagrangeAuxiliary),
+    IntField("lagrangeVersion", G::Nlp, kLagrangeBox, "Method version", &MS::lagrangeVersion),
+    // Global group
+    RangedInt("globalMaxIterations", G::Global, "", "Maximum iterations number", 0, 100000,
+              &MS::globalMaxIterations),
+    ChoiceField("globalLocalMethod", G::Global, "NLP method for global optimization",
+                kLocalChoices, &MS::globalLocalMethod),
+    RangedInt("clusterSeeds", G::Global, kClusterBox, "Seeds number", 0, 1000,
+              &MS::clusterSeeds),
+    DoubleField("clusterPenalty", G::Global, kClusterBox, "Penalty for NLP",
+                &MS::clusterPenalty),
+    IntField("clusterUcmIterations", G::Global, kClusterBox, "UCM iterations number",
+             &MS::clusterUcmIterations),
+    IntField("clusterNlpIterations", G::Global, kClusterBox, "NLP iterations number",
+             &MS::clusterNlpIterations),
+};
+
+// The order in which each dialog reads its fields on "OK"; the method choice
+// is stored before the reading and comes first.
+constexpr std::array<std::string_view, 7> kUcmOrder = {
+    "ucmMaxIterations", "powellInitialStep", "powellScaling", "dsInitialStep",
+    "dsStepDecrement",  "cgRenewalPeriod",   "powellVersion"};
+constexpr std::array<std::string_view, 12> kNlpOrder = {
+    "nlpUnconstrainedMethod",     "nlpMaxIterations",         "penaltyInitial",
+    "penaltyAccuracyMultiplier",  "penaltyVersion",           "lagrangeAccuracyMultiplier",
+    "lagrangeControl",            "lagrangeAuxiliary",        "lagrangeVersion",
+    "penaltyConstraintsWeight",   "penaltyMultiplier",        "lagrangeConstraintsWeight"};
+constexpr std::array<std::string_view, 6> kGlobalOrder = {
+    "globalLocalMethod",    "globalMaxIterations",  "clusterSeeds",
+    "clusterPenalty",       "clusterUcmIterations", "clusterNlpIterations"};
+
+std::string_view Trim(std::string_view text) {
+  const auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A decimal integer with an optional sign and surrounding blanks. False when
+// the text is not one or does not fit in a long long.
+bool ParseInteger(std::string_view text, long long* value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end;
+}
+
+// A finite decimal number with optional sign, fraction and exponent.
+bool ParseDouble(std::string_view text, double* value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(*value);
+}
+
+std::string RangePrompt(int min, int max) {
+  return "Please enter an integer between " + std::to_string(min) + " and " +
+         std::to_string(max) + ".";
+}
+
+// A validated value, held until it is stored.
+struct Parsed {
+  long long integer = 0;
+  double number = 0.0;
+};
+
+MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::string* prompt) {
+  const auto refuse = [prompt](MS::SetStatus status, std::string text) {
+    if (prompt) *prompt = std::move(text);
+    return status;
+  };
+  if (field.type == T::Double) {
+    if (!ParseDouble(text, &parsed->number)) return refuse(MS::kNotNumber, "Please enter a number.");
+    return MS::kSetOk;
+  }
+  long long value = 0;
+  const bool isInteger = ParseInteger(text, &value);
+  // A run of digits too long for any integer still deserves the range prompt
+  // when the field has a range.
+  if (!isInteger) {
+    std::string_view t = Trim(text);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    const bool allDigits = !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+    if (field.ranged && allDigits) return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
+    return refuse(MS::kNotInteger, "Please enter an integer.");
+  }
+  if (field.ranged) {
+    if (value < field.min || value > field.max)
+      return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
+  } else {
+    const long long lo = field.type == T::Int16 ? std::numeric_limits<std::int16_t>::min()
+                                                : std::numeric_limits<int>::min();
+    const long long hi = field.type == T::Int16 ? std::numeric_limits<std::int16_t>::max()
+                                                : std::numeric_limits<int>::max();
+    if (value < lo || value > hi) return refuse(MS::kNotInteger, "Please enter an integer.");
+  }
+  parsed->integer = value;
+  return MS::kSetOk;
+}
+
+void Store(MS& settings, const F& field, const Parsed& parsed) {
+  switch (field.type) {
+    case T::Int:
+      settings.*field.intMember = static_cast<int>(parsed.integer);
+      break;
+    case T::Int16:
+      settings.*field.int16Member = static_cast<std::int16_t>(parsed.integer);
+      break;
+    case T::Double:
+      settings.*field.doubleMember = parsed.number;
+      break;
+  }
+}
+
+}  // namespace
+
+std::span<const MS::Field> MethodSettings::Fields() { return kFields; }
+
+const MS::Field* MethodSettings::FindField(std::string_view name) {
+  for (const F& field : kFields)
+    if (field.name == name) return &field;
+  return nullptr;
+}
+
+std::vector<const MS::Field*> MethodSettings::ValidationOrder(Group group) {
+  std::span<const std::string_view> names;
+  switch (group) {
+    case G::Ucm:
+      names = kUcmOrder;
+      break;
+    case G::Nlp:
+      names = kNlpOrder;
+      break;
+    case G::Global:
+      names = kGlobalOrder;
+      break;
+  }
+  std::vector<const F*> order;
+  for (std::string_view name : names) order.push_back(FindField(name));
+  return order;
+}
+
+std::vector<const MS::Field*> MethodSettings::TypedFields(Group group) {
+  std::vector<const F*> typed;
+  for (const F* field : ValidationOrder(group))
+    if (field->choices.empty()) typed.push_back(field);
+  return typed;
+}
+
+std::string_view MethodSettings::GroupCaption(Group group) {
+  switch (group) {
+    case G::Ucm:
+      return "UCM Settings";
+    case G::Nlp:
+      return "NLP settings";
+    case G::Global:
+      return "Global optimization  settings";
+  }
+  return "";
+}
+
+MS::SetStatus MethodSettings::Validate(const Field& field, std::string_view text,
+                                       std::string* prompt) {
+  Parsed parsed;
+  return Check(field, text, &parsed, prompt);
+}
+
+MS::SetStatus MethodSettings::SetFromText(std::string_view name, std::string_view text,
+                                          std::string* prompt) {
+  const F* field = FindField(name);
+  if (!field) {
+    if (prompt) *prompt = "Unknown setting " + std::string(name) + ".";
+    return kUnknownField;
+  }
+  Parsed parsed;
+  const SetStatus status = Check(*field, text, &parsed, prompt);
+  if (status == kSetOk) Store(*this, *field, parsed);
+  return status;
+}
+
+MS::SetStatus MethodSettings::SetAssignment(std::string_view assignment, std::string* prompt) {
+  const std::size_t eq = assignment.find('=');
+  if (eq == std::string_view::npos) {
+    if (prompt) *prompt = "Expected NAME=VALUE, got \"" + std::string(assignment) + "\".";
+    return kUnknownField;
+  }
+  return SetFromText(Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), prompt);
+}
+
+std::string MethodSettings::FieldText(const Field& field) const {
+  switch (field.type) {
+    case T::Int:
+      return std::to_string(this->*field.intMember);
+    case T::Int16:
+      return std::to_string(this->*field.int16Member);
+    case T::Double: {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.15g", this->*field.doubleMember);
+      return buffer;
+    }
+  }
+  return {};
+}
+
+double MethodSettings::FieldValue(const Field& field) const {
+  switch (field.type) {
+    case T::Int:
+      return this->*field.intMember;
+    case T::Int16:
+      return this->*field.int16Member;
+    case T::Double:
+      return this->*field.doubleMember;
+  }
+  return 0.0;
+}
+
+MS::SetStatus MethodSettings::ApplyGroup(Group group, std::span<const std::string> texts,
+                                         int* failedIndex, std::string* prompt) {
+  const std::vector<const F*> fields = TypedFields(group);
+  if (texts.size() != fields.size()) {
+    if (failedIndex) *failedIndex = static_cast<int>(std::min(texts.size(), fields.size()));
+    if (prompt) *prompt = "Expected " + std::to_string(fields.size()) + " values.";
+    return kUnknownField;
+  }
+  std::vector<Parsed> parsed(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const SetStatus status = Check(*fields[i], texts[i], &parsed[i], prompt);
+    if (status != kSetOk) {
+      if (failedIndex) *failedIndex = static_cast<int>(i);
+      return status;
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) Store(*this, *fields[i], parsed[i]);
+  return kSetOk;
+}
+
+}  // namespace karven
