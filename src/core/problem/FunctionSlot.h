@@ -10,6 +10,8 @@
 
 namespace karven {
 
+class Notifier;
+
 enum class SlotKind : int { Library = 0, Text = 1 };
 
 // One function of the problem: a text compiled by the slot's own Interpreter,
@@ -46,6 +48,13 @@ class FunctionSlot {
   // kind = Library. A relative path, a path over 99 characters, a library that
   // does not load or has no func leaves the slot as it was; *message says why.
   bool AttachLibrary(const std::string& path, std::string* message = nullptr);
+  // The same, showing the reason of a refusal through the notifier (caption
+  // "Function library", warning icon).
+  bool AttachLibrary(const std::string& path, Notifier& notifier);
+
+  // A library path the slot accepts: a full path of at most 99 characters.
+  // Otherwise false, with the reason in *message.
+  static bool CheckLibraryPath(std::string_view path, std::string* message = nullptr);
 };
 
 }  // namespace karven
