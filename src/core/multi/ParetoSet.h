@@ -46,7 +46,8 @@ class ParetoSet {
   // n + m + q would exceed 210 are refused (returns false, nothing changes).
   bool Resize(int n, int q, int m, int a);
   // Writes the problem's constraint and objective values at point p into it;
-  // returns the evaluation status.
+  // returns the evaluation status (kNoSuchPoint when p is not a point).
+  static constexpr int kNoSuchPoint = -1;
   int RecountPoint(int p, FunctionEvaluator& evaluator);
   // Removes every point that cannot be evaluated, is infeasible, or is beaten
   // in every objective by another point. With q = 0 no point is beaten.
@@ -56,6 +57,11 @@ class ParetoSet {
   const Point& RawPoint(int p) const { return *points_[p]; }
 
  private:
+  // Value j of a group of groupSize values starting at offset in point p, or
+  // null when p, j or the position is outside the set.
+  double* Slot(int offset, int j, int groupSize, int p);
+  const double* Slot(int offset, int j, int groupSize, int p) const;
+
   std::vector<std::unique_ptr<Point>> points_;
   int n_ = 0;
   int a_ = 0;
