@@ -1,0 +1,203 @@
+#include "nlp/PenaltyMethod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "bm/ConjugateGradients.h"
+#include "bm/DirectSearch.h"
+#include "bm/PowellMethod.h"
+#include "nlp/NLPObjective.h"
+#include "nlp/PenaltyFunction.h"
+#include "problem/Limits.h"
+#include "run/Workbench.h"
+
+namespace karven {
+
+const char* PenaltyMethod::StatusText(int code) {
+  switch (code) {
+    case kOk: return "finished";
+    case kStopped: return "stopped by the user";
+    case kEvaluationError: return "a function evaluation failed, or a bound is below its lower bound";
+    case kNoMemory: return "not enough memory";
+    case kIterationLimit: return "iteration limit reached";
+    case kPenaltyOverflow: return "penalty coefficient reached 1e20";
+    default: return "unknown status";
+  }
+}
+
+PenaltyMethod::PenaltyMethod(Workbench& workbench, RandomSource& random)
+    : workbench_(workbench), random_(random) {
+  iterationLimit = workbench.settings.nlpMaxIterations;
+  unconstrainedIterationLimit = workbench.settings.ucmMaxIterations;
+}
+
+PenaltyMethod::~PenaltyMethod() = default;
+
+void PenaltyMethod::EvaluateVector(const double* point, double* out) {
+  evaluator->EvaluateVector(point, out);
+  status = evaluator->status;
+}
+
+double PenaltyMethod::Violation(const double* F, int a, int m) {
+  double v = 0.0;
+  for (int i = 0; i < a; ++i) v += std::fabs(F[i]);
+  for (int j = a; j < m; ++j) v += std::max(0.0, F[j]);
+  return v;
+}
+
+void PenaltyMethod::EstimateMultipliers(const double* F, int a, int m, double r, double delta,
+                                        double* multipliers) {
+  for (int i = 0; i < a; ++i) multipliers[i] = 2.0 * r * F[i];
+  for (int j = a; j < m; ++j) {
+    const double g = F[j];
+    if (g < 0.0) {
+      multipliers[j] = 0.0;
+    } else if (g < delta) {
+      multipliers[j] = r * g * g / delta;
+    } else {
+      multipliers[j] = r * (2.0 * g - delta);
+    }
+  }
+}
+
+std::unique_ptr<DirectSearch> PenaltyMethod::CreateUnconstrainedMethod() {
+  const MethodSettings& settings = workbench_.settings;
+  switch (settings.nlpUnconstrainedMethod) {
+    case 0: return std::unique_ptr<DirectSearch>(new (std::nothrow) ConjugateGradients(settings));
+    case 2:
+      return std::unique_ptr<DirectSearch>(new (std::nothrow) PowellMethod(settings, random_));
+    default: return std::unique_ptr<DirectSearch>(new (std::nothrow) DirectSearch(settings));
+  }
+}
+
+bool PenaltyMethod::AllocateVector(int count) {
+  try {
+    F_.assign(static_cast<std::size_t>(count) + 1, 0.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool PenaltyMethod::ArgumentsValid(int n, int count, int equalities, const double* lowerBound,
+                                   const double* upperBound) const {
+  if (evaluator == nullptr) return false;
+  if (n < 0 || n > kMaxVariables) return false;
+  if (count < 0 || count > kMaxConstraints || equalities < 0 || equalities > count) return false;
+  for (int i = 0; i < n; ++i) {
+    if (upperBound[i] < lowerBound[i]) return false;
+  }
+  return true;
+}
+
+void PenaltyMethod::CopyVector(double* vector) const { std::copy(F_.begin(), F_.end(), vector); }
+
+void PenaltyMethod::Release() {
+  if (inner_) inner_->Release();
+  inner_.reset();
+  function_.reset();
+  F_.clear();
+  F_.shrink_to_fit();
+}
+
+int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
+                       const double* lowerBound, const double* upperBound, double eps,
+                       double eps1, double* multipliers, double* vector) {
+  const MethodSettings& settings = workbench_.settings;
+  Release();
+
+  function_.reset(new (std::nothrow) PenaltyFunction(workbench_.monitor));
+  inner_ = CreateUnconstrainedMethod();
+  if (!function_ || !inner_ || !AllocateVector(std::max(mConstraints, 0))) {
+    Release();
+    status = kNoMemory;
+    return status;
+  }
+
+  // Sizes and box are checked before anything is evaluated; the caller's
+  // point and both out vectors stay as they were.
+  if (!ArgumentsValid(nVariables, mConstraints, aEqualities, lowerBound, upperBound)) {
+    Release();
+    status = kBadBox;
+    return status;
+  }
+
+  n = nVariables;
+  m = mConstraints;
+  a = aEqualities;
+  x = point;
+  lower = lowerBound;
+  upper = upperBound;
+  accuracy = eps;
+  status = kOk;
+
+  const double r0 = settings.penaltyInitial;
+  const double w = settings.penaltyConstraintsWeight;
+  const double U = settings.penaltyAccuracyMultiplier;
+  const double P = settings.penaltyMultiplier;
+  PenaltyFunction& phi = *function_;
+  phi.a = a;
+  phi.m = m;
+  phi.version = settings.penaltyVersion;
+  phi.r = r0;
+  phi.evaluator = evaluator;
+  evaluator->objectiveIndex = m;
+  inner_->iterationLimit = unconstrainedIterationLimit;
+  inner_->objective = &phi;
+
+  std::fill_n(multipliers, m, 0.0);
+
+  iterationCounter = 0;
+  phi.SetSmoothing(kSmoothingWidth);
+  double T = 100.0;
+  // The accuracy base B is shrunk by U after every nearly feasible auxiliary
+  // problem; each auxiliary accuracy is B scaled down further for larger r, so
+  // the first one is exactly eps1.
+  double B = eps1 * (1.0 + 0.1 * std::log(1.0 + r0) / U);
+  double epsAux = eps1;
+
+  double* F = F_.data();
+  EvaluateVector(x, F);
+  if (status != kOk) {
+    CopyVector(vector);
+    Release();
+    return status;
+  }
+
+  double rUsed = r0;
+  while (iterationCounter <= iterationLimit && std::fabs(T) > eps && phi.r < kPenaltyCeiling) {
+    const double fPrev = F[m];
+    double result = 0.0;
+    inner_->Run(n, x, lower, upper, epsAux, result);
+    inner_->Release();
+
+    EvaluateVector(x, F);
+    if (status != kOk) {
+      CopyVector(vector);
+      Release();
+      return status;
+    }
+    CopyVector(vector);
+    rUsed = phi.r;
+    const double V = Violation(F, a, m);
+    if (w * V > eps) {
+      phi.r = P * phi.r;
+    } else {
+      B = U * B;
+    }
+    ++iterationCounter;
+    epsAux = B / (1.0 + 0.1 * std::log(1.0 + phi.r) / U);
+    T = std::fabs(fPrev - F[m]) / (std::fabs(fPrev) + 1.0) + w * V;
+  }
+
+  if (phi.version == 1) EstimateMultipliers(F, a, m, rUsed, phi.delta, multipliers);
+  CopyVector(vector);
+
+  if (iterationCounter >= iterationLimit) status = kIterationLimit;
+  if (phi.r >= kPenaltyCeiling) status = kPenaltyOverflow;
+  Release();
+  return status;
+}
+
+}  // namespace karven
