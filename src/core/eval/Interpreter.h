@@ -62,15 +62,34 @@ class Interpreter {
   double Variable(int k) const { return values_[k]; }
 
  private:
-  // Implementation state: see Interpreter.cpp.
+  // Compact form of the code string, decoded once by Compile so that Evaluate
+  // reads no characters. Indexes, not pointers, so that a copy evaluates alone.
+  enum class Op : unsigned char {
+    kConstant,  // "#k"
+    kVariable,  // "$k"
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kRemainder,
+    kNegate,
+    kCos,
+    kSin,
+    kSqrt,
+    kSquare,
+    kLog,
+    kExp,
+    kAtan,
+  };
   struct Token {
-    unsigned char op;     // token character of the code string
-    unsigned char index;  // constant or variable index for '#' and '$'
+    Op op;
+    unsigned char index;  // constant or variable index for kConstant and kVariable
   };
 
   int errorCode_ = 0;
   int declaredCount_ = 0;
-  bool sourceTooLong_ = false;
+  bool sourceTooLong_ = false;  // the last SetText was over 99 characters
+  bool sourceHasNul_ = false;   // the last SetText held a NUL character
   double values_[kMaxVariables] = {};
   char source_[kSourceSize] = {};
   char code_[kCodeSize] = {};
@@ -78,7 +97,6 @@ class Interpreter {
   int constantCount_ = 0;
   Token tokens_[kCodeSize] = {};
   int tokenCount_ = 0;
-  double stack_[kStackSize] = {};
 };
 
 }  // namespace karven

@@ -1,0 +1,473 @@
+#include "eval/Interpreter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "run/Notifier.h"
+
+namespace karven {
+
+namespace {
+
+// Room for the compile of any text of at most 99 characters: a character of
+// text never yields more than two characters of code (a one-digit number and
+// its operator become "#kk" and an operator), and a text holds at most 50
+// numbers. The limits of the finished code are checked after the parse.
+constexpr int kScratchCodeSize = 512;
+constexpr int kScratchConstants = 64;
+
+// One operand while it is compiled. A constant or a bare variable is kept
+// unwritten, so that it can still fold with a neighbour; once written, the
+// operand's code is scratch.code[start, end of code).
+struct Operand {
+  bool constant = false;
+  double value = 0.0;
+  int variable = 0;
+  bool written = false;
+  int start = 0;
+};
+
+// Recursive descent over the text, writing the postfix code into a scratch
+// area; the interpreter takes the result only when the whole text compiled.
+class Compiler {
+ public:
+  explicit Compiler(const char* text) : text_(text) {}
+
+  char code[kScratchCodeSize] = {};
+  int length = 0;
+  double constants[kScratchConstants] = {};
+  int constantCount = 0;
+  bool overflow = false;  // the scratch area ran out (only possible beyond the limits)
+  int declaredCount = 0;
+
+  bool Compile() {
+    if (!Header()) return false;
+    Operand result;
+    if (!Expression(result)) return false;
+    SkipSpaces();
+    if (text_[pos_] != '\0') return false;  // text left over
+    if (!result.written) Write(result);
+    return true;
+  }
+
+ private:
+  void SkipSpaces() {
+    while (text_[pos_] == ' ') ++pos_;
+  }
+
+  // Skips spaces, then takes the token if the text continues with it.
+  bool Match(const char* token) {
+    SkipSpaces();
+    const std::size_t n = std::strlen(token);
+    if (std::strncmp(text_ + pos_, token, n) != 0) return false;
+    pos_ += static_cast<int>(n);
+    return true;
+  }
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // The digit run at the reading position, read directly (no spaces skipped).
+  int DigitRun() {
+    const int begin = pos_;
+    while (IsDigit(text_[pos_])) ++pos_;
+    return pos_ - begin;
+  }
+
+  // '(' x0 ',' x1 ... ')' '='; the k-th name is "x" and k in decimal, no
+  // leading zeros, so the list always reads x0, x1, ... in order.
+  bool Header() {
+    const char* open = std::strchr(text_, '(');
+    if (open == nullptr) return false;
+    pos_ = static_cast<int>(open - text_) + 1;
+    int count = 0;
+    if (!Match(")")) {
+      for (;;) {
+        if (count >= Interpreter::kMaxVariables) return false;
+        if (!Match("x")) return false;
+        const int begin = pos_;
+        const int digits = DigitRun();
+        char expected[4];
+        const auto r = std::to_chars(expected, expected + sizeof expected, count);
+        const int expectedDigits = static_cast<int>(r.ptr - expected);
+        if (digits != expectedDigits || std::strncmp(text_ + begin, expected, digits) != 0) {
+          return false;
+        }
+        ++count;
+        if (Match(",")) continue;
+        if (Match(")")) break;
+        return false;
+      }
+    }
+    if (!Match("=")) return false;
+    declaredCount = count;
+    return true;
+  }
+
+  bool Expression(Operand& out) {
+    if (!Term(out)) return false;
+    for (;;) {
+      char op;
+      if (Match("+")) {
+        op = '+';
+      } else if (Match("-")) {
+        op = '-';
+      } else {
+        return true;
+      }
+      Operand right;
+      if (!Term(right)) return false;
+      Combine(out, right, op);
+    }
+  }
+
+  bool Term(Operand& out) {
+    if (!Unary(out)) return false;
+    for (;;) {
+      char op;
+      if (Match("*")) {
+        op = '*';
+      } else if (Match("/")) {
+        op = '/';
+      } else if (Match("%")) {
+        op = '%';
+      } else {
+        return true;
+      }
+      Operand right;
+      if (!Unary(right)) return false;
+      Combine(out, right, op);
+    }
+  }
+
+  bool Unary(Operand& out) {
+    if (Match("-")) {
+      if (!Unary(out)) return false;
+      Apply(out, '~');
+      return true;
+    }
+    // "sqrt" before "sqr": the names are taken as prefixes of the text.
+    static constexpr struct {
+      const char* name;
+      char token;
+    } kFunctions[] = {{"cos", 'a'}, {"sin", 'b'}, {"sqrt", 'c'}, {"sqr", 'd'},
+                      {"ln", 'e'},  {"exp", 'f'}, {"atan", 'g'}};
+    for (const auto& f : kFunctions) {
+      if (Match(f.name)) {
+        if (!Match("(")) return false;
+        if (!Expression(out)) return false;
+        if (!Match(")")) return false;
+        Apply(out, f.token);
+        return true;
+      }
+    }
+    return Primary(out);
+  }
+
+  bool Primary(Operand& out) {
+    if (Match("(")) {
+      if (!Expression(out)) return false;
+      return Match(")");
+    }
+    if (Match("x")) {
+      const int begin = pos_;
+      const int digits = DigitRun();
+      if (digits == 0) return false;
+      int index = 0;
+      for (int i = begin; i < pos_; ++i) {
+        index = index * 10 + (text_[i] - '0');
+        if (index >= declaredCount) return false;  // also keeps index from overflowing
+      }
+      if (index >= declaredCount) return false;
+      out = Operand{};
+      out.variable = index;
+      out.start = length;
+      return true;
+    }
+    // Number: a run of signs, digits, optionally "." and digits; no exponent.
+    // An odd number of "-" makes it negative, as the signs would in arithmetic.
+    bool negative = false;
+    for (;;) {
+      if (Match("+")) continue;
+      if (Match("-")) {
+        negative = !negative;
+        continue;
+      }
+      break;
+    }
+    char digits[Interpreter::kSourceSize + 2];
+    int n = 0;
+    const int integerBegin = pos_;
+    const int integerDigits = DigitRun();
+    if (integerDigits == 0) return false;
+    std::memcpy(digits, text_ + integerBegin, integerDigits);
+    n = integerDigits;
+    if (Match(".")) {
+      const int fractionBegin = pos_;
+      const int fractionDigits = DigitRun();
+      if (fractionDigits > 0) {
+        digits[n++] = '.';
+        std::memcpy(digits + n, text_ + fractionBegin, fractionDigits);
+        n += fractionDigits;
+      }
+    }
+    // The decimal digits are converted with correct rounding, at any length.
+    double value = 0.0;
+    std::from_chars(digits, digits + n, value);
+    out = Operand{};
+    out.constant = true;
+    out.value = negative ? -value : value;
+    out.start = length;
+    return true;
+  }
+
+  static double Fold(char op, double left, double right) {
+    switch (op) {
+      case '+': return left + right;
+      case '-': return left - right;
+      case '*': return left * right;
+      case '/': return left / right;
+      default: return std::fmod(left, right);
+    }
+  }
+
+  static double Fold(char op, double t) {
+    switch (op) {
+      case '~': return -t;
+      case 'a': return std::cos(t);
+      case 'b': return std::sin(t);
+      case 'c': return std::sqrt(t);
+      case 'd': return t * t;
+      case 'e': return std::log(t);
+      case 'f': return std::exp(t);
+      default: return std::atan(t);
+    }
+  }
+
+  // Unary minus or a function: folds a constant, else writes the operand and the token.
+  void Apply(Operand& operand, char token) {
+    if (operand.constant) {
+      operand.value = Fold(token, operand.value);
+      return;
+    }
+    if (!operand.written) Write(operand);
+    Put(length, &token, 1);
+  }
+
+  // left op right. The code reads left, right, op; an unwritten left operand
+  // wrote nothing, so its code goes in where the right operand's code begins.
+  void Combine(Operand& left, Operand& right, char op) {
+    if (left.constant && right.constant) {
+      left.value = Fold(op, left.value, right.value);
+      return;
+    }
+    if (!left.written) Write(left);
+    if (!right.written) {
+      right.start = length;
+      Write(right);
+    }
+    Put(length, &op, 1);
+    left.constant = false;
+    left.written = true;
+  }
+
+  // Writes "#k" (a new constant) or "$k" at the operand's start.
+  void Write(Operand& operand) {
+    char token[8];
+    int index;
+    if (operand.constant) {
+      token[0] = '#';
+      if (constantCount >= kScratchConstants) {
+        overflow = true;
+        return;
+      }
+      index = constantCount;
+      constants[constantCount++] = operand.value;
+    } else {
+      token[0] = '$';
+      index = operand.variable;
+    }
+    const auto r = std::to_chars(token + 1, token + sizeof token, index);
+    Put(operand.start, token, static_cast<int>(r.ptr - token));
+    operand.constant = false;
+    operand.written = true;
+  }
+
+  // Inserts n characters at position at of the code.
+  void Put(int at, const char* chars, int n) {
+    if (length + n >= kScratchCodeSize) {
+      overflow = true;
+      return;
+    }
+    std::memmove(code + at + n, code + at, length - at);
+    std::memcpy(code + at, chars, n);
+    length += n;
+  }
+
+  const char* text_;
+  int pos_ = 0;
+};
+
+}  // namespace
+
+Interpreter::Interpreter() = default;
+
+void Interpreter::SetText(std::string_view text) {
+  sourceTooLong_ = text.size() > kSourceSize - 1;
+  sourceHasNul_ = text.find('\0') != std::string_view::npos;
+  const std::size_t n = sourceTooLong_ ? kSourceSize - 1 : text.size();
+  std::memcpy(source_, text.data(), n);
+  source_[n] = '\0';
+}
+
+bool Interpreter::Compile() {
+  if (sourceTooLong_) {
+    errorCode_ = kTooComplex;
+    return false;
+  }
+  if (sourceHasNul_) {
+    errorCode_ = kSyntaxError;
+    return false;
+  }
+  Compiler compiler(source_);
+  if (!compiler.Compile()) {
+    errorCode_ = kSyntaxError;
+    return false;
+  }
+  if (compiler.overflow || compiler.constantCount > kMaxConstants ||
+      compiler.length > kCodeSize - 1) {
+    errorCode_ = kTooComplex;
+    return false;
+  }
+
+  // Decode the code into tokens and find the deepest the stack gets.
+  Token tokens[kCodeSize];
+  int count = 0;
+  int depth = 0;
+  int maxDepth = 0;
+  for (int i = 0; i < compiler.length;) {
+    const char c = compiler.code[i++];
+    Token t{};
+    if (c == '#' || c == '$') {
+      int index = 0;
+      while (i < compiler.length && compiler.code[i] >= '0' && compiler.code[i] <= '9') {
+        index = index * 10 + (compiler.code[i++] - '0');
+      }
+      t.op = c == '#' ? Op::kConstant : Op::kVariable;
+      t.index = static_cast<unsigned char>(index);
+      ++depth;
+    } else {
+      switch (c) {
+        case '+': t.op = Op::kAdd; break;
+        case '-': t.op = Op::kSubtract; break;
+        case '*': t.op = Op::kMultiply; break;
+        case '/': t.op = Op::kDivide; break;
+        case '%': t.op = Op::kRemainder; break;
+        case '~': t.op = Op::kNegate; break;
+        case 'a': t.op = Op::kCos; break;
+        case 'b': t.op = Op::kSin; break;
+        case 'c': t.op = Op::kSqrt; break;
+        case 'd': t.op = Op::kSquare; break;
+        case 'e': t.op = Op::kLog; break;
+        case 'f': t.op = Op::kExp; break;
+        default: t.op = Op::kAtan; break;
+      }
+      if (t.op <= Op::kRemainder) --depth;
+    }
+    if (depth > maxDepth) maxDepth = depth;
+    tokens[count++] = t;
+  }
+  if (maxDepth > kStackSize) {
+    errorCode_ = kTooComplex;
+    return false;
+  }
+
+  errorCode_ = kNoError;
+  declaredCount_ = compiler.declaredCount;
+  std::memcpy(code_, compiler.code, compiler.length);
+  code_[compiler.length] = '\0';
+  constantCount_ = compiler.constantCount;
+  for (int k = 0; k < kMaxConstants; ++k) {
+    constants_[k] = k < constantCount_ ? compiler.constants[k] : 0.0;
+  }
+  std::memcpy(tokens_, tokens, sizeof(Token) * count);
+  tokenCount_ = count;
+  return true;
+}
+
+void Interpreter::SetVariable(int k, double value) {
+  if (k >= 0 && k < kMaxVariables) values_[k] = value;
+}
+
+double Interpreter::Evaluate() {
+  errorCode_ = kNoError;
+  if (tokenCount_ == 0) return 0.0;
+  // Compile has checked that the code never needs more than kStackSize places.
+  double stack[kStackSize];
+  int top = -1;
+  for (int i = 0; i < tokenCount_; ++i) {
+    const Token t = tokens_[i];
+    switch (t.op) {
+      case Op::kConstant: stack[++top] = constants_[t.index]; break;
+      case Op::kVariable: stack[++top] = values_[t.index]; break;
+      case Op::kAdd: --top; stack[top] += stack[top + 1]; break;
+      case Op::kSubtract: --top; stack[top] -= stack[top + 1]; break;
+      case Op::kMultiply: --top; stack[top] *= stack[top + 1]; break;
+      case Op::kDivide:
+        --top;
+        if (stack[top + 1] == 0.0) {  // +0 and -0 alike
+          errorCode_ = kDivideByZero;
+          return 0.0;
+        }
+        stack[top] /= stack[top + 1];
+        break;
+      case Op::kRemainder:
+        --top;
+        if (stack[top + 1] == 0.0) {
+          errorCode_ = kDivideByZero;
+          return 0.0;
+        }
+        stack[top] = std::fmod(stack[top], stack[top + 1]);
+        break;
+      case Op::kNegate: stack[top] = -stack[top]; break;
+      case Op::kCos: stack[top] = std::cos(stack[top]); break;
+      case Op::kSin: stack[top] = std::sin(stack[top]); break;
+      case Op::kSqrt:
+        if (stack[top] < 0.0) {  // a NaN passes and gives NaN
+          errorCode_ = kNegativeRoot;
+          return 0.0;
+        }
+        stack[top] = std::sqrt(stack[top]);
+        break;
+      case Op::kSquare: stack[top] *= stack[top]; break;
+      case Op::kLog:
+        if (stack[top] <= 0.0) {
+          errorCode_ = kNonPositiveLog;
+          return 0.0;
+        }
+        stack[top] = std::log(stack[top]);
+        break;
+      case Op::kExp: stack[top] = std::exp(stack[top]); break;
+      case Op::kAtan: stack[top] = std::atan(stack[top]); break;
+    }
+  }
+  return stack[0];
+}
+
+const char* Interpreter::ErrorText(int code) {
+  switch (code) {
+    case kSyntaxError: return "Syntax error";
+    case kNegativeRoot: return "Root square, negative argument";
+    case kNonPositiveLog: return "Logarithm, nonpositive argument ";
+    case kDivideByZero: return "Divide by zero";
+    case kTooComplex: return "Expression too complex";
+    default: return "";
+  }
+}
+
+void Interpreter::ShowError(Notifier& notifier) const {
+  if (errorCode_ == kNoError) return;
+  notifier.Notify("Error message", ErrorText(), Notifier::Icon::Error);
+}
+
+}  // namespace karven
