@@ -1,0 +1,189 @@
+#include "bm/DirectSearch.h"
+
+#include <cmath>
+#include <new>
+
+#include "settings/MethodSettings.h"
+
+namespace karven {
+
+const char* DirectSearch::StatusText(int code) {
+  switch (code) {
+    case kOk: return "normal end: steps below the accuracy or iteration limit reached";
+    case kStopped: return "stopped by the user, or no memory for the work vectors";
+    case kEvaluationError: return "function evaluation error, or an upper bound below its lower bound";
+    case kNoVariables: return "no variables";
+    default: return "unknown status";
+  }
+}
+
+DirectSearch::DirectSearch(const MethodSettings& settings) : settings(settings) {}
+
+double DirectSearch::Evaluate(const double* point) {
+  if (objective == nullptr) {
+    status = kEvaluationError;
+    return 0.0;
+  }
+  const double v = objective->Evaluate(point);
+  status = objective->status;
+  return v;
+}
+
+void DirectSearch::Release() {
+  xb_ = {};
+  xp_ = {};
+  xt_ = {};
+  h_ = {};
+  successes_ = {};
+  failures_ = {};
+}
+
+int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
+                      const double* upperBounds, double eps, double& result) {
+  // n = 0 would never end: no trial is made and the step test divides by n.
+  if (nVariables < 1) {
+    status = kNoVariables;
+    return kNoVariables;
+  }
+  const std::size_t size = static_cast<std::size_t>(nVariables);
+  try {
+    failures_.assign(size, 0);
+    successes_.assign(size, 0);
+    xb_.assign(size, 0.0);
+    xp_.assign(size, 0.0);
+    xt_.assign(size, 0.0);
+    h_.assign(size, 0.0);
+  } catch (const std::bad_alloc&) {
+    Release();
+    return kAllocationFailed;
+  }
+  n = nVariables;
+  x = point;
+  lower = lowerBounds;
+  upper = upperBounds;
+  accuracy = eps;
+  status = kOk;
+  for (int i = 0; i < n; ++i) {
+    if (upper[i] < lower[i]) return kBadBox;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (0.001 * (upper[i] - lower[i]) > boundMargin) boundMargin = 0.001 * (upper[i] - lower[i]);
+  }
+  const double mu = boundMargin;
+  for (int i = 0; i < n; ++i) {
+    if (lower[i] + 2 * mu > x[i]) {
+      x[i] = lower[i] + 2 * mu;
+    } else if (upper[i] - 2 * mu < x[i]) {
+      x[i] = upper[i] - 2 * mu;
+    }
+  }
+  const double initialStep = settings.dsInitialStep;
+  for (int i = 0; i < n; ++i) {
+    xb_[i] = xp_[i] = xt_[i] = x[i];
+    h_[i] = initialStep;
+  }
+  int pm = 1;
+  // The status of this first evaluation is looked at only after the next one.
+  double fb = Evaluate(xb_.data());
+  double fc = fb;
+  double ft = fb;
+  double hmin = eps / (100.0 * n);
+  if (hmin < 1e-12) hmin = 1e-12;
+  bool stop = false;
+  int improvements = 0;
+  iterationCounter = 0;
+
+  for (;;) {
+    // Exploration along each axis around xt.
+    for (int k = 0; k < n; ++k) {
+      const double w = xt_[k];
+      bool positiveMade = false;
+      bool negativeMade = false;
+      if (w < upper[k] - mu) {
+        xt_[k] = w + h_[k];
+        if (xt_[k] > upper[k]) xt_[k] = upper[k];
+        ft = Evaluate(xt_.data());
+        if (status != 0) return status;
+        positiveMade = true;
+      }
+      if ((!positiveMade || fc < ft) && lower[k] + mu < w) {
+        xt_[k] = w - h_[k];
+        if (xt_[k] < lower[k]) xt_[k] = lower[k];
+        ft = Evaluate(xt_.data());
+        if (status != 0) return status;
+        negativeMade = true;
+      }
+      // A coordinate with no trial (both moves blocked by the margin) fails.
+      if ((positiveMade || negativeMade) && fc > ft) {
+        fc = ft;
+        ++successes_[k];
+        failures_[k] = 0;
+        h_[k] *= std::ldexp(1.0, successes_[k]);
+      } else {
+        successes_[k] = 0;
+        ++failures_[k];
+        xt_[k] = w;
+        double m = std::ldexp(1.0, -failures_[k]);
+        if (m == 0.0) m = 1e-18;
+        h_[k] *= m;
+        if (h_[k] < hmin) h_[k] = hmin;
+      }
+    }
+    if (fc < fb) {
+      fb = fc;
+      xb_ = xt_;
+      for (int i = 0; i < n; ++i) x[i] = xb_[i];
+      ++improvements;
+      iterationCounter = improvements;
+      result = fb;
+      stop = improvements > iterationLimit;
+      if (!stop) {
+        // Pattern move. xp follows only after a move from a pattern point, so the
+        // next extrapolation may reach back one base point further.
+        for (int i = 0; i < n; ++i) {
+          xt_[i] = 2 * xb_[i] - xp_[i];
+          if (xt_[i] > upper[i]) {
+            xt_[i] = upper[i];
+          } else if (xt_[i] < lower[i]) {
+            xt_[i] = lower[i];
+          }
+        }
+        if (pm > 1) xp_ = xb_;
+        ++pm;
+        ft = Evaluate(xt_.data());
+        if (status != 0) return status;
+        fc = ft;
+      }
+    } else if (pm > 1) {
+      // The exploration around a pattern point failed: back to the base point.
+      xt_ = xb_;
+      ft = fb;
+      fc = fb;
+      pm = 1;
+    } else {
+      double sigma = 0.0;
+      bool allAtSmallest = true;
+      for (int i = 0; i < n; ++i) {
+        sigma += h_[i];
+        if (h_[i] > hmin) allAtSmallest = false;
+      }
+      const double decrement = settings.dsStepDecrement;
+      for (int i = 0; i < n; ++i) {
+        h_[i] *= decrement;
+        if (h_[i] < hmin) h_[i] = hmin;
+      }
+      // The mean step is taken before the reduction. When every step already sat
+      // at hmin the next exploration would repeat this one exactly, so the run
+      // ends too (the mean-step test alone never holds for an accuracy <= 0).
+      stop = std::fabs(sigma / n) < eps || allAtSmallest;
+    }
+    if (stop) {
+      for (int i = 0; i < n; ++i) x[i] = xb_[i];
+      result = fb;
+      Release();
+      return status;
+    }
+  }
+}
+
+}  // namespace karven

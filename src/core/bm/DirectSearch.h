@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include "bm/LineSearch.h"
+
+namespace karven {
+
+struct MethodSettings;
+
+// Hooke and Jeeves' pattern search over a box: exploratory moves along the axes,
+// each coordinate with its own step that grows 2^S after S successes in a row and
+// shrinks 0.5^F after F failures, followed by pattern moves that extrapolate the
+// last improvement. Needs no derivatives. Also the base of Powell's method and of
+// conjugate gradients, which inherit its forwarding Evaluate.
+class DirectSearch : public LineSearch {
+ public:
+  enum Status {
+    kOk = 0,               // steps below the accuracy, or the improvement count above the limit
+    kStopped = 1,          // the user stopped the run
+    kAllocationFailed = 1, // the work vectors could not be allocated (object status stays 0)
+    kEvaluationError = 2,  // a function evaluation reported an error
+    kBadBox = 2,           // an upper bound below its lower bound (object status stays 0)
+    kNoVariables = 13,     // n < 1: refused before any evaluation
+  };
+  static const char* StatusText(int code);
+
+  // Reads "Initial step" at each run and "Step decrement multiplier" at each
+  // reduction of the steps.
+  explicit DirectSearch(const MethodSettings& settings);
+  ~DirectSearch() override = default;
+
+  // Evaluates through the objective of the run record and copies its status.
+  double Evaluate(const double* point) override;
+
+  // Minimises from x (moved inside the box first; receives the base point after
+  // every improvement) with result receiving its value. Returns the status.
+  virtual int Run(int n, double* x, const double* lower, const double* upper, double accuracy,
+                  double& result);
+  // Frees the work vectors; repeating it does nothing.
+  virtual void Release();
+
+  // mu: trials stay this far from a bound; raised to 0.001 of the widest box
+  // side by Run and never lowered, so later runs keep the largest margin met.
+  double boundMargin = 1e-10;
+
+ protected:
+  const MethodSettings& settings;
+
+ private:
+  std::vector<double> xb_, xp_, xt_, h_;
+  std::vector<int> successes_, failures_;
+};
+
+}  // namespace karven
