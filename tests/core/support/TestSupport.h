@@ -9,7 +9,7 @@
 
 namespace karven::test {
 
-// Full path of one of the test function libraries (sum, rosenbrock, nofunc).
+// Full path of one of the test function libraries (sum, rosenbrock, nofunc, scribble).
 inline std::string TestLibrary(const std::string& name) {
   return std::string(KARVEN_TEST_LIB_DIR) + "/libtestfunc_" + name + ".so";
 }
