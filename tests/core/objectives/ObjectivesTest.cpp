@@ -26,6 +26,13 @@ struct ProbePump : MessagePump {
   }
 };
 
+// Leaves non-zero numbers in the stack below the caller, where the next call's
+// temporaries will lie, so that a temporary read before it is written shows.
+[[gnu::noinline]] void ScribbleStack() {
+  volatile double junk[512];
+  for (int i = 0; i < 512; ++i) junk[i] = 1e3 + i;
+}
+
 void Assign(FunctionSlot& slot, const char* text) {
   ASSERT_TRUE(slot.AssignText(text)) << text;
   slot.active = 1;
@@ -115,8 +122,10 @@ TEST_F(ProblemFunctionsTest, TermsOfMissingActiveSlotsContributeZero) {
   wb->problem.objectiveCount = 4;
   wb->problem.convolutionMultipliers = {0.5, 2.0, 1e6, -1e6};
   for (int round = 0; round < 2; ++round) {
+    ScribbleStack();
     EXPECT_DOUBLE_EQ(ConvolutionValue(*wb, x), 23.5);
     double out[4] = {};
+    ScribbleStack();
     ConvolutionProblemVector(*wb, x, out);
     EXPECT_DOUBLE_EQ(out[3], 23.5);
   }
