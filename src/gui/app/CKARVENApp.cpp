@@ -1,0 +1,285 @@
+#include "app/CKARVENApp.h"
+
+#include <QCommandLineParser>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "app/CKARVENDoc.h"
+#include "app/CKARVENView.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/EventPump.h"
+#include "app/HelpWindow.h"
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+#include "run/Workbench.h"
+
+// The icons and the user guide live in the library's resources; a static library
+// registers them only when asked.
+static void InitKarvenResources() { Q_INIT_RESOURCE(karven); }
+
+namespace karven::gui {
+
+namespace {
+const char* const kRecentSection = "Recent File List";
+const char* const kGeometryKey = "Settings/MainFrameGeometry";
+const char* const kStateKey = "Settings/MainFrameState";
+
+void PrintLine(FILE* stream, const QString& text) {
+  std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+}  // namespace
+
+CKARVENApp::CKARVENApp(Prompter* prompter, FileChooser* chooser, const QString& settingsFile)
+    : workbench_(std::make_unique<Workbench>()), prompter_(prompter), chooser_(chooser) {
+  InitKarvenResources();
+  if (prompter_ == nullptr) {
+    ownPrompter_ = std::make_unique<MessageBoxPrompter>();
+    prompter_ = ownPrompter_.get();
+  }
+  if (chooser_ == nullptr) {
+    ownChooser_ = std::make_unique<DialogFileChooser>();
+    chooser_ = ownChooser_.get();
+  }
+  if (settingsFile.isEmpty()) {
+    settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            AppTitle(), AppTitle());
+  } else {
+    settings_ = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+  }
+  pump_ = std::make_unique<EventPump>(workbench_->monitor);
+  workbench_->monitor.SetPump(pump_.get());
+  LoadRecentFiles();
+}
+
+CKARVENApp::~CKARVENApp() {
+  if (help_ != nullptr) delete help_.data();
+  frame_.reset();
+  doc_.reset();
+  workbench_->monitor.SetPump(nullptr);
+}
+
+QIcon CKARVENApp::ApplicationIcon() {
+  static const QIcon icon = [] {
+    InitKarvenResources();
+    QIcon result;
+    QSvgRenderer renderer(QStringLiteral(":/icons/karven.svg"));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+      QPixmap pixmap(size, size);
+      pixmap.fill(Qt::transparent);
+      QPainter painter(&pixmap);
+      renderer.render(&painter);
+      painter.end();
+      result.addPixmap(pixmap);
+    }
+    return result;
+  }();
+  return icon;
+}
+
+int CKARVENApp::InitInstance(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      tr("KARVEN: a workbench for numerical optimisation. Without FILE it starts with a new "
+         "problem."));
+  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      tr("Show this help and end."));
+  const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                         tr("Show the version and end."));
+  const QCommandLineOption printOption(QStringLiteral("print"),
+                                       tr("Print the summary of FILE on the default printer."));
+  const QCommandLineOption pdfOption(QStringLiteral("print-pdf"),
+                                     tr("Write the summary of FILE as a PDF file OUT."),
+                                     QStringLiteral("OUT"));
+  parser.addOption(helpOption);
+  parser.addOption(versionOption);
+  parser.addOption(printOption);
+  parser.addOption(pdfOption);
+  parser.addPositionalArgument(QStringLiteral("FILE"), tr("A problem file to open."),
+                               QStringLiteral("[FILE]"));
+  if (!parser.parse(arguments)) {
+    PrintLine(stderr, parser.errorText());
+    return 1;
+  }
+  if (parser.isSet(helpOption)) {
+    std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (parser.isSet(versionOption)) {
+    PrintLine(stdout, VersionText());
+    return 0;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    PrintLine(stderr, tr("Only one problem file can be opened."));
+    return 1;
+  }
+  const bool printOnly = parser.isSet(printOption) || parser.isSet(pdfOption);
+  if (printOnly && files.isEmpty()) {
+    PrintLine(stderr, tr("--print and --print-pdf need a problem FILE."));
+    return 1;
+  }
+  if (printOnly && ownPrompter_ != nullptr) {
+    // No window is shown: messages go to stderr instead of a blocking box.
+    ownPrompter_ = std::make_unique<StderrPrompter>();
+    prompter_ = ownPrompter_.get();
+  }
+
+  doc_ = std::make_unique<CKARVENDoc>(*workbench_, *prompter_, *chooser_);
+  view_ = new CKARVENView(workbench_->problem);
+  frame_ = std::make_unique<CMainFrame>(*this, *doc_, view_);
+  doc_->SetDialogParent(frame_.get());
+  connect(doc_.get(), &CKARVENDoc::documentFileUsed, this, &CKARVENApp::AddToRecentFileList);
+  connect(doc_.get(), &CKARVENDoc::documentFileFailed, this,
+          &CKARVENApp::RemoveFromRecentFileList);
+  frame_->UpdateRecentFileMenu(recentFiles_);
+
+  if (printOnly) {
+    return PrintOnly(files.front(), parser.value(pdfOption));
+  }
+  if (files.isEmpty()) {
+    doc_->NewDocument();
+  } else if (!doc_->OpenDocumentFile(files.front())) {
+    return 1;  // the reason has been shown
+  }
+  const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
+  if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);
+  frame_->restoreState(settings_->value(QLatin1String(kStateKey)).toByteArray());
+  frame_->show();
+  return kEnterEventLoop;
+}
+
+int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {
+  if (!doc_->OpenDocumentFile(file)) return 2;
+  if (!pdfOut.isEmpty()) {
+    if (!PrintToPdf(pdfOut)) {
+      PrintLine(stderr, tr("Cannot write the PDF file %1.").arg(pdfOut));
+      return 2;
+    }
+    return 0;
+  }
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    PrintLine(stderr, tr("No default printer is available."));
+    return 2;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(doc_->Title());
+  if (view_->Print(printer) == 0) {
+    PrintLine(stderr, tr("The summary could not be printed."));
+    return 2;
+  }
+  return 0;
+}
+
+bool CKARVENApp::PrintToPdf(const QString& outFile) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(outFile);
+  printer.setDocName(doc_->Title());
+  printer.setCreator(VersionText());
+  if (view_->Print(printer) == 0) return false;
+  return QFileInfo(outFile).size() > 0;
+}
+
+QPrinter& CKARVENApp::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+void CKARVENApp::SaveWindowState(QMainWindow& window) {
+  settings_->setValue(QLatin1String(kGeometryKey), window.saveGeometry());
+  settings_->setValue(QLatin1String(kStateKey), window.saveState());
+  settings_->sync();
+}
+
+void CKARVENApp::LoadRecentFiles() {
+  recentFiles_.clear();
+  settings_->beginGroup(QLatin1String(kRecentSection));
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const QString path = settings_->value(QStringLiteral("File%1").arg(i)).toString();
+    if (!path.isEmpty() && !recentFiles_.contains(path)) recentFiles_.append(path);
+  }
+  settings_->endGroup();
+}
+
+void CKARVENApp::StoreRecentFiles() {
+  settings_->beginGroup(QLatin1String(kRecentSection));
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const QString key = QStringLiteral("File%1").arg(i);
+    if (i <= recentFiles_.size()) {
+      settings_->setValue(key, recentFiles_[i - 1]);
+    } else {
+      settings_->remove(key);
+    }
+  }
+  settings_->endGroup();
+  settings_->sync();
+  if (frame_) frame_->UpdateRecentFileMenu(recentFiles_);
+}
+
+void CKARVENApp::AddToRecentFileList(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  recentFiles_.removeAll(full);
+  recentFiles_.prepend(full);
+  while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
+  StoreRecentFiles();
+}
+
+void CKARVENApp::RemoveFromRecentFileList(const QString& path) {
+  if (recentFiles_.removeAll(path) > 0) StoreRecentFiles();
+}
+
+void CKARVENApp::OpenRecentFile(const QString& path) {
+  // A file of the list that cannot be opened any more leaves the list (through
+  // documentFileFailed); a cancelled question about the modified problem keeps it.
+  doc_->OpenDocumentFile(path);
+}
+
+QDialog* CKARVENApp::CreateAboutDialog(QWidget* parent) {
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("AboutDialog"));
+  dialog->setWindowTitle(tr("About KARVEN"));
+  auto* icon = new QLabel(dialog);
+  icon->setObjectName(QStringLiteral("iconLabel"));
+  icon->setPixmap(ApplicationIcon().pixmap(32, 32));
+  auto* text = new QLabel(VersionText(), dialog);
+  text->setObjectName(QStringLiteral("versionLabel"));
+  auto* ok = new QPushButton(tr("OK"), dialog);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  auto* row = new QHBoxLayout;
+  row->addWidget(icon, 0, Qt::AlignTop);
+  row->addSpacing(12);
+  row->addWidget(text, 1);
+  row->addSpacing(12);
+  row->addWidget(ok, 0, Qt::AlignTop);
+  dialog->setLayout(row);
+  return dialog;
+}
+
+void CKARVENApp::OnAppAbout() {
+  std::unique_ptr<QDialog> dialog(CreateAboutDialog(frame_.get()));
+  dialog->exec();
+}
+
+HelpWindow* CKARVENApp::Help() const { return help_.data(); }
+
+void CKARVENApp::OnHelp() {
+  if (help_ == nullptr) help_ = new HelpWindow(nullptr);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+}  // namespace karven::gui

@@ -1,0 +1,151 @@
+#include "app/CKARVENDoc.h"
+
+#include <QFileInfo>
+
+#include "app/ProblemFiles.h"
+#include "app/SimpleIll.h"
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+#include "run/RunCommands.h"
+#include "run/Workbench.h"
+
+namespace karven::gui {
+
+namespace {
+const char* const kAppTitle = "KARVEN";
+}  // namespace
+
+CKARVENDoc::CKARVENDoc(Workbench& workbench, Prompter& prompter, FileChooser& chooser,
+                       QObject* parent)
+    : QObject(parent), workbench_(workbench), prompter_(prompter), chooser_(chooser) {
+  title_ = tr("Untitled");
+}
+
+CKARVENDoc::~CKARVENDoc() = default;
+
+void CKARVENDoc::SetModifiedFlag(bool modified) { modified_ = modified; }
+
+bool CKARVENDoc::IsBusy() const { return running_ || workbench_.monitor.busy != 0; }
+
+void CKARVENDoc::SetTitle(const QString& title) {
+  title_ = title;
+  emit titleChanged(title_);
+}
+
+void CKARVENDoc::SetPathName(const QString& path) {
+  pathName_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+  SetTitle(path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName());
+}
+
+void CKARVENDoc::NewDocument() {
+  workbench_.New();
+  SetPathName(QString());
+  modified_ = false;
+  emit summaryChanged();
+}
+
+bool CKARVENDoc::OnFileNew() {
+  if (IsBusy() || !SaveModified()) return false;
+  NewDocument();
+  return true;
+}
+
+bool CKARVENDoc::OnFileOpen() {
+  if (IsBusy()) return false;
+  const QString directory = pathName_.isEmpty() ? QString() : QFileInfo(pathName_).path();
+  const QString path =
+      chooser_.OpenFileName(dialogParent_, tr("Open"), directory, tr("All Files (*)"));
+  if (path.isEmpty()) return false;
+  return OpenDocumentFile(path);
+}
+
+bool CKARVENDoc::OpenDocumentFile(const QString& path) {
+  if (IsBusy() || !SaveModified()) return false;
+  QString message;
+  if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message)) {
+    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    emit documentFileFailed(path);
+    return false;
+  }
+  SetPathName(path);
+  modified_ = false;
+  emit summaryChanged();
+  emit documentFileUsed(pathName_);
+  return true;
+}
+
+bool CKARVENDoc::OnFileSave() {
+  if (pathName_.isEmpty()) return OnFileSaveAs();
+  return DoSave(pathName_);
+}
+
+bool CKARVENDoc::OnFileSaveAs() {
+  const QString proposed = pathName_.isEmpty() ? title_ : pathName_;
+  const QString path =
+      chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, tr("All Files (*)"));
+  if (path.isEmpty()) return false;
+  return DoSave(path);
+}
+
+bool CKARVENDoc::DoSave(const QString& path) {
+  QString message;
+  if (!WriteProblemFile(workbench_, path, &message)) {
+    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    return false;
+  }
+  SetPathName(path);
+  modified_ = false;
+  emit documentFileUsed(pathName_);
+  return true;
+}
+
+bool CKARVENDoc::SaveModified() {
+  if (!modified_) return true;
+  const QString name = pathName_.isEmpty() ? title_ : pathName_;
+  const QMessageBox::StandardButton answer = prompter_.Ask(
+      dialogParent_, tr(kAppTitle), tr("Save changes to %1?").arg(name),
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
+  if (answer == QMessageBox::Yes) return OnFileSave();
+  return answer == QMessageBox::No;
+}
+
+bool CKARVENDoc::CanCloseFrame() {
+  if (!SaveModified()) return false;
+  // A run uses the problem, the settings and the windows until it returns: the
+  // window stays open (the question above has been answered all the same).
+  return !IsBusy();
+}
+
+RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
+  RunReport report;
+  report.method = method;
+  if (IsBusy()) return report;
+
+  running_ = true;
+  auto* window = new SimpleIll(workbench_.monitor, dialogParent_);
+  progress_ = window;
+  emit busyChanged(true);
+  window->show();
+  int status = RunCommands::kRunDone;
+  {
+    RunCommands run(workbench_, window);
+    status = run.Run(method, &report);
+  }
+  progress_ = nullptr;
+  delete window;
+  running_ = false;
+  emit busyChanged(false);
+  emit runFinished(report);
+
+  if (status != RunCommands::kRunDone) {
+    prompter_.Inform(dialogParent_, tr(kAppTitle), QString::fromStdString(report.message),
+                     QMessageBox::Warning);
+  } else {
+    // Shown without owner window, as the end of every run.
+    prompter_.Inform(nullptr, tr("Function"), QString::fromStdString(report.message),
+                     QMessageBox::NoIcon);
+  }
+  return report;
+}
+
+}  // namespace karven::gui

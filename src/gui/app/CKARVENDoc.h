@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "run/RunReport.h"
+
+class QWidget;
+
+namespace karven {
+class Workbench;
+}
+
+namespace karven::gui {
+
+class Prompter;
+class FileChooser;
+class SimpleIll;
+
+// The document: no data of its own, it acts on the workbench's problem. New,
+// Open and Save through the core's problem file, the title and the modified
+// flag, and the run commands of the Solve menu, each of which carries out the
+// core's run protocol with the progress window and ends with the "Function"
+// message.
+class CKARVENDoc : public QObject {
+  Q_OBJECT
+
+ public:
+  CKARVENDoc(Workbench& workbench, Prompter& prompter, FileChooser& chooser,
+             QObject* parent = nullptr);
+  ~CKARVENDoc() override;
+
+  // Owner of the document's dialogs and questions (the main window).
+  void SetDialogParent(QWidget* parent) { dialogParent_ = parent; }
+
+  QString Title() const { return title_; }
+  QString PathName() const { return pathName_; }
+  bool IsModified() const { return modified_; }
+  void SetModifiedFlag(bool modified = true);
+  bool IsBusy() const;
+
+  // New document after asking about a modified one. Returns false when the
+  // user cancelled (or a run is in progress).
+  bool OnFileNew();
+  // Asks for a file and opens it.
+  bool OnFileOpen();
+  // Opens path after asking about a modified problem. A refused or failed read
+  // shows the reason and keeps the current problem. Returns true when path is
+  // the document afterwards.
+  bool OpenDocumentFile(const QString& path);
+  // Saves to the document's file, or asks for one when it has none.
+  bool OnFileSave();
+  bool OnFileSaveAs();
+  bool DoSave(const QString& path);
+
+  // New document without asking (the start of the program).
+  void NewDocument();
+
+  // Asks "Save changes to %1?" when the problem is modified; false when the
+  // user cancelled or the save failed.
+  bool SaveModified();
+  // May the main window close? The usual question about a modified problem,
+  // then no while a run is in progress.
+  bool CanCloseFrame();
+
+  // Carries out one run of method and shows its "Function" message. Returns
+  // the report (also for a refused run).
+  RunReport RunMethodCommand(RunMethod method);
+  // The progress window of the run in progress, or null.
+  SimpleIll* ProgressWindow() const { return progress_; }
+
+ signals:
+  void titleChanged(const QString& title);
+  void summaryChanged();
+  void busyChanged(bool busy);
+  // A file became the document (opened or saved): the recent-file list takes it.
+  void documentFileUsed(const QString& path);
+  // A file could not be opened: the recent-file list drops it.
+  void documentFileFailed(const QString& path);
+  // The run's report, just before its message is shown.
+  void runFinished(const karven::RunReport& report);
+
+ private:
+  void SetPathName(const QString& path);
+  void SetTitle(const QString& title);
+
+  Workbench& workbench_;
+  Prompter& prompter_;
+  FileChooser& chooser_;
+  QWidget* dialogParent_ = nullptr;
+  QString title_;
+  QString pathName_;
+  bool modified_ = false;
+  bool running_ = false;  // from the start of a run command to its message
+  SimpleIll* progress_ = nullptr;
+};
+
+}  // namespace karven::gui

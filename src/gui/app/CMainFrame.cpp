@@ -1,0 +1,397 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#include "app/CKARVENApp.h"
+#include "app/HelpWindow.h"
+#include "app/CKARVENDoc.h"
+#include "app/CKARVENView.h"
+#include "app/CommandIds.h"
+
+namespace karven::gui {
+
+namespace {
+
+// Commands that change what a run uses (the problem, the settings, the current
+// point, the Pareto set) or start another run: disabled while a run is busy.
+const QSet<int> kRunSensitive = {
+    kFileNew,      kFileOpen,         kEdit,           kOptimum,          kSet,
+    kPowellMethod, kConjugateGradients, kDirectSearch, kPenaltyFunctions, kLagrangeFunctions,
+    kCluster,      kTripleScheme,     kMulticriteria,  kFunction,         kUcmSettings,
+    kNlpSettings,  kGlobalSettings,
+};
+
+// Commands connected by this window and the document; the others (the dialogs
+// of the problem editor, the result tables and the settings) stay disabled
+// until their dialogs are connected.
+const QList<int> kConnectedCommands = {
+    kFileNew,         kFileOpen,        kFileSave,         kFileSaveAs,   kFilePrint,
+    kFilePrintPreview, kFilePrintSetup, kAppExit,          kViewToolbar,  kViewStatusBar,
+    kPowellMethod,    kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
+    kCluster,         kTripleScheme,    kHelpFinder,       kAppAbout,     kContextHelp,
+    kHelp,
+};
+
+QIcon ThemeIcon(const char* name, const char* resource) {
+  return QIcon::fromTheme(QString::fromLatin1(name), QIcon(QString::fromLatin1(resource)));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
+    : app_(app), doc_(doc), view_(view) {
+  setObjectName(QStringLiteral("MainFrame"));
+  setWindowIcon(CKARVENApp::ApplicationIcon());
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidget(view_);
+  scroll->setWidgetResizable(true);
+  scroll->setBackgroundRole(QPalette::Base);
+  setCentralWidget(scroll);
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  ConnectCommands();
+  for (int id : kConnectedCommands) available_.insert(id);
+  UpdateCommandUI();
+  UpdateTitle();
+  resize(640, 480);
+}
+
+QString CMainFrame::IdleText() { return tr("For help, press F1"); }
+
+QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt,
+                                const QString& tip) {
+  auto* action = new QAction(text, this);
+  action->setData(id);
+  action->setObjectName(QStringLiteral("command%1").arg(id));
+  action->setStatusTip(prompt);
+  if (!tip.isEmpty()) action->setToolTip(tip);
+  actions_.insert(id, action);
+  return action;
+}
+
+void CMainFrame::CreateActions() {
+  QAction* a = nullptr;
+  a = AddCommand(kFileNew, tr("&New"), tr("Create a new problem"), tr("New"));
+  a->setShortcut(QKeySequence(tr("Ctrl+N")));
+  a->setIcon(ThemeIcon("document-new", ":/icons/new.svg"));
+  a->setWhatsThis(tr("New: starts a new problem with three variables in the box [-12, 12] and "
+                     "the accuracy 0.01."));
+  a = AddCommand(kFileOpen, tr("&Open..."), tr("Open an existing problem file"), tr("Open"));
+  a->setShortcut(QKeySequence(tr("Ctrl+O")));
+  a->setIcon(ThemeIcon("document-open", ":/icons/open.svg"));
+  a->setWhatsThis(tr("Open: reads a problem file. Functions from libraries are loaded only "
+                     "when you allow it."));
+  a = AddCommand(kFileSave, tr("&Save"), tr("Save the problem to its file"), tr("Save"));
+  a->setShortcut(QKeySequence(tr("Ctrl+S")));
+  a->setIcon(ThemeIcon("document-save", ":/icons/save.svg"));
+  a->setWhatsThis(tr("Save: writes the problem to its file; a new problem asks for a name."));
+  AddCommand(kFileSaveAs, tr("Save &As..."), tr("Save the problem to a file of a new name"));
+  a = AddCommand(kOptimum, tr("Optimum"), tr("Optimal point"));
+  a->setWhatsThis(tr("Optimum: shows and edits the current point with its constraint values."));
+  a = AddCommand(kSet, tr("Set"), tr("Set of optimal points"));
+  a->setWhatsThis(tr("Set: the table of the points collected by multicriteria runs."));
+  a = AddCommand(kFilePrint, tr("&Print..."), tr("Print the problem summary"), tr("Print"));
+  a->setShortcut(QKeySequence(tr("Ctrl+P")));
+  a->setIcon(ThemeIcon("document-print", ":/icons/print.svg"));
+  a->setWhatsThis(tr("Print: prints the problem summary shown in the window."));
+  AddCommand(kFilePrintPreview, tr("Print Pre&view"), tr("Show the printed pages"));
+  AddCommand(kFilePrintSetup, tr("P&rint Setup..."), tr("Choose the printer and the page"));
+  AddCommand(kAppExit, tr("E&xit"), tr("Quit the program; asks to save a changed problem"));
+
+  a = AddCommand(kEdit, tr("&Edit"), QString());
+  a->setWhatsThis(tr("Edit: the sizes, the accuracy and the type of the problem, and from "
+                     "there its functions and its box."));
+
+  a = AddCommand(kViewToolbar, tr("&Toolbar"), tr("Show or hide the toolbar"));
+  a->setCheckable(true);
+  a->setChecked(true);
+  a = AddCommand(kViewStatusBar, tr("&Status Bar"), tr("Show or hide the status bar"));
+  a->setCheckable(true);
+  a->setChecked(true);
+
+  a = AddCommand(kPowellMethod, tr("&Powell method"));
+  a->setWhatsThis(tr("Powell method: minimises the objective over the box with Brent's "
+                     "principal-axis method, without derivatives."));
+  a = AddCommand(kConjugateGradients, tr("&Conjugative gradients"));
+  a->setWhatsThis(tr("Conjugate gradients: Polak-Ribiere directions with numerical gradients "
+                     "on the free variables of the box."));
+  a = AddCommand(kDirectSearch, tr("&Direct search"));
+  a->setWhatsThis(tr("Direct search: the Hooke-Jeeves pattern search over the box."));
+  a = AddCommand(kPenaltyFunctions, tr("&Penalty functions"),
+                 tr("Minimization with penalty functioons method"));
+  a->setWhatsThis(tr("Penalty functions: minimises the objective under the constraints through "
+                     "a sequence of penalised problems."));
+  a = AddCommand(kLagrangeFunctions, tr("&Lagrange functions"));
+  a->setWhatsThis(tr("Lagrange functions: the method of multipliers for the constrained "
+                     "problem."));
+  a = AddCommand(kCluster, tr("&Cluster"));
+  a->setWhatsThis(tr("Cluster: global search by random samples, clusters and local searches."));
+  a = AddCommand(kTripleScheme, tr("Triple sheme"));
+  a->setWhatsThis(tr("Covering method: Lipschitz-based ternary subdivision of the box."));
+  a = AddCommand(kMulticriteria, tr("&Multicriteria"));
+  a->setWhatsThis(tr("Multicriteria: the weights of the objectives in their convolution."));
+  a = AddCommand(kFunction, tr("&Function"));
+  a->setWhatsThis(tr("Function: calculates the selected objective at a point you type."));
+
+  AddCommand(kUcmSettings, tr("UCM settings"));
+  AddCommand(kNlpSettings, tr("NLP settings"), tr("Nonlinear programming settings"));
+  AddCommand(kGlobalSettings, tr("Global settings"), tr("Global optimization settings"));
+
+  a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
+  a = AddCommand(kAppAbout, tr("&About KARVEN..."),
+                 tr("Show the program's name, version and icon"), tr("About"));
+  a->setIcon(ThemeIcon("help-about", ":/icons/about.svg"));
+  a = AddCommand(kContextHelp, tr("Help"),
+                 tr("Click a command or a part of the window to read what it does"), tr("Help"));
+  a->setShortcut(QKeySequence(tr("Shift+F1")));
+  a->setIcon(ThemeIcon("help-contextual", ":/icons/contexthelp.svg"));
+  a = AddCommand(kHelp, tr("Help"), tr("Open the user guide"));
+  a->setShortcut(QKeySequence(tr("F1")));
+  addAction(a);
+
+  a = AddCommand(kEditCut, tr("Cu&t"), tr("Cut the selection to the clipboard"), tr("Cut"));
+  a->setShortcuts({QKeySequence(tr("Ctrl+X")), QKeySequence(tr("Shift+Del"))});
+  a->setIcon(ThemeIcon("edit-cut", ":/icons/cut.svg"));
+  a = AddCommand(kEditCopy, tr("&Copy"), tr("Copy the selection to the clipboard"), tr("Copy"));
+  a->setShortcuts({QKeySequence(tr("Ctrl+C")), QKeySequence(tr("Ctrl+Ins"))});
+  a->setIcon(ThemeIcon("edit-copy", ":/icons/copy.svg"));
+  a = AddCommand(kEditPaste, tr("&Paste"), tr("Insert the clipboard's contents"), tr("Paste"));
+  a->setShortcuts({QKeySequence(tr("Ctrl+V")), QKeySequence(tr("Shift+Ins"))});
+  a->setIcon(ThemeIcon("edit-paste", ":/icons/paste.svg"));
+  // Keys bound to the edit and pane commands, which this program does not
+  // handle: they stay disabled like Cut, Copy and Paste.
+  a = AddCommand(kEditUndo, tr("Undo"), tr("Undo the last action"));
+  a->setShortcuts({QKeySequence(tr("Ctrl+Z")), QKeySequence(tr("Alt+Backspace"))});
+  addAction(a);
+  a = AddCommand(kNextPane, tr("Next Pane"), tr("Switch to the next window pane"));
+  a->setShortcut(QKeySequence(tr("F6")));
+  addAction(a);
+  a = AddCommand(kPrevPane, tr("Previous Pane"), tr("Switch back to the previous window pane"));
+  a->setShortcut(QKeySequence(tr("Shift+F6")));
+  addAction(a);
+  for (int id : {kEditCut, kEditCopy, kEditPaste}) addAction(actions_[id]);
+}
+
+void CMainFrame::CreateMenus() {
+  fileMenu_ = menuBar()->addMenu(tr("&File"));
+  fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+  fileMenu_->addAction(actions_[kFileNew]);
+  fileMenu_->addAction(actions_[kFileOpen]);
+  fileMenu_->addAction(actions_[kFileSave]);
+  fileMenu_->addAction(actions_[kFileSaveAs]);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[kOptimum]);
+  fileMenu_->addAction(actions_[kSet]);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[kFilePrint]);
+  fileMenu_->addAction(actions_[kFilePrintPreview]);
+  fileMenu_->addAction(actions_[kFilePrintSetup]);
+  fileMenu_->addSeparator();
+  recentPlaceholder_ = AddCommand(kFileMruFile1, tr("Recent File"));
+  recentPlaceholder_->setEnabled(false);
+  fileMenu_->addAction(recentPlaceholder_);
+  recentSeparator_ = fileMenu_->addSeparator();
+  fileMenu_->addAction(actions_[kAppExit]);
+
+  menuBar()->addAction(actions_[kEdit]);
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  view->addAction(actions_[kViewToolbar]);
+  view->addAction(actions_[kViewStatusBar]);
+
+  QMenu* solve = menuBar()->addMenu(tr("&Solve"));
+  QMenu* unconstrained = solve->addMenu(tr("&Unconstrained"));
+  unconstrained->addAction(actions_[kPowellMethod]);
+  unconstrained->addAction(actions_[kConjugateGradients]);
+  unconstrained->addAction(actions_[kDirectSearch]);
+  QMenu* nonlinear = solve->addMenu(tr("&Nonlinear"));
+  nonlinear->addAction(actions_[kPenaltyFunctions]);
+  nonlinear->addAction(actions_[kLagrangeFunctions]);
+  QMenu* global = solve->addMenu(tr("&Global"));
+  global->addAction(actions_[kCluster]);
+  global->addAction(actions_[kTripleScheme]);
+  solve->addAction(actions_[kMulticriteria]);
+  solve->addAction(actions_[kFunction]);
+
+  QMenu* options = menuBar()->addMenu(tr("Options"));
+  options->addAction(actions_[kUcmSettings]);
+  options->addAction(actions_[kNlpSettings]);
+  options->addAction(actions_[kGlobalSettings]);
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(actions_[kHelpFinder]);
+  help->addSeparator();
+  help->addAction(actions_[kAppAbout]);
+}
+
+void CMainFrame::CreateToolBar() {
+  toolBar_ = addToolBar(tr("Toolbar"));
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setIconSize(QSize(16, 15));
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  toolBar_->addAction(actions_[kFileNew]);
+  toolBar_->addAction(actions_[kFileOpen]);
+  toolBar_->addAction(actions_[kFileSave]);
+  toolBar_->addSeparator();
+  toolBar_->addAction(actions_[kEditCut]);
+  toolBar_->addAction(actions_[kEditCopy]);
+  toolBar_->addAction(actions_[kEditPaste]);
+  toolBar_->addSeparator();
+  toolBar_->addAction(actions_[kFilePrint]);
+  toolBar_->addAction(actions_[kAppAbout]);
+  toolBar_->addAction(actions_[kContextHelp]);
+  setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks);
+}
+
+void CMainFrame::CreateStatusBar() {
+  messagePane_ = new QLabel(IdleText(), this);
+  messagePane_->setObjectName(QStringLiteral("messagePane"));
+  statusBar()->addWidget(messagePane_, 1);
+  // The lock indicators: Qt offers no portable reading of the lock keys, so the
+  // panes show their names dimmed, as indicators that are off.
+  for (const QString& text : {tr("CAP"), tr("NUM"), tr("SCRL")}) {
+    auto* pane = new QLabel(text, this);
+    pane->setObjectName(text);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setEnabled(false);
+    statusBar()->addPermanentWidget(pane);
+  }
+}
+
+void CMainFrame::ConnectCommands() {
+  connect(actions_[kFileNew], &QAction::triggered, &doc_, [this] { doc_.OnFileNew(); });
+  connect(actions_[kFileOpen], &QAction::triggered, &doc_, [this] { doc_.OnFileOpen(); });
+  connect(actions_[kFileSave], &QAction::triggered, &doc_, [this] { doc_.OnFileSave(); });
+  connect(actions_[kFileSaveAs], &QAction::triggered, &doc_, [this] { doc_.OnFileSaveAs(); });
+  connect(actions_[kFilePrint], &QAction::triggered, this, &CMainFrame::OnFilePrint);
+  connect(actions_[kFilePrintPreview], &QAction::triggered, this,
+          &CMainFrame::OnFilePrintPreview);
+  connect(actions_[kFilePrintSetup], &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
+  connect(actions_[kAppExit], &QAction::triggered, this, &QWidget::close);
+  connect(actions_[kViewToolbar], &QAction::toggled, toolBar_, &QWidget::setVisible);
+  connect(actions_[kViewStatusBar], &QAction::toggled, statusBar(), &QWidget::setVisible);
+  const QList<QPair<int, RunMethod>> runs = {
+      {kPowellMethod, RunMethod::kPowell},
+      {kConjugateGradients, RunMethod::kConjugateGradients},
+      {kDirectSearch, RunMethod::kDirectSearch},
+      {kPenaltyFunctions, RunMethod::kPenalty},
+      {kLagrangeFunctions, RunMethod::kLagrange},
+      {kCluster, RunMethod::kCluster},
+      {kTripleScheme, RunMethod::kCovering},
+  };
+  for (const auto& [id, method] : runs) {
+    const RunMethod m = method;
+    connect(actions_[id], &QAction::triggered, &doc_, [this, m] { doc_.RunMethodCommand(m); });
+  }
+  connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
+  connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
+  connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);
+  connect(actions_[kContextHelp], &QAction::triggered, this,
+          [] { QWhatsThis::enterWhatsThisMode(); });
+
+  connect(&doc_, &CKARVENDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+  connect(&doc_, &CKARVENDoc::summaryChanged, view_, &CKARVENView::UpdateSummary);
+  connect(&doc_, &CKARVENDoc::busyChanged, this, &CMainFrame::UpdateCommandUI);
+}
+
+void CMainFrame::SetCommandAvailable(int id, bool available) {
+  if (available) {
+    available_.insert(id);
+  } else {
+    available_.remove(id);
+  }
+  UpdateCommandUI();
+}
+
+void CMainFrame::UpdateCommandUI() {
+  const bool busy = doc_.IsBusy();
+  for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+    if (it.key() == kFileMruFile1) continue;
+    const bool enabled = available_.contains(it.key()) && !(busy && kRunSensitive.contains(it.key()));
+    it.value()->setEnabled(enabled);
+  }
+  for (QAction* action : recentActions_) action->setEnabled(!busy);
+}
+
+QList<QAction*> CMainFrame::RecentFileActions() const { return recentActions_; }
+
+void CMainFrame::UpdateRecentFileMenu(const QStringList& files) {
+  for (QAction* action : recentActions_) {
+    fileMenu_->removeAction(action);
+    action->deleteLater();
+  }
+  recentActions_.clear();
+  recentPlaceholder_->setVisible(files.isEmpty());
+  for (int i = 0; i < files.size() && i < kRecentFileCount; ++i) {
+    auto* action = new QAction(
+        QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), this);
+    action->setData(kFileMruFile1 + i);
+    action->setStatusTip(tr("Open this problem file"));
+    const QString path = files[i];
+    connect(action, &QAction::triggered, &app_, [this, path] { app_.OpenRecentFile(path); });
+    fileMenu_->insertAction(recentSeparator_, action);
+    recentActions_.append(action);
+  }
+  UpdateCommandUI();
+}
+
+void CMainFrame::UpdateTitle() {
+  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), CKARVENApp::AppTitle()));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!doc_.CanCloseFrame()) {
+    event->ignore();
+    return;
+  }
+  app_.SaveWindowState(*this);
+  event->accept();
+}
+
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    messagePane_->setText(tip.isEmpty() ? IdleText() : tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void CMainFrame::OnFilePrint() {
+  QPrinter& printer = app_.Printer();
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  view_->Print(printer);
+}
+
+void CMainFrame::OnFilePrintPreview() {
+  QPrintPreviewDialog preview(&app_.Printer(), this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* printer) { view_->Print(*printer); });
+  preview.exec();
+}
+
+void CMainFrame::OnFilePrintSetup() {
+  QPageSetupDialog dialog(&app_.Printer(), this);
+  dialog.exec();
+}
+
+}  // namespace karven::gui

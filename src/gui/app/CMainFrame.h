@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace karven::gui {
+
+class CKARVENApp;
+class CKARVENDoc;
+class CKARVENView;
+
+// The main window: menu, toolbar, status bar with prompts and indicator panes,
+// and the summary view. Commands are QActions found by their command id; a
+// command is enabled when it is connected and, for the commands that change
+// what a run uses, when no run is in progress.
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view);
+
+  QAction* Action(int id) const { return actions_.value(id, nullptr); }
+  // The actions of the recent-file list, in menu order (only the used ones).
+  QList<QAction*> RecentFileActions() const;
+  QMenu* FileMenu() const { return fileMenu_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  CKARVENView* View() const { return view_; }
+  QLabel* MessagePane() const { return messagePane_; }
+
+  // Marks a command as connected (enabled when the run state allows it).
+  void SetCommandAvailable(int id, bool available);
+  // Enables and disables the commands for the current run state.
+  void UpdateCommandUI();
+  // Rebuilds the recent-file entries of the File menu.
+  void UpdateRecentFileMenu(const QStringList& files);
+  void UpdateTitle();
+
+  static QString IdleText();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QAction* AddCommand(int id, const QString& text, const QString& prompt = QString(),
+                      const QString& tip = QString());
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void ConnectCommands();
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnFilePrintSetup();
+
+  CKARVENApp& app_;
+  CKARVENDoc& doc_;
+  CKARVENView* view_;
+  QMap<int, QAction*> actions_;
+  QSet<int> available_;
+  QList<QAction*> recentActions_;
+  QAction* recentPlaceholder_ = nullptr;
+  QAction* recentSeparator_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* messagePane_ = nullptr;
+};
+
+}  // namespace karven::gui

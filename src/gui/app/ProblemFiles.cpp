@@ -1,0 +1,55 @@
+#include "app/ProblemFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/Prompter.h"
+#include "problem/ProblemFile.h"
+#include "run/Workbench.h"
+
+namespace karven::gui {
+
+namespace {
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+}  // namespace
+
+bool PrompterLibraryPolicy::MayLoadLibraries(const std::string& file,
+                                             const std::vector<std::string>& paths) {
+  ++questions_;
+  QString list;
+  for (const std::string& path : paths) {
+    list += QStringLiteral("\n    ") + QFile::decodeName(path.c_str());
+  }
+  const QString name = QFileInfo(QFile::decodeName(file.c_str())).fileName();
+  const QString text =
+      QCoreApplication::translate("ProblemFiles",
+                                  "The problem file %1 takes functions from these libraries:\n%2"
+                                  "\n\nLoading a library runs its code. Load the libraries?")
+          .arg(name, list);
+  return prompter_.Ask(parent_, QStringLiteral("KARVEN"), text,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) ==
+         QMessageBox::Yes;
+}
+
+bool ReadProblemFile(Workbench& workbench, const QString& path, Prompter& prompter,
+                     QWidget* parent, QString* message) {
+  PrompterLibraryPolicy policy(prompter, parent);
+  const ProblemLoadResult result = LoadProblemFile(LocalPath(path), workbench.problem, policy);
+  if (!result.ok()) {
+    if (message != nullptr) *message = QString::fromStdString(result.message);
+    return false;
+  }
+  return true;
+}
+
+bool WriteProblemFile(Workbench& workbench, const QString& path, QString* message) {
+  std::string reason;
+  if (SaveProblemFile(LocalPath(path), workbench.problem, &reason)) return true;
+  if (message != nullptr) {
+    *message = QString::fromStdString(reason.empty() ? std::string(kFailedToSave) : reason);
+  }
+  return false;
+}
+
+}  // namespace karven::gui

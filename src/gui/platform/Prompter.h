@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace karven::gui {
+
+// Seam to the message boxes of the program. Every question and message the
+// windows show goes through one Prompter, so that tests can answer and record
+// them instead of meeting a blocking modal box.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  // Shows text under caption with the given buttons and icon; returns the button
+  // pressed. parent may be null (a box without owner window).
+  virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption,
+                                          const QString& text,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::Icon icon) = 0;
+
+  // A message with one "OK" button.
+  void Inform(QWidget* parent, const QString& caption, const QString& text,
+              QMessageBox::Icon icon) {
+    Ask(parent, caption, text, QMessageBox::Ok, icon);
+  }
+};
+
+// The real message boxes.
+class MessageBoxPrompter : public Prompter {
+ public:
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::Icon icon) override;
+};
+
+}  // namespace karven::gui
+
+namespace karven::gui {
+
+// Messages as lines on stderr, for the print switches, which run without a
+// window: a question is answered with its most cautious button (No, Cancel).
+class StderrPrompter : public Prompter {
+ public:
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::Icon icon) override;
+};
+
+}  // namespace karven::gui
