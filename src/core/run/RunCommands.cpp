@@ -1,0 +1,214 @@
+#include "run/RunCommands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "bm/ConjugateGradients.h"
+#include "bm/DirectSearch.h"
+#include "bm/PowellMethod.h"
+#include "bm/RandomSource.h"
+#include "global/ClusterMethod.h"
+#include "global/CoveringMethod.h"
+#include "nlp/LagrangeMethod.h"
+#include "nlp/NLPConvolutionObjective.h"
+#include "nlp/NLPObjective.h"
+#include "nlp/PenaltyMethod.h"
+#include "objectives/ProblemFunctions.h"
+#include "objectives/UCMConvolutionObjective.h"
+#include "objectives/UCMObjective.h"
+#include "run/Workbench.h"
+
+namespace karven {
+
+namespace {
+
+// The message of every run, whatever its status.
+std::string FunctionValueText(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "Function value = %12.6lg", value);
+  return buffer;
+}
+
+std::unique_ptr<DirectSearch> MakeUnconstrained(RunMethod method, const MethodSettings& settings,
+                                                RandomSource& random) {
+  switch (method) {
+    case RunMethod::kPowell: return std::make_unique<PowellMethod>(settings, random);
+    case RunMethod::kConjugateGradients: return std::make_unique<ConjugateGradients>(settings);
+    default: return std::make_unique<DirectSearch>(settings);
+  }
+}
+
+}  // namespace
+
+RunCommands::RunCommands(Workbench& workbench, ProgressDisplay* progress, RandomSource* random)
+    : workbench_(workbench), progress_(progress), random_(random) {}
+
+RunCommands::~RunCommands() = default;
+
+RandomSource& RunCommands::Random() {
+  if (random_ != nullptr) return *random_;
+  if (!ownRandom_) ownRandom_ = std::make_unique<LcgRandomSource>();
+  return *ownRandom_;
+}
+
+const char* RunCommands::RefusalText(int status) {
+  switch (status) {
+    case kRunDone: return "";
+    case kBadProblemType: return "The problem type is neither 0 (single objective) nor 1 (multicriteria).";
+    case kBadSizes:
+      return "The problem sizes are outside the model: 1 <= variables <= 100, "
+             "0 <= equalities <= constraints <= 100, 0 <= objectives <= 10.";
+    case kRunBusy: return "A run is already in progress.";
+  }
+  return "The run was refused.";
+}
+
+int RunCommands::Run(RunMethod method, RunReport* report) {
+  RunReport local;
+  RunReport& out = report != nullptr ? *report : local;
+  out = RunReport{};
+  out.method = method;
+
+  Problem& problem = workbench_.problem;
+  int refusal = kRunDone;
+  // Both come only from a damaged file; the objective of the run depends on
+  // the type and every store is sized by the counts.
+  if (problem.problemType != kSingleObjective && problem.problemType != kMultiCriteria)
+    refusal = kBadProblemType;
+  else if (problem.variableCount < 1 || problem.variableCount > kMaxVariables ||
+           problem.equalityCount < 0 || problem.equalityCount > problem.constraintCount ||
+           problem.constraintCount > kMaxConstraints || problem.objectiveCount < 0 ||
+           problem.objectiveCount > kObjectiveSlots ||
+           (problem.problemType == kSingleObjective &&
+            (problem.selectedObjective < 0 || problem.selectedObjective >= kObjectiveSlots)))
+    refusal = kBadSizes;
+  else if (workbench_.monitor.busy != 0)
+    refusal = kRunBusy;
+  if (refusal != kRunDone) {
+    out.message = RefusalText(refusal);
+    return refusal;
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  workbench_.evaluator.ResetCount();
+  ProgressDisplay* previousProgress = workbench_.monitor.Progress();
+  workbench_.monitor.SetProgress(progress_);
+  workbench_.monitor.BeginRun();
+
+  out.status = IsUnconstrainedMethod(method) ? RunUnconstrained(method) : RunConstrained(method);
+  // Every end of a multicriteria run adds its end point, variables only; the
+  // point's other values read 0 until it is recounted.
+  if (problem.problemType == kMultiCriteria)
+    out.paretoPointAdded =
+        workbench_.paretoSet.AppendPoint(problem.currentPoint.data(), problem.variableCount);
+
+  // The progress display shows the last evaluation, then is let go.
+  workbench_.monitor.EndRun();
+  workbench_.monitor.SetProgress(previousProgress);
+
+  const int n = problem.variableCount;
+  const int m = problem.constraintCount;
+  out.stopped = workbench_.monitor.stopRequested != 0;
+  out.value = problem.currentValue;
+  out.point.assign(problem.currentPoint.begin(), problem.currentPoint.begin() + n);
+  if (!IsUnconstrainedMethod(method)) {
+    out.resultVector.assign(problem.resultVector.begin(), problem.resultVector.begin() + m + 1);
+    out.multipliers.assign(problem.constraintMultipliers.begin(),
+                           problem.constraintMultipliers.begin() + m);
+  }
+  out.evaluations = workbench_.evaluator.evaluationCount;
+  out.message = FunctionValueText(problem.currentValue);
+  out.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return kRunDone;
+}
+
+int RunCommands::RunUnconstrained(RunMethod method) {
+  Problem& problem = workbench_.problem;
+  RunMonitor& monitor = workbench_.monitor;
+  std::unique_ptr<DirectSearch> solver = MakeUnconstrained(method, workbench_.settings, Random());
+  monitor.stopRequested = 0;
+  monitor.busy = 1;
+  solver->iterationLimit = workbench_.settings.ucmMaxIterations;
+
+  std::unique_ptr<Objective> objective;
+  if (problem.problemType == kSingleObjective)
+    objective = std::make_unique<UCMObjective>(workbench_);
+  else
+    objective = std::make_unique<UCMConvolutionObjective>(workbench_);
+  solver->objective = objective.get();
+
+  double result = 0.0;
+  const int status = solver->Run(problem.variableCount, problem.currentPoint.data(),
+                                 problem.lowerBounds.data(), problem.upperBounds.data(),
+                                 problem.accuracy, result);
+  solver->Release();
+  monitor.busy = 0;
+
+  // The run objective at the end point replaces the method's own result: the
+  // selected objective (counted and shown) or the convolution.
+  problem.currentValue = objective->Evaluate(problem.currentPoint.data());
+  return status;
+}
+
+int RunCommands::RunConstrained(RunMethod method) {
+  Problem& problem = workbench_.problem;
+  RunMonitor& monitor = workbench_.monitor;
+  const int n = problem.variableCount;
+  const int m = problem.constraintCount;
+  const int a = problem.equalityCount;
+  double* x = problem.currentPoint.data();
+  const double* lower = problem.lowerBounds.data();
+  const double* upper = problem.upperBounds.data();
+  const double eps = problem.accuracy;
+
+  std::unique_ptr<PenaltyMethod> nlp;
+  std::unique_ptr<ClusterMethod> cluster;
+  std::unique_ptr<CoveringMethod> covering;
+  switch (method) {
+    case RunMethod::kPenalty: nlp = std::make_unique<PenaltyMethod>(workbench_, Random()); break;
+    case RunMethod::kLagrange: nlp = std::make_unique<LagrangeMethod>(workbench_, Random()); break;
+    case RunMethod::kCluster: cluster = std::make_unique<ClusterMethod>(workbench_, Random()); break;
+    default: covering = std::make_unique<CoveringMethod>(workbench_, Random()); break;
+  }
+  monitor.stopRequested = 0;
+  monitor.busy = 1;
+
+  std::unique_ptr<NLPObjective> objective;
+  if (problem.problemType == kSingleObjective)
+    objective = std::make_unique<NLPObjective>(workbench_);
+  else
+    objective = std::make_unique<NLPConvolutionObjective>(workbench_);
+  objective->objectiveIndex = m;
+
+  int status = 0;
+  double* multipliers = problem.constraintMultipliers.data();
+  double* vector = problem.resultVector.data();
+  if (nlp) {
+    nlp->evaluator = objective.get();
+    status = nlp->Run(n, m, a, x, lower, upper, eps, eps, multipliers, vector);
+    nlp->Release();
+  } else if (cluster) {
+    cluster->evaluator = objective.get();
+    status = cluster->Run(n, m, a, eps, lower, upper, x, vector, multipliers);
+    cluster->Release();
+  } else {
+    covering->evaluator = objective.get();
+    status = covering->Run(n, m, a, eps, lower, upper, problem.functionConstants.data(), x, vector,
+                           multipliers);
+    covering->Release();
+  }
+  monitor.busy = 0;
+
+  // The selected objective at the end point, also for a multicriteria problem;
+  // then the run objective's vector (constraints, then the selected objective or
+  // the convolution at index m), which is counted and shown as well.
+  problem.currentValue = SelectedObjectiveValue(workbench_, x);
+  objective->objectiveIndex = m;
+  objective->EvaluateVector(x, vector);
+  return status;
+}
+
+}  // namespace karven

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include "run/RunReport.h"
+
+namespace karven {
+
+class ProgressDisplay;
+class RandomSource;
+class Workbench;
+
+// The run protocol shared by every method command. One call makes one run on
+// the workbench's problem, from currentPoint:
+//   construct the method; stop flag 0, busy 1; (unconstrained methods) the UCM
+//   iteration limit; the objective chosen by problem type; Run; Release; busy 0;
+//   the final evaluation at currentPoint; for a multicriteria problem the end
+//   point into the Pareto set; the progress display let go; the function value
+//   text "Function value = %12.6lg".
+// The method's status is reported but never changes how the run ends: a run that
+// converged, reached its limit, was stopped or met an evaluation error ends the
+// same way.
+class RunCommands {
+ public:
+  enum Status {
+    kRunDone = 0,
+    kBadProblemType = 1,  // problem type other than 0 or 1: nothing runs
+    kBadSizes = 2,        // counts outside 1 <= n <= 100, 0 <= a <= m <= 100, 0 <= q <= 10
+    kRunBusy = 3,         // a run is already in progress
+  };
+
+  // progress may be null (no display). random is the source of every random
+  // choice of the run (Powell's random steps, the cluster samples); null means
+  // a generator seeded from the clock.
+  RunCommands(Workbench& workbench, ProgressDisplay* progress, RandomSource* random = nullptr);
+  ~RunCommands();
+
+  // Carries out the protocol. On a refusal (non-zero return) nothing is
+  // evaluated, the problem is unchanged and *report holds only the method and
+  // a message naming the reason.
+  int Run(RunMethod method, RunReport* report);
+
+  // The text of a refusal.
+  static const char* RefusalText(int status);
+
+ private:
+  int RunUnconstrained(RunMethod method);
+  int RunConstrained(RunMethod method);
+  RandomSource& Random();
+
+  Workbench& workbench_;
+  ProgressDisplay* progress_;
+  RandomSource* random_;
+  std::unique_ptr<RandomSource> ownRandom_;
+};
+
+}  // namespace karven

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace karven {
+
+// The seven methods a run command can start.
+enum class RunMethod : int {
+  kPowell = 0,
+  kConjugateGradients,
+  kDirectSearch,
+  kPenalty,
+  kLagrange,
+  kCluster,
+  kCovering,
+};
+
+inline constexpr int kRunMethodCount = 7;
+
+// Short name of a method as the command line spells it: "powell", "cg",
+// "direct", "penalty", "lagrange", "cluster", "covering".
+std::string_view RunMethodName(RunMethod method);
+// The method of that short name; false when there is none.
+bool RunMethodFromName(std::string_view name, RunMethod* method);
+// Powell, conjugate gradients and direct search minimise over the box alone.
+bool IsUnconstrainedMethod(RunMethod method);
+
+// A readable text for a method's status code: each method has its own table
+// (the constrained and global methods reuse some codes with other meanings).
+std::string StatusText(RunMethod method, int status);
+
+// What one run did: the method and its returned status, the function value
+// shown at the end, the end point, the problem vector at the end point and the
+// constraint multipliers (constrained and global methods; empty for the others),
+// the number of problem evaluations made by the run, the final ones included,
+// and the wall time of the whole run.
+struct RunReport {
+  RunMethod method = RunMethod::kPowell;
+  int status = 0;
+  bool stopped = false;         // the stop flag was set when the method returned
+  double value = 0.0;           // currentValue after the final evaluation
+  std::vector<double> point;    // the n values of currentPoint
+  std::vector<double> resultVector;
+  std::vector<double> multipliers;
+  long long evaluations = 0;
+  double seconds = 0.0;
+  bool paretoPointAdded = false;
+  std::string message;          // "Function value = %12.6lg"
+
+  std::string StatusText() const { return karven::StatusText(method, status); }
+};
+
+}  // namespace karven

@@ -1,0 +1,310 @@
+#include "run/RunCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bm/DirectSearch.h"
+#include "bm/RandomSource.h"
+#include "objectives/UCMObjective.h"
+#include "run/Workbench.h"
+#include "support/TestSupport.h"
+
+namespace karven {
+namespace {
+
+constexpr double kTight = 1e-12;
+
+std::string Count(long long k) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%5lld", k);
+  return buffer;
+}
+
+// A pump that presses the stop button at its k-th call.
+struct StoppingPump : MessagePump {
+  RunMonitor* monitor = nullptr;
+  int stopAt = 1;
+  int calls = 0;
+  int PumpMessages() override {
+    if (++calls >= stopAt) monitor->stopRequested = 1;
+    return monitor->stopRequested;
+  }
+};
+
+class RunCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wb = std::make_unique<Workbench>();
+    wb->New();
+    wb->paretoSet.Clear();
+    problem().variableCount = 2;
+    for (int i = 0; i < 2; ++i) {
+      problem().lowerBounds[i] = -5;
+      problem().upperBounds[i] = 5;
+    }
+  }
+  Problem& problem() { return wb->problem; }
+  void Objective(int k, const char* text) {
+    ASSERT_TRUE(problem().objectives[k].AssignText(text)) << text;
+  }
+  void Inequality(int k, const char* text) {
+    ASSERT_TRUE(problem().inequalities[k].AssignText(text)) << text;
+    problem().inequalities[k].active = 1;
+  }
+  // Bi-objective problem f0 = (x0-1)^2 + x1^2 in slot 0, f1 = (x0+1)^2 + x1^2 in
+  // slot 2, with weights 1 and 3; the convolution is least at x0 = -0.5, x1 = 0.
+  void MakeBiObjective() {
+    problem().problemType = kMultiCriteria;
+    problem().objectiveCount = 2;
+    Objective(0, "(x0,x1)=sqr(x0-1)+sqr(x1)");
+    Objective(2, "(x0,x1)=sqr(x0+1)+sqr(x1)");
+    for (int k = 0; k < kObjectiveSlots; ++k) problem().objectives[k].active = (k == 0 || k == 2);
+    problem().convolutionMultipliers[0] = 1;
+    problem().convolutionMultipliers[1] = 3;
+    problem().selectedObjective = 2;
+  }
+  RunReport Run(RunMethod method, ProgressDisplay* progress = nullptr) {
+    LcgRandomSource random(7);
+    RunCommands commands(*wb, progress, &random);
+    RunReport report;
+    EXPECT_EQ(commands.Run(method, &report), RunCommands::kRunDone);
+    return report;
+  }
+  std::unique_ptr<Workbench> wb;
+};
+
+TEST_F(RunCommandsTest, UnconstrainedRunsReachTheMinimumAndCountTheFinalEvaluation) {
+  Objective(0, "(x0,x1)=sqr(x0-1)+2*sqr(x1+0.5)+3");
+  for (RunMethod method :
+       {RunMethod::kPowell, RunMethod::kConjugateGradients, RunMethod::kDirectSearch}) {
+    problem().currentPoint.fill(0.0);
+    test::RecordingProgress progress;
+    const RunReport report = Run(method, &progress);
+    const std::string name(RunMethodName(method));
+    ASSERT_EQ(report.point.size(), 2u) << name;
+    EXPECT_NEAR(report.point[0], 1.0, 1e-3) << name;
+    EXPECT_NEAR(report.point[1], -0.5, 1e-3) << name;
+    EXPECT_NEAR(report.value, 3.0, 1e-5) << name;
+    EXPECT_EQ(report.value, problem().currentValue) << name;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Function value = %12.6lg", report.value);
+    EXPECT_EQ(report.message, expected) << name;
+    // Every evaluation goes through the selected-objective operation and is
+    // shown; the last one shown is the final evaluation at the end point.
+    EXPECT_GT(report.evaluations, 2) << name;
+    ASSERT_FALSE(progress.shownCounts.empty()) << name;
+    EXPECT_EQ(progress.shownCounts.back(), Count(report.evaluations)) << name;
+    EXPECT_TRUE(report.resultVector.empty()) << name;
+    EXPECT_FALSE(report.stopped) << name;
+    EXPECT_EQ(wb->monitor.busy, 0) << name;
+    EXPECT_EQ(wb->monitor.Progress(), nullptr) << name;
+  }
+}
+
+TEST_F(RunCommandsTest, ProgressCountEndsOneAboveTheMethodsOwnEvaluations) {
+  Objective(0, "(x0,x1)=sqr(x0-1)+sqr(x1)");
+  // The same method run alone, with the objective a run command would give it.
+  auto alone = std::make_unique<Workbench>();
+  alone->New();
+  alone->problem.variableCount = 2;
+  ASSERT_TRUE(alone->problem.objectives[0].AssignText("(x0,x1)=sqr(x0-1)+sqr(x1)"));
+  for (int i = 0; i < 2; ++i) {
+    alone->problem.lowerBounds[i] = -5;
+    alone->problem.upperBounds[i] = 5;
+  }
+  UCMObjective objective(*alone);
+  DirectSearch method(alone->settings);
+  method.iterationLimit = alone->settings.ucmMaxIterations;
+  method.objective = &objective;
+  double result = 0.0;
+  method.Run(2, alone->problem.currentPoint.data(), alone->problem.lowerBounds.data(),
+             alone->problem.upperBounds.data(), alone->problem.accuracy, result);
+  method.Release();
+  const int own = objective.evaluationCount;
+  ASSERT_GT(own, 0);
+
+  test::RecordingProgress progress;
+  const RunReport report = Run(RunMethod::kDirectSearch, &progress);
+  EXPECT_EQ(report.evaluations, own + 1);
+  EXPECT_EQ(progress.count, Count(own + 1));
+  EXPECT_EQ(report.point[0], alone->problem.currentPoint[0]);
+  EXPECT_EQ(report.point[1], alone->problem.currentPoint[1]);
+}
+
+TEST_F(RunCommandsTest, UndefinedObjectiveEndsWithZeroValue) {
+  // Slot 0 is empty after New.
+  problem().currentPoint[0] = 1.5;
+  for (RunMethod method : {RunMethod::kPowell, RunMethod::kDirectSearch, RunMethod::kPenalty}) {
+    problem().currentValue = 42.0;
+    const RunReport report = Run(method);
+    EXPECT_EQ(report.value, 0.0) << RunMethodName(method);
+    EXPECT_EQ(report.message, "Function value =            0") << RunMethodName(method);
+    EXPECT_EQ(report.status, 2) << RunMethodName(method);
+    EXPECT_EQ(report.StatusText(), StatusText(method, 2));
+  }
+}
+
+TEST_F(RunCommandsTest, ConstrainedRunFillsResultVectorAndCountsBothFinalEvaluations) {
+  Objective(0, "(x0,x1)=sqr(x0)+sqr(x1)");
+  problem().constraintCount = 1;
+  Inequality(0, "(x0,x1)=1-x0-x1");  // x0 + x1 >= 1: minimum at (0.5, 0.5)
+  test::RecordingProgress progress;
+  const RunReport report = Run(RunMethod::kPenalty, &progress);
+  ASSERT_EQ(report.resultVector.size(), 2u);
+  ASSERT_EQ(report.multipliers.size(), 1u);
+  EXPECT_NEAR(report.point[0], 0.5, 0.05);
+  EXPECT_NEAR(report.point[1], 0.5, 0.05);
+  const double x0 = report.point[0], x1 = report.point[1];
+  EXPECT_NEAR(report.resultVector[0], 1 - x0 - x1, kTight);
+  EXPECT_NEAR(report.resultVector[1], x0 * x0 + x1 * x1, kTight);
+  EXPECT_NEAR(report.value, x0 * x0 + x1 * x1, kTight);
+  // The problem objective counts its vector evaluations (the final one too);
+  // the selected-objective evaluation of the final value is one more call.
+  const long long shown = std::stoll(progress.count);
+  EXPECT_EQ(report.evaluations, shown + 1);
+}
+
+TEST_F(RunCommandsTest, MulticriteriaConstrainedRunReportsSelectedObjectiveAndConvolution) {
+  MakeBiObjective();
+  for (RunMethod method : {RunMethod::kPenalty, RunMethod::kLagrange}) {
+    problem().currentPoint.fill(0.0);
+    test::RecordingProgress progress;
+    const RunReport report = Run(method, &progress);
+    const double x0 = report.point[0], x1 = report.point[1];
+    EXPECT_NEAR(x0, -0.5, 0.05) << RunMethodName(method);
+    const double f0 = (x0 - 1) * (x0 - 1) + x1 * x1;
+    const double f1 = (x0 + 1) * (x0 + 1) + x1 * x1;
+    // The message shows the selected objective (slot 2), the vector the convolution.
+    EXPECT_NEAR(report.value, f1, kTight) << RunMethodName(method);
+    ASSERT_EQ(report.resultVector.size(), 1u);
+    EXPECT_NEAR(report.resultVector[0], 1 * f0 + 3 * f1, kTight) << RunMethodName(method);
+    // The convolution objective reports to the progress display.
+    EXPECT_FALSE(progress.shownCounts.empty()) << RunMethodName(method);
+  }
+}
+
+TEST_F(RunCommandsTest, MulticriteriaUnconstrainedRunMinimisesTheConvolutionSilently) {
+  MakeBiObjective();
+  test::RecordingProgress progress;
+  const RunReport report = Run(RunMethod::kPowell, &progress);
+  EXPECT_NEAR(report.point[0], -0.5, 1e-3);
+  EXPECT_NEAR(report.point[1], 0.0, 1e-3);
+  // The run objective is the convolution: 1*2.25 + 3*0.25 at the minimum.
+  EXPECT_NEAR(report.value, 3.0, 1e-5);
+  EXPECT_EQ(progress.refreshes, 0);
+  EXPECT_GT(report.evaluations, 0);
+}
+
+TEST_F(RunCommandsTest, ParetoPointAfterMulticriteriaRunOnly) {
+  MakeBiObjective();
+  wb->paretoSet.Resize(2, 2, 0, 0);
+  const RunReport report = Run(RunMethod::kDirectSearch);
+  EXPECT_TRUE(report.paretoPointAdded);
+  ASSERT_EQ(wb->paretoSet.GetPointCount(), 1);
+  EXPECT_EQ(wb->paretoSet.GetVariable(0, 0), report.point[0]);
+  EXPECT_EQ(wb->paretoSet.GetVariable(1, 0), report.point[1]);
+  EXPECT_EQ(wb->paretoSet.GetObjective(0, 0), 0.0);
+  EXPECT_EQ(wb->paretoSet.GetObjective(1, 0), 0.0);
+
+  problem().problemType = kSingleObjective;
+  const RunReport single = Run(RunMethod::kDirectSearch);
+  EXPECT_FALSE(single.paretoPointAdded);
+  EXPECT_EQ(wb->paretoSet.GetPointCount(), 1);
+}
+
+TEST_F(RunCommandsTest, RefusedProblemsRunNothing) {
+  Objective(0, "(x0,x1)=sqr(x0)");
+  problem().currentPoint[0] = 2.0;
+  problem().currentValue = 9.0;
+  struct Case {
+    const char* what;
+    int type, n, a, m, q;
+    int expected;
+  };
+  const Case cases[] = {
+      {"type 2", 2, 2, 0, 0, 0, RunCommands::kBadProblemType},
+      {"type -1", -1, 2, 0, 0, 0, RunCommands::kBadProblemType},
+      {"no variables", 0, 0, 0, 0, 0, RunCommands::kBadSizes},
+      {"101 variables", 0, 101, 0, 0, 0, RunCommands::kBadSizes},
+      {"a > m", 0, 2, 2, 1, 0, RunCommands::kBadSizes},
+      {"m > 100", 0, 2, 0, 101, 0, RunCommands::kBadSizes},
+      {"q > 10", 1, 2, 0, 0, 11, RunCommands::kBadSizes},
+  };
+  for (const Case& c : cases) {
+    problem().problemType = c.type;
+    problem().variableCount = c.n;
+    problem().equalityCount = c.a;
+    problem().constraintCount = c.m;
+    problem().objectiveCount = c.q;
+    for (RunMethod method : {RunMethod::kPowell, RunMethod::kPenalty}) {
+      RunCommands commands(*wb, nullptr);
+      RunReport report;
+      EXPECT_EQ(commands.Run(method, &report), c.expected) << c.what;
+      EXPECT_EQ(report.message, RunCommands::RefusalText(c.expected)) << c.what;
+      EXPECT_EQ(wb->evaluator.evaluationCount, 0) << c.what;
+      EXPECT_EQ(problem().currentPoint[0], 2.0) << c.what;
+      EXPECT_EQ(problem().currentValue, 9.0) << c.what;
+      EXPECT_EQ(wb->paretoSet.GetPointCount(), 0) << c.what;
+      EXPECT_EQ(wb->monitor.busy, 0) << c.what;
+    }
+  }
+}
+
+TEST_F(RunCommandsTest, StopEndsTheRunWithAReportedPoint) {
+  Objective(0, "(x0,x1)=sqr(x0-1)+sqr(x1)");
+  StoppingPump pump;
+  pump.monitor = &wb->monitor;
+  pump.stopAt = 1;  // the pump is paced: only its first call is sure to come at once
+  wb->monitor.SetPump(&pump);
+  wb->monitor.stopRequested = 1;  // left from an earlier run: cleared at the start
+  for (RunMethod method : {RunMethod::kDirectSearch, RunMethod::kPenalty}) {
+    pump.calls = 0;
+    problem().currentPoint.fill(0.0);
+    const RunReport report = Run(method);
+    EXPECT_TRUE(report.stopped) << RunMethodName(method);
+    EXPECT_EQ(report.status, 1) << RunMethodName(method);
+    EXPECT_EQ(report.point.size(), 2u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Function value = %12.6lg", report.value);
+    EXPECT_EQ(report.message, expected);
+    EXPECT_LT(report.evaluations, 10) << RunMethodName(method);
+  }
+  wb->monitor.SetPump(nullptr);
+}
+
+TEST_F(RunCommandsTest, GivenSeedRepeatsRandomisedRuns) {
+  Objective(0, "(x0,x1)=sqr(x0-1)+sqr(x1)+0.5*sin(3*x0)");
+  wb->settings.clusterSeeds = 10;
+  wb->settings.globalMaxIterations = 3;
+  for (RunMethod method : {RunMethod::kPowell, RunMethod::kCluster}) {
+    RunReport first, second;
+    for (RunReport* report : {&first, &second}) {
+      problem().currentPoint.fill(0.0);
+      LcgRandomSource random(12345);
+      RunCommands commands(*wb, nullptr, &random);
+      ASSERT_EQ(commands.Run(method, report), RunCommands::kRunDone);
+    }
+    EXPECT_EQ(first.point, second.point) << RunMethodName(method);
+    EXPECT_EQ(first.evaluations, second.evaluations) << RunMethodName(method);
+  }
+}
+
+TEST_F(RunCommandsTest, CoveringRunUsesTheLipschitzConstants) {
+  Objective(0, "(x0,x1)=sqr(x0-1)+sqr(x1)");
+  problem().variableCount = 1;
+  problem().accuracy = 0.1;
+  problem().functionConstants[0] = -1.0;  // refused by the method, reported as its status
+  RunReport refused = Run(RunMethod::kCovering);
+  EXPECT_EQ(refused.status, 5);
+  problem().functionConstants[0] = 12.0;
+  const RunReport report = Run(RunMethod::kCovering);
+  EXPECT_NEAR(report.point[0], 1.0, 0.1);
+  EXPECT_NEAR(report.value, 0.0, 0.01);
+}
+
+}  // namespace
+}  // namespace karven
