@@ -1,0 +1,167 @@
+#include "global/ClusterMethod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "bm/RandomSource.h"
+#include "nlp/LagrangeMethod.h"
+#include "nlp/NLPObjective.h"
+#include "nlp/PenaltyMethod.h"
+#include "run/Workbench.h"
+
+namespace karven {
+
+const char* ClusterMethod::StatusText(int code) {
+  switch (code) {
+    case kNoMemory:
+      return "the point store or the local search could not be allocated";
+    case kNoSeeds:
+      return "no seed points (\"Seeds number\" is 0)";
+    default:
+      return "status of the last local search";
+  }
+}
+
+ClusterMethod::ClusterMethod(Workbench& workbench, RandomSource& random)
+    : workbench_(workbench), random_(random) {}
+
+ClusterMethod::~ClusterMethod() { Release(); }
+
+void ClusterMethod::EvaluateVector(const double* point, double* out) {
+  evaluator->EvaluateVector(point, out);
+  status = evaluator->status;
+}
+
+void ClusterMethod::Release() {
+  local_.reset();
+  store_.Free();
+  std::vector<double>().swap(point_);
+  std::vector<double>().swap(vector_);
+}
+
+double ClusterMethod::Penalised(const double* vector) const {
+  return vector[m_] + penalty_ * PenaltyMethod::Violation(vector, a_, m_);
+}
+
+void ClusterMethod::LocalSearchFrom(int place, bool shortSearch) {
+  std::copy(store_.Coordinates(place), store_.Coordinates(place) + n_, point_.begin());
+  if (shortSearch) {
+    const MethodSettings& settings = workbench_.settings;
+    local_->iterationLimit = settings.clusterNlpIterations;
+    local_->unconstrainedIterationLimit = settings.clusterUcmIterations;
+  }
+  lastLocalStatus_ = local_->Run(n_, m_, a_, point_.data(), lower_, upper_, accuracy_, accuracy_,
+                                 multipliers_, vector_.data());
+  local_->Release();
+  if (shortSearch) {
+    local_->iterationLimit = normalOuterLimit_;
+    local_->unconstrainedIterationLimit = normalInnerLimit_;
+  }
+  EvaluateVector(point_.data(), vector_.data());
+  store_.Store(place, point_.data(), vector_.data(), Penalised(vector_.data()));
+  ++localSearches;
+}
+
+int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower,
+                       const double* upper, double* x, double* vectorOut,
+                       double* multipliersOut) {
+  (void)vectorOut;  // the caller evaluates the problem vector at the result point
+  Release();
+  outerIterations = 0;
+  localSearches = 0;
+  finalPointCount = 0;
+
+  const MethodSettings& settings = workbench_.settings;
+  const int seeds = settings.clusterSeeds;
+  // Without seed points there is nothing to start from: return at once.
+  if (seeds <= 0) {
+    status = kNoSeeds;
+    return status;
+  }
+
+  n_ = n;
+  m_ = m;
+  a_ = a;
+  accuracy_ = accuracy;
+  lower_ = lower;
+  upper_ = upper;
+  multipliers_ = multipliersOut;
+  penalty_ = settings.clusterPenalty;
+  this->n = n;
+  this->accuracy = accuracy;
+  this->x = x;
+  this->lower = lower;
+  this->upper = upper;
+  this->objective = evaluator;
+  this->iterationLimit = settings.globalMaxIterations;
+
+  if (!store_.Allocate(seeds, n, m + 1)) {
+    Release();
+    status = kNoMemory;
+    return status;
+  }
+  try {
+    point_.assign(static_cast<std::size_t>(n), 0.0);
+    vector_.assign(static_cast<std::size_t>(m) + 1, 0.0);
+    if (settings.globalLocalMethod == 0) {
+      local_ = std::make_unique<LagrangeMethod>(workbench_, random_);
+    } else {
+      local_ = std::make_unique<PenaltyMethod>(workbench_, random_);
+    }
+  } catch (const std::bad_alloc&) {
+    Release();
+    status = kNoMemory;
+    return status;
+  }
+  local_->evaluator = evaluator;
+  normalOuterLimit_ = local_->iterationLimit;
+  normalInnerLimit_ = local_->unconstrainedIterationLimit;
+  evaluator->objectiveIndex = m;
+
+  status = 0;
+  int iterations = 1;  // E
+  const int maxIterations = settings.globalMaxIterations;
+
+  // Samples: point by point, coordinates in index order.
+  for (int s = 0; s < seeds; ++s) {
+    for (int j = 0; j < n; ++j) {
+      const int r = random_.Next();
+      point_[j] = lower[j] + (upper[j] - lower[j]) * r / static_cast<double>(RandomSource::kMax);
+    }
+    EvaluateVector(point_.data(), vector_.data());
+    store_.Store(s, point_.data(), vector_.data(), Penalised(vector_.data()));
+  }
+
+  double best = store_.Value(store_.Best());
+  double previous = best;
+  do {
+    previous = best;
+    store_.SortByValue();
+    store_.MergeClose(kMergeDistance);
+    ++outerIterations;
+    // Critical distance: the mean pair distance halved once per outer
+    // iteration. A single live point is its own centre whatever the distance.
+    const double critical =
+        store_.Count() > 1 ? std::ldexp(store_.MeanDistance(), -outerIterations) : 0.0;
+    store_.MarkCentres(critical);
+    store_.KeepCentres();
+    for (int s = 0; s < store_.Count(); ++s) LocalSearchFrom(s, true);
+    ++iterations;
+    best = store_.Value(store_.Best());
+  } while (previous - best > accuracy && iterations < maxIterations);
+  iterationCounter = iterations;
+
+  finalPointCount = store_.Count();
+  for (int s = 0; s < store_.Count(); ++s) LocalSearchFrom(s, false);
+
+  const int winner = store_.Best();
+  std::copy(store_.Coordinates(winner), store_.Coordinates(winner) + n, x);
+
+  const int result = lastLocalStatus_;
+  Release();
+  status = result;
+  return status;
+}
+
+}  // namespace karven

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bm/LineSearch.h"
+#include "global/ClusterPointStore.h"
+
+namespace karven {
+
+class NLPObjective;
+class PenaltyMethod;
+class RandomSource;
+class Workbench;
+
+// Cluster method of global optimisation (random sampling, reduction, clustering
+// and local searches, after Becker-Lago and Toern). N points are drawn
+// uniformly over the box; then, until the best point stops improving, the points
+// are sorted by their penalised value phi = f + p*V, points within 0.01 of a
+// better one are merged away, the survivors are grouped around centres with a
+// critical distance that halves every outer iteration (mean pair distance /
+// 2^t), and a short constrained local search is run from every centre. A last
+// pass of full local searches from the surviving centres gives the result.
+// Distances are taken in the space of the variables together with phi.
+//
+// The local search is the penalty method or the modified Lagrange method, as
+// "NLP method for global optimization" says; its evaluator is the cluster's.
+// The method does not watch the stop flag itself: after a stop every local
+// search ends at its first evaluation, and the run winds down on its own.
+class ClusterMethod : public LineSearch {
+ public:
+  enum Status {
+    // Any other value is the status of the last local search (Penalty or
+    // Lagrange method, whose normal end is 1).
+    kNoMemory = 1,  // the point store or the local search could not be allocated
+    kNoSeeds = 20,  // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
+  };
+  // Text of the codes this method adds; local search codes are read with the
+  // local search's own StatusText.
+  static const char* StatusText(int code);
+
+  static constexpr double kMergeDistance = 0.01;
+
+  // Reads the global settings from workbench.settings when Run starts; the
+  // samples are drawn from random, which the caller seeds (clock or given seed).
+  ClusterMethod(Workbench& workbench, RandomSource& random);
+  ~ClusterMethod() override;
+
+  // Forwards to the evaluator and takes over its status.
+  void EvaluateVector(const double* point, double* out) override;
+
+  // n variables, m constraints of which a equalities; the box; x the start
+  // point, which receives the best point found. vectorOut is not written (the
+  // caller evaluates the result point); multipliersOut (m doubles) is handed to
+  // every local search and ends with the multipliers of the last one. Returns
+  // the status of the last local search, or a code of Status.
+  int Run(int n, int m, int a, double accuracy, const double* lower, const double* upper,
+          double* x, double* vectorOut, double* multipliersOut);
+  // Destroys the local search and frees the store; safe to call twice.
+  void Release();
+
+  NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
+
+  // What the last run did, for tests and reports.
+  int outerIterations = 0;   // t
+  int localSearches = 0;     // short and final local searches together
+  int finalPointCount = 0;   // live points of the final pass
+
+ private:
+  double Penalised(const double* vector) const;
+  void LocalSearchFrom(int place, bool shortSearch);
+
+  Workbench& workbench_;
+  RandomSource& random_;
+  std::unique_ptr<PenaltyMethod> local_;
+  ClusterPointStore store_;
+  std::vector<double> point_;   // work point x
+  std::vector<double> vector_;  // work problem vector F
+  int n_ = 0, m_ = 0, a_ = 0;
+  double penalty_ = 0.0;
+  double accuracy_ = 0.0;
+  const double* lower_ = nullptr;
+  const double* upper_ = nullptr;
+  double* multipliers_ = nullptr;
+  int normalOuterLimit_ = 0;
+  int normalInnerLimit_ = 0;
+  int lastLocalStatus_ = 0;
+};
+
+}  // namespace karven

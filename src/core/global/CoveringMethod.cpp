@@ -1,0 +1,241 @@
+#include "global/CoveringMethod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "nlp/LagrangeMethod.h"
+#include "nlp/NLPObjective.h"
+#include "nlp/PenaltyMethod.h"
+#include "run/Workbench.h"
+
+namespace karven {
+
+const char* CoveringMethod::StatusText(int code) {
+  switch (code) {
+    case kCovered:
+      return "the whole box was covered";
+    case kNoMemory:
+      return "the run data could not be allocated, or the depth limit (level 15) was reached";
+    case kBadBox:
+      return "an upper bound is below its lower bound";
+    case kBoxLimit:
+      return "the number of boxes reached \"Maximum iterations number\"";
+    case kNoFeasiblePoint:
+      return "the whole box was covered, but no feasible point was found";
+    case kBadConstant:
+      return "a Lipschitz constant is negative or not a number";
+    default:
+      return "unknown status";
+  }
+}
+
+CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
+    : workbench_(workbench), random_(random) {}
+
+CoveringMethod::~CoveringMethod() { Release(); }
+
+void CoveringMethod::EvaluateVector(const double* point, double* out) {
+  evaluator->EvaluateVector(point, out);
+  status = evaluator->status;
+}
+
+void CoveringMethod::Release() {
+  local_.reset();
+  odometer_.Free();
+  for (std::vector<double>* v :
+       {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_, &vector_}) {
+    std::vector<double>().swap(*v);
+  }
+}
+
+double CoveringMethod::ExamineBox() {
+  double* F = vector_.data();
+  EvaluateVector(centre_.data(), F);
+
+  // Safe radius, with the record as it was before this box. NaN terms (0/0 of
+  // a constant function with constant 0) leave R as it is.
+  const double excess = F[m_] - bestValue_;
+  double radius = excess > 0.0 ? (excess + accuracy_) / constants_[m_] : delta_;
+  bool feasible = true;
+  for (int i = 0; i < a_; ++i) {
+    radius = std::max(radius, std::fabs(F[i]) / constants_[i]);
+    if (!(std::fabs(F[i]) < accuracy_)) feasible = false;
+  }
+  for (int j = a_; j < m_; ++j) {
+    radius = std::max(radius, F[j] / constants_[j]);
+    if (!(F[j] < accuracy_)) feasible = false;
+  }
+
+  if (feasible && (F[m_] < bestValue_ || !haveRecord_)) {
+    haveRecord_ = true;
+    bestValue_ = F[m_];
+    std::copy(centre_.begin(), centre_.end(), bestPoint_.begin());
+    const int result = local_->Run(n_, m_, a_, bestPoint_.data(), lower_, upper_, accuracy_,
+                                   accuracy_, multipliers_, F);
+    local_->Release();
+    ++localSearches;
+    // Only a search that ended normally is trusted with the value; otherwise the
+    // record keeps the centre's value while the point is where the search left it.
+    if (result == 0) {
+      EvaluateVector(bestPoint_.data(), F);
+      bestValue_ = F[m_];
+    }
+  }
+  return radius;
+}
+
+int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lower,
+                        const double* upper, const double* constants, double* x,
+                        double* vectorOut, double* multipliersOut) {
+  Release();
+  boxCount = 0;
+  topLevel = 0;
+  deepestLevel = 0;
+  localSearches = 0;
+
+  n_ = n;
+  m_ = m;
+  a_ = a;
+  accuracy_ = accuracy;
+  constants_ = constants;
+  lower_ = lower;
+  upper_ = upper;
+  multipliers_ = multipliersOut;
+  this->n = n;
+  this->accuracy = accuracy;
+  this->x = x;
+  this->lower = lower;
+  this->upper = upper;
+  this->objective = evaluator;
+
+  const MethodSettings& settings = workbench_.settings;
+  const int maxBoxes = settings.globalMaxIterations;  // 0 (never reached): no limit
+  this->iterationLimit = maxBoxes;
+
+  try {
+    if (!odometer_.Allocate(n)) throw std::bad_alloc();
+    for (std::vector<double>* v :
+         {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_}) {
+      v->assign(static_cast<std::size_t>(n), 0.0);
+    }
+    vector_.assign(static_cast<std::size_t>(m) + 1, 0.0);
+    if (settings.globalLocalMethod == 0) {
+      local_ = std::make_unique<LagrangeMethod>(workbench_, random_);
+    } else {
+      local_ = std::make_unique<PenaltyMethod>(workbench_, random_);
+    }
+  } catch (const std::bad_alloc&) {
+    Release();
+    status = kNoMemory;
+    return status;
+  }
+  local_->evaluator = evaluator;
+  status = 0;
+
+  for (int j = 0; j < n; ++j) {
+    if (upper[j] < lower[j]) {
+      Release();
+      status = kBadBox;
+      return status;
+    }
+  }
+  // A negative or NaN constant would make the safe radius negative or
+  // meaningless; 0 is a valid constant (of a constant function).
+  for (int i = 0; i <= m; ++i) {
+    if (!(constants[i] >= 0.0)) {
+      Release();
+      status = kBadConstant;
+      return status;
+    }
+  }
+
+  delta_ = accuracy / constants[m];
+
+  // First local search, from a copy of the start point.
+  double* F = vector_.data();
+  std::copy(x, x + n, bestPoint_.begin());
+  const int first = local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy, accuracy,
+                                multipliersOut, F);
+  local_->Release();
+  ++localSearches;
+  status = first;
+  haveRecord_ = first == 0;
+  EvaluateVector(bestPoint_.data(), F);
+  bestValue_ = F[m];
+
+  std::copy(lower, lower + n, boxLower_.begin());
+  std::copy(upper, upper + n, boxUpper_.begin());
+  double sum = 0.0;
+  for (int j = 0; j < n; ++j) sum += (upper[j] - lower[j]) * (upper[j] - lower[j]);
+  const double rho0 = 0.5 * std::sqrt(sum);
+  topLevel = TernaryOdometer::FloorLog3(rho0 / delta_);
+  // Every level starts "not started" (Allocate). Only levels 0 .. K + 1 can be
+  // reached, since R >= delta keeps rho0/R <= rho0/delta.
+
+  int level = 0;  // u
+  bool depthLimit = false;
+  for (;;) {
+    for (int j = 0; j < n; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
+    ++boxCount;
+    deepestLevel = std::max(deepestLevel, level);
+    const double radius = ExamineBox();
+
+    // The box (half-diagonal rho0/3^u) lies in the ball when rho0/R <= 3^u. The
+    // test and the level of the jump are both made on the one quotient
+    // q = rho0/R against exact powers of 3, so they always agree: a box that is
+    // not covered has q > 3^u and therefore a jump level u' >= u + 1. A NaN or
+    // negative q (no usable radius) counts as not covered at any level.
+    const double q = rho0 / radius;
+    if (!(q <= TernaryOdometer::PowerOf3(level))) {
+      // u' = floor(log3(q)) + 1: the first level whose boxes have a
+      // half-diagonal below R, so its middle box around z is covered.
+      const int next =
+          q > 0.0 ? TernaryOdometer::FloorLog3(q) + 1 : TernaryOdometer::kAboveEveryLevel;
+      if (next >= TernaryOdometer::kLevels) {
+        depthLimit = true;
+        break;
+      }
+      // P = the box of level u' - 1 centred at z.
+      const double scale = 2.0 * TernaryOdometer::PowerOf3(next - 1);
+      for (int j = 0; j < n; ++j) {
+        const double h = (upper[j] - lower[j]) / scale;
+        parentLower_[j] = centre_[j] - h;
+        parentUpper_[j] = centre_[j] + h;
+      }
+      level = next;
+      odometer_.Step(level);
+    } else {
+      odometer_.Step(level);
+      if (level >= 1) {
+        while (odometer_.IsExhausted(level)) {
+          odometer_.Reset(level);
+          if (level == 1) {
+            level = 0;
+            break;
+          }
+          odometer_.WidenParent(level, parentLower_.data(), parentUpper_.data());
+          --level;
+          odometer_.Step(level);
+        }
+      }
+    }
+    if (level >= 1) {
+      odometer_.ChildBox(level, parentLower_.data(), parentUpper_.data(), boxLower_.data(),
+                         boxUpper_.data());
+    }
+    if (level < 1 || boxCount == maxBoxes) break;
+  }
+
+  int result = haveRecord_ ? kCovered : kNoFeasiblePoint;
+  if (boxCount == maxBoxes) result = kBoxLimit;
+  if (depthLimit) result = kDepthLimit;
+
+  std::copy(bestPoint_.begin(), bestPoint_.end(), x);
+  EvaluateVector(x, vectorOut);
+  Release();
+  status = result;
+  return status;
+}
+
+}  // namespace karven

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bm/LineSearch.h"
+#include "global/TernaryOdometer.h"
+
+namespace karven {
+
+class NLPObjective;
+class PenaltyMethod;
+class RandomSource;
+class Workbench;
+
+// Covering method of global optimisation for Lipschitz functions (a non-uniform
+// covering in the manner of Evtushenko, with ternary subdivision). Boxes are
+// examined at their centres. From the problem vector at a centre z and the
+// Lipschitz constants L (one per function of the problem vector) comes a safe
+// radius R: inside the ball of radius R around z every point violates a
+// constraint or has an objective of at least f_best - eps. A box inside that
+// ball is finished; any other box is split into 3^n children, the middle one of
+// which shares the centre and is never evaluated again. The search runs depth
+// first and jumps straight to the first level whose boxes (half-diagonal
+// rho0/3^k) lie inside the ball. A feasible centre better than the record
+// becomes the record and starts a constrained local search.
+//
+// The method does not watch the stop flag itself: after a stop every local
+// search ends at once and the subdivision runs on to its own end.
+class CoveringMethod : public LineSearch {
+ public:
+  enum Status {
+    kCovered = 0,           // the whole box was covered and a trusted record exists
+    kNoMemory = 1,          // the run data could not be allocated ...
+    kDepthLimit = 1,        // ... or a box of level 15 would have been needed
+    kBadBox = 2,            // an upper bound is below its lower bound
+    kBoxLimit = 3,          // the box counter reached "Maximum iterations number"
+    kNoFeasiblePoint = 4,   // covered, but no eps-feasible centre and no trusted first search
+    kBadConstant = 5,       // a Lipschitz constant of the problem is negative or NaN
+  };
+  static const char* StatusText(int code);
+
+  // Reads the global settings from workbench.settings when Run starts; random
+  // is handed to the local search (Powell's method draws from it).
+  CoveringMethod(Workbench& workbench, RandomSource& random);
+  ~CoveringMethod() override;
+
+  // Forwards to the evaluator and takes over its status.
+  void EvaluateVector(const double* point, double* out) override;
+
+  // n variables, m constraints of which a equalities; the box; constants the
+  // m + 1 Lipschitz constants (constraints, then the objective at index m); x the
+  // start point of the first local search, which receives the best point;
+  // vectorOut (m + 1 doubles) the problem vector there; multipliersOut (m
+  // doubles) is handed to every local search.
+  int Run(int n, int m, int a, double accuracy, const double* lower, const double* upper,
+          const double* constants, double* x, double* vectorOut, double* multipliersOut);
+  // Destroys the local search and frees the run data; safe to call twice.
+  void Release();
+
+  NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
+
+  // What the last run did, for tests and reports.
+  int boxCount = 0;        // boxes examined (the box counter)
+  int topLevel = 0;        // K = floor(log3(rho0/delta)); levels 0 .. min(K + 1, 14) prepared
+  int deepestLevel = 0;    // the deepest level whose boxes were examined
+  int localSearches = 0;   // the first local search and those from new records
+
+ private:
+  // Evaluates the centre, updates the record (with a local search from a new
+  // record) and returns the safe radius.
+  double ExamineBox();
+
+  Workbench& workbench_;
+  RandomSource& random_;
+  std::unique_ptr<PenaltyMethod> local_;
+  TernaryOdometer odometer_;
+  std::vector<double> boxLower_, boxUpper_, centre_;
+  std::vector<double> parentLower_, parentUpper_;
+  std::vector<double> bestPoint_;
+  std::vector<double> vector_;  // work problem vector F
+  int n_ = 0, m_ = 0, a_ = 0;
+  double accuracy_ = 0.0;
+  double delta_ = 0.0;
+  const double* constants_ = nullptr;
+  const double* lower_ = nullptr;
+  const double* upper_ = nullptr;
+  double* multipliers_ = nullptr;
+  bool haveRecord_ = false;
+  double bestValue_ = 0.0;
+};
+
+}  // namespace karven

@@ -1,0 +1,233 @@
+#include "global/ClusterMethod.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bm/RandomSource.h"
+#include "global/GlobalTestProblems.h"
+#include "nlp/PenaltyMethod.h"
+#include "run/Workbench.h"
+
+namespace karven {
+namespace {
+
+using test::GlobalProblem;
+
+// Six-hump camel back: two global minima at (+-0.0898, -+0.7126).
+const GlobalProblem kCamel{"six-hump camel",
+                           {-3.0, -2.0},
+                           {3.0, 2.0},
+                           "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
+                           {},
+                           {},
+                           -1.0316284535};
+// Branin: a (x1 - b x0^2 + c x0 - 6)^2 + s (1 - t) cos x0 + s with a = 1,
+// b = 5.1/(4 pi^2), c = 5/pi, s = 10, t = 1/(8 pi); three global minima.
+const GlobalProblem kBranin{
+    "Branin",
+    {-5.0, 0.0},
+    {10.0, 15.0},
+    "(x0,x1)=sqr(x1-0.129184509*sqr(x0)+1.591549431*x0-6)+9.602112642*cos(x0)+10",
+    {},
+    {},
+    0.3978873577};
+// A small constrained problem: the lowest point of a tilted plane on a disc.
+const GlobalProblem kPlaneOnDisc{"plane on disc",   {-2.0, -2.0}, {2.0, 2.0}, "(x0,x1)=-x0-x1",
+                                 {},                {"(x0,x1)=sqr(x0)+sqr(x1)-1"},
+                                 -1.4142135624};
+
+struct Outcome {
+  int status = 0;
+  std::vector<double> x;
+  double value = 0.0;
+  long long evaluations = 0;
+  int outerIterations = 0;
+  int localSearches = 0;
+  int finalPoints = 0;
+  std::vector<std::vector<double>> samples;
+};
+
+Outcome RunCluster(Workbench& wb, std::uint32_t seed, int stopAt = 0) {
+  Problem& p = wb.problem;
+  LcgRandomSource random(seed);
+  test::ProbeObjective objective(wb);
+  objective.stopAtEvaluation = stopAt;
+  objective.dimension = p.variableCount;
+  objective.recordLimit = wb.settings.clusterSeeds;
+  ClusterMethod method(wb, random);
+  method.evaluator = &objective;
+  wb.monitor.stopRequested = 0;
+  wb.evaluator.ResetCount();
+  Outcome out;
+  out.status = method.Run(p.variableCount, p.constraintCount, p.equalityCount, p.accuracy,
+                          p.lowerBounds.data(), p.upperBounds.data(), p.currentPoint.data(),
+                          p.resultVector.data(), p.constraintMultipliers.data());
+  method.Release();
+  out.evaluations = wb.evaluator.evaluationCount;
+  out.x.assign(p.currentPoint.begin(), p.currentPoint.begin() + p.variableCount);
+  wb.monitor.stopRequested = 0;
+  out.value = test::ObjectiveAt(wb, out.x);
+  out.outerIterations = method.outerIterations;
+  out.localSearches = method.localSearches;
+  out.finalPoints = method.finalPointCount;
+  out.samples = objective.points;
+  return out;
+}
+
+void ExpectInBox(const Workbench& wb, const std::vector<double>& x) {
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    EXPECT_GE(x[j], wb.problem.lowerBounds[j]) << j;
+    EXPECT_LE(x[j], wb.problem.upperBounds[j]) << j;
+  }
+}
+
+class ClusterMethodTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
+};
+
+TEST_F(ClusterMethodTest, NoSeedsReturnsAtOnceWithThePointUnchanged) {
+  test::Define(*wb, kCamel);
+  wb->settings.clusterSeeds = 0;
+  wb->problem.currentPoint[0] = 1.25;
+  wb->problem.currentPoint[1] = -0.5;
+  const Outcome out = RunCluster(*wb, 7);
+  EXPECT_EQ(out.status, ClusterMethod::kNoSeeds);
+  EXPECT_EQ(out.evaluations, 0);
+  EXPECT_EQ(out.x, (std::vector<double>{1.25, -0.5}));
+}
+
+TEST_F(ClusterMethodTest, SamplesFollowTheGeneratorPointByPointAndRepeatForTheSameSeed) {
+  test::Define(*wb, kBranin);
+  wb->settings.clusterSeeds = 5;
+  const Outcome first = RunCluster(*wb, 12345);
+  ASSERT_EQ(first.samples.size(), 5u);
+  LcgRandomSource expected(12345);
+  for (const auto& sample : first.samples) {
+    for (int j = 0; j < 2; ++j) {
+      const double lower = wb->problem.lowerBounds[j], upper = wb->problem.upperBounds[j];
+      EXPECT_DOUBLE_EQ(sample[j], lower + (upper - lower) * expected.Next() / 32767.0);
+    }
+  }
+  const Outcome again = RunCluster(*wb, 12345);
+  EXPECT_EQ(again.samples, first.samples);
+  EXPECT_EQ(again.x, first.x);
+  EXPECT_EQ(again.evaluations, first.evaluations);
+  const Outcome other = RunCluster(*wb, 54321);
+  EXPECT_NE(other.samples, first.samples);
+}
+
+TEST_F(ClusterMethodTest, OneSeedIsItsOwnCentreInEveryIteration) {
+  test::Define(*wb, kCamel);
+  wb->settings.clusterSeeds = 1;
+  const Outcome out = RunCluster(*wb, 3);
+  EXPECT_GE(out.outerIterations, 1);
+  EXPECT_EQ(out.localSearches, out.outerIterations + 1);
+  EXPECT_EQ(out.finalPoints, 1);
+  ExpectInBox(*wb, out.x);
+}
+
+TEST_F(ClusterMethodTest, SamplesWithinTheMergeDistanceReduceToOnePoint) {
+  // A box 0.004 wide on a gentle slope: every sample lies within 0.01 of every
+  // other in coordinates and value together.
+  const GlobalProblem tiny{"tiny", {0.5, 0.5}, {0.504, 0.504}, "(x0,x1)=0.1*x0+0.1*x1", {}, {}, 0.1};
+  test::Define(*wb, tiny);
+  const Outcome out = RunCluster(*wb, 11);
+  EXPECT_EQ(out.localSearches, out.outerIterations + 1);
+  EXPECT_EQ(out.finalPoints, 1);
+  EXPECT_NEAR(out.value, 0.1, 1e-3);
+}
+
+TEST_F(ClusterMethodTest, AtMostTwoIterationsAllowedMakesExactlyOneOuterIteration) {
+  test::Define(*wb, kCamel);
+  for (int limit : {0, 1, 2}) {
+    wb->settings.globalMaxIterations = limit;
+    const Outcome out = RunCluster(*wb, 5);
+    EXPECT_EQ(out.outerIterations, 1) << limit;
+    EXPECT_GT(out.localSearches, out.finalPoints) << limit;  // the short pass and the final pass
+  }
+}
+
+TEST_F(ClusterMethodTest, AStopDuringSamplingStillFinishesTheSamplesAndEndsAfterOneIteration) {
+  test::Define(*wb, kCamel);
+  const Outcome out = RunCluster(*wb, 9, /*stopAt=*/10);
+  EXPECT_EQ(out.status, PenaltyMethod::kStopped);
+  EXPECT_EQ(out.samples.size(), 40u);
+  EXPECT_EQ(out.outerIterations, 1);
+  // Every local search ends at its first evaluation; the cluster evaluates once
+  // more after each.
+  EXPECT_EQ(out.evaluations, 40 + 2LL * out.localSearches);
+  ExpectInBox(*wb, out.x);
+}
+
+TEST_F(ClusterMethodTest, AnInvertedBoxStillSamplesAndReturnsTheBestSampleByPenalisedValue) {
+  // Every local search refuses the box without moving, so the result is the
+  // sample with the smallest f + p*V; on the disc problem that is not the
+  // sample with the smallest f.
+  test::Define(*wb, kPlaneOnDisc);
+  wb->problem.lowerBounds[1] = 2.0;
+  wb->problem.upperBounds[1] = -2.0;
+  wb->settings.clusterSeeds = 12;
+  const Outcome out = RunCluster(*wb, 21);
+  EXPECT_EQ(out.status, PenaltyMethod::kBadBox);
+  ASSERT_EQ(out.samples.size(), 12u);
+  const double p = wb->settings.clusterPenalty;
+  auto penalised = [&](const std::vector<double>& x) {
+    const double g = x[0] * x[0] + x[1] * x[1] - 1.0;
+    return test::ObjectiveAt(*wb, x) + p * std::max(0.0, g);
+  };
+  std::size_t byPhi = 0, byF = 0;
+  for (std::size_t s = 1; s < out.samples.size(); ++s) {
+    if (penalised(out.samples[s]) < penalised(out.samples[byPhi])) byPhi = s;
+    if (test::ObjectiveAt(*wb, out.samples[s]) < test::ObjectiveAt(*wb, out.samples[byF])) byF = s;
+  }
+  ASSERT_NE(byPhi, byF) << "the fixture should tell the two rules apart";
+  EXPECT_EQ(out.x, out.samples[byPhi]);
+}
+
+TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
+  // The penalty method accepts a point once w*V <= eps, that is V <= 0.1.
+  test::Define(*wb, kPlaneOnDisc);
+  const Outcome out = RunCluster(*wb, 17);
+  EXPECT_NEAR(out.value, kPlaneOnDisc.minimum, 0.02);
+  EXPECT_LE(out.x[0] * out.x[0] + out.x[1] * out.x[1] - 1.0, 0.1);
+}
+
+// With the default settings and the default accuracy 0.01, each local search
+// finds the global minimum for at least 9 of 10 seeds.
+TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalSearch) {
+  constexpr double kFoundTolerance = 0.01;  // the problem accuracy
+  for (const GlobalProblem* problem : {&kCamel, &kBranin}) {
+    for (int local : {1, 0}) {
+      int found = 0;
+      long long evaluations = 0, least = -1, most = 0;
+      double worst = -1e300;
+      int outer = 0;
+      for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+        test::Define(*wb, *problem);
+        wb->settings.globalLocalMethod = local;
+        const Outcome out = RunCluster(*wb, seed);
+        ExpectInBox(*wb, out.x);
+        if (out.value - problem->minimum <= kFoundTolerance) ++found;
+        worst = std::max(worst, out.value - problem->minimum);
+        outer += out.outerIterations;
+        evaluations += out.evaluations;
+        least = least < 0 ? out.evaluations : std::min(least, out.evaluations);
+        most = std::max(most, out.evaluations);
+      }
+      EXPECT_GE(found, 9) << problem->name << (local == 0 ? ", Lagrange" : ", penalty");
+      std::printf(
+          "[ cluster  ] %s, %s: %d of 10 seeds, worst f - f* = %.2g, outer iterations %d, "
+          "evaluations mean %lld (%lld .. %lld)\n",
+          problem->name.c_str(), local == 0 ? "Lagrange" : "penalty", found, worst, outer,
+          evaluations / 10, least, most);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karven
