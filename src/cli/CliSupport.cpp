@@ -1,0 +1,92 @@
+#include "CliSupport.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace karven::cli {
+
+void UsageError(const std::string& message) { throw CliError{kExitUsage, message}; }
+void InputError(const std::string& message) { throw CliError{kExitInput, message}; }
+
+bool ParseDouble(std::string_view text, double* value) {
+  const std::string copy(text);
+  if (copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+bool ParseInt(std::string_view text, int* value) {
+  const std::string copy(text);
+  if (copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(copy.c_str(), &end, 10);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || parsed < INT_MIN ||
+      parsed > INT_MAX)
+    return false;
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseUnsigned32(std::string_view text, std::uint32_t* value) {
+  const std::string copy(text);
+  if (copy.empty() || copy[0] < '0' || copy[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long parsed = std::strtoull(copy.c_str(), &end, 10);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || parsed > 0xffffffffull) return false;
+  *value = static_cast<std::uint32_t>(parsed);
+  return true;
+}
+
+std::vector<std::string> SplitString(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      parts.emplace_back(text.substr(start));
+      return parts;
+    }
+    parts.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+std::vector<double> ParseDoubleList(std::string_view option, std::string_view text) {
+  std::vector<double> values;
+  for (const std::string& part : SplitString(text, ',')) {
+    double value = 0.0;
+    if (!ParseDouble(part, &value))
+      UsageError(std::string(option) + ": '" + part + "' is not a number (expected X0,X1,...)");
+    values.push_back(value);
+  }
+  return values;
+}
+
+void SplitIndexed(std::string_view option, std::string_view text, int* index, std::string* rest) {
+  const size_t at = text.find('=');
+  if (at == std::string_view::npos || !ParseInt(text.substr(0, at), index))
+    UsageError(std::string(option) + ": expected K=VALUE, got '" + std::string(text) + "'");
+  *rest = std::string(text.substr(at + 1));
+}
+
+std::string ExactNumber(double value) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
+std::string ArgList::TakeValue(const std::string& option) {
+  if (Empty()) UsageError(option + " needs a value");
+  return Take();
+}
+
+}  // namespace karven::cli

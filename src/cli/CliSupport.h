@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace karven::cli {
+
+// Exit status of the tool: 0 success (a stopped run included), 1 a usage error
+// (unknown option, missing argument, malformed value), 2 a file or input error
+// (a file that cannot be read or written, a refused function text or value).
+enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitInput = 2 };
+
+// A refusal that ends a subcommand: the exit code and the one line for stderr.
+struct CliError {
+  int code;
+  std::string message;
+};
+
+[[noreturn]] void UsageError(const std::string& message);
+[[noreturn]] void InputError(const std::string& message);
+
+// Whole-word number parsers: the entire text must be the number.
+bool ParseDouble(std::string_view text, double* value);  // finite doubles only
+bool ParseInt(std::string_view text, int* value);
+bool ParseUnsigned32(std::string_view text, std::uint32_t* value);
+
+// "X0,X1,..." into doubles; refuses (usage error) with the option named.
+std::vector<double> ParseDoubleList(std::string_view option, std::string_view text);
+// "K=REST": the integer before the first '=' and the text after it.
+void SplitIndexed(std::string_view option, std::string_view text, int* index, std::string* rest);
+
+std::vector<std::string> SplitString(std::string_view text, char separator);
+
+// Number text with 17 significant digits ("%.17g"), as JSON and set parts use.
+std::string ExactNumber(double value);
+
+// The arguments of one subcommand, taken from the front.
+class ArgList {
+ public:
+  ArgList(std::vector<std::string> args) : args_(std::move(args)) {}
+  bool Empty() const { return next_ >= args_.size(); }
+  const std::string& Peek() const { return args_[next_]; }
+  std::string Take() { return args_[next_++]; }
+  // The value of an option that needs one; a usage error when it is missing.
+  std::string TakeValue(const std::string& option);
+
+ private:
+  std::vector<std::string> args_;
+  size_t next_ = 0;
+};
+
+}  // namespace karven::cli

@@ -1,0 +1,128 @@
+#include <cstdio>
+
+#include "Commands.h"
+
+namespace karven::cli {
+
+const char* const kToolHelp =
+    "Usage: karven-cli COMMAND [ARGS...]\n"
+    "\n"
+    "The KARVEN optimisation workbench on the command line.\n"
+    "\n"
+    "Commands:\n"
+    "  new FILE              write a new problem (3 variables in [-12, 12], accuracy 0.01)\n"
+    "  define FILE [OPTIONS] change the problem in FILE (a new one when missing) and save it\n"
+    "  show FILE             print the summary of the problem\n"
+    "  eval FILE --at X,...  the value of the selected objective at a point\n"
+    "  solve FILE --method M one run of a method from a start point\n"
+    "  pareto SETFILE ...    convert, recount, select or print a Pareto set file\n"
+    "  pareto merge SETFILE... --out SETFILE\n"
+    "                        join set files of the same sizes\n"
+    "  sweep FILE --method M one run per weight vector of a multicriteria problem\n"
+    "\n"
+    "'karven-cli COMMAND --help' describes a command.\n"
+    "Exit status: 0 success (a run stopped by Ctrl+C included), 1 usage error,\n"
+    "2 file or input error.\n";
+
+const char* const kNewHelp =
+    "Usage: karven-cli new FILE\n"
+    "\n"
+    "Writes the problem of a new document to FILE: 3 variables with the box [-12, 12],\n"
+    "accuracy 0.01, no constraints, every function slot empty.\n";
+
+const char* const kDefineHelp =
+    "Usage: karven-cli define FILE [OPTIONS]\n"
+    "\n"
+    "Changes the problem in FILE (a new problem when FILE does not exist) and saves it.\n"
+    "Options are applied in the order given; if any is refused, FILE stays as it was.\n"
+    "Slots and variables count from 0.\n"
+    "\n"
+    "  --variables N         number of variables, 1 ... 100\n"
+    "  --equalities A        number of equality constraints (0 <= A <= M)\n"
+    "  --constraints M       number of constraints in all, equalities included, <= 100\n"
+    "  --objectives Q        number of objectives of a multicriteria problem, 0 ... 10\n"
+    "  --accuracy EPS        the accuracy handed to every method\n"
+    "  --type mono|multi     single-objective or multicriteria problem\n"
+    "  --objective K=TEXT    function text into objective slot K (0 ... 9); an empty\n"
+    "                        TEXT empties the slot\n"
+    "  --library K=PATH      function library (exporting func) into objective slot K\n"
+    "  --equality K=TEXT     text into equality slot K (0 ... 99), which becomes active\n"
+    "  --inequality K=TEXT   text into inequality slot K (0 ... 99), which becomes active\n"
+    "  --select K            the objective slot of a single-objective problem\n"
+    "  --active K,K,...      the active objective slots (all others inactive); '' for none\n"
+    "  --multiplier K=W      convolution multiplier of objective slot K\n"
+    "  --box LO:HI           the box of every variable of the problem\n"
+    "  --box I=LO:HI         the box of variable I\n"
+    "\n"
+    "A function text reads '(x0,x1)=sqr(x1-sqr(x0))+0.01*sqr(1-x0)'.\n";
+
+const char* const kShowHelp =
+    "Usage: karven-cli show FILE [--trust-libraries]\n"
+    "\n"
+    "Prints the summary of the problem as the main window draws it: one line per\n"
+    "text line, entries indented by two spaces.\n";
+
+const char* const kEvalHelp =
+    "Usage: karven-cli eval FILE [--at X0,X1,...] [--trust-libraries]\n"
+    "\n"
+    "Evaluates the selected objective at the point (default: the origin) as the\n"
+    "calculator does and prints \"Function value = ...\", the interpreter's error\n"
+    "text or \"Function is undefined\" (the last two with exit status 2).\n";
+
+const char* const kSolveHelp =
+    "Usage: karven-cli solve FILE --method NAME [OPTIONS]\n"
+    "\n"
+    "One run of a method on the problem in FILE, then its function value.\n"
+    "\n"
+    "  --method NAME         powell, cg, direct (unconstrained), penalty, lagrange\n"
+    "                        (constrained), cluster, covering (global)\n"
+    "  --start X0,X1,...     the start point (default: the origin)\n"
+    "  --start-file FILE     the start point from a point file (.opt)\n"
+    "  --save-point FILE     write the end point to a point file\n"
+    "  --set NAME=VALUE      a method setting, e.g. ucmMaxIterations=500 (repeatable)\n"
+    "  --lipschitz I=L       Lipschitz constant I of the covering method (repeatable)\n"
+    "  --seed N              fixes every random choice of the run\n"
+    "  --trust-libraries     load the function libraries named in FILE\n"
+    "  --json                print the report as one JSON object\n"
+    "  --pareto SETFILE      append the end point of a multicriteria run to the set file\n"
+    "                        (created when missing)\n"
+    "\n"
+    "Ctrl+C stops the run (the result is printed); a second Ctrl+C ends the program.\n";
+
+const char* const kParetoHelp =
+    "Usage: karven-cli pareto SETFILE [--problem FILE] [--convert] [--recount] [--select]\n"
+    "                         [--out SETFILE] [--print] [--trust-libraries]\n"
+    "       karven-cli pareto merge SETFILE... --out SETFILE\n"
+    "\n"
+    "Acts on a Pareto set file with the problem in FILE:\n"
+    "  --convert             resize the points to the problem's sizes\n"
+    "  --recount             resize and recount every point's values\n"
+    "  --select              resize and keep the feasible points no other point beats\n"
+    "  --print               print the table as the set file holds it\n"
+    "  --out SETFILE         where the result goes (default: SETFILE itself)\n"
+    "'merge' joins set files of the same sizes into --out.\n";
+
+const char* const kSweepHelp =
+    "Usage: karven-cli sweep FILE --method NAME (--weights W0,W1,...[;W0,W1,...]... |\n"
+    "                        --grid STEPS) [--out SETFILE] [--part K/N] [--seed N]\n"
+    "                        [--set NAME=VALUE]... [--start X0,...] [--trust-libraries]\n"
+    "\n"
+    "Runs the method on a multicriteria problem once per weight vector, each run from\n"
+    "the same start point, appends every end point to the set and recounts them.\n"
+    "  --weights LIST        weight vectors separated by ';'\n"
+    "  --grid STEPS          every weight vector of the simplex of the Q objectives\n"
+    "                        with STEPS divisions\n"
+    "  --part K/N            only every N-th weight vector, starting at the K-th\n"
+    "  --out SETFILE         the set file (default: FILE with the extension .set)\n";
+
+bool WantsHelp(const std::vector<std::string>& args, const char* help) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(help, stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace karven::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace karven {
+struct RunReport;
+}
+
+namespace karven::cli {
+
+// The run report as one JSON object on one line; numbers with 17 significant
+// digits, a value that is not finite as null (JSON has no NaN or infinity).
+std::string RunReportJson(const RunReport& report);
+
+// A JSON string literal for text.
+std::string JsonString(const std::string& text);
+
+}  // namespace karven::cli

@@ -1,0 +1,47 @@
+// karven-cli: the workbench on the command line, for scripts and for machines
+// without a display. Each subcommand loads what it needs into one Workbench,
+// acts through the core and prints text or JSON.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "Commands.h"
+
+using namespace karven::cli;
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kToolHelp, stderr);
+    return kExitUsage;
+  }
+  const std::string command = args.front();
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kToolHelp, stdout);
+    return kExitOk;
+  }
+  args.erase(args.begin());
+  struct Entry {
+    const char* name;
+    int (*run)(std::vector<std::string>);
+  };
+  static const Entry kCommands[] = {
+      {"new", NewCommand},     {"define", DefineCommand}, {"show", ShowCommand},
+      {"eval", EvalCommand},   {"solve", SolveCommand},   {"pareto", ParetoCommand},
+      {"sweep", SweepCommand},
+  };
+  for (const Entry& entry : kCommands) {
+    if (command != entry.name) continue;
+    try {
+      return entry.run(std::move(args));
+    } catch (const CliError& error) {
+      std::fprintf(stderr, "karven-cli %s: %s\n", entry.name, error.message.c_str());
+      return error.code;
+    }
+  }
+  std::fprintf(stderr, "karven-cli: unknown command '%s' (see karven-cli --help)\n",
+               command.c_str());
+  return kExitUsage;
+}

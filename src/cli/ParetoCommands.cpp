@@ -1,0 +1,106 @@
+// karven-cli pareto: the Pareto table's actions on a set file, and merging sets.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "Commands.h"
+#include "ProblemIO.h"
+#include "SetIO.h"
+#include "multi/ParetoActions.h"
+#include "multi/SetFile.h"
+#include "run/Workbench.h"
+
+namespace karven::cli {
+
+namespace {
+
+int MergeCommand(ArgList& args) {
+  std::vector<std::string> inputs;
+  std::string out;
+  while (!args.Empty()) {
+    const std::string arg = args.Take();
+    if (arg == "--out")
+      out = args.TakeValue(arg);
+    else if (arg.rfind("--", 0) == 0)
+      UsageError("unknown option '" + arg + "' (see karven-cli pareto --help)");
+    else
+      inputs.push_back(arg);
+  }
+  if (out.empty()) UsageError("merge needs --out SETFILE");
+  if (inputs.empty()) UsageError("merge needs at least one SETFILE");
+  std::vector<std::unique_ptr<ParetoSet>> sets;
+  std::vector<const ParetoSet*> pointers;
+  for (const std::string& input : inputs) {
+    sets.push_back(std::make_unique<ParetoSet>());
+    ReadSet(input, *sets.back());
+    pointers.push_back(sets.back().get());
+  }
+  auto merged = std::make_unique<ParetoSet>();
+  std::string message;
+  if (ParetoActions::Merge(pointers, merged.get(), &message) != ParetoActions::kOk)
+    InputError(message);
+  WriteSet(*merged, out);
+  return kExitOk;
+}
+
+}  // namespace
+
+int ParetoCommand(std::vector<std::string> argv) {
+  if (WantsHelp(argv, kParetoHelp)) return kExitOk;
+  ArgList args(std::move(argv));
+  if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError("missing SETFILE");
+  const std::string setFile = args.Take();
+  if (setFile == "merge") return MergeCommand(args);
+
+  std::string problemFile, out;
+  bool print = false, trust = false;
+  enum class Action { kConvert, kRecount, kSelect };
+  std::vector<Action> actions;  // applied in the order given
+  while (!args.Empty()) {
+    const std::string option = args.Take();
+    if (option == "--problem")
+      problemFile = args.TakeValue(option);
+    else if (option == "--convert")
+      actions.push_back(Action::kConvert);
+    else if (option == "--recount")
+      actions.push_back(Action::kRecount);
+    else if (option == "--select")
+      actions.push_back(Action::kSelect);
+    else if (option == "--out")
+      out = args.TakeValue(option);
+    else if (option == "--print")
+      print = true;
+    else if (option == "--trust-libraries")
+      trust = true;
+    else
+      UsageError("unknown option '" + option + "' (see karven-cli pareto --help)");
+  }
+  if (!actions.empty() && problemFile.empty())
+    UsageError("--convert, --recount and --select need --problem FILE");
+
+  auto workbench = std::make_unique<Workbench>();
+  if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
+  ReadSet(setFile, workbench->paretoSet);
+
+  for (const Action action : actions) {
+    std::string message;
+    int failed = 0;
+    ParetoActions::Status status = ParetoActions::kOk;
+    switch (action) {
+      case Action::kConvert: status = ParetoActions::Convert(*workbench, &message); break;
+      case Action::kRecount: status = ParetoActions::Recount(*workbench, &message, &failed); break;
+      case Action::kSelect: status = ParetoActions::Select(*workbench, &message); break;
+    }
+    if (status != ParetoActions::kOk) InputError(message);
+    if (failed > 0)
+      std::fprintf(stderr, "karven-cli pareto: warning: %d point(s) could not be evaluated\n",
+                   failed);
+  }
+  if (print) std::fputs(SetFile::Text(workbench->paretoSet).c_str(), stdout);
+  if (!actions.empty() || !out.empty()) WriteSet(workbench->paretoSet, out.empty() ? setFile : out);
+  return kExitOk;
+}
+
+}  // namespace karven::cli

@@ -1,0 +1,46 @@
+#include "SetIO.h"
+
+#include "CliSupport.h"
+#include "ProblemIO.h"
+#include "multi/SetFile.h"
+#include "run/PointFile.h"
+#include "run/Workbench.h"
+
+namespace karven::cli {
+
+void ReadSet(const std::string& path, ParetoSet& set) {
+  std::string message;
+  if (SetFile::Read(path, set, &message) != SetFile::kOk)
+    InputError(message.empty() ? path + ": cannot read the set file" : message);
+}
+
+void WriteSet(const ParetoSet& set, const std::string& path) {
+  std::string message;
+  if (SetFile::Write(set, path, &message) != SetFile::kOk)
+    InputError(message.empty() ? path + ": cannot write the set file" : message);
+}
+
+void OpenSetForAppend(Workbench& workbench, const std::string& path) {
+  const Problem& problem = workbench.problem;
+  ParetoSet& set = workbench.paretoSet;
+  set.Clear();
+  if (FileExists(path)) ReadSet(path, set);
+  if (set.GetPointCount() == 0) {
+    if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
+                    problem.equalityCount))
+      InputError("the problem's points are wider than a set holds (n + m + q > 210)");
+  } else if (set.GetVariableCount() != problem.variableCount) {
+    InputError(path + ": its points have " + std::to_string(set.GetVariableCount()) +
+               " variables, the problem has " + std::to_string(problem.variableCount) +
+               " (convert it with 'karven-cli pareto --convert')");
+  }
+}
+
+void SavePoint(Workbench& workbench, const std::string& path) {
+  std::string message;
+  if (PointFile::Write(workbench.problem.currentPoint.data(), workbench.problem.variableCount, path,
+                      &message) != PointFile::kOk)
+    InputError(message.empty() ? path + ": cannot write the point file" : message);
+}
+
+}  // namespace karven::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace karven {
+class ParetoSet;
+class Workbench;
+}
+
+namespace karven::cli {
+
+// Reads a set file into set; a file that cannot be read or parsed is an input
+// error and leaves set as it was.
+void ReadSet(const std::string& path, ParetoSet& set);
+// Writes the set by the safe write.
+void WriteSet(const ParetoSet& set, const std::string& path);
+
+// Prepares the workbench's Pareto set to receive the end points of runs on its
+// problem: the set in path when the file exists (its points must have the
+// problem's number of variables), else an empty set of the problem's sizes.
+void OpenSetForAppend(Workbench& workbench, const std::string& path);
+
+// Writes the current point to a point file.
+void SavePoint(Workbench& workbench, const std::string& path);
+
+}  // namespace karven::cli

@@ -1,0 +1,84 @@
+// karven-cli solve: one run by the run protocol.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "Commands.h"
+#include "Json.h"
+#include "ProblemIO.h"
+#include "RunSetup.h"
+#include "SetIO.h"
+#include "Terminal.h"
+#include "run/RunCommands.h"
+#include "run/Workbench.h"
+
+namespace karven::cli {
+
+int SolveCommand(std::vector<std::string> argv) {
+  if (WantsHelp(argv, kSolveHelp)) return kExitOk;
+  ArgList args(std::move(argv));
+  if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError("missing FILE");
+  const std::string file = args.Take();
+  RunSetup setup;
+  bool json = false;
+  std::string paretoFile, savePointFile;
+  while (!args.Empty()) {
+    const std::string option = args.Take();
+    if (setup.TakeOption(option, args)) continue;
+    if (option == "--json")
+      json = true;
+    else if (option == "--pareto")
+      paretoFile = args.TakeValue(option);
+    else if (option == "--save-point")
+      savePointFile = args.TakeValue(option);
+    else
+      UsageError("unknown option '" + option + "' (see karven-cli solve --help)");
+  }
+  if (!setup.haveMethod) UsageError("--method is required");
+
+  auto workbench = std::make_unique<Workbench>();
+  LoadProblem(*workbench, file, setup.trustLibraries, true);
+  setup.Apply(*workbench);
+  Problem& problem = workbench->problem;
+
+  const bool multi = problem.problemType == kMultiCriteria;
+  if (!paretoFile.empty()) {
+    if (!multi)
+      std::fprintf(stderr, "karven-cli solve: warning: a single-objective run adds no point to %s\n",
+                   paretoFile.c_str());
+    else
+      OpenSetForAppend(*workbench, paretoFile);
+  }
+
+  std::unique_ptr<RandomSource> random = setup.MakeRandom();
+  std::unique_ptr<TerminalProgress> progress;
+  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+  InterruptPump pump(workbench->monitor);
+  workbench->monitor.SetPump(&pump);
+
+  RunReport report;
+  int refusal = 0;
+  {
+    InterruptGuard interrupts;
+    RunCommands commands(*workbench, progress.get(), random.get());
+    refusal = commands.Run(setup.method, &report);
+  }
+  workbench->monitor.SetPump(nullptr);
+  if (progress) progress->Clear();
+  if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
+
+  if (json)
+    std::printf("%s\n", RunReportJson(report).c_str());
+  else
+    std::printf("%s\n", report.message.c_str());
+  std::fflush(stdout);
+  if (report.stopped) std::fprintf(stderr, "karven-cli solve: the run was stopped\n");
+
+  if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
+  if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);
+  return kExitOk;
+}
+
+}  // namespace karven::cli

@@ -1,0 +1,177 @@
+// karven-cli sweep: one run per weight vector of a multicriteria problem, every
+// end point into one set, then a recount of the set.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "Commands.h"
+#include "ProblemIO.h"
+#include "RunSetup.h"
+#include "SetIO.h"
+#include "Terminal.h"
+#include "multi/ParetoActions.h"
+#include "run/RunCommands.h"
+#include "run/Workbench.h"
+
+namespace karven::cli {
+
+namespace {
+
+using Weights = std::vector<double>;
+
+// Every weight vector of the simplex of q objectives with the given number of
+// divisions: the compositions c of steps into q parts, w_k = c_k / steps, in
+// lexicographic order of c from (steps, 0, ...) down to (0, ..., steps).
+std::vector<Weights> GridWeights(int q, int steps) {
+  std::vector<Weights> grid;
+  std::vector<int> c(q, 0);
+  // Recursive enumeration written as a loop over the remaining budget.
+  auto fill = [&](auto&& self, int k, int remaining) -> void {
+    if (k == q - 1) {
+      c[k] = remaining;
+      Weights w(q);
+      for (int j = 0; j < q; ++j) w[j] = static_cast<double>(c[j]) / steps;
+      grid.push_back(std::move(w));
+      return;
+    }
+    for (int v = remaining; v >= 0; --v) {
+      c[k] = v;
+      self(self, k + 1, remaining - v);
+    }
+  };
+  fill(fill, 0, steps);
+  return grid;
+}
+
+std::string WeightsText(const Weights& w) {
+  std::string text;
+  for (size_t k = 0; k < w.size(); ++k) {
+    if (k > 0) text += ",";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%g", w[k]);
+    text += buffer;
+  }
+  return text;
+}
+
+}  // namespace
+
+int SweepCommand(std::vector<std::string> argv) {
+  if (WantsHelp(argv, kSweepHelp)) return kExitOk;
+  ArgList args(std::move(argv));
+  if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError("missing FILE");
+  const std::string file = args.Take();
+  RunSetup setup;
+  std::string weightsText, out;
+  int steps = 0;
+  bool haveGrid = false;
+  int partIndex = 0, partCount = 1;
+  while (!args.Empty()) {
+    const std::string option = args.Take();
+    if (setup.TakeOption(option, args)) continue;
+    if (option == "--weights") {
+      weightsText = args.TakeValue(option);
+    } else if (option == "--grid") {
+      const std::string text = args.TakeValue(option);
+      if (!ParseInt(text, &steps) || steps < 1)
+        UsageError(option + ": '" + text + "' is not a whole number of divisions >= 1");
+      haveGrid = true;
+    } else if (option == "--out") {
+      out = args.TakeValue(option);
+    } else if (option == "--part") {
+      const std::string text = args.TakeValue(option);
+      const size_t slash = text.find('/');
+      if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &partIndex) ||
+          !ParseInt(text.substr(slash + 1), &partCount) || partCount < 1 || partIndex < 0 ||
+          partIndex >= partCount)
+        UsageError(option + ": expected K/N with 0 <= K < N, got '" + text + "'");
+    } else {
+      UsageError("unknown option '" + option + "' (see karven-cli sweep --help)");
+    }
+  }
+  if (!setup.haveMethod) UsageError("--method is required");
+  if (haveGrid == !weightsText.empty()) UsageError("give either --weights or --grid");
+  if (!setup.startFile.empty() && setup.haveStart)
+    UsageError("--start and --start-file exclude each other");
+  if (out.empty()) out = std::filesystem::path(file).replace_extension(".set").string();
+
+  auto workbench = std::make_unique<Workbench>();
+  LoadProblem(*workbench, file, setup.trustLibraries, true);
+  Problem& problem = workbench->problem;
+  if (problem.problemType != kMultiCriteria)
+    InputError(file + ": a sweep needs a multicriteria problem (define --type multi)");
+  const int q = problem.objectiveCount;
+  if (q < 1 || q > kObjectiveSlots)
+    InputError(file + ": a sweep needs 1 ... 10 objectives, the problem has " + std::to_string(q));
+  setup.Apply(*workbench);
+
+  std::vector<Weights> all;
+  if (haveGrid) {
+    all = GridWeights(q, steps);
+  } else {
+    for (const std::string& vector : SplitString(weightsText, ';')) {
+      Weights w = ParseDoubleList("--weights", vector);
+      if (static_cast<int>(w.size()) != q)
+        InputError("--weights: '" + vector + "' has " + std::to_string(w.size()) +
+                   " weights, the problem has " + std::to_string(q) + " objectives");
+      all.push_back(std::move(w));
+    }
+  }
+
+  OpenSetForAppend(*workbench, out);
+  std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
+
+  std::unique_ptr<TerminalProgress> progress;
+  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+  InterruptPump pump(workbench->monitor);
+  workbench->monitor.SetPump(&pump);
+  int runs = 0;
+  bool stopped = false;
+  {
+    InterruptGuard interrupts;
+    for (size_t i = static_cast<size_t>(partIndex); i < all.size();
+         i += static_cast<size_t>(partCount)) {
+      const Weights& w = all[i];
+      for (int k = 0; k < q; ++k) problem.convolutionMultipliers[k] = w[k];
+      std::copy(start.begin(), start.end(), problem.currentPoint.begin());
+      // Each run has its own seed, derived from the weight vector's place in
+      // the whole sweep, so that the parts of a shared sweep repeat its runs.
+      std::unique_ptr<RandomSource> random =
+          setup.haveSeed ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
+                         : setup.MakeRandom();
+      RunCommands commands(*workbench, progress.get(), random.get());
+      RunReport report;
+      const int refusal = commands.Run(setup.method, &report);
+      if (progress) progress->Clear();
+      if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
+      if (!report.paretoPointAdded)
+        std::fprintf(stderr, "karven-cli sweep: warning: the set is full; point of weights %s "
+                     "not added\n", WeightsText(w).c_str());
+      std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
+      std::fflush(stdout);
+      ++runs;
+      if (report.stopped) {
+        stopped = true;
+        break;
+      }
+    }
+  }
+  workbench->monitor.SetPump(nullptr);
+
+  std::string message;
+  int failed = 0;
+  if (ParetoActions::Recount(*workbench, &message, &failed) != ParetoActions::kOk)
+    InputError(message);
+  if (failed > 0)
+    std::fprintf(stderr, "karven-cli sweep: warning: %d point(s) could not be evaluated\n", failed);
+  WriteSet(workbench->paretoSet, out);
+  if (stopped)
+    std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
+                 runs);
+  return kExitOk;
+}
+
+}  // namespace karven::cli

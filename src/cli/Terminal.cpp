@@ -1,0 +1,70 @@
+#include "Terminal.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "run/RunMonitor.h"
+
+namespace karven::cli {
+
+namespace {
+
+volatile sig_atomic_t gInterrupts = 0;
+struct sigaction gPrevious;
+
+void OnInterrupt(int) {
+  if (gInterrupts > 0) {
+    // Second Ctrl+C: leave at once, as an interrupted program does.
+    static const char kLine[] = "\n";
+    (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+    return;
+  }
+  gInterrupts = 1;
+}
+
+}  // namespace
+
+void TerminalProgress::Refresh() {
+  std::fprintf(stderr, "\rFunction value %s  Iterations number %s\033[K", value_.c_str(),
+               count_.c_str());
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void TerminalProgress::Clear() {
+  if (!shown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  shown_ = false;
+}
+
+int InterruptPump::PumpMessages() {
+  if (gInterrupts == 0) return 0;
+  monitor_.stopRequested = 1;
+  return 1;
+}
+
+InterruptGuard::InterruptGuard() {
+  gInterrupts = 0;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &gPrevious);
+}
+
+InterruptGuard::~InterruptGuard() { sigaction(SIGINT, &gPrevious, nullptr); }
+
+bool InterruptGuard::Interrupted() { return gInterrupts != 0; }
+
+void StderrNotifier::Notify(const std::string& caption, const std::string& text, Icon) {
+  std::fprintf(stderr, "karven-cli: %s: %s\n", caption.c_str(), text.c_str());
+}
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace karven::cli
