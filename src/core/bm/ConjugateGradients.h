@@ -38,15 +38,20 @@ class ConjugateGradients : public DirectSearch {
   Comparator comparator;  // bound tolerance tau_b of the free test
 
  private:
+  // Free test of variable i at p with gradient component gamma: inside its box,
+  // or on a bound with the step x - t d (d = gamma) leading back inside.
   bool IsFree(int i, double p, double gamma) const;
-  void Initialise(double& gradientNorm);
-  void Step(int block, int& renewalBlock, bool& restart);
+  void Initialise();
+  void Step(int block, bool& restart);
   void NewGradientAndFreeSet(bool& restart);
 
   std::vector<double> xw_, g_, gOld_, d_, dNew_;
-  std::vector<int> a_, b_;
+  std::vector<int> a_, b_;   // free sets: of the current direction, at the new point
+  int aSize_ = 0, bSize_ = 0;
   double t_ = 0, fNew_ = 0, gOldSum_ = 0, gSum_ = 0, pgg_ = 0, q_ = 0, beta_ = 0, eps2_ = 0;
+  double gradientNorm_ = 0;
   bool failed_ = false;
+  int renewalBlock_ = 1;
 };
 
 }  // namespace karven

@@ -40,16 +40,20 @@ class PowellMethod : public DirectSearch {
   void Release() override;
 
  private:
+  // Directions are numbered 1 ... n as in Brent's description (direction j is
+  // column j - 1 of v_); direction 0 names the curve through q0, X and q1.
   double Clamp(double v, int i) const;
   double LineValue(int j, double lambda);
-  void Minimise(int j, int nits, double& d2, double& x1, double& f1, bool fk);
+  void Minimise(int j, int nits, double& d2, double& x1, double f1, bool fk);
   void RandomStep();
   void CurvedSearch();
   void NewAxes();
+  double& D(int j) { return d_[static_cast<std::size_t>(j - 1)]; }
+  void NegateDirection(int j);
 
   RandomSource& random_;
 
-  Matrix v_;  // directions: direction j is column j
+  Matrix v_;  // directions: direction j is column j - 1
   std::vector<double> d_, X_, Y_, z_, q0_, q1_, T_;
   double fx_ = 0, qf1_ = 0, qd0_ = 0, qd1_ = 0, h_ = 0, t_ = 0, t2_ = 0, ldt_ = 0;
   double ldfac_ = 0, dmin_ = 0, scbd_ = 0;
