@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace karven {
+
+class ParetoSet;
+class Workbench;
+
+// The actions of the Pareto table that change the set as a whole, and the
+// joining of sets for the command line. Each resizes the set to the problem's
+// counts first, so that the points' layout matches what the evaluation writes.
+class ParetoActions {
+ public:
+  enum Status {
+    kOk = 0,
+    kSizesRefused = 1,  // the problem's n + m + q exceed a point's 210 values
+    kSizeMismatch = 2,  // sets of different sizes cannot be joined
+    kTooManyPoints = 3, // the joined set would exceed 1000 points
+  };
+
+  // "Convert": Resize to variableCount, objectiveCount, constraintCount,
+  // equalityCount of the problem.
+  static Status Convert(Workbench& workbench, std::string* message);
+  // "Recount": Convert, then recount every point. *failedPoints (when given)
+  // receives the number of points whose evaluation failed; their values are
+  // kept all the same.
+  static Status Recount(Workbench& workbench, std::string* message, int* failedPoints = nullptr);
+  // "Select": Convert, then keep the evaluable, feasible, non-dominated points.
+  static Status Select(Workbench& workbench, std::string* message);
+
+  // Joins the points of sets of equal sizes, in order, into *result (replaced
+  // only on success). An empty list gives an empty set.
+  static Status Merge(std::span<const ParetoSet* const> sets, ParetoSet* result,
+                      std::string* message);
+};
+
+}  // namespace karven

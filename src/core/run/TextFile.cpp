@@ -1,0 +1,184 @@
+#include "run/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <clocale>
+#include <locale.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace karven {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Say(std::string* message, const std::string& text) {
+  if (message != nullptr) *message = text;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+bool WriteTextFileSafely(const std::string& path, std::string_view content,
+                         std::string* message) {
+  if (path.empty()) {
+    Say(message, "No file name given.");
+    return false;
+  }
+  std::error_code ec;
+  fs::path target(path);
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  if (fs::is_directory(target, ec)) {
+    Say(message, "Cannot write " + Quoted(path) + ": it is a directory.");
+    return false;
+  }
+  fs::path directory = target.parent_path();
+  if (directory.empty()) directory = ".";
+  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    Say(message, "Cannot write " + Quoted(path) + ": " + std::strerror(errno) + ".");
+    return false;
+  }
+  struct stat existing {};
+  mode_t mode;
+  if (stat(target.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  int error = fchmod(fd, mode) == 0 ? 0 : errno;
+  std::size_t done = 0;
+  while (error == 0 && done < content.size()) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    Say(message, "Cannot write " + Quoted(path) + ": " + std::strerror(error) + ".");
+    return false;
+  }
+  return true;
+}
+
+bool ReadTextFile(const std::string& path, std::string* content, std::string* message) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    Say(message, "Cannot read " + Quoted(path) + ": it is a directory.");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Say(message, "Cannot open " + Quoted(path) + ": " + std::strerror(errno) + ".");
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    Say(message, "Cannot read " + Quoted(path) + ".");
+    return false;
+  }
+  *content = std::move(text).str();
+  return true;
+}
+
+std::vector<TextWord> SplitWords(std::string_view text) {
+  std::vector<TextWord> words;
+  int line = 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++line;
+      ++i;
+    } else if (std::isspace(c)) {
+      ++i;
+    } else {
+      const std::size_t start = i;
+      while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      words.push_back({text.substr(start, i - start), line});
+    }
+  }
+  return words;
+}
+
+bool ParseDoubleWord(std::string_view word, double* value) {
+  bool negative = false;
+  if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+    negative = word.front() == '-';
+    word.remove_prefix(1);
+  }
+  // A second sign ("+-1", "--1") is not a number.
+  if (word.empty() || word.front() == '+' || word.front() == '-') return false;
+  double parsed = 0.0;
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(word.data(), end, parsed, std::chars_format::general);
+  if (ptr != end) return false;
+  // Out of range: "%lf" gives the infinity or the zero of the overflow.
+  if (ec != std::errc() && ec != std::errc::result_out_of_range) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone then; the C locale's strtod gives it
+    // (whatever locale the program runs in).
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    parsed = strtod_l(std::string(word).c_str(), nullptr, cLocale);
+  }
+  *value = negative ? -parsed : parsed;
+  return true;
+}
+
+bool ParseIntWord(std::string_view word, int* value, bool anyBase) {
+  bool negative = false;
+  if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+    negative = word.front() == '-';
+    word.remove_prefix(1);
+  }
+  if (word.empty() || word.front() == '+' || word.front() == '-') return false;
+  int base = 10;
+  if (anyBase && word.size() > 1 && word[0] == '0') {
+    if (word[1] == 'x' || word[1] == 'X') {
+      base = 16;
+      word.remove_prefix(2);
+      if (word.empty()) return false;
+    } else {
+      base = 8;
+      word.remove_prefix(1);
+    }
+  }
+  long long parsed = 0;
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(word.data(), end, parsed, base);
+  if (ec != std::errc() || ptr != end) return false;
+  if (negative) parsed = -parsed;
+  if (parsed < INT_MIN || parsed > INT_MAX) return false;
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+}  // namespace karven

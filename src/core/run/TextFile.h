@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace karven {
+
+// Whole-file text input and output for the small text files of the workbench
+// (set file, point file).
+//
+// WriteTextFileSafely writes content to a temporary file beside path and
+// renames it over path, so that a failed write leaves the previous file whole.
+// The new file takes the mode of the file it replaces (or the usual mode of a
+// new file); through a symbolic link the file it names is replaced. On failure
+// *message (when given) says why, naming the path.
+bool WriteTextFileSafely(const std::string& path, std::string_view content,
+                         std::string* message);
+
+// Reads the whole file into *content. On failure *message says why.
+bool ReadTextFile(const std::string& path, std::string* content, std::string* message);
+
+// The blank-separated words of a text with the line (from 1) each stands on:
+// the words that the scanf family reads one conversion at a time.
+struct TextWord {
+  std::string_view text;
+  int line = 0;
+};
+std::vector<TextWord> SplitWords(std::string_view text);
+
+// A whole word as "%lf" reads it: optional sign, decimal digits with fraction
+// and exponent, or inf/nan. A word with anything after the number is refused.
+bool ParseDoubleWord(std::string_view word, double* value);
+// A whole word as an int: "%d" reads decimal; with anyBase "%i" also reads
+// 0x... as hexadecimal and a leading 0 as octal.
+bool ParseIntWord(std::string_view word, int* value, bool anyBase = false);
+
+}  // namespace karven
