@@ -79,6 +79,7 @@ class RunCommandsTest : public ::testing::Test {
 
 TEST_F(RunCommandsTest, UnconstrainedRunsReachTheMinimumAndCountTheFinalEvaluation) {
   Objective(0, "(x0,x1)=sqr(x0-1)+2*sqr(x1+0.5)+3");
+  problem().accuracy = 1e-6;
   for (RunMethod method :
        {RunMethod::kPowell, RunMethod::kConjugateGradients, RunMethod::kDirectSearch}) {
     problem().currentPoint.fill(0.0);
