@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDir>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "app/CKARVENApp.h"
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+
+namespace karven::gui::test {
+
+// Records every message box and answers it: from the queue of answers when
+// one is given, else with No for a question and OK for a message.
+struct RecordingPrompter : Prompter {
+  struct Box {
+    QWidget* parent;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon;
+  };
+  QList<Box> boxes;
+  QList<QMessageBox::StandardButton> answers;
+  std::function<void(const Box&)> onAsk;  // runs while the box is "open"
+
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::Icon icon) override {
+    boxes.append({parent, caption, text, buttons, icon});
+    if (onAsk) onAsk(boxes.back());
+    if (!answers.isEmpty()) return answers.takeFirst();
+    if (buttons.testFlag(QMessageBox::No)) return QMessageBox::No;
+    return QMessageBox::Ok;
+  }
+  QStringList Texts() const {
+    QStringList texts;
+    for (const Box& box : boxes) texts << box.text;
+    return texts;
+  }
+};
+
+// Answers the file dialogs from queues; an empty queue is a cancelled dialog.
+struct ScriptedFileChooser : FileChooser {
+  QStringList openNames;
+  QStringList saveNames;
+  QStringList proposed;  // what the save dialog was offered
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    return openNames.isEmpty() ? QString() : openNames.takeFirst();
+  }
+  QString SaveFileName(QWidget*, const QString&, const QString& offered, const QString&) override {
+    proposed << offered;
+    return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
+  }
+};
+
+// One started application with recording seams and its own INI file in a
+// temporary folder.
+struct AppFixture {
+  QTemporaryDir dir;
+  RecordingPrompter prompter;
+  ScriptedFileChooser chooser;
+  std::unique_ptr<CKARVENApp> app;
+
+  explicit AppFixture(const QStringList& arguments = {}) { Start(arguments); }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QString IniFile() const { return dir.filePath(QStringLiteral("KARVEN.ini")); }
+  int Start(const QStringList& arguments = {}) {
+    app.reset();
+    app = std::make_unique<CKARVENApp>(&prompter, &chooser, IniFile());
+    return app->InitInstance(QStringList{QStringLiteral("karven")} + arguments);
+  }
+};
+
+inline QString SlowLibrary() { return QStringLiteral(KARVEN_GUI_TEST_LIB); }
+
+}  // namespace karven::gui::test
