@@ -33,6 +33,10 @@ void ClusterMethod::EvaluateVector(const double* point, double* out) {
   status = evaluator->status;
 }
 
+int ClusterMethod::LocalResult(int returned) const {
+  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
+}
+
 void ClusterMethod::Release() {
   local_.reset();
   store_.Free();
@@ -51,8 +55,8 @@ void ClusterMethod::LocalSearchFrom(int place, bool shortSearch) {
     local_->iterationLimit = settings.clusterNlpIterations;
     local_->unconstrainedIterationLimit = settings.clusterUcmIterations;
   }
-  lastLocalStatus_ = local_->Run(n_, m_, a_, point_.data(), lower_, upper_, accuracy_, accuracy_,
-                                 multipliers_, vector_.data());
+  lastLocalStatus_ = LocalResult(local_->Run(n_, m_, a_, point_.data(), lower_, upper_, accuracy_,
+                                             accuracy_, multipliers_, vector_.data()));
   local_->Release();
   if (shortSearch) {
     local_->iterationLimit = normalOuterLimit_;

@@ -30,8 +30,8 @@ class Workbench;
 class ClusterMethod : public LineSearch {
  public:
   enum Status {
-    // Any other value is the status of the last local search (Penalty or
-    // Lagrange method, whose normal end is 1).
+    // Any other value is the status of the last local search (the penalty or
+    // Lagrange method's code; a normal end of either reads as 0, a stop as 1).
     kNoMemory = 1,  // the point store or the local search could not be allocated
     kNoSeeds = 20,  // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
   };
@@ -69,6 +69,11 @@ class ClusterMethod : public LineSearch {
  private:
   double Penalised(const double* vector) const;
   void LocalSearchFrom(int place, bool shortSearch);
+
+  // The status of a local search as this method reads it. The Lagrange method
+  // ends normally by returning 1 while its own status stays 0 (a stop leaves 1
+  // in both); that normal end counts as 0 here, as the penalty method's does.
+  int LocalResult(int returned) const;
 
   Workbench& workbench_;
   RandomSource& random_;

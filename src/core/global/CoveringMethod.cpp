@@ -40,6 +40,10 @@ void CoveringMethod::EvaluateVector(const double* point, double* out) {
   status = evaluator->status;
 }
 
+int CoveringMethod::LocalResult(int returned) const {
+  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
+}
+
 void CoveringMethod::Release() {
   local_.reset();
   odometer_.Free();
@@ -71,8 +75,8 @@ double CoveringMethod::ExamineBox() {
     haveRecord_ = true;
     bestValue_ = F[m_];
     std::copy(centre_.begin(), centre_.end(), bestPoint_.begin());
-    const int result = local_->Run(n_, m_, a_, bestPoint_.data(), lower_, upper_, accuracy_,
-                                   accuracy_, multipliers_, F);
+    const int result = LocalResult(local_->Run(n_, m_, a_, bestPoint_.data(), lower_, upper_,
+                                               accuracy_, accuracy_, multipliers_, F));
     local_->Release();
     ++localSearches;
     // Only a search that ended normally is trusted with the value; otherwise the
@@ -155,8 +159,8 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   // First local search, from a copy of the start point.
   double* F = vector_.data();
   std::copy(x, x + n, bestPoint_.begin());
-  const int first = local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy, accuracy,
-                                multipliersOut, F);
+  const int first = LocalResult(local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy,
+                                            accuracy, multipliersOut, F));
   local_->Release();
   ++localSearches;
   status = first;

@@ -71,6 +71,11 @@ class CoveringMethod : public LineSearch {
   // record) and returns the safe radius.
   double ExamineBox();
 
+  // The status of a local search as this method reads it. The Lagrange method
+  // ends normally by returning 1 while its own status stays 0 (a stop leaves 1
+  // in both); that normal end counts as 0 here, as the penalty method's does.
+  int LocalResult(int returned) const;
+
   Workbench& workbench_;
   RandomSource& random_;
   std::unique_ptr<PenaltyMethod> local_;

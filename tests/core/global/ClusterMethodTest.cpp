@@ -212,6 +212,8 @@ TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalS
         wb->settings.globalLocalMethod = local;
         const Outcome out = RunCluster(*wb, seed);
         ExpectInBox(*wb, out.x);
+        EXPECT_TRUE(out.status == 0 || out.status == PenaltyMethod::kIterationLimit)
+            << problem->name << " seed " << seed << " status " << out.status;
         if (out.value - problem->minimum <= kFoundTolerance) ++found;
         worst = std::max(worst, out.value - problem->minimum);
         outer += out.outerIterations;

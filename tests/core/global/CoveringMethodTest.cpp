@@ -1,0 +1,277 @@
+#include "global/CoveringMethod.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bm/RandomSource.h"
+#include "global/GlobalTestProblems.h"
+#include "nlp/PenaltyMethod.h"
+#include "run/Workbench.h"
+
+namespace karven {
+namespace {
+
+using test::GlobalProblem;
+
+struct Outcome {
+  int status = 0;
+  std::vector<double> x;
+  double value = 0.0;
+  std::vector<double> vector;  // resultVector, m + 1 values
+  long long evaluations = 0;
+  int boxes = 0;
+  int topLevel = 0;
+  int deepestLevel = 0;
+  int localSearches = 0;
+};
+
+Outcome RunCovering(Workbench& wb, int stopAt = 0) {
+  Problem& p = wb.problem;
+  LcgRandomSource random(1);
+  test::ProbeObjective objective(wb);
+  objective.stopAtEvaluation = stopAt;
+  CoveringMethod method(wb, random);
+  method.evaluator = &objective;
+  wb.monitor.stopRequested = 0;
+  wb.evaluator.ResetCount();
+  Outcome out;
+  out.status = method.Run(p.variableCount, p.constraintCount, p.equalityCount, p.accuracy,
+                          p.lowerBounds.data(), p.upperBounds.data(), p.functionConstants.data(),
+                          p.currentPoint.data(), p.resultVector.data(),
+                          p.constraintMultipliers.data());
+  method.Release();
+  out.evaluations = wb.evaluator.evaluationCount;
+  out.x.assign(p.currentPoint.begin(), p.currentPoint.begin() + p.variableCount);
+  out.vector.assign(p.resultVector.begin(), p.resultVector.begin() + p.constraintCount + 1);
+  wb.monitor.stopRequested = 0;
+  out.value = test::ObjectiveAt(wb, out.x);
+  out.boxes = method.boxCount;
+  out.topLevel = method.topLevel;
+  out.deepestLevel = method.deepestLevel;
+  out.localSearches = method.localSearches;
+  return out;
+}
+
+// sin x + sin(10x/3) on [2.7, 7.5]: three local minima, the global one at
+// x = 5.145735, f = -1.899599. |f'| = |cos x + (10/3) cos(10x/3)| <= 1 + 10/3,
+// so L = 13/3 is a valid constant; 4.34 is used.
+const GlobalProblem kPiyavskii{"sin x + sin 10x/3", {2.7}, {7.5}, "(x0)=sin(x0)+sin(10/3*x0)", {},
+                               {}, -1.899599};
+constexpr double kPiyavskiiConstant = 4.34;
+
+// Six-hump camel on [-2, 2] x [-1, 1], global minima at (+-0.0898, -+0.7126).
+// df/dx0 = 8x0 - 8.4x0^3 + 2x0^5 + x1: the polynomial part is largest in
+// magnitude at |x0| = 2 (12.8; its interior extrema are 3.14 and -1.19), so
+// |df/dx0| <= 13.8. df/dx1 = x0 - 8x1 + 16x1^3: the cubic part is at most 8 on
+// [-1, 1] (interior extremum 2.18), so |df/dx1| <= 10. Hence
+// |grad f| <= sqrt(13.8^2 + 10^2) = 17.04, and L = 17.1 is valid.
+const GlobalProblem kCamel{"six-hump camel",
+                           {-2.0, -1.0},
+                           {2.0, 1.0},
+                           "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
+                           {},
+                           {},
+                           -1.0316284535};
+constexpr double kCamelConstant = 17.1;
+
+// A constant objective: every centre has R = delta, so the subdivision is fixed
+// by the box, the accuracy and L alone.
+GlobalProblem Flat(std::vector<double> lower, std::vector<double> upper) {
+  std::string header = "(x0";
+  for (std::size_t j = 1; j < lower.size(); ++j) header += ",x" + std::to_string(j);
+  return {"flat", lower, upper, header + ")=0", {}, {}, 0.0};
+}
+
+class CoveringMethodTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
+};
+
+TEST_F(CoveringMethodTest, ABoxWithinTheSmallestRadiusIsCoveredByItsFirstCentre) {
+  // rho0 = 0.0005 <= delta = 0.01: one box; the result is the first local
+  // search's end point, which the centre (not better) does not replace.
+  const GlobalProblem small{"small", {1.0}, {1.001}, "(x0)=sqr(x0-3)", {}, {}, 3.996001};
+  test::Define(*wb, small);
+  wb->problem.currentPoint[0] = 1.0002;
+  const Outcome out = RunCovering(*wb);
+  EXPECT_EQ(out.status, CoveringMethod::kCovered);
+  EXPECT_EQ(out.boxes, 1);
+  EXPECT_EQ(out.localSearches, 1);
+  EXPECT_NEAR(out.x[0], 1.001, 1e-6);
+  EXPECT_DOUBLE_EQ(out.vector[0], out.value);
+}
+
+TEST_F(CoveringMethodTest, TheBoxLimitEndsTheRunAndZeroMeansNoLimit) {
+  test::Define(*wb, kPiyavskii);
+  wb->problem.functionConstants[0] = kPiyavskiiConstant;
+  wb->settings.globalMaxIterations = 1;
+  const Outcome one = RunCovering(*wb);
+  EXPECT_EQ(one.status, CoveringMethod::kBoxLimit);
+  EXPECT_EQ(one.boxes, 1);
+  wb->settings.globalMaxIterations = 0;
+  const Outcome unlimited = RunCovering(*wb);
+  EXPECT_EQ(unlimited.status, CoveringMethod::kCovered);
+  EXPECT_GT(unlimited.boxes, 1);
+}
+
+TEST_F(CoveringMethodTest, TheDefaultBoxPreparesLevelsUpToSeven) {
+  // [-12, 12]^3, accuracy 0.01, L = 1: rho0 = 12 sqrt(3) = 20.78, rho0/delta =
+  // 2078, K = 6.
+  test::Define(*wb, Flat({-12, -12, -12}, {12, 12, 12}));
+  wb->settings.globalMaxIterations = 1;
+  const Outcome out = RunCovering(*wb);
+  EXPECT_EQ(out.topLevel, 6);
+  EXPECT_EQ(out.status, CoveringMethod::kBoxLimit);
+}
+
+TEST_F(CoveringMethodTest, AnAccuracyNeedingLevelFifteenEndsAtTheDepthLimit) {
+  test::Define(*wb, kPiyavskii);
+  wb->problem.functionConstants[0] = kPiyavskiiConstant;
+  wb->problem.accuracy = 1e-9;
+  wb->problem.currentPoint[0] = 3.0;
+  const Outcome out = RunCovering(*wb);
+  EXPECT_EQ(out.status, CoveringMethod::kDepthLimit);
+  EXPECT_GE(out.boxes, 1);
+  // The result is the best point found so far: the first local search's.
+  EXPECT_LT(out.value, test::ObjectiveAt(*wb, {3.0}));
+}
+
+TEST_F(CoveringMethodTest, BadArgumentsAreRefusedBeforeAnyEvaluation) {
+  struct Case {
+    const char* what;
+    int variable;
+    double constant;
+    int status;
+  };
+  const Case cases[] = {{"inverted box", 0, 1.0, CoveringMethod::kBadBox},
+                        {"negative constant", -1, -2.0, CoveringMethod::kBadConstant},
+                        {"NaN constant", -1, std::nan(""), CoveringMethod::kBadConstant}};
+  for (const Case& c : cases) {
+    test::Define(*wb, kPiyavskii);
+    wb->problem.currentPoint[0] = 4.0;
+    wb->problem.functionConstants[0] = c.constant;
+    if (c.variable >= 0) {
+      wb->problem.lowerBounds[c.variable] = 8.0;
+    }
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, c.status) << c.what;
+    EXPECT_EQ(out.evaluations, 0) << c.what;
+    EXPECT_EQ(out.x[0], 4.0) << c.what;
+  }
+}
+
+// Boxes examined on a constant objective, where every covering decision falls
+// on rho0/delta against 3^level.
+TEST_F(CoveringMethodTest, SubdivisionCountsOnAConstantObjective) {
+  struct Case {
+    const char* what;
+    std::vector<double> lower, upper;
+    double accuracy;
+    int boxes;
+    int deepest;
+  };
+  const Case cases[] = {
+      // rho0/delta = 2: the root and its 3^n - 1 children of level 1.
+      {"n = 1, two children", {0.0}, {2.0}, 0.5, 3, 1},
+      {"n = 2, eight children", {0.0, 0.0}, {2.0, 2.0}, 0.5, 9, 1},
+      // rho0/delta = 3 exactly: level 1 boxes (half-diagonal 1 = R) are not
+      // below R, so the root jumps to level 2: root, 2 children of level 2, then
+      // the 2 outer children of level 1, which are covered.
+      {"n = 1, ratio exactly 3", {0.0}, {6.0}, 1.0, 5, 2},
+      // rho0/delta = 243 = 3^5: the jump goes to level 6 on every machine. A box
+      // of level u < 5 costs C(u) = 5 + 2*sum_{v=u+1}^{4} C(v) boxes, so C(4) = 5,
+      // C(3) = 15, C(2) = 45, C(1) = 135 and the whole box C(0) = 405.
+      {"n = 1, ratio exactly 3^5", {0.0}, {486.0}, 1.0, 405, 6},
+  };
+  for (const Case& c : cases) {
+    test::Define(*wb, Flat(c.lower, c.upper));
+    wb->problem.accuracy = c.accuracy;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kCovered) << c.what;
+    EXPECT_EQ(out.boxes, c.boxes) << c.what;
+    EXPECT_EQ(out.deepestLevel, c.deepest) << c.what;
+    EXPECT_EQ(out.localSearches, 1) << c.what;  // no centre is strictly better
+  }
+}
+
+TEST_F(CoveringMethodTest, AStopLeavesTheCoveringToTheCentresAlone) {
+  // The stop comes before the first evaluation: every local search ends at
+  // once, yet the covering of the box still guarantees a centre within the
+  // accuracy of the global minimum.
+  test::Define(*wb, kPiyavskii);
+  wb->problem.functionConstants[0] = kPiyavskiiConstant;
+  wb->settings.globalMaxIterations = 0;
+  const Outcome out = RunCovering(*wb, /*stopAt=*/1);
+  EXPECT_EQ(out.status, CoveringMethod::kCovered);
+  EXPECT_LE(out.value - kPiyavskii.minimum, wb->problem.accuracy);
+  EXPECT_GT(out.localSearches, 1);
+}
+
+TEST_F(CoveringMethodTest, NoFeasibleCentreGivesStatusFour) {
+  // The constraint x0 = 10 cannot be met in [0, 1]; |h| >= 9 everywhere and
+  // L_h = 1 give R >= 9 > rho0, so the first centre covers the whole box.
+  const GlobalProblem infeasible{"infeasible", {0.0}, {1.0}, "(x0)=x0", {"(x0)=x0-10"}, {}, 0.0};
+  test::Define(*wb, infeasible);
+  const Outcome out = RunCovering(*wb);
+  EXPECT_EQ(out.status, CoveringMethod::kNoFeasiblePoint);
+  EXPECT_EQ(out.boxes, 1);
+  ASSERT_EQ(out.vector.size(), 2u);
+  EXPECT_DOUBLE_EQ(out.vector[0], out.x[0] - 10.0);
+}
+
+TEST_F(CoveringMethodTest, ANormalEndOfEitherLocalSearchGivesATrustedRecord) {
+  // One box (rho0 <= delta) whose centre 0.0005 violates g = 100 (0.0008 - x0)
+  // by 0.03 > eps: only the first local search, which ends near 0.0008, can
+  // give the trusted record that status 0 asks for.
+  const GlobalProblem edge{"edge", {0.0}, {0.001}, "(x0)=x0", {}, {"(x0)=100*(0.0008-x0)"},
+                           0.0008};
+  for (int local : {1, 0}) {
+    test::Define(*wb, edge);
+    wb->settings.globalLocalMethod = local;
+    wb->problem.currentPoint[0] = 0.0002;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kCovered) << local;
+    EXPECT_EQ(out.boxes, 1) << local;
+    EXPECT_LT(100.0 * (0.0008 - out.x[0]), wb->problem.accuracy) << local;  // eps-feasible
+  }
+}
+
+// The global minima with valid Lipschitz constants, to within the accuracy.
+TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithValidLipschitzConstants) {
+  struct Case {
+    const GlobalProblem* problem;
+    std::vector<double> constants;
+    std::vector<double> start;  // in the basin of a local, not the global, minimum
+  };
+  const Case cases[] = {{&kPiyavskii, {kPiyavskiiConstant}, {3.0}},
+                        {&kCamel, {kCamelConstant}, {1.7, -0.8}}};
+  for (const Case& c : cases) {
+    for (int local : {1, 0}) {
+      test::Define(*wb, *c.problem);
+      wb->settings.globalLocalMethod = local;
+      wb->settings.globalMaxIterations = 0;
+      for (std::size_t i = 0; i < c.constants.size(); ++i) {
+        wb->problem.functionConstants[i] = c.constants[i];
+      }
+      for (std::size_t j = 0; j < c.start.size(); ++j) wb->problem.currentPoint[j] = c.start[j];
+      const double startValue = test::ObjectiveAt(*wb, c.start);
+      const Outcome out = RunCovering(*wb);
+      const char* name = local == 0 ? "Lagrange" : "penalty";
+      EXPECT_GT(startValue - c.problem->minimum, 0.1) << c.problem->name;
+      EXPECT_LE(out.value - c.problem->minimum, wb->problem.accuracy)
+          << c.problem->name << ", " << name;
+      EXPECT_DOUBLE_EQ(out.vector.back(), out.value) << c.problem->name;
+      std::printf("[ covering ] %s, %s: status %d, f - f* = %.2g, boxes %d, local searches %d, "
+                  "evaluations %lld\n",
+                  c.problem->name.c_str(), name, out.status, out.value - c.problem->minimum,
+                  out.boxes, out.localSearches, out.evaluations);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karven
