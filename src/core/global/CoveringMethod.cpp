@@ -188,10 +188,12 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
     // The box (half-diagonal rho0/3^u) lies in the ball when rho0/R <= 3^u. The
     // test and the level of the jump are both made on the one quotient
     // q = rho0/R against exact powers of 3, so they always agree: a box that is
-    // not covered has q > 3^u and therefore a jump level u' >= u + 1. A NaN or
-    // negative q (no usable radius) counts as not covered at any level.
+    // not covered has q > 3^u and therefore a jump level u' >= u + 1. A radius
+    // that is negative or NaN (a negative accuracy) covers nothing, so the
+    // search goes to the depth limit; a box of size 0 is always covered.
     const double q = rho0 / radius;
-    if (!(q <= TernaryOdometer::PowerOf3(level))) {
+    const bool covered = rho0 == 0.0 || (q >= 0.0 && q <= TernaryOdometer::PowerOf3(level));
+    if (!covered) {
       // u' = floor(log3(q)) + 1: the first level whose boxes have a
       // half-diagonal below R, so its middle box around z is covered.
       const int next =

@@ -129,15 +129,19 @@ TEST_F(CoveringMethodTest, TheDefaultBoxPreparesLevelsUpToSeven) {
 }
 
 TEST_F(CoveringMethodTest, AnAccuracyNeedingLevelFifteenEndsAtTheDepthLimit) {
-  test::Define(*wb, kPiyavskii);
-  wb->problem.functionConstants[0] = kPiyavskiiConstant;
-  wb->problem.accuracy = 1e-9;
-  wb->problem.currentPoint[0] = 3.0;
-  const Outcome out = RunCovering(*wb);
-  EXPECT_EQ(out.status, CoveringMethod::kDepthLimit);
-  EXPECT_GE(out.boxes, 1);
-  // The result is the best point found so far: the first local search's.
-  EXPECT_LT(out.value, test::ObjectiveAt(*wb, {3.0}));
+  // 1e-9 asks for boxes of level 21; a negative accuracy gives a negative
+  // radius, which no level covers.
+  for (double accuracy : {1e-9, -0.01}) {
+    test::Define(*wb, kPiyavskii);
+    wb->problem.functionConstants[0] = kPiyavskiiConstant;
+    wb->problem.accuracy = accuracy;
+    wb->problem.currentPoint[0] = 3.0;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kDepthLimit) << accuracy;
+    EXPECT_EQ(out.boxes, 1) << accuracy;
+    // The result is the best point found so far.
+    EXPECT_LT(out.value, test::ObjectiveAt(*wb, {3.0})) << accuracy;
+  }
 }
 
 TEST_F(CoveringMethodTest, BadArgumentsAreRefusedBeforeAnyEvaluation) {
