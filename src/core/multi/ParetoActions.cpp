@@ -29,9 +29,8 @@ ParetoActions::Status ParetoActions::Convert(Workbench& workbench, std::string* 
     Say(message, "The problem's " + std::to_string(problem.variableCount) + " variables, " +
                      std::to_string(problem.constraintCount) + " constraints (" +
                      std::to_string(problem.equalityCount) + " equalities) and " +
-                     std::to_string(problem.objectiveCount) +
-                     " objectives do not fit in the " + std::to_string(ParetoSet::kPointWidth) +
-                     " values of a point.");
+                     std::to_string(problem.objectiveCount) + " objectives do not fit in the " +
+                     std::to_string(ParetoSet::kPointWidth) + " values of a point.");
     return kSizesRefused;
   }
   return kOk;
@@ -78,7 +77,8 @@ ParetoActions::Status ParetoActions::Merge(std::span<const ParetoSet* const> set
     total += set.GetPointCount();
   }
   if (total > ParetoSet::kCapacity) {
-    Say(message, "The sets hold " + std::to_string(total) + " points together; a set holds at most " +
+    Say(message, "The sets hold " + std::to_string(total) +
+                     " points together; a set holds at most " +
                      std::to_string(ParetoSet::kCapacity) + ".");
     return kTooManyPoints;
   }

@@ -92,9 +92,8 @@ SetFile::Status SetFile::Parse(std::string_view text, ParetoSet* result, std::st
   };
 
   // The five counts.
-  static constexpr const char* kCountNames[] = {"variable count", "equality count",
-                                                "constraint count", "objective count",
-                                                "point count"};
+  static constexpr const char* kCountNames[] = {
+      "variable count", "equality count", "constraint count", "objective count", "point count"};
   int counts[5] = {};
   for (int i = 0; i < 5; ++i, ++next) {
     if (next >= words.size())
@@ -137,8 +136,7 @@ SetFile::Status SetFile::Parse(std::string_view text, ParetoSet* result, std::st
       if (next >= words.size())
         return refuse(LineText(lastLine) + ": the file ends after " + std::to_string(col) +
                       " of the " + std::to_string(columns) + " values of point " +
-                      std::to_string(p) + " (" + std::to_string(points) +
-                      " points announced).");
+                      std::to_string(p) + " (" + std::to_string(points) + " points announced).");
       double value = 0.0;
       if (!ParseDoubleWord(words[next].text, &value))
         return refuse(LineText(words[next].line) + ": \"" + std::string(words[next].text) +

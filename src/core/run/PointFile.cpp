@@ -38,8 +38,8 @@ PointFile::Status PointFile::Write(const double* x, int n, const std::string& pa
   return WriteTextFileSafely(path, Text(x, n), message) ? kOk : kCannotWrite;
 }
 
-PointFile::Status PointFile::Parse(std::string_view text, double* working, int n,
-                                   int* valuesRead, std::string* message) {
+PointFile::Status PointFile::Parse(std::string_view text, double* working, int n, int* valuesRead,
+                                   std::string* message) {
   if (valuesRead != nullptr) *valuesRead = 0;
   n = std::clamp(n, 0, kMaxVariables);
   const std::vector<TextWord> words = SplitWords(text);
@@ -75,8 +75,8 @@ PointFile::Status PointFile::Parse(std::string_view text, double* working, int n
       return kBadFormat;
     }
     if (!ParseDoubleWord(words[w].text, &values[i])) {
-      Say(message, "line " + std::to_string(words[w].line) + ": \"" +
-                       std::string(words[w].text) + "\" is not a number.");
+      Say(message, "line " + std::to_string(words[w].line) + ": \"" + std::string(words[w].text) +
+                       "\" is not a number.");
       return kBadFormat;
     }
   }
@@ -85,8 +85,8 @@ PointFile::Status PointFile::Parse(std::string_view text, double* working, int n
   return kOk;
 }
 
-PointFile::Status PointFile::Read(const std::string& path, double* working, int n,
-                                  int* valuesRead, std::string* message) {
+PointFile::Status PointFile::Read(const std::string& path, double* working, int n, int* valuesRead,
+                                  std::string* message) {
   if (valuesRead != nullptr) *valuesRead = 0;
   std::string text;
   if (!ReadTextFile(path, &text, message)) return kCannotOpen;

@@ -1,6 +1,7 @@
 #include "run/TextFile.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <climits>
 #include <clocale>
-#include <locale.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +32,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
-bool WriteTextFileSafely(const std::string& path, std::string_view content,
-                         std::string* message) {
+bool WriteTextFileSafely(const std::string& path, std::string_view content, std::string* message) {
   if (path.empty()) {
     Say(message, "No file name given.");
     return false;

@@ -14,8 +14,7 @@ namespace karven {
 // The new file takes the mode of the file it replaces (or the usual mode of a
 // new file); through a symbolic link the file it names is replaced. On failure
 // *message (when given) says why, naming the path.
-bool WriteTextFileSafely(const std::string& path, std::string_view content,
-                         std::string* message);
+bool WriteTextFileSafely(const std::string& path, std::string_view content, std::string* message);
 
 // Reads the whole file into *content. On failure *message says why.
 bool ReadTextFile(const std::string& path, std::string* content, std::string* message);

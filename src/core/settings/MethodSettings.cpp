@@ -21,15 +21,14 @@ using MS = MethodSettings;
 // setting is the index of the selected entry.
 constexpr std::array<std::string_view, 3> kUnconstrainedChoices = {
     "Conjugate gradient", "Direct search", "Powell method"};
-constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function",
-                                                           "Penalty function"};
+constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function", "Penalty function"};
 
-constexpr F IntField(std::string_view name, G group, std::string_view box,
-                     std::string_view label, int MS::*member) {
+constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
+                     int MS::*member) {
   return F{name, group, box, label, T::Int, false, 0, 0, {}, member, nullptr, nullptr};
 }
-constexpr F RangedInt(std::string_view name, G group, std::string_view box,
-                      std::string_view label, int min, int max, int MS::*member) {
+constexpr F RangedInt(std::string_view name, G group, std::string_view box, std::string_view label,
+                      int min, int max, int MS::*member) {
   return F{name, group, box, label, T::Int, true, min, max, {}, member, nullptr, nullptr};
 }
 constexpr F DoubleField(std::string_view name, G group, std::string_view box,
@@ -38,7 +37,7 @@ constexpr F DoubleField(std::string_view name, G group, std::string_view box,
 }
 constexpr F ChoiceField(std::string_view name, G group, std::string_view label,
                         std::span<const std::string_view> choices, int MS::*member) {
-  return F{name,   group, "", label, T::Int, true, 0, static_cast<int>(choices.size()) - 1,
+  return F{name,    group,  "",      label,  T::Int, true, 0, static_cast<int>(choices.size()) - 1,
            choices, member, nullptr, nullptr};
 }
 
@@ -56,10 +55,19 @@ const std::array<F, 25> kFields = {
     DoubleField("powellInitialStep", G::Ucm, kPowellBox, "Initial descent step",
                 &MS::powellInitialStep),
     DoubleField("powellScaling", G::Ucm, kPowellBox, "Scaling multiplier", &MS::powellScaling),
-    F{"powellVersion", G::Ucm, kPowellBox, "Method version", T::Int16, true, 1, 2, {}, nullptr,
-      &MS::powellVersion, nullptr},
-    RangedInt("cgRenewalPeriod", G::Ucm, kCgBox, "Renewal period", 0, 10000,
-              &MS::cgRenewalPeriod),
+    F{"powellVersion",
+      G::Ucm,
+      kPowellBox,
+      "Method version",
+      T::Int16,
+      true,
+      1,
+      2,
+      {},
+      nullptr,
+      &MS::powellVersion,
+      nullptr},
+    RangedInt("cgRenewalPeriod", G::Ucm, kCgBox, "Renewal period", 0, 10000, &MS::cgRenewalPeriod),
     DoubleField("dsInitialStep", G::Ucm, kDsBox, "Initial step", &MS::dsInitialStep),
     DoubleField("dsStepDecrement", G::Ucm, kDsBox, "Step decrement multiplier",
                 &MS::dsStepDecrement),
@@ -80,20 +88,17 @@ const std::array<F, 25> kFields = {
                 &MS::lagrangeConstraintsWeight),
     DoubleField("lagrangeAccuracyMultiplier", G::Nlp, kLagrangeBox, "UCM accuracy multiplier",
                 &MS::lagrangeAccuracyMultiplier),
-    DoubleField("lagrangeControl", G::Nlp, kLagrangeBox, "Control parameter",
-                &MS::lagrangeControl),
+    DoubleField("lagrangeControl", G::Nlp, kLagrangeBox, "Control parameter", &MS::lagrangeControl),
     IntField("lagrangeAuxiliary", G::Nlp, kLagrangeBox, "Auxiliary problem parameter",
              &MS::lagrangeAuxiliary),
     IntField("lagrangeVersion", G::Nlp, kLagrangeBox, "Method version", &MS::lagrangeVersion),
     // Global group
     RangedInt("globalMaxIterations", G::Global, "", "Maximum iterations number", 0, 100000,
               &MS::globalMaxIterations),
-    ChoiceField("globalLocalMethod", G::Global, "NLP method for global optimization",
-                kLocalChoices, &MS::globalLocalMethod),
-    RangedInt("clusterSeeds", G::Global, kClusterBox, "Seeds number", 0, 1000,
-              &MS::clusterSeeds),
-    DoubleField("clusterPenalty", G::Global, kClusterBox, "Penalty for NLP",
-                &MS::clusterPenalty),
+    ChoiceField("globalLocalMethod", G::Global, "NLP method for global optimization", kLocalChoices,
+                &MS::globalLocalMethod),
+    RangedInt("clusterSeeds", G::Global, kClusterBox, "Seeds number", 0, 1000, &MS::clusterSeeds),
+    DoubleField("clusterPenalty", G::Global, kClusterBox, "Penalty for NLP", &MS::clusterPenalty),
     IntField("clusterUcmIterations", G::Global, kClusterBox, "UCM iterations number",
              &MS::clusterUcmIterations),
     IntField("clusterNlpIterations", G::Global, kClusterBox, "NLP iterations number",
@@ -106,13 +111,13 @@ constexpr std::array<std::string_view, 7> kUcmOrder = {
     "ucmMaxIterations", "powellInitialStep", "powellScaling", "dsInitialStep",
     "dsStepDecrement",  "cgRenewalPeriod",   "powellVersion"};
 constexpr std::array<std::string_view, 12> kNlpOrder = {
-    "nlpUnconstrainedMethod",     "nlpMaxIterations",         "penaltyInitial",
-    "penaltyAccuracyMultiplier",  "penaltyVersion",           "lagrangeAccuracyMultiplier",
-    "lagrangeControl",            "lagrangeAuxiliary",        "lagrangeVersion",
-    "penaltyConstraintsWeight",   "penaltyMultiplier",        "lagrangeConstraintsWeight"};
+    "nlpUnconstrainedMethod",    "nlpMaxIterations",  "penaltyInitial",
+    "penaltyAccuracyMultiplier", "penaltyVersion",    "lagrangeAccuracyMultiplier",
+    "lagrangeControl",           "lagrangeAuxiliary", "lagrangeVersion",
+    "penaltyConstraintsWeight",  "penaltyMultiplier", "lagrangeConstraintsWeight"};
 constexpr std::array<std::string_view, 6> kGlobalOrder = {
-    "globalLocalMethod",    "globalMaxIterations",  "clusterSeeds",
-    "clusterPenalty",       "clusterUcmIterations", "clusterNlpIterations"};
+    "globalLocalMethod", "globalMaxIterations",  "clusterSeeds",
+    "clusterPenalty",    "clusterUcmIterations", "clusterNlpIterations"};
 
 std::string_view Trim(std::string_view text) {
   const auto isSpace = [](char c) {
@@ -145,8 +150,8 @@ bool ParseDouble(std::string_view text, double* value) {
 }
 
 std::string RangePrompt(int min, int max) {
-  return "Please enter an integer between " + std::to_string(min) + " and " +
-         std::to_string(max) + ".";
+  return "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) +
+         ".";
 }
 
 // A validated value, held until it is stored.
@@ -161,7 +166,8 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
     return status;
   };
   if (field.type == T::Double) {
-    if (!ParseDouble(text, &parsed->number)) return refuse(MS::kNotNumber, "Please enter a number.");
+    if (!ParseDouble(text, &parsed->number))
+      return refuse(MS::kNotNumber, "Please enter a number.");
     return MS::kSetOk;
   }
   long long value = 0;
@@ -171,8 +177,10 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
   if (!isInteger) {
     std::string_view t = Trim(text);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    const bool allDigits = !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
-    if (field.ranged && allDigits) return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
+    const bool allDigits =
+        !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+    if (field.ranged && allDigits)
+      return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
     return refuse(MS::kNotInteger, "Please enter an integer.");
   }
   if (field.ranged) {

@@ -72,10 +72,10 @@ struct MethodSettings {
 
   enum SetStatus {
     kSetOk = 0,
-    kUnknownField = 1,   // no field of that name
-    kNotInteger = 2,     // "Please enter an integer."
-    kNotNumber = 3,      // "Please enter a number."
-    kOutOfRange = 4,     // "Please enter an integer between %1 and %2."
+    kUnknownField = 1,  // no field of that name
+    kNotInteger = 2,    // "Please enter an integer."
+    kNotNumber = 3,     // "Please enter a number."
+    kOutOfRange = 4,    // "Please enter an integer between %1 and %2."
   };
 
   // Every field, in declaration order.

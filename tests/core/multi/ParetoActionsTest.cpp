@@ -1,11 +1,10 @@
-#include "multi/ParetoActions.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "multi/ParetoActions.h"
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
 #include "run/Workbench.h"

@@ -144,19 +144,19 @@ TEST_F(SelectFixture, DominanceKeepsExactlyThePointsNoOtherPointBeats) {
 
 TEST_F(SelectFixture, FeasibilityAcceptsTheAccuracyAtTheBoundsAndNoFurther) {
   const double eps = wb->problem.accuracy;
-  Add(-12.0 - eps, 0, 0, 0);         // x0 at lower - eps: feasible
-  Add(12.0 + 2 * eps, -1, 0, 0);     // beyond upper + eps
-  Add(5, -2, eps, 0);                // h = eps
-  Add(6, -3, -eps, 0);               // h = -eps
-  Add(7, -4, 2 * eps, 0);            // |h| > eps
-  Add(8, -4.5, 0, eps);              // g = eps
-  Add(9, -4.75, 0, 2 * eps);         // g > eps
-  Add(10, -4.9, 0, -11);             // g well inside
+  Add(-12.0 - eps, 0, 0, 0);      // x0 at lower - eps: feasible
+  Add(12.0 + 2 * eps, -1, 0, 0);  // beyond upper + eps
+  Add(5, -2, eps, 0);             // h = eps
+  Add(6, -3, -eps, 0);            // h = -eps
+  Add(7, -4, 2 * eps, 0);         // |h| > eps
+  Add(8, -4.5, 0, eps);           // g = eps
+  Add(9, -4.75, 0, 2 * eps);      // g > eps
+  Add(10, -4.9, 0, -11);          // g well inside
   Select();
   std::vector<std::vector<double>> kept;
   for (const auto& x : Variables()) kept.push_back({x[0], x[1]});
-  EXPECT_EQ(kept, (std::vector<std::vector<double>>{{-12.0 - eps, 0}, {5, -2}, {6, -3}, {8, -4.5},
-                                                     {10, -4.9}}));
+  EXPECT_EQ(kept, (std::vector<std::vector<double>>{
+                      {-12.0 - eps, 0}, {5, -2}, {6, -3}, {8, -4.5}, {10, -4.9}}));
 }
 
 TEST_F(SelectFixture, PointsWhoseEvaluationFailsAreRemovedEvenWhenUnbeaten) {

@@ -1,10 +1,9 @@
-#include "multi/ParetoSet.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "multi/ParetoSet.h"
 #include "run/Workbench.h"
 #include "support/TestSupport.h"
 
@@ -134,7 +133,15 @@ TEST(ParetoSet, ResizeKeepsTheHeadOfEveryGroupAndZerosWhatIsNew) {
   const Case cases[] = {
       {"same sizes", 3, 1, 2, 2, 3, 1, 2, 2, {100, 101, 102, 103, 104, 105, 106}},
       {"two more variables", 3, 1, 2, 2, 5, 1, 2, 2, {100, 101, 102, 0, 0, 103, 104, 105, 106}},
-      {"one more equality, same constraint count", 7, 1, 4, 3, 7, 2, 4, 3,
+      {"one more equality, same constraint count",
+       7,
+       1,
+       4,
+       3,
+       7,
+       2,
+       4,
+       3,
        {100, 101, 102, 103, 104, 105, 106, 107, 0, 108, 109, 111, 112, 113}},
       {"one objective less", 3, 1, 2, 2, 3, 1, 2, 1, {100, 101, 102, 103, 104, 105}},
       {"every group shrinks", 3, 2, 4, 2, 1, 1, 2, 1, {100, 103, 105, 107}},

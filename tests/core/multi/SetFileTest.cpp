@@ -1,5 +1,3 @@
-#include "multi/SetFile.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "multi/ParetoSet.h"
+#include "multi/SetFile.h"
 #include "run/Workbench.h"
 
 namespace karven {
@@ -158,9 +157,12 @@ TEST_F(SetFileTest, RefusedFilesLeaveTheSetAsItWasAndNameTheLine) {
   };
   const Case cases[] = {
       {"empty", "", "line 1:"},
-      {"counts cut short", "       1       0       0\n", "line 1: the file ends before the objective count"},
-      {"count not an integer", "       1       0     0.5       1       1\n", "line 1: the constraint count \"0.5\""},
-      {"header cut short", "       2       0       0       1       1\n        x0\n", "inside the header row"},
+      {"counts cut short", "       1       0       0\n",
+       "line 1: the file ends before the objective count"},
+      {"count not an integer", "       1       0     0.5       1       1\n",
+       "line 1: the constraint count \"0.5\""},
+      {"header cut short", "       2       0       0       1       1\n        x0\n",
+       "inside the header row"},
       {"fewer points than announced",
        "       1       0       0       1       3\n        x0        f0\n    1.0000    2.0000\n"
        "    3.0000    4.0000\n",
@@ -175,11 +177,14 @@ TEST_F(SetFileTest, RefusedFilesLeaveTheSetAsItWasAndNameTheLine) {
       {"number with trailing text",
        "       1       0       0       1       1\n        x0        f0\n    1.0000    2.0x00\n",
        "line 3: \"2.0x00\" is not a number"},
-      {"too many points", "       1       0       0       1    1001\n", "line 1: 1001 points exceed the 1000"},
-      {"points too wide", "     100       0     100      11       0\n", "line 1: 100 + 100 + 11 values"},
+      {"too many points", "       1       0       0       1    1001\n",
+       "line 1: 1001 points exceed the 1000"},
+      {"points too wide", "     100       0     100      11       0\n",
+       "line 1: 100 + 100 + 11 values"},
       {"more equalities than constraints", "       1       3       2       1       0\n",
        "line 1: the equality count 3 exceeds the constraint count 2"},
-      {"negative count", "       1       0       0      -1       0\n", "line 1: a count is negative"},
+      {"negative count", "       1       0       0      -1       0\n",
+       "line 1: a count is negative"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,3 @@
-#include "run/PointFile.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "run/PointFile.h"
 
 namespace karven {
 namespace {
@@ -55,7 +55,11 @@ TEST_F(PointFileTest, ReadingTakesAtMostNValuesAndLeavesTheOthers) {
     std::array<double, 4> first4;  // working values 0..3 afterwards
   };
   const Case cases[] = {
-      {"as written", "  3\n      1.0000000         2.0000000         3.0000000   ", 3, 3, {1, 2, 3, -7}},
+      {"as written",
+       "  3\n      1.0000000         2.0000000         3.0000000   ",
+       3,
+       3,
+       {1, 2, 3, -7}},
       {"seven announced, n = 3", "7\n1 2 3 4 5 6 7", 3, 3, {1, 2, 3, -7}},
       {"two announced, n = 3", "2\n1.5 2.5", 3, 2, {1.5, 2.5, -7, -7}},
       {"count in hexadecimal as %i reads it", "0x2\n4 5", 3, 2, {4, 5, -7, -7}},
@@ -105,7 +109,8 @@ TEST_F(PointFileTest, RefusedFilesChangeNothing) {
     SCOPED_TRACE(c.what);
     working.fill(-7.0);
     std::string message;
-    EXPECT_EQ(PointFile::Parse(c.text, working.data(), 3, nullptr, &message), PointFile::kBadFormat);
+    EXPECT_EQ(PointFile::Parse(c.text, working.data(), 3, nullptr, &message),
+              PointFile::kBadFormat);
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
     for (double v : working) ASSERT_EQ(v, -7.0);
   }

@@ -1,9 +1,9 @@
-#include "settings/MethodSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "settings/MethodSettings.h"
 
 namespace karven {
 namespace {
@@ -21,31 +21,45 @@ TEST(MethodSettings, TableHoldsEveryFieldWithItsGroupLabelTypeAndRange) {
     const char* defaultText;
   };
   const Row rows[] = {
-      {"ucmMaxIterations", MS::Group::Ucm, "MAXIMUM ITERATIONS NUMBER", MS::Type::Int, true, 0, 10000, "250"},
-      {"powellInitialStep", MS::Group::Ucm, "Initial descent step", MS::Type::Double, false, 0, 0, "1"},
+      {"ucmMaxIterations", MS::Group::Ucm, "MAXIMUM ITERATIONS NUMBER", MS::Type::Int, true, 0,
+       10000, "250"},
+      {"powellInitialStep", MS::Group::Ucm, "Initial descent step", MS::Type::Double, false, 0, 0,
+       "1"},
       {"powellScaling", MS::Group::Ucm, "Scaling multiplier", MS::Type::Double, false, 0, 0, "3"},
       {"powellVersion", MS::Group::Ucm, "Method version", MS::Type::Int16, true, 1, 2, "1"},
       {"cgRenewalPeriod", MS::Group::Ucm, "Renewal period", MS::Type::Int, true, 0, 10000, "10"},
       {"dsInitialStep", MS::Group::Ucm, "Initial step", MS::Type::Double, false, 0, 0, "0.01"},
-      {"dsStepDecrement", MS::Group::Ucm, "Step decrement multiplier", MS::Type::Double, false, 0, 0, "0.125"},
-      {"nlpMaxIterations", MS::Group::Nlp, "Maximum iterations number", MS::Type::Int, true, 0, 100000, "25"},
-      {"nlpUnconstrainedMethod", MS::Group::Nlp, "Unconstarined method for NLP", MS::Type::Int, true, 0, 2, "1"},
+      {"dsStepDecrement", MS::Group::Ucm, "Step decrement multiplier", MS::Type::Double, false, 0,
+       0, "0.125"},
+      {"nlpMaxIterations", MS::Group::Nlp, "Maximum iterations number", MS::Type::Int, true, 0,
+       100000, "25"},
+      {"nlpUnconstrainedMethod", MS::Group::Nlp, "Unconstarined method for NLP", MS::Type::Int,
+       true, 0, 2, "1"},
       {"penaltyInitial", MS::Group::Nlp, "Initial penalty", MS::Type::Double, false, 0, 0, "3"},
-      {"penaltyConstraintsWeight", MS::Group::Nlp, "Constraints weight", MS::Type::Double, false, 0, 0, "0.1"},
-      {"penaltyAccuracyMultiplier", MS::Group::Nlp, "UCM accuracy multiplier", MS::Type::Double, false, 0, 0, "0.5"},
+      {"penaltyConstraintsWeight", MS::Group::Nlp, "Constraints weight", MS::Type::Double, false, 0,
+       0, "0.1"},
+      {"penaltyAccuracyMultiplier", MS::Group::Nlp, "UCM accuracy multiplier", MS::Type::Double,
+       false, 0, 0, "0.5"},
       {"penaltyMultiplier", MS::Group::Nlp, "Penalty multiplier", MS::Type::Int, false, 0, 0, "10"},
       {"penaltyVersion", MS::Group::Nlp, "Method version", MS::Type::Int, false, 0, 0, "1"},
-      {"lagrangeConstraintsWeight", MS::Group::Nlp, "Constraints weight", MS::Type::Double, false, 0, 0, "0.1"},
-      {"lagrangeAccuracyMultiplier", MS::Group::Nlp, "UCM accuracy multiplier", MS::Type::Double, false, 0, 0, "0.5"},
+      {"lagrangeConstraintsWeight", MS::Group::Nlp, "Constraints weight", MS::Type::Double, false,
+       0, 0, "0.1"},
+      {"lagrangeAccuracyMultiplier", MS::Group::Nlp, "UCM accuracy multiplier", MS::Type::Double,
+       false, 0, 0, "0.5"},
       {"lagrangeControl", MS::Group::Nlp, "Control parameter", MS::Type::Double, false, 0, 0, "10"},
-      {"lagrangeAuxiliary", MS::Group::Nlp, "Auxiliary problem parameter", MS::Type::Int, false, 0, 0, "1"},
+      {"lagrangeAuxiliary", MS::Group::Nlp, "Auxiliary problem parameter", MS::Type::Int, false, 0,
+       0, "1"},
       {"lagrangeVersion", MS::Group::Nlp, "Method version", MS::Type::Int, false, 0, 0, "1"},
-      {"globalMaxIterations", MS::Group::Global, "Maximum iterations number", MS::Type::Int, true, 0, 100000, "1000"},
-      {"globalLocalMethod", MS::Group::Global, "NLP method for global optimization", MS::Type::Int, true, 0, 1, "1"},
+      {"globalMaxIterations", MS::Group::Global, "Maximum iterations number", MS::Type::Int, true,
+       0, 100000, "1000"},
+      {"globalLocalMethod", MS::Group::Global, "NLP method for global optimization", MS::Type::Int,
+       true, 0, 1, "1"},
       {"clusterSeeds", MS::Group::Global, "Seeds number", MS::Type::Int, true, 0, 1000, "40"},
       {"clusterPenalty", MS::Group::Global, "Penalty for NLP", MS::Type::Double, false, 0, 0, "10"},
-      {"clusterUcmIterations", MS::Group::Global, "UCM iterations number", MS::Type::Int, false, 0, 0, "5"},
-      {"clusterNlpIterations", MS::Group::Global, "NLP iterations number", MS::Type::Int, false, 0, 0, "2"},
+      {"clusterUcmIterations", MS::Group::Global, "UCM iterations number", MS::Type::Int, false, 0,
+       0, "5"},
+      {"clusterNlpIterations", MS::Group::Global, "NLP iterations number", MS::Type::Int, false, 0,
+       0, "2"},
   };
   ASSERT_EQ(MS::Fields().size(), std::size(rows));
   const MS settings;
@@ -96,17 +110,22 @@ TEST(MethodSettings, SetFromTextStoresValidValuesAndRefusesOthersWithTheDialogPr
   };
   const Case cases[] = {
       {"nlpMaxIterations", "100000", MS::kSetOk, "", "100000"},
-      {"nlpMaxIterations", "100001", MS::kOutOfRange, "Please enter an integer between 0 and 100000.", "25"},
-      {"nlpMaxIterations", "-1", MS::kOutOfRange, "Please enter an integer between 0 and 100000.", "25"},
-      {"nlpMaxIterations", "99999999999999999999", MS::kOutOfRange, "Please enter an integer between 0 and 100000.", "25"},
+      {"nlpMaxIterations", "100001", MS::kOutOfRange,
+       "Please enter an integer between 0 and 100000.", "25"},
+      {"nlpMaxIterations", "-1", MS::kOutOfRange, "Please enter an integer between 0 and 100000.",
+       "25"},
+      {"nlpMaxIterations", "99999999999999999999", MS::kOutOfRange,
+       "Please enter an integer between 0 and 100000.", "25"},
       {"nlpMaxIterations", "  0 ", MS::kSetOk, "", "0"},
       {"nlpMaxIterations", "1.5", MS::kNotInteger, "Please enter an integer.", "25"},
       {"nlpMaxIterations", "", MS::kNotInteger, "Please enter an integer.", "25"},
       {"powellVersion", "3", MS::kOutOfRange, "Please enter an integer between 1 and 2.", "1"},
       {"powellVersion", "2", MS::kSetOk, "", "2"},
-      {"ucmMaxIterations", "10001", MS::kOutOfRange, "Please enter an integer between 0 and 10000.", "250"},
-      {"clusterSeeds", "1001", MS::kOutOfRange, "Please enter an integer between 0 and 1000.", "40"},
-      {"penaltyVersion", "0", MS::kSetOk, "", "0"},      // meaningless but stored
+      {"ucmMaxIterations", "10001", MS::kOutOfRange, "Please enter an integer between 0 and 10000.",
+       "250"},
+      {"clusterSeeds", "1001", MS::kOutOfRange, "Please enter an integer between 0 and 1000.",
+       "40"},
+      {"penaltyVersion", "0", MS::kSetOk, "", "0"},  // meaningless but stored
       {"penaltyVersion", "-7", MS::kSetOk, "", "-7"},
       {"penaltyMultiplier", "ten", MS::kNotInteger, "Please enter an integer.", "10"},
       {"penaltyMultiplier", "3000000000", MS::kNotInteger, "Please enter an integer.", "10"},
@@ -155,13 +174,12 @@ TEST(MethodSettings, ValidationOrderFollowsEachDialog) {
             (std::vector<std::string>{"ucmMaxIterations", "powellInitialStep", "powellScaling",
                                       "dsInitialStep", "dsStepDecrement", "cgRenewalPeriod",
                                       "powellVersion"}));
-  EXPECT_EQ(Names(MS::TypedFields(MS::Group::Nlp)),
-            (std::vector<std::string>{"nlpMaxIterations", "penaltyInitial",
-                                      "penaltyAccuracyMultiplier", "penaltyVersion",
-                                      "lagrangeAccuracyMultiplier", "lagrangeControl",
-                                      "lagrangeAuxiliary", "lagrangeVersion",
-                                      "penaltyConstraintsWeight", "penaltyMultiplier",
-                                      "lagrangeConstraintsWeight"}));
+  EXPECT_EQ(
+      Names(MS::TypedFields(MS::Group::Nlp)),
+      (std::vector<std::string>{"nlpMaxIterations", "penaltyInitial", "penaltyAccuracyMultiplier",
+                                "penaltyVersion", "lagrangeAccuracyMultiplier", "lagrangeControl",
+                                "lagrangeAuxiliary", "lagrangeVersion", "penaltyConstraintsWeight",
+                                "penaltyMultiplier", "lagrangeConstraintsWeight"}));
   EXPECT_EQ(Names(MS::TypedFields(MS::Group::Global)),
             (std::vector<std::string>{"globalMaxIterations", "clusterSeeds", "clusterPenalty",
                                       "clusterUcmIterations", "clusterNlpIterations"}));
@@ -180,7 +198,8 @@ TEST(MethodSettings, ValidationOrderFollowsEachDialog) {
 TEST(MethodSettings, NlpDialogShowsTheStartValuesInValidationOrder) {
   const MS settings;
   std::vector<std::string> shown;
-  for (const MS::Field* f : MS::TypedFields(MS::Group::Nlp)) shown.push_back(settings.FieldText(*f));
+  for (const MS::Field* f : MS::TypedFields(MS::Group::Nlp))
+    shown.push_back(settings.FieldText(*f));
   EXPECT_EQ(shown, (std::vector<std::string>{"25", "3", "0.5", "1", "0.5", "10", "1", "1", "0.1",
                                              "10", "0.1"}));
   const MS::Field* choice = MS::FindField("nlpUnconstrainedMethod");
@@ -191,7 +210,8 @@ TEST(MethodSettings, ApplyGroupStopsAtTheFirstBadFieldAndStoresNothing) {
   MS settings;
   settings.nlpUnconstrainedMethod = 2;  // a choice stored before the reading stays
   // Validation order: max iterations, initial penalty, ... ; two bad fields, the first wins.
-  std::vector<std::string> texts = {"30", "text", "0.25", "x", "0.5", "10", "1", "1", "0.1", "10", "0.1"};
+  std::vector<std::string> texts = {"30", "text", "0.25", "x",  "0.5", "10",
+                                    "1",  "1",    "0.1",  "10", "0.1"};
   int failed = -1;
   std::string prompt;
   EXPECT_EQ(settings.ApplyGroup(MS::Group::Nlp, texts, &failed, &prompt), MS::kNotNumber);
