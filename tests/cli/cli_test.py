@@ -1,0 +1,596 @@
+#!/usr/bin/env python3
+"""End-to-end tests of karven-cli: every subcommand run as a real process."""
+
+import argparse
+import json
+import math
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+TOOL = None
+SLOWLIB = None
+SUMLIB = None
+
+ROSENBROCK = "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)"
+UNCONSTRAINED = ("powell", "cg", "direct")
+ALL_METHODS = ("powell", "cg", "direct", "penalty", "lagrange", "cluster", "covering")
+
+
+def run(*args, check=None, timeout=60):
+    """Runs the tool; returns (exit status, stdout, stderr)."""
+    done = subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=timeout)
+    if check is not None and done.returncode != check:
+        raise AssertionError(f"{args}: exit {done.returncode}, expected {check}\n"
+                             f"stdout: {done.stdout}\nstderr: {done.stderr}")
+    return done.returncode, done.stdout, done.stderr
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def read_set(path):
+    """Parses a set file: the five counts, the header cells, the rows of values."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    n, a, m, q, count = (int(w) for w in lines[0].split())
+    header = lines[1].split()
+    rows = [[float(w) for w in line.split()] for line in lines[2:2 + count]]
+    return {"n": n, "a": a, "m": m, "q": q, "header": header, "rows": rows}
+
+
+def write_set(path, n, a, m, q, rows):
+    """Writes a set file in the tool's layout: "%8d" counts, "%10s" cells."""
+    header = ([f"x{j}" for j in range(n)] + [f"h{j}" for j in range(a)] +
+              [f"g{j}" for j in range(m - a)] + [f"f{j}" for j in range(q)])
+    text = "".join(f"{v:8d}" for v in (n, a, m, q, len(rows))) + "\n"
+    text += "".join(f"{h:>10s}" for h in header) + "\n"
+    for row in rows:
+        text += "".join(f"{v:10.4f}" for v in row) + "\n"
+    with open(path, "w") as f:
+        f.write(text)
+
+
+class ToolTest(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="karven-cli-test-")
+        self.dir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def rosenbrock(self, name="r.kvn", *extra):
+        file = self.path(name)
+        run("define", file, "--variables", "2", "--objective", "0=" + ROSENBROCK,
+            "--box", "-5:5", "--accuracy", "1e-6", *extra, check=0)
+        return file
+
+    def solve_json(self, *args, check=0):
+        code, out, err = run("solve", *args, "--json", check=check)
+        lines = out.strip().split("\n")
+        self.assertEqual(len(lines), 1, out)
+        return json.loads(lines[0]), err
+
+    def failing_problem(self, name="fail.kvn"):
+        """An objective whose evaluation fails at every point."""
+        file = self.path(name)
+        run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=ln(0-1-sqr(x0)-x1*x1)",
+            check=0)
+        return file
+
+    def assertOneErrorLine(self, err, *fragments):
+        lines = [line for line in err.split("\n") if line]
+        self.assertEqual(len(lines), 1, err)
+        for fragment in fragments:
+            self.assertIn(fragment, lines[0])
+
+
+class Usage(ToolTest):
+    def test_help_for_the_tool_and_every_subcommand(self):
+        code, out, _ = run("--help", check=0)
+        for command in ("new", "define", "show", "eval", "solve", "pareto", "sweep"):
+            self.assertIn(command, out)
+            code, sub, _ = run(command, "--help", check=0)
+            self.assertIn("Usage: karven-cli " + command, sub)
+
+    def test_usage_errors_exit_1_with_one_line(self):
+        cases = [
+            (),
+            ("frobnicate",),
+            ("show",),
+            ("define", self.path("x.kvn"), "--colour", "red"),
+            ("define", self.path("x.kvn"), "--variables"),
+            ("define", self.path("x.kvn"), "--variables", "two"),
+            ("define", self.path("x.kvn"), "--type", "many"),
+            ("define", self.path("x.kvn"), "--box", "1:"),
+            ("solve", self.path("x.kvn")),
+            ("solve", self.path("x.kvn"), "--method", "newton"),
+            ("solve", self.path("x.kvn"), "--method", "powell", "--start", "1,a"),
+            ("sweep", self.path("x.kvn"), "--method", "powell"),
+            ("pareto", self.path("x.set"), "--select"),
+        ]
+        for args in cases:
+            code, out, err = run(*args)
+            self.assertEqual(code, 1, args)
+            self.assertEqual(out, "", args)
+            if args:
+                self.assertOneErrorLine(err)
+        # Nothing was written by the refused defines.
+        self.assertFalse(os.path.exists(self.path("x.kvn")))
+
+
+class Define(ToolTest):
+    def test_new_writes_the_new_problem_record(self):
+        file = self.path("new.kvn")
+        run("new", file, check=0)
+        self.assertEqual(len(read_bytes(file)), 23960)
+        _, out, _ = run("show", file, check=0)
+        self.assertEqual(out.split("\n")[:3],
+                         ["Single objective problem", "Objective function:", "  empty"])
+
+    def test_define_show_solve_round_trip(self):
+        file = self.rosenbrock()
+        run("define", file, "--box", "1=-2:3", check=0)
+        _, out, _ = run("show", file, check=0)
+        self.assertEqual(out, "\n".join([
+            "Single objective problem",
+            "Objective function:",
+            "  " + ROSENBROCK,
+            "Box constraints:",
+            "          -5          5",
+            "          -2          3",
+            "Accuracy:",
+            "       1e-06",
+        ]) + "\n")
+        report, _ = self.solve_json(file, "--method", "powell")
+        self.assertAlmostEqual(report["point"][0], 1.0, delta=1e-3)
+        self.assertAlmostEqual(report["point"][1], 1.0, delta=1e-3)
+
+    def test_constraints_and_counts(self):
+        file = self.path("c.kvn")
+        run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=sqr(x0)+sqr(x1)",
+            "--equality", "0=(x0,x1)=x0-x1", "--inequality", "0=(x0,x1)=1-x0-x1",
+            "--equalities", "1", "--constraints", "2", check=0)
+        _, out, _ = run("show", file, check=0)
+        lines = out.split("\n")
+        self.assertEqual(lines[3:7], ["Equalities constraints:", "  (x0,x1)=x0-x1",
+                                      "Inequalities constraints:", "  (x0,x1)=1-x0-x1"])
+
+    def test_refused_options_leave_the_file_as_it_was(self):
+        file = self.rosenbrock()
+        before = read_bytes(file)
+        cases = [
+            (("--objective", "1=(x0)=ln("), "Syntax error"),
+            (("--variables", "101"), "between 1 and 100"),
+            (("--variables", "0"), "between 1 and 100"),
+            (("--objectives", "11"), "between 0 and 10"),
+            (("--equalities", "2", "--constraints", "1"), "outnumber"),
+            (("--objective", "10=(x0)=x0"), "slot 10"),
+            (("--inequality", "100=(x0)=x0"), "slot 100"),
+            (("--select", "10"), "between 0 and 9"),
+            (("--active", "0,12"), "between 0 and 9"),
+            (("--library", "0=/no/such/library.so"), "could not be loaded"),
+            # A good option before the refused one is not kept either.
+            (("--accuracy", "0.5", "--variables", "500"), "between 1 and 100"),
+        ]
+        for options, fragment in cases:
+            code, out, err = run("define", file, *options)
+            self.assertEqual(code, 2, options)
+            self.assertOneErrorLine(err, fragment)
+            self.assertEqual(read_bytes(file), before, options)
+
+    def test_multicriteria_options(self):
+        file = self.path("m.kvn")
+        run("define", file, "--variables", "1", "--type", "multi", "--objectives", "2",
+            "--objective", "0=(x0)=sqr(x0)", "--objective", "3=(x0)=sqr(x0-2)",
+            "--objective", "5=(x0)=x0", "--active", "0,3", "--multiplier", "0=0.25",
+            "--multiplier", "1=0.75", check=0)
+        _, out, _ = run("show", file, check=0)
+        self.assertEqual(out.split("\n")[:4], ["Multi objective problem", "Objective functions:",
+                                               "  (x0)=sqr(x0)", "  (x0)=sqr(x0-2)"])
+        # Weights 0.25, 0.75: the convolution is least at x0 = 1.5 (value 0.75).
+        report, _ = self.solve_json(file, "--method", "powell")
+        self.assertAlmostEqual(report["point"][0], 1.5, delta=1e-3)
+        self.assertAlmostEqual(report["value"], 0.75, delta=1e-5)
+
+    def test_empty_text_empties_a_slot(self):
+        file = self.rosenbrock()
+        run("define", file, "--objective", "0=", check=0)
+        _, out, _ = run("show", file, check=0)
+        self.assertEqual(out.split("\n")[2], "  empty")
+
+
+class ShowAndEval(ToolTest):
+    def test_eval_prints_the_calculator_texts(self):
+        file = self.rosenbrock()
+        self.assertEqual(run("eval", file, "--at", "0,0", check=0)[1],
+                         "Function value =            1\n")
+        self.assertEqual(run("eval", file, "--at", "-1.2,1", check=0)[1],
+                         "Function value =         24.2\n")
+        run("define", file, "--objective", "0=(x0,x1)=ln(x0)", check=0)
+        code, out, err = run("eval", file, "--at", "0,1")
+        self.assertEqual((code, out), (2, "Logarithm, nonpositive argument \n"))
+        self.assertOneErrorLine(err)
+        run("define", file, "--objective", "0=", check=0)
+        code, out, err = run("eval", file)
+        self.assertEqual((code, out), (2, "Function is undefined\n"))
+
+    def test_eval_on_a_multicriteria_problem_uses_the_selected_objective(self):
+        file = self.path("m.kvn")
+        run("define", file, "--variables", "1", "--type", "multi", "--objectives", "2",
+            "--objective", "0=(x0)=sqr(x0)", "--objective", "1=(x0)=x0+10", "--active", "0,1",
+            "--select", "1", check=0)
+        self.assertEqual(run("eval", file, "--at", "2", check=0)[1],
+                         "Function value =           12\n")
+
+    def test_file_and_input_errors_exit_2(self):
+        file = self.rosenbrock()
+        short = self.path("short.kvn")
+        with open(short, "wb") as f:
+            f.write(read_bytes(file)[:1000])
+        empty = self.path("empty.kvn")
+        open(empty, "wb").close()
+        cases = [
+            ("show", self.path("missing.kvn")),
+            ("show", short),
+            ("show", empty),
+            ("show", self.dir),
+            ("eval", file, "--at", "1,2,3"),
+            ("eval", self.path("missing.kvn")),
+        ]
+        for args in cases:
+            code, out, err = run(*args)
+            self.assertEqual(code, 2, args)
+            self.assertEqual(out, "", args)
+            self.assertOneErrorLine(err)
+        # The refused short file was not touched.
+        self.assertEqual(len(read_bytes(short)), 1000)
+
+
+class Solve(ToolTest):
+    def test_every_method_gives_json_a_parser_accepts(self):
+        file = self.rosenbrock()
+        for method in ALL_METHODS:
+            report, _ = self.solve_json(file, "--method", method, "--seed", "3")
+            self.assertEqual(set(report), {"method", "status", "statusText", "stopped", "value",
+                                           "point", "resultVector", "multipliers",
+                                           "evaluations", "seconds"})
+            self.assertEqual(report["method"], method)
+            self.assertEqual(len(report["point"]), 2)
+            self.assertGreater(report["evaluations"], 0)
+            self.assertGreaterEqual(report["seconds"], 0.0)
+            self.assertFalse(report["stopped"])
+            # Rosenbrock's minimum 0 at (1, 1); every method gets close to it.
+            self.assertLess(report["value"], 1e-2, method)
+            if method in UNCONSTRAINED:
+                self.assertEqual(report["resultVector"], [])
+            else:
+                self.assertEqual(len(report["resultVector"]), 1)
+                self.assertAlmostEqual(report["resultVector"][0], report["value"], delta=1e-12)
+
+    def test_text_output_and_start_point(self):
+        file = self.rosenbrock()
+        code, out, err = run("solve", file, "--method", "direct", "--start", "-1.2,1", check=0)
+        self.assertRegex(out, r"^Function value = [ 0-9.e+-]{12}\n$")
+        self.assertEqual(err, "")
+        # An objective that fails everywhere ends Powell's method at its first
+        # evaluation and leaves the start point; the final evaluation is counted.
+        failing = self.failing_problem()
+        report, _ = self.solve_json(failing, "--method", "powell", "--start", "-1.25,0.5")
+        self.assertEqual(report["point"], [-1.25, 0.5])
+        self.assertEqual(report["status"], 2)
+        self.assertEqual(report["evaluations"], 2)
+        self.assertEqual(report["value"], 0.0)
+        # Without --start the run starts at the origin.
+        report, _ = self.solve_json(failing, "--method", "powell")
+        self.assertEqual(report["point"], [0.0, 0.0])
+
+    def test_numbers_keep_seventeen_digits(self):
+        file = self.rosenbrock()
+        code, out, _ = run("solve", file, "--method", "powell", "--json", check=0)
+        report = json.loads(out)
+        code, text, _ = run("eval", file, "--at", ",".join(repr(v) for v in report["point"]),
+                            check=0)
+        self.assertEqual(text, "Function value = %12.6g\n" % report["value"])
+        self.assertIn(repr(report["point"][0]), out)
+
+    def test_settings_are_checked_with_the_dialog_prompts(self):
+        file = self.rosenbrock()
+        code, out, err = run("solve", file, "--method", "powell", "--set",
+                             "ucmMaxIterations=20000")
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "Please enter an integer between 0 and 10000.")
+        code, out, err = run("solve", file, "--method", "powell", "--set", "powellInitialStep=x")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "Please enter a number.")
+        code, out, err = run("solve", file, "--method", "powell", "--set", "noSuchField=1")
+        self.assertEqual(code, 1)
+        self.assertOneErrorLine(err, "noSuchField")
+
+    def test_seed_repeats_a_randomised_run(self):
+        file = self.rosenbrock()
+        for method in ("powell", "cluster"):
+            first, _ = self.solve_json(file, "--method", method, "--seed", "99")
+            second, _ = self.solve_json(file, "--method", method, "--seed", "99")
+            self.assertEqual(first["point"], second["point"], method)
+            self.assertEqual(first["evaluations"], second["evaluations"], method)
+
+    def test_refused_runs(self):
+        file = self.rosenbrock()
+        damaged = self.path("damaged.kvn")
+        data = bytearray(read_bytes(file))
+        data[16] = 2  # problem type 2
+        with open(damaged, "wb") as f:
+            f.write(bytes(data))
+        cases = [
+            ((damaged, "--method", "powell"), "problem type"),
+            ((file, "--method", "powell", "--start", "1,2,3"), "2 variables"),
+            ((file, "--method", "covering", "--lipschitz", "5=1"), "constants 0 ... 0"),
+            ((file, "--method", "covering", "--lipschitz", "0=-1"), "negative"),
+            ((self.path("missing.kvn"), "--method", "powell"), "missing.kvn"),
+        ]
+        for args, fragment in cases:
+            code, out, err = run("solve", *args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertOneErrorLine(err, fragment)
+
+    def test_constrained_problem(self):
+        file = self.path("c.kvn")
+        run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=sqr(x0)+sqr(x1)",
+            "--inequality", "0=(x0,x1)=1-x0-x1", "--constraints", "1", "--box", "-5:5", check=0)
+        for method in ("penalty", "lagrange", "cluster"):
+            report, _ = self.solve_json(file, "--method", method, "--seed", "1")
+            x0, x1 = report["point"]
+            self.assertAlmostEqual(x0, 0.5, delta=0.05, msg=method)
+            self.assertAlmostEqual(x1, 0.5, delta=0.05, msg=method)
+            self.assertEqual(len(report["multipliers"]), 1)
+            self.assertAlmostEqual(report["resultVector"][0], 1 - x0 - x1, delta=1e-12)
+
+
+class Library(ToolTest):
+    def test_libraries_load_only_when_trusted(self):
+        file = self.path("lib.kvn")
+        run("define", file, "--library", "0=" + SUMLIB, check=0)
+        # The path is kept in the file whether or not it is loaded.
+        self.assertIn(SUMLIB.encode(), read_bytes(file))
+        code, out, err = run("eval", file, "--at", "1,1,1", "--trust-libraries", check=0)
+        self.assertEqual(out, "Function value =            6\n")
+        # Untrusted: the run goes on with the slot undefined and one warning.
+        code, out, err = run("solve", file, "--method", "direct")
+        self.assertEqual((code, out), (0, "Function value =            0\n"))
+        self.assertOneErrorLine(err, "warning", SUMLIB, "--trust-libraries")
+        report, err = self.solve_json(file, "--method", "direct", "--trust-libraries")
+        self.assertEqual(err, "")
+        # x0 + 2 x1 + 3 x2 is least at the lower corner of the box, -72.
+        self.assertAlmostEqual(report["value"], -72.0, delta=1e-6)
+        # Changing another option keeps the library slot as it was.
+        run("define", file, "--accuracy", "0.001", check=0)
+        self.assertIn(SUMLIB.encode(), read_bytes(file))
+        self.assertEqual(run("eval", file, "--at", "1,2,3", "--trust-libraries", check=0)[1],
+                         "Function value =           14\n")
+
+    def test_relative_library_path_is_made_absolute(self):
+        file = self.path("lib.kvn")
+        relative = os.path.relpath(SUMLIB, self.dir)
+        done = subprocess.run([TOOL, "define", file, "--library", "0=" + relative],
+                              capture_output=True, text=True, cwd=self.dir)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn(os.path.realpath(SUMLIB).encode(), read_bytes(file))
+
+
+class Interrupt(ToolTest):
+    def slow_problem(self):
+        file = self.path("slow.kvn")
+        run("define", file, "--variables", "2", "--library", "0=" + SLOWLIB, check=0)
+        return file
+
+    def start_run(self, file, *extra):
+        return subprocess.Popen([TOOL, "solve", file, "--method", "direct", "--trust-libraries",
+                                 "--set", "ucmMaxIterations=10000", "--set",
+                                 "dsInitialStep=0.0001", *extra],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def test_ctrl_c_stops_the_run_and_prints_the_result(self):
+        file = self.slow_problem()
+        process = self.start_run(file, "--json")
+        time.sleep(0.3)
+        self.assertIsNone(process.poll(), "the run ended before it could be stopped")
+        started = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=30)
+        self.assertLess(time.monotonic() - started, 5.0)
+        self.assertEqual(process.returncode, 0, err)
+        report = json.loads(out)
+        self.assertTrue(report["stopped"])
+        self.assertEqual(report["status"], 1)
+        self.assertGreater(report["evaluations"], 10)
+        self.assertIn("stopped", err)
+
+    def test_second_ctrl_c_ends_the_program(self):
+        file = self.slow_problem()
+        process = self.start_run(file)
+        time.sleep(0.3)
+        process.send_signal(signal.SIGINT)
+        time.sleep(0.002)  # two signals sent at once may arrive as one
+        process.send_signal(signal.SIGINT)
+        process.communicate(timeout=30)
+        self.assertEqual(process.returncode, -signal.SIGINT)
+
+
+class PointFiles(ToolTest):
+    def test_save_point_then_start_from_it(self):
+        file = self.rosenbrock()
+        point = self.path("end.opt")
+        report, _ = self.solve_json(file, "--method", "powell", "--save-point", point)
+        with open(point) as f:
+            text = f.read()
+        self.assertEqual(text, "  2\n" + "".join("%15.7f   " % v for v in report["point"]))
+        # A run that cannot move shows where it started: the saved point.
+        again, _ = self.solve_json(self.failing_problem(), "--method", "powell",
+                                   "--start-file", point)
+        self.assertEqual(again["point"], [round(v, 7) for v in report["point"]])
+
+    def test_bad_point_files_are_refused(self):
+        file = self.rosenbrock()
+        bad = self.path("bad.opt")
+        for content in ("  2\n1.0   ", "  2\n1.0 abc", "", "x"):
+            with open(bad, "w") as f:
+                f.write(content)
+            code, out, err = run("solve", file, "--method", "powell", "--start-file", bad)
+            self.assertEqual((code, out), (2, ""), content)
+            self.assertOneErrorLine(err)
+        code, out, err = run("solve", file, "--method", "powell",
+                             "--start-file", self.path("none.opt"))
+        self.assertEqual(code, 2)
+
+
+def bi_objective(test, name="bi.kvn", constraint=False):
+    """f0 = x0^2, f1 = (x0 - 2)^2 on [-5, 5]; the front is 0 <= x0 <= 2."""
+    file = test.path(name)
+    extra = ["--inequality", "0=(x0)=x0-1.5", "--constraints", "1"] if constraint else []
+    run("define", file, "--variables", "1", "--type", "multi", "--objectives", "2",
+        "--objective", "0=(x0)=sqr(x0)", "--objective", "1=(x0)=sqr(x0-2)", "--active", "0,1",
+        "--box", "-5:5", "--accuracy", "1e-6", *extra, check=0)
+    return file
+
+
+class Multicriteria(ToolTest):
+    def test_solve_appends_the_end_point_to_the_set_file(self):
+        file = bi_objective(self)
+        set_file = self.path("front.set")
+        for weights, expected in (("0.5", 1.0), ("0.25", 1.5)):
+            w0 = float(weights)
+            run("define", file, "--multiplier", f"0={w0}", "--multiplier", f"1={1 - w0}",
+                check=0)
+            report, _ = self.solve_json(file, "--method", "powell", "--pareto", set_file)
+            self.assertAlmostEqual(report["point"][0], expected, delta=1e-3)
+        s = read_set(set_file)
+        self.assertEqual((s["n"], s["a"], s["m"], s["q"]), (1, 0, 0, 2))
+        self.assertEqual(s["header"], ["x0", "f0", "f1"])
+        self.assertEqual([round(r[0], 2) for r in s["rows"]], [1.0, 1.5])
+        # Appended points carry zeros until recounted.
+        self.assertEqual([r[1:] for r in s["rows"]], [[0.0, 0.0], [0.0, 0.0]])
+
+    def test_single_objective_run_leaves_the_set_file_alone(self):
+        file = self.rosenbrock()
+        set_file = self.path("none.set")
+        code, out, err = run("solve", file, "--method", "direct", "--pareto", set_file, check=0)
+        self.assertFalse(os.path.exists(set_file))
+        self.assertIn("warning", err)
+
+    def test_select_keeps_the_non_dominated_feasible_points(self):
+        file = bi_objective(self, constraint=True)
+        set_file = self.path("known.set")
+        xs = [-1.0, 0.0, 3.0, 1.0, 7.0, 0.5, 2.0, 1.25]
+        write_set(set_file, 1, 0, 0, 2, [[x, 0.0, 0.0] for x in xs])
+        code, out, _ = run("pareto", set_file, "--problem", file, "--select",
+                           "--out", self.path("selected.set"), "--print", check=0)
+        s = read_set(self.path("selected.set"))
+        # -1 is beaten by 0, 3 and 2 break g0 = x0 - 1.5 <= 0, 7 lies outside the box.
+        self.assertEqual([r[0] for r in s["rows"]], [0.0, 1.0, 0.5, 1.25])
+        for x, g0, f0, f1 in s["rows"]:
+            self.assertAlmostEqual(g0, x - 1.5, delta=1e-4)
+            self.assertAlmostEqual(f0, x * x, delta=1e-4)
+            self.assertAlmostEqual(f1, (x - 2) ** 2, delta=1e-4)
+        with open(self.path("selected.set")) as f:
+            self.assertEqual(out, f.read())
+        # Without --out the set file itself is rewritten; --print alone writes nothing.
+        before = read_bytes(set_file)
+        run("pareto", set_file, "--print", check=0)
+        self.assertEqual(read_bytes(set_file), before)
+        run("pareto", set_file, "--problem", file, "--recount", check=0)
+        self.assertEqual(read_set(set_file)["rows"][0], [-1.0, -2.5, 1.0, 9.0])
+
+    def test_merge_joins_sets_of_equal_sizes_only(self):
+        one, two, other = self.path("1.set"), self.path("2.set"), self.path("3.set")
+        write_set(one, 1, 0, 0, 2, [[0.5, 0.25, 2.25]])
+        write_set(two, 1, 0, 0, 2, [[1.0, 1.0, 1.0], [2.0, 4.0, 0.0]])
+        write_set(other, 2, 0, 0, 2, [[1.0, 1.0, 1.0, 1.0]])
+        out = self.path("all.set")
+        run("pareto", "merge", one, two, "--out", out, check=0)
+        self.assertEqual([r[0] for r in read_set(out)["rows"]], [0.5, 1.0, 2.0])
+        code, _, err = run("pareto", "merge", one, other, "--out", self.path("bad.set"))
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err)
+        self.assertFalse(os.path.exists(self.path("bad.set")))
+        code, _, err = run("pareto", "merge", one, "--out")
+        self.assertEqual(code, 1)
+
+    def test_bad_set_files_are_refused(self):
+        bad = self.path("bad.set")
+        with open(bad, "w") as f:
+            f.write("       1       0       0       2       3\n        x0        f0        f1\n"
+                    "    1.0000    1.0000    1.0000\n")
+        code, out, err = run("pareto", bad, "--print")
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err)
+
+
+class Sweep(ToolTest):
+    def test_grid_sweep_gives_points_on_the_front(self):
+        file = bi_objective(self)
+        out = self.path("front.set")
+        code, text, _ = run("sweep", file, "--method", "powell", "--grid", "4", "--out", out,
+                            "--seed", "5", check=0)
+        self.assertEqual(len(text.strip().split("\n")), 5)
+        s = read_set(out)
+        self.assertEqual(len(s["rows"]), 5)
+        # Weights (w, 1 - w) put the minimum of w x^2 + (1 - w)(x - 2)^2 at 2(1 - w).
+        xs = sorted(r[0] for r in s["rows"])
+        for x, expected in zip(xs, [0.0, 0.5, 1.0, 1.5, 2.0]):
+            self.assertAlmostEqual(x, expected, delta=1e-3)
+        for x, f0, f1 in s["rows"]:
+            # On the front: sqrt(f0) + sqrt(f1) = 2 (recounted values, four decimals).
+            self.assertAlmostEqual(math.sqrt(f0) + math.sqrt(f1), 2.0, delta=2e-2)
+
+    def test_parts_merged_hold_the_points_of_the_whole_sweep(self):
+        file = bi_objective(self)
+        whole, part0, part1 = self.path("whole.set"), self.path("p0.set"), self.path("p1.set")
+        common = ["--method", "powell", "--grid", "5", "--seed", "11"]
+        run("sweep", file, *common, "--out", whole, check=0)
+        run("sweep", file, *common, "--part", "0/2", "--out", part0, check=0)
+        run("sweep", file, *common, "--part", "1/2", "--out", part1, check=0)
+        self.assertEqual(len(read_set(part0)["rows"]), 3)
+        self.assertEqual(len(read_set(part1)["rows"]), 3)
+        merged = self.path("merged.set")
+        run("pareto", "merge", part0, part1, "--out", merged, check=0)
+        self.assertEqual(sorted(read_set(merged)["rows"]), sorted(read_set(whole)["rows"]))
+
+    def test_explicit_weights_and_refusals(self):
+        file = bi_objective(self)
+        out = self.path("w.set")
+        run("sweep", file, "--method", "direct", "--weights", "1,0;0,1", "--out", out, check=0)
+        self.assertEqual(sorted(round(r[0], 2) for r in read_set(out)["rows"]), [0.0, 2.0])
+        code, _, err = run("sweep", file, "--method", "direct", "--weights", "1,0,0")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "2 objectives")
+        mono = self.rosenbrock()
+        code, _, err = run("sweep", mono, "--method", "direct", "--grid", "2")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "multicriteria")
+        code, _, err = run("sweep", file, "--method", "direct", "--grid", "2", "--part", "2/2")
+        self.assertEqual(code, 1)
+
+
+def main():
+    global TOOL, SLOWLIB, SUMLIB
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--slowlib", required=True)
+    parser.add_argument("--sumlib", required=True)
+    options, rest = parser.parse_known_args()
+    TOOL, SLOWLIB, SUMLIB = options.tool, options.slowlib, options.sumlib
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
