@@ -382,6 +382,22 @@ bool Interpreter::Compile() {
     return false;
   }
 
+  // Fuse each push that is followed by a binary operator into the operator.
+  int fused = 0;
+  for (int i = 0; i < count; ++i) {
+    const Token t = tokens[i];
+    const bool push = t.op == Op::kConstant || t.op == Op::kVariable;
+    if (push && i + 1 < count && tokens[i + 1].op >= Op::kAdd && tokens[i + 1].op <= Op::kRemainder) {
+      const int base = static_cast<int>(t.op == Op::kConstant ? Op::kAddConstant : Op::kAddVariable);
+      const int offset = static_cast<int>(tokens[i + 1].op) - static_cast<int>(Op::kAdd);
+      tokens[fused++] = Token{static_cast<Op>(base + offset), t.index};
+      ++i;
+    } else {
+      tokens[fused++] = t;
+    }
+  }
+  count = fused;
+
   errorCode_ = kNoError;
   declaredCount_ = compiler.declaredCount;
   std::memcpy(code_, compiler.code, compiler.length);
@@ -395,63 +411,81 @@ bool Interpreter::Compile() {
   return true;
 }
 
-void Interpreter::SetVariable(int k, double value) {
-  if (k >= 0 && k < kMaxVariables) values_[k] = value;
-}
-
 double Interpreter::Evaluate() {
   errorCode_ = kNoError;
   if (tokenCount_ == 0) return 0.0;
-  // Compile has checked that the code never needs more than kStackSize places.
+  // The top of the stack is kept in top; below it the stack holds the rest.
+  // Compile has checked that the code never needs more than kStackSize
+  // places; the first push spills the empty top into stack[0].
   double stack[kStackSize];
-  int top = -1;
-  for (int i = 0; i < tokenCount_; ++i) {
-    const Token t = tokens_[i];
-    switch (t.op) {
-      case Op::kConstant: stack[++top] = constants_[t.index]; break;
-      case Op::kVariable: stack[++top] = values_[t.index]; break;
-      case Op::kAdd: --top; stack[top] += stack[top + 1]; break;
-      case Op::kSubtract: --top; stack[top] -= stack[top + 1]; break;
-      case Op::kMultiply: --top; stack[top] *= stack[top + 1]; break;
+  double* below = stack;
+  double top = 0.0;
+  const double* constants = constants_;
+  const double* values = values_;
+  for (const Token *t = tokens_, *end = tokens_ + tokenCount_; t != end; ++t) {
+    switch (t->op) {
+      case Op::kConstant: *below++ = top; top = constants[t->index]; break;
+      case Op::kVariable: *below++ = top; top = values[t->index]; break;
+      case Op::kAdd: top = *--below + top; break;
+      case Op::kSubtract: top = *--below - top; break;
+      case Op::kMultiply: top = *--below * top; break;
       case Op::kDivide:
-        --top;
-        if (stack[top + 1] == 0.0) {  // +0 and -0 alike
-          errorCode_ = kDivideByZero;
-          return 0.0;
-        }
-        stack[top] /= stack[top + 1];
+        if (top == 0.0) goto divideByZero;  // +0 and -0 alike
+        top = *--below / top;
         break;
       case Op::kRemainder:
-        --top;
-        if (stack[top + 1] == 0.0) {
-          errorCode_ = kDivideByZero;
-          return 0.0;
-        }
-        stack[top] = std::fmod(stack[top], stack[top + 1]);
+        if (top == 0.0) goto divideByZero;
+        top = std::fmod(*--below, top);
         break;
-      case Op::kNegate: stack[top] = -stack[top]; break;
-      case Op::kCos: stack[top] = std::cos(stack[top]); break;
-      case Op::kSin: stack[top] = std::sin(stack[top]); break;
+      case Op::kAddConstant: top += constants[t->index]; break;
+      case Op::kSubtractConstant: top -= constants[t->index]; break;
+      case Op::kMultiplyConstant: top *= constants[t->index]; break;
+      case Op::kDivideConstant:
+        if (constants[t->index] == 0.0) goto divideByZero;
+        top /= constants[t->index];
+        break;
+      case Op::kRemainderConstant:
+        if (constants[t->index] == 0.0) goto divideByZero;
+        top = std::fmod(top, constants[t->index]);
+        break;
+      case Op::kAddVariable: top += values[t->index]; break;
+      case Op::kSubtractVariable: top -= values[t->index]; break;
+      case Op::kMultiplyVariable: top *= values[t->index]; break;
+      case Op::kDivideVariable:
+        if (values[t->index] == 0.0) goto divideByZero;
+        top /= values[t->index];
+        break;
+      case Op::kRemainderVariable:
+        if (values[t->index] == 0.0) goto divideByZero;
+        top = std::fmod(top, values[t->index]);
+        break;
+      case Op::kNegate: top = -top; break;
+      case Op::kCos: top = std::cos(top); break;
+      case Op::kSin: top = std::sin(top); break;
       case Op::kSqrt:
-        if (stack[top] < 0.0) {  // a NaN passes and gives NaN
+        if (top < 0.0) {  // a NaN passes and gives NaN
           errorCode_ = kNegativeRoot;
           return 0.0;
         }
-        stack[top] = std::sqrt(stack[top]);
+        top = std::sqrt(top);
         break;
-      case Op::kSquare: stack[top] *= stack[top]; break;
+      case Op::kSquare: top *= top; break;
       case Op::kLog:
-        if (stack[top] <= 0.0) {
+        if (top <= 0.0) {
           errorCode_ = kNonPositiveLog;
           return 0.0;
         }
-        stack[top] = std::log(stack[top]);
+        top = std::log(top);
         break;
-      case Op::kExp: stack[top] = std::exp(stack[top]); break;
-      case Op::kAtan: stack[top] = std::atan(stack[top]); break;
+      case Op::kExp: top = std::exp(top); break;
+      case Op::kAtan: top = std::atan(top); break;
     }
   }
-  return stack[0];
+  return top;
+
+divideByZero:
+  errorCode_ = kDivideByZero;
+  return 0.0;
 }
 
 const char* Interpreter::ErrorText(int code) {

@@ -41,7 +41,10 @@ class Interpreter {
   // the previously compiled state stays in force.
   bool Compile();
 
-  void SetVariable(int k, double value);
+  // values[k] = value for 0 <= k < 100; other k are ignored.
+  void SetVariable(int k, double value) {
+    if (k >= 0 && k < kMaxVariables) values_[k] = value;
+  }
 
   // Value of the compiled code at the current values. errorCode is set to 0
   // first and to 2, 3 or 4 on an evaluation error, in which case 0.0 is returned.
@@ -64,6 +67,8 @@ class Interpreter {
  private:
   // Compact form of the code string, decoded once by Compile so that Evaluate
   // reads no characters. Indexes, not pointers, so that a copy evaluates alone.
+  // A push followed by a binary operator is decoded as one token that applies
+  // the operator to the top of the stack and the constant or variable.
   enum class Op : unsigned char {
     kConstant,  // "#k"
     kVariable,  // "$k"
@@ -72,6 +77,16 @@ class Interpreter {
     kMultiply,
     kDivide,
     kRemainder,
+    kAddConstant,  // "#k+"
+    kSubtractConstant,
+    kMultiplyConstant,
+    kDivideConstant,
+    kRemainderConstant,
+    kAddVariable,  // "$k+"
+    kSubtractVariable,
+    kMultiplyVariable,
+    kDivideVariable,
+    kRemainderVariable,
     kNegate,
     kCos,
     kSin,
@@ -83,7 +98,7 @@ class Interpreter {
   };
   struct Token {
     Op op;
-    unsigned char index;  // constant or variable index for kConstant and kVariable
+    unsigned char index;  // constant or variable index of a push
   };
 
   int errorCode_ = 0;
