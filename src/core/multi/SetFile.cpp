@@ -55,6 +55,27 @@ std::string SetFile::CellText(const ParetoSet& set, int col, int row) {
   return Format("%6.4lf", value);
 }
 
+bool SetFile::StoreCellText(ParetoSet& set, int col, int row, std::string_view text) {
+  const int n = set.GetVariableCount();
+  const int a = set.GetEqualityCount();
+  const int m = set.GetConstraintCount();
+  const int q = set.GetObjectiveCount();
+  if (row <= 0 || row > set.GetPointCount() || col < 0 || col >= n + m + q) return false;
+  const std::vector<TextWord> words = SplitWords(text);
+  double value = 0.0;
+  if (words.size() != 1 || !ParseDoubleWord(words[0].text, &value)) return false;
+  const int p = row - 1;
+  if (col < n)
+    set.SetVariable(col, p, value);
+  else if (col < n + a)
+    set.SetEquality(col - n, p, value);
+  else if (col < n + m)
+    set.SetInequality(col - n - a, p, value);
+  else
+    set.SetObjective(col - n - m, p, value);
+  return true;
+}
+
 std::string SetFile::Text(const ParetoSet& set) {
   const int columns = set.GetVariableCount() + set.GetObjectiveCount() + set.GetConstraintCount();
   std::string text;

@@ -27,6 +27,11 @@ class SetFile {
   // Text of table column col in table row r: r = 0 the headers, r = p + 1
   // point p; "****" beyond the columns and the points.
   static std::string CellText(const ParetoSet& set, int col, int row);
+  // Takes an edited cell back: the text, blanks around it allowed, read as a
+  // number into the value that CellText shows. The header row, cells outside
+  // the columns or the points, and a text that is not a number store nothing
+  // (the value stays); returns whether a value was stored.
+  static bool StoreCellText(ParetoSet& set, int col, int row, std::string_view text);
   // The whole file as text.
   static std::string Text(const ParetoSet& set);
   // Writes the set through a temporary file renamed over path.

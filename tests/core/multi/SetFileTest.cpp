@@ -79,6 +79,27 @@ TEST_F(SetFileTest, CellTextsFollowTheGroupsAndMarkCellsOutsideTheSet) {
   EXPECT_EQ(SetFile::CellText(set, 0, 2), "****");
 }
 
+TEST_F(SetFileTest, EditedCellsGoBackIntoTheirGroupOrAreIgnored) {
+  ParetoSet set;
+  ASSERT_TRUE(set.Resize(2, 1, 3, 1));  // x0 x1 h0 g0 g1 f0
+  set.AppendPoint(nullptr, 0);
+  const double texts[] = {-1.5, 2.0, 3.25, 4.0, 5.5, 6.0};
+  for (int col = 0; col < 6; ++col)
+    EXPECT_TRUE(SetFile::StoreCellText(set, col, 1, " " + std::to_string(texts[col]) + " "));
+  EXPECT_EQ(set.GetVariable(0, 0), -1.5);
+  EXPECT_EQ(set.GetEquality(0, 0), 3.25);
+  EXPECT_EQ(set.GetInequality(1, 0), 5.5);
+  EXPECT_EQ(set.GetObjective(0, 0), 6.0);
+  EXPECT_FALSE(SetFile::StoreCellText(set, 0, 0, "9"));    // header row
+  EXPECT_FALSE(SetFile::StoreCellText(set, 6, 1, "9"));    // past the columns
+  EXPECT_FALSE(SetFile::StoreCellText(set, 0, 2, "9"));    // past the points
+  EXPECT_FALSE(SetFile::StoreCellText(set, 1, 1, ""));     // cleared cell
+  EXPECT_FALSE(SetFile::StoreCellText(set, 1, 1, "2x"));   // not a number
+  EXPECT_FALSE(SetFile::StoreCellText(set, 1, 1, "1 2"));  // two numbers
+  EXPECT_EQ(set.GetVariable(1, 0), 2.0);
+  EXPECT_EQ(set.RawPoint(0)[6], 6.0);
+}
+
 TEST_F(SetFileTest, LoadThenSaveGivesTheSameBytes) {
   const std::string file =
       "       2       0       1       2       3\n"
