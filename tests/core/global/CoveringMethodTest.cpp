@@ -244,7 +244,10 @@ TEST_F(CoveringMethodTest, ANormalEndOfEitherLocalSearchGivesATrustedRecord) {
   }
 }
 
-// The global minima with valid Lipschitz constants, to within the accuracy.
+// The global minima with valid Lipschitz constants, to within the accuracy. The
+// box limit is lifted (0): the depth-first covering of the camel's box takes
+// about 83000 boxes, and after the default 1000 it has not yet reached the
+// basins of the global minima.
 TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithValidLipschitzConstants) {
   struct Case {
     const GlobalProblem* problem;
