@@ -28,10 +28,10 @@ const Function kFunctions[] = {
      "x0*x1+x1*x2-x2*x0+2*x0-3*x1+0.5*x2", 3},
     {"Transcendental", "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
      "sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)", 2},
-    {"FoldedConstants", "(x0)=x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)", "x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)",
-     1},
-    {"Constraint", "(x0,x1,x2,x3)=sqr(x0)+sqr(x1)+sqr(x2)+sqr(x3)-1", "sqr(x0)+sqr(x1)+sqr(x2)+sqr(x3)-1",
-     4},
+    {"FoldedConstants", "(x0)=x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)",
+     "x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)", 1},
+    {"Constraint", "(x0,x1,x2,x3)=sqr(x0)+sqr(x1)+sqr(x2)+sqr(x3)-1",
+     "sqr(x0)+sqr(x1)+sqr(x2)+sqr(x3)-1", 4},
 };
 
 double Square(double t) { return t * t; }

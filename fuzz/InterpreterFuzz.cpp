@@ -89,7 +89,11 @@ double Reference(const Interpreter& in, int& error) {
         error = 4;
         return 0.0;
       }
-      l = c == '+' ? l + r : c == '-' ? l - r : c == '*' ? l * r : c == '/' ? l / r : std::fmod(l, r);
+      l = c == '+'   ? l + r
+          : c == '-' ? l - r
+          : c == '*' ? l * r
+          : c == '/' ? l / r
+                     : std::fmod(l, r);
       continue;
     }
     double& t = s[top];
@@ -102,14 +106,30 @@ double Reference(const Interpreter& in, int& error) {
       return 0.0;
     }
     switch (c) {
-      case '~': t = -t; break;
-      case 'a': t = std::cos(t); break;
-      case 'b': t = std::sin(t); break;
-      case 'c': t = std::sqrt(t); break;
-      case 'd': t = t * t; break;
-      case 'e': t = std::log(t); break;
-      case 'f': t = std::exp(t); break;
-      default: t = std::atan(t); break;
+      case '~':
+        t = -t;
+        break;
+      case 'a':
+        t = std::cos(t);
+        break;
+      case 'b':
+        t = std::sin(t);
+        break;
+      case 'c':
+        t = std::sqrt(t);
+        break;
+      case 'd':
+        t = t * t;
+        break;
+      case 'e':
+        t = std::log(t);
+        break;
+      case 'f':
+        t = std::exp(t);
+        break;
+      default:
+        t = std::atan(t);
+        break;
     }
   }
   return top < 0 ? 0.0 : s[0];

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "run/Notifier.h"
 
@@ -10,10 +11,10 @@ namespace karven {
 
 namespace {
 
-// Room for the compile of any text of at most 99 characters: a character of
-// text never yields more than two characters of code (a one-digit number and
-// its operator become "#kk" and an operator), and a text holds at most 50
-// numbers. The limits of the finished code are checked after the parse.
+// Room for the compile of any text of at most 99 characters: no character of
+// text yields more than three characters of code (a one-digit number becomes
+// "#kk"), and a text holds at most 50 numbers. The limits of the finished code
+// are checked after the parse.
 constexpr int kScratchCodeSize = 512;
 constexpr int kScratchConstants = 64;
 
@@ -213,7 +214,9 @@ class Compiler {
     }
     // The decimal digits are converted with correct rounding, at any length.
     double value = 0.0;
-    std::from_chars(digits, digits + n, value);
+    if (std::from_chars(digits, digits + n, value).ec == std::errc::result_out_of_range) {
+      value = HUGE_VAL;  // more digits than a double holds; not reachable in 99 characters
+    }
     out = Operand{};
     out.constant = true;
     out.value = negative ? -value : value;
@@ -223,24 +226,37 @@ class Compiler {
 
   static double Fold(char op, double left, double right) {
     switch (op) {
-      case '+': return left + right;
-      case '-': return left - right;
-      case '*': return left * right;
-      case '/': return left / right;
-      default: return std::fmod(left, right);
+      case '+':
+        return left + right;
+      case '-':
+        return left - right;
+      case '*':
+        return left * right;
+      case '/':
+        return left / right;
+      default:
+        return std::fmod(left, right);
     }
   }
 
   static double Fold(char op, double t) {
     switch (op) {
-      case '~': return -t;
-      case 'a': return std::cos(t);
-      case 'b': return std::sin(t);
-      case 'c': return std::sqrt(t);
-      case 'd': return t * t;
-      case 'e': return std::log(t);
-      case 'f': return std::exp(t);
-      default: return std::atan(t);
+      case '~':
+        return -t;
+      case 'a':
+        return std::cos(t);
+      case 'b':
+        return std::sin(t);
+      case 'c':
+        return std::sqrt(t);
+      case 'd':
+        return t * t;
+      case 'e':
+        return std::log(t);
+      case 'f':
+        return std::exp(t);
+      default:
+        return std::atan(t);
     }
   }
 
@@ -358,19 +374,45 @@ bool Interpreter::Compile() {
       ++depth;
     } else {
       switch (c) {
-        case '+': t.op = Op::kAdd; break;
-        case '-': t.op = Op::kSubtract; break;
-        case '*': t.op = Op::kMultiply; break;
-        case '/': t.op = Op::kDivide; break;
-        case '%': t.op = Op::kRemainder; break;
-        case '~': t.op = Op::kNegate; break;
-        case 'a': t.op = Op::kCos; break;
-        case 'b': t.op = Op::kSin; break;
-        case 'c': t.op = Op::kSqrt; break;
-        case 'd': t.op = Op::kSquare; break;
-        case 'e': t.op = Op::kLog; break;
-        case 'f': t.op = Op::kExp; break;
-        default: t.op = Op::kAtan; break;
+        case '+':
+          t.op = Op::kAdd;
+          break;
+        case '-':
+          t.op = Op::kSubtract;
+          break;
+        case '*':
+          t.op = Op::kMultiply;
+          break;
+        case '/':
+          t.op = Op::kDivide;
+          break;
+        case '%':
+          t.op = Op::kRemainder;
+          break;
+        case '~':
+          t.op = Op::kNegate;
+          break;
+        case 'a':
+          t.op = Op::kCos;
+          break;
+        case 'b':
+          t.op = Op::kSin;
+          break;
+        case 'c':
+          t.op = Op::kSqrt;
+          break;
+        case 'd':
+          t.op = Op::kSquare;
+          break;
+        case 'e':
+          t.op = Op::kLog;
+          break;
+        case 'f':
+          t.op = Op::kExp;
+          break;
+        default:
+          t.op = Op::kAtan;
+          break;
       }
       if (t.op <= Op::kRemainder) --depth;
     }
@@ -387,8 +429,10 @@ bool Interpreter::Compile() {
   for (int i = 0; i < count; ++i) {
     const Token t = tokens[i];
     const bool push = t.op == Op::kConstant || t.op == Op::kVariable;
-    if (push && i + 1 < count && tokens[i + 1].op >= Op::kAdd && tokens[i + 1].op <= Op::kRemainder) {
-      const int base = static_cast<int>(t.op == Op::kConstant ? Op::kAddConstant : Op::kAddVariable);
+    if (push && i + 1 < count && tokens[i + 1].op >= Op::kAdd &&
+        tokens[i + 1].op <= Op::kRemainder) {
+      const int base =
+          static_cast<int>(t.op == Op::kConstant ? Op::kAddConstant : Op::kAddVariable);
       const int offset = static_cast<int>(tokens[i + 1].op) - static_cast<int>(Op::kAdd);
       tokens[fused++] = Token{static_cast<Op>(base + offset), t.index};
       ++i;
@@ -424,11 +468,23 @@ double Interpreter::Evaluate() {
   const double* values = values_;
   for (const Token *t = tokens_, *end = tokens_ + tokenCount_; t != end; ++t) {
     switch (t->op) {
-      case Op::kConstant: *below++ = top; top = constants[t->index]; break;
-      case Op::kVariable: *below++ = top; top = values[t->index]; break;
-      case Op::kAdd: top = *--below + top; break;
-      case Op::kSubtract: top = *--below - top; break;
-      case Op::kMultiply: top = *--below * top; break;
+      case Op::kConstant:
+        *below++ = top;
+        top = constants[t->index];
+        break;
+      case Op::kVariable:
+        *below++ = top;
+        top = values[t->index];
+        break;
+      case Op::kAdd:
+        top = *--below + top;
+        break;
+      case Op::kSubtract:
+        top = *--below - top;
+        break;
+      case Op::kMultiply:
+        top = *--below * top;
+        break;
       case Op::kDivide:
         if (top == 0.0) goto divideByZero;  // +0 and -0 alike
         top = *--below / top;
@@ -437,9 +493,15 @@ double Interpreter::Evaluate() {
         if (top == 0.0) goto divideByZero;
         top = std::fmod(*--below, top);
         break;
-      case Op::kAddConstant: top += constants[t->index]; break;
-      case Op::kSubtractConstant: top -= constants[t->index]; break;
-      case Op::kMultiplyConstant: top *= constants[t->index]; break;
+      case Op::kAddConstant:
+        top += constants[t->index];
+        break;
+      case Op::kSubtractConstant:
+        top -= constants[t->index];
+        break;
+      case Op::kMultiplyConstant:
+        top *= constants[t->index];
+        break;
       case Op::kDivideConstant:
         if (constants[t->index] == 0.0) goto divideByZero;
         top /= constants[t->index];
@@ -448,9 +510,15 @@ double Interpreter::Evaluate() {
         if (constants[t->index] == 0.0) goto divideByZero;
         top = std::fmod(top, constants[t->index]);
         break;
-      case Op::kAddVariable: top += values[t->index]; break;
-      case Op::kSubtractVariable: top -= values[t->index]; break;
-      case Op::kMultiplyVariable: top *= values[t->index]; break;
+      case Op::kAddVariable:
+        top += values[t->index];
+        break;
+      case Op::kSubtractVariable:
+        top -= values[t->index];
+        break;
+      case Op::kMultiplyVariable:
+        top *= values[t->index];
+        break;
       case Op::kDivideVariable:
         if (values[t->index] == 0.0) goto divideByZero;
         top /= values[t->index];
@@ -459,9 +527,15 @@ double Interpreter::Evaluate() {
         if (values[t->index] == 0.0) goto divideByZero;
         top = std::fmod(top, values[t->index]);
         break;
-      case Op::kNegate: top = -top; break;
-      case Op::kCos: top = std::cos(top); break;
-      case Op::kSin: top = std::sin(top); break;
+      case Op::kNegate:
+        top = -top;
+        break;
+      case Op::kCos:
+        top = std::cos(top);
+        break;
+      case Op::kSin:
+        top = std::sin(top);
+        break;
       case Op::kSqrt:
         if (top < 0.0) {  // a NaN passes and gives NaN
           errorCode_ = kNegativeRoot;
@@ -469,7 +543,9 @@ double Interpreter::Evaluate() {
         }
         top = std::sqrt(top);
         break;
-      case Op::kSquare: top *= top; break;
+      case Op::kSquare:
+        top *= top;
+        break;
       case Op::kLog:
         if (top <= 0.0) {
           errorCode_ = kNonPositiveLog;
@@ -477,8 +553,12 @@ double Interpreter::Evaluate() {
         }
         top = std::log(top);
         break;
-      case Op::kExp: top = std::exp(top); break;
-      case Op::kAtan: top = std::atan(top); break;
+      case Op::kExp:
+        top = std::exp(top);
+        break;
+      case Op::kAtan:
+        top = std::atan(top);
+        break;
     }
   }
   return top;
@@ -490,12 +570,18 @@ divideByZero:
 
 const char* Interpreter::ErrorText(int code) {
   switch (code) {
-    case kSyntaxError: return "Syntax error";
-    case kNegativeRoot: return "Root square, negative argument";
-    case kNonPositiveLog: return "Logarithm, nonpositive argument ";
-    case kDivideByZero: return "Divide by zero";
-    case kTooComplex: return "Expression too complex";
-    default: return "";
+    case kSyntaxError:
+      return "Syntax error";
+    case kNegativeRoot:
+      return "Root square, negative argument";
+    case kNonPositiveLog:
+      return "Logarithm, nonpositive argument ";
+    case kDivideByZero:
+      return "Divide by zero";
+    case kTooComplex:
+      return "Expression too complex";
+    default:
+      return "";
   }
 }
 

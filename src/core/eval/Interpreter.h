@@ -24,11 +24,11 @@ class Interpreter {
 
   enum Error {
     kNoError = 0,
-    kSyntaxError = 1,       // "Syntax error"
-    kNegativeRoot = 2,      // "Root square, negative argument"
-    kNonPositiveLog = 3,    // "Logarithm, nonpositive argument "
-    kDivideByZero = 4,      // "Divide by zero"
-    kTooComplex = 5,        // "Expression too complex"
+    kSyntaxError = 1,     // "Syntax error"
+    kNegativeRoot = 2,    // "Root square, negative argument"
+    kNonPositiveLog = 3,  // "Logarithm, nonpositive argument "
+    kDivideByZero = 4,    // "Divide by zero"
+    kTooComplex = 5,      // "Expression too complex"
   };
 
   Interpreter();

@@ -1,5 +1,3 @@
-#include "eval/Interpreter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/Interpreter.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -129,9 +128,7 @@ const Case kCases[] = {
     {"(x0)=x99999999999", {}, 0, 1, nullptr},
 };
 
-bool SameValue(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || a == b;
-}
+bool SameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 void ExpectValue(double expected, double actual) {
   if (std::isnan(expected)) {
@@ -262,12 +259,12 @@ TEST(Interpreter, LimitsAreRefusedAtCompileTimeAsTooComplex) {
   };
   const std::string longest = "(x0)=x0" + std::string(92, ' ');
   const Limit limits[] = {
-      {longest, true, 1.0},                 // 99 characters
-      {longest + " ", false, 0.0},          // 100 characters
-      {SumOfOnes(20), true, 21.0},          // 20 constants
-      {SumOfOnes(21), false, 0.0},          // 21 constants
-      {NestedSum(15), true, 15.0},          // 15 stack places
-      {NestedSum(16), false, 0.0},          // 16 stack places
+      {longest, true, 1.0},         // 99 characters
+      {longest + " ", false, 0.0},  // 100 characters
+      {SumOfOnes(20), true, 21.0},  // 20 constants
+      {SumOfOnes(21), false, 0.0},  // 21 constants
+      {NestedSum(15), true, 15.0},  // 15 stack places
+      {NestedSum(16), false, 0.0},  // 16 stack places
       {"(x0)=" + std::string(94, '1'), true, 1.1111111111111111e93},
   };
   for (const Limit& limit : limits) {
