@@ -45,6 +45,9 @@ class DirectSearch : public LineSearch {
   double boundMargin = 1e-10;
 
  protected:
+  // The coordinate steps of the current run (empty outside a run).
+  const std::vector<double>& Steps() const { return h_; }
+
   const MethodSettings& settings;
 
  private:

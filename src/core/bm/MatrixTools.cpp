@@ -158,7 +158,10 @@ void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, doub
         }
         break;
       }
-      // Shift from the bottom 2 x 2 minor.
+      // Shift from the bottom 2 x 2 minor (Golub and Reinsch's form: the whole
+      // sum is divided by x and h (y / r - h) subtracts h squared). The variant
+      // that divides only the last term by x converges so slowly that the
+      // 30-sweep cap cuts values short on 5 x 5 and larger matrices.
       double xs = q[l];
       double y = q[k - 1];
       double gs = e[k - 1];
@@ -166,7 +169,7 @@ void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, doub
       double f = ((y - z) * (y + z) + gs * gs) / (2.0 * h * y) - h / (2.0 * y);
       gs = Hypotenuse(f, 1.0);
       const double r = f >= 0.0 ? f + gs : f - gs;
-      f = (xs - z) * (xs + z) + (h * y / r - h) / xs;
+      f = ((xs - z) * (xs + z) + h * (y / r - h)) / xs;
       // One QR sweep by Givens rotations.
       double cs = 1.0;
       double sn = 1.0;

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "TestObjectives.h"
+#include "bm/DirectSearch.h"
+#include "settings/MethodSettings.h"
+
+namespace karven {
+namespace {
+
+// Keeps the coordinate steps that the run's own Release would free.
+struct StepKeepingSearch : DirectSearch {
+  using DirectSearch::DirectSearch;
+  std::vector<double> lastSteps;
+  void Release() override {
+    if (!Steps().empty()) lastSteps = Steps();
+    DirectSearch::Release();
+  }
+};
+
+double Bowl(const double* x, int n, const std::vector<double>& centre) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += (i + 1) * (x[i] - centre[i]) * (x[i] - centre[i]);
+  return s;
+}
+
+struct DirectSearchFixture : ::testing::Test {
+  MethodSettings settings;
+  std::vector<double> lower = std::vector<double>(3, -12.0);
+  std::vector<double> upper = std::vector<double>(3, 12.0);
+  double result = -99.0;
+};
+
+TEST_F(DirectSearchFixture, StrictMinimumEndsAfterTwoNPlusOneEvaluations) {
+  const std::vector<double> centre = {1.5, -2.0, 0.25};
+  test::FunctionObjective bowl(3, [&](const double* x) { return Bowl(x, 3, centre); });
+  StepKeepingSearch search(settings);
+  search.iterationLimit = 250;
+  search.objective = &bowl;
+  std::vector<double> x = centre;
+  EXPECT_EQ(search.Run(3, x.data(), lower.data(), upper.data(), 0.01, result), 0);
+  // Every coordinate fails twice, its step halves to 0.005, the mean 0.005 is
+  // below the accuracy, and the steps are then reduced to 0.005 * 0.125.
+  EXPECT_EQ(bowl.count, 2 * 3 + 1);
+  EXPECT_EQ(x, centre);
+  EXPECT_EQ(result, 0.0);
+  ASSERT_EQ(search.lastSteps.size(), 3u);
+  for (double h : search.lastSteps) EXPECT_DOUBLE_EQ(h, 0.000625);
+}
+
+TEST_F(DirectSearchFixture, StartOnOrOutsideTheBoxMovesTwoMarginsInside) {
+  test::FunctionObjective flat(3, [](const double*) { return 1.0; });
+  DirectSearch search(settings);
+  search.iterationLimit = 250;
+  search.objective = &flat;
+  std::vector<double> x = {12.0, -30.0, 0.0};
+  search.Run(3, x.data(), lower.data(), upper.data(), 0.01, result);
+  // mu = 0.001 * 24 = 0.024, so the margin is 0.048.
+  EXPECT_DOUBLE_EQ(search.boundMargin, 0.024);
+  ASSERT_FALSE(flat.points.empty());
+  EXPECT_DOUBLE_EQ(flat.points[0][0], 11.952);
+  EXPECT_DOUBLE_EQ(flat.points[0][1], -11.952);
+  EXPECT_EQ(flat.points[0][2], 0.0);
+  EXPECT_DOUBLE_EQ(x[0], 11.952);
+
+  // The margin only grows: a later run in a smaller box keeps 0.024.
+  std::vector<double> smallLower(3, -1.0), smallUpper(3, 1.0);
+  std::vector<double> y = {1.0, 0.0, 0.0};
+  flat.points.clear();
+  search.Run(3, y.data(), smallLower.data(), smallUpper.data(), 0.01, result);
+  EXPECT_DOUBLE_EQ(search.boundMargin, 0.024);
+  EXPECT_DOUBLE_EQ(flat.points[0][0], 1.0 - 0.048);
+}
+
+TEST_F(DirectSearchFixture, CoordinateOnItsUpperBoundGetsOnlyANegativeTrial) {
+  // f = -x falls towards the upper bound 12: the pattern moves reach 12 twice
+  // (clamped); from there every exploration tries only 12 - h.
+  test::FunctionObjective slope(1, [](const double* x) { return -x[0]; });
+  DirectSearch search(settings);
+  search.iterationLimit = 250;
+  search.objective = &slope;
+  std::vector<double> x = {11.9}, lo = {-12.0}, up = {12.0};
+  EXPECT_EQ(search.Run(1, x.data(), lo.data(), up.data(), 0.01, result), 0);
+  EXPECT_EQ(x[0], 12.0);
+  EXPECT_EQ(result, -12.0);
+  int atBound = 0;
+  for (const auto& p : slope.points) {
+    EXPECT_LE(p[0], 12.0);
+    if (p[0] == 12.0) ++atBound;
+  }
+  EXPECT_EQ(atBound, 2);
+  EXPECT_LT(slope.points.back()[0], 12.0);
+}
+
+TEST_F(DirectSearchFixture, IterationLimitZeroEndsAtTheFirstImprovement) {
+  test::FunctionObjective bowl(1, [](const double* x) { return (x[0] - 1) * (x[0] - 1); });
+  DirectSearch search(settings);
+  search.iterationLimit = 0;
+  search.objective = &bowl;
+  std::vector<double> x = {0.0}, lo = {-12.0}, up = {12.0};
+  EXPECT_EQ(search.Run(1, x.data(), lo.data(), up.data(), 0.01, result), 0);
+  EXPECT_EQ(bowl.count, 2);  // the start and the first trial; no pattern move
+  EXPECT_DOUBLE_EQ(x[0], 0.01);
+  EXPECT_DOUBLE_EQ(result, 0.99 * 0.99);
+}
+
+TEST_F(DirectSearchFixture, StopOrErrorIsSeenAfterTheEvaluationThatMetIt) {
+  const std::vector<double> centre = {1.0, 2.0, 3.0};
+  struct Case {
+    int stopAt, errorAt, status, evaluations;
+  } cases[] = {
+      {1, -1, 1, 2},    // at the start: noticed after the first trial
+      {-1, 1, 2, 2},
+      {2, -1, 1, 2},
+      {15, -1, 1, 15},
+      {-1, 40, 2, 40},
+  };
+  for (const Case& c : cases) {
+    test::FunctionObjective bowl(3, [&](const double* x) { return Bowl(x, 3, centre); });
+    bowl.stopAt = c.stopAt;
+    bowl.errorAt = c.errorAt;
+    DirectSearch search(settings);
+    search.iterationLimit = 250;
+    search.objective = &bowl;
+    std::vector<double> x = {0.0, 0.0, 0.0};
+    result = -99.0;
+    const int status = search.Run(3, x.data(), lower.data(), upper.data(), 0.01, result);
+    SCOPED_TRACE(c.evaluations);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(search.status, c.status);
+    EXPECT_EQ(bowl.count, c.evaluations);
+    if (c.evaluations <= 2) {
+      EXPECT_EQ(result, -99.0);  // no improvement: result untouched
+      EXPECT_EQ(x, (std::vector<double>{0.0, 0.0, 0.0}));
+    } else {
+      EXPECT_EQ(result, Bowl(x.data(), 3, centre));  // the last base point and its value
+      EXPECT_LT(result, Bowl(std::vector<double>(3, 0.0).data(), 3, centre));
+    }
+    search.Release();
+    search.Release();
+  }
+}
+
+TEST_F(DirectSearchFixture, RefusesABadBoxAndNoVariablesBeforeAnyEvaluation) {
+  test::FunctionObjective bowl(3, [](const double*) { return 0.0; });
+  DirectSearch search(settings);
+  search.iterationLimit = 250;
+  search.objective = &bowl;
+  std::vector<double> x = {20.0, 0.0, 0.0};
+  std::vector<double> badUpper = {12.0, -13.0, 12.0};
+  EXPECT_EQ(search.Run(3, x.data(), lower.data(), badUpper.data(), 0.01, result), 2);
+  EXPECT_EQ(search.status, 0);
+  EXPECT_EQ(x[0], 20.0);
+  EXPECT_EQ(search.Run(0, x.data(), lower.data(), upper.data(), 0.01, result), 13);
+  EXPECT_EQ(search.status, 13);
+  EXPECT_EQ(bowl.count, 0);
+  EXPECT_EQ(result, -99.0);
+  EXPECT_STREQ(DirectSearch::StatusText(13), "no variables");
+}
+
+TEST_F(DirectSearchFixture, AccuracyZeroStillEnds) {
+  // With accuracy <= 0 the mean-step test never holds; the run ends when a
+  // failed exploration finds every step at its smallest value.
+  for (double eps : {0.0, -1.0}) {
+    test::FunctionObjective bowl(2, [](const double* x) { return std::fabs(x[0] - 0.3) + std::fabs(x[1]); });
+    DirectSearch search(settings);
+    search.iterationLimit = 1000000;
+    search.objective = &bowl;
+    std::vector<double> x = {0.0, 0.0};
+    EXPECT_EQ(search.Run(2, x.data(), lower.data(), upper.data(), eps, result), 0);
+    EXPECT_NEAR(x[0], 0.3, 1e-9);
+    EXPECT_LT(bowl.count, 100000);
+  }
+}
+
+TEST_F(DirectSearchFixture, StepDecrementIsReadAtEachReduction) {
+  // The objective changes the multiplier during the run: after that, the
+  // reductions use the new value (a larger multiplier means more reductions).
+  auto run = [&](bool change) {
+    MethodSettings local;
+    int calls = 0;
+    test::FunctionObjective bowl(1, [&](const double* x) {
+      if (change && ++calls == 3) local.dsStepDecrement = 0.9;
+      return (x[0] - 0.5) * (x[0] - 0.5);
+    });
+    DirectSearch search(local);
+    search.iterationLimit = 250;
+    search.objective = &bowl;
+    std::vector<double> x = {0.5}, lo = {-12.0}, up = {12.0};
+    search.Run(1, x.data(), lo.data(), up.data(), 1e-6, result);
+    return bowl.count;
+  };
+  EXPECT_GT(run(true), run(false));
+}
+
+}  // namespace
+}  // namespace karven
