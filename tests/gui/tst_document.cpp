@@ -1,4 +1,285 @@
+// The document's file commands: New, Open, Save, Save As, the question about a
+// modified problem, library trust, the recent-file list in the INI file and the
+// start with a file.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+
+#include "GuiTestSupport.h"
+#include "app/CKARVENDoc.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "problem/LibraryPolicy.h"
+#include "problem/ProblemFile.h"
+#include "run/Workbench.h"
+
+using namespace karven;
+using namespace karven::gui;
+using namespace karven::gui::test;
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Saves a problem of n variables under name through Save As.
+QString SaveProblem(AppFixture& f, const QString& name, int n) {
+  f.app->GetWorkbench().problem.variableCount = n;
+  const QString path = f.Path(name);
+  f.chooser.saveNames << path;
+  f.app->Frame().Action(kFileSaveAs)->trigger();
+  return path;
+}
+
+QStringList RecentMenuTexts(CMainFrame& frame) {
+  QStringList texts;
+  for (QAction* action : frame.RecentFileActions()) texts << action->text();
+  return texts;
+}
+
+}  // namespace
+
+class tst_Document : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void saveAsWritesTheRecordAndTitlesTheWindow();
+  void modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data();
+  void modifiedProblemIsAskedAboutBeforeNewOpenAndExit();
+  void failedOpenShowsTheReasonAndKeepsTheProblem_data();
+  void failedOpenShowsTheReasonAndKeepsTheProblem();
+  void librariesOfAFileLoadOnlyAfterOneQuestion();
+  void failedSaveKeepsThePreviousFile();
+  void recentFilesKeepTheFourLatestInTheIniFile();
+  void recentFileThatVanishedLeavesTheList();
+  void startWithAFileOpensItOrEnds();
+};
+
+void tst_Document::saveAsWritesTheRecordAndTitlesTheWindow() {
+  AppFixture f;
+  f.app->Doc().SetModifiedFlag(true);
+  const QString path = SaveProblem(f, QStringLiteral("bowl.kvn"), 3);
+  QCOMPARE(QFileInfo(path).size(), qint64(kProblemFileSize));
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("bowl.kvn - KARVEN"));
+  QVERIFY(!f.app->Doc().IsModified());
+  QCOMPARE(f.chooser.proposed, QStringList{"Untitled"});
+
+  // Save goes to the same file without a dialog; Save As offers the path.
+  f.app->GetWorkbench().problem.variableCount = 5;
+  f.app->Frame().Action(kFileSave)->trigger();
+  QCOMPARE(f.chooser.proposed.size(), 1);
+  f.app->GetWorkbench().problem.variableCount = 3;
+  f.chooser.openNames << path;
+  f.app->Frame().Action(kFileOpen)->trigger();
+  QCOMPARE(f.app->GetWorkbench().problem.variableCount, 5);
+  QVERIFY(f.prompter.boxes.isEmpty());
+}
+
+void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("proceeds");
+  QTest::addColumn<bool>("saved");
+  for (int command : {kFileNew, kFileOpen, kAppExit}) {
+    const QString name = command == kFileNew ? "New" : command == kFileOpen ? "Open" : "Exit";
+    QTest::newRow(qPrintable(name + " / Yes")) << command << int(QMessageBox::Yes) << true << true;
+    QTest::newRow(qPrintable(name + " / No")) << command << int(QMessageBox::No) << true << false;
+    QTest::newRow(qPrintable(name + " / Cancel"))
+        << command << int(QMessageBox::Cancel) << false << false;
+  }
+}
+
+void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit() {
+  QFETCH(int, command);
+  QFETCH(int, answer);
+  QFETCH(bool, proceeds);
+  QFETCH(bool, saved);
+  AppFixture f;
+  const QString other = SaveProblem(f, QStringLiteral("other.kvn"), 2);
+  const QString path = SaveProblem(f, QStringLiteral("current.kvn"), 4);
+  Workbench& wb = f.app->GetWorkbench();
+  wb.problem.variableCount = 6;  // an unsaved change
+  f.app->Doc().SetModifiedFlag(true);
+  f.prompter.answers = {QMessageBox::StandardButton(answer)};
+  f.chooser.openNames << other;
+  f.app->Frame().Action(command)->trigger();
+
+  QCOMPARE(f.prompter.Texts(), QStringList{"Save changes to " + path + "?"});
+  QCOMPARE(f.prompter.boxes.front().buttons,
+           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  // What the file holds afterwards tells whether the answer Yes saved it.
+  Workbench check;
+  FixedLibraryPolicy policy(false);
+  QVERIFY(LoadProblemFile(path.toStdString(), check.problem, policy).ok());
+  QCOMPARE(check.problem.variableCount, saved ? 6 : 4);
+
+  if (command == kFileNew) {
+    QCOMPARE(wb.problem.variableCount, proceeds ? 3 : 6);
+    QCOMPARE(f.app->Frame().windowTitle(),
+             proceeds ? QStringLiteral("Untitled - KARVEN") : QStringLiteral("current.kvn - KARVEN"));
+  } else if (command == kFileOpen) {
+    QCOMPARE(wb.problem.variableCount, proceeds ? 2 : 6);
+  } else {
+    QCOMPARE(f.app->Frame().isVisible(), !proceeds);
+  }
+  // New and Open replace the problem; Exit leaves it as it was.
+  QCOMPARE(f.app->Doc().IsModified(), command == kAppExit ? !saved : !proceeds);
+}
+
+void tst_Document::failedOpenShowsTheReasonAndKeepsTheProblem_data() {
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<bool>("exists");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("too short") << QByteArray(100, '\0') << true
+                             << QStringLiteral("Unexpected file format.\n");
+  QTest::newRow("missing") << QByteArray() << false << QStringLiteral("Failed to open document.");
+}
+
+void tst_Document::failedOpenShowsTheReasonAndKeepsTheProblem() {
+  QFETCH(QByteArray, content);
+  QFETCH(bool, exists);
+  QFETCH(QString, reason);
+  AppFixture f;
+  const QString path = f.Path(QStringLiteral("broken.kvn"));
+  if (exists) WriteBytes(path, content);
+  Workbench& wb = f.app->GetWorkbench();
+  wb.problem.variableCount = 7;
+  wb.problem.objectives[0].AssignText("(x0)=x0");
+  f.app->Doc().SetModifiedFlag(true);
+  f.prompter.answers = {QMessageBox::No};  // do not save the current problem first
+  f.chooser.openNames << path;
+  f.app->Frame().Action(kFileOpen)->trigger();
+
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  const RecordingPrompter::Box& box = f.prompter.boxes.back();
+  QCOMPARE(box.caption, QStringLiteral("KARVEN"));
+  QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
+  if (exists) QVERIFY(box.text.count(QLatin1Char('\n')) >= 1);  // names the field
+  QCOMPARE(wb.problem.variableCount, 7);
+  QCOMPARE(QString::fromUtf8(wb.problem.objectives[0].Text()), QStringLiteral("(x0)=x0"));
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("Untitled - KARVEN"));
+  QVERIFY(f.app->Doc().IsModified());
+  QVERIFY(f.app->RecentFiles().isEmpty());
+}
+
+void tst_Document::librariesOfAFileLoadOnlyAfterOneQuestion() {
+  AppFixture f;
+  Problem& problem = f.app->GetWorkbench().problem;
+  QVERIFY(problem.objectives[0].AttachLibrary(SlowLibrary().toStdString()));
+  QVERIFY(problem.inequalities[2].AttachLibrary(SlowLibrary().toStdString()));
+  const QString path = SaveProblem(f, QStringLiteral("libs.kvn"), 3);
+
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    f.app->Frame().Action(kFileNew)->trigger();
+    QVERIFY(problem.objectives[0].function == nullptr);
+    f.prompter.boxes.clear();
+    f.prompter.answers = {answer};
+    QVERIFY(f.app->Doc().OpenDocumentFile(path));
+    // One question for the file, naming the library path.
+    QCOMPARE(f.prompter.boxes.size(), 1);
+    QVERIFY(f.prompter.boxes.front().text.contains(SlowLibrary()));
+    QCOMPARE(f.prompter.boxes.front().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(problem.objectives[0].function != nullptr, answer == QMessageBox::Yes);
+    QCOMPARE(problem.inequalities[2].function != nullptr, answer == QMessageBox::Yes);
+  }
+}
+
+void tst_Document::failedSaveKeepsThePreviousFile() {
+  AppFixture f;
+  const QString path = SaveProblem(f, QStringLiteral("keep.kvn"), 4);
+  f.prompter.boxes.clear();
+  // A folder that does not exist: the save fails with the core's message.
+  f.chooser.saveNames << f.Path(QStringLiteral("no/such/dir/x.kvn"));
+  f.app->GetWorkbench().problem.variableCount = 9;
+  f.app->Doc().SetModifiedFlag(true);
+  f.app->Frame().Action(kFileSaveAs)->trigger();
+  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to save document."});
+  QCOMPARE(f.app->Doc().PathName(), path);
+  QVERIFY(f.app->Doc().IsModified());
+  QCOMPARE(QFileInfo(path).size(), qint64(kProblemFileSize));
+}
+
+void tst_Document::recentFilesKeepTheFourLatestInTheIniFile() {
+  AppFixture f;
+  CMainFrame* frame = &f.app->Frame();
+  QAction* placeholder = frame->Action(kFileMruFile1);
+  QVERIFY(placeholder->isVisible());
+  QVERIFY(!placeholder->isEnabled());
+
+  QStringList paths;
+  for (int i = 1; i <= 5; ++i) paths << SaveProblem(f, QStringLiteral("p%1.kvn").arg(i), i);
+  QVERIFY(!placeholder->isVisible());
+  // Opening an older one moves it to the top.
+  QVERIFY(f.app->Doc().OpenDocumentFile(paths[2]));
+  const QStringList expected{paths[2], paths[4], paths[3], paths[1]};
+  QCOMPARE(f.app->RecentFiles(), expected);
+  QCOMPARE(RecentMenuTexts(*frame),
+           (QStringList{"&1 " + paths[2], "&2 " + paths[4], "&3 " + paths[3], "&4 " + paths[1]}));
+
+  // The list sits between the print commands and Exit.
+  QList<QAction*> items;
+  for (QAction* action : frame->FileMenu()->actions()) {
+    if (action->isVisible()) items << action;
+  }
+  const int first = int(items.indexOf(frame->RecentFileActions().front()));
+  QVERIFY(items[first - 1]->isSeparator());
+  QCOMPARE(items[first - 2]->data().toInt(), int(kFilePrintSetup));
+  QVERIFY(items[first + 4]->isSeparator());
+  QCOMPARE(items[first + 5]->data().toInt(), int(kAppExit));
+
+  // Kept in the INI file and read at the next start.
+  {
+    QSettings ini(f.IniFile(), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Recent File List/File1")).toString(), paths[2]);
+    QCOMPARE(ini.value(QStringLiteral("Recent File List/File4")).toString(), paths[1]);
+    QVERIFY(!ini.contains(QStringLiteral("Recent File List/File5")));
+  }
+  f.Start();
+  QCOMPARE(f.app->RecentFiles(), expected);
+  QCOMPARE(RecentMenuTexts(f.app->Frame()).size(), 4);
+
+  // Choosing an entry opens that file.
+  f.app->Frame().RecentFileActions()[3]->trigger();
+  QCOMPARE(f.app->GetWorkbench().problem.variableCount, 2);
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("p2.kvn - KARVEN"));
+  QCOMPARE(f.app->RecentFiles().front(), paths[1]);
+}
+
+void tst_Document::recentFileThatVanishedLeavesTheList() {
+  AppFixture f;
+  const QString kept = SaveProblem(f, QStringLiteral("kept.kvn"), 2);
+  const QString gone = SaveProblem(f, QStringLiteral("gone.kvn"), 3);
+  QVERIFY(QFile::remove(gone));
+  f.prompter.boxes.clear();
+  f.app->Frame().RecentFileActions()[0]->trigger();
+  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to open document."});
+  QCOMPARE(f.app->RecentFiles(), QStringList{kept});
+  QCOMPARE(RecentMenuTexts(f.app->Frame()), QStringList{"&1 " + kept});
+  QSettings ini(f.IniFile(), QSettings::IniFormat);
+  QVERIFY(!ini.contains(QStringLiteral("Recent File List/File2")));
+}
+
+void tst_Document::startWithAFileOpensItOrEnds() {
+  AppFixture f;
+  const QString path = SaveProblem(f, QStringLiteral("start.kvn"), 5);
+  QCOMPARE(f.Start({path}), int(CKARVENApp::kEnterEventLoop));
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("start.kvn - KARVEN"));
+  QCOMPARE(f.app->GetWorkbench().problem.variableCount, 5);
+  QVERIFY(f.app->Frame().isVisible());
+
+  const QString bad = f.Path(QStringLiteral("bad.kvn"));
+  WriteBytes(bad, QByteArray(10, 'x'));
+  f.prompter.boxes.clear();
+  QCOMPARE(f.Start({bad}), 1);
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QVERIFY(f.prompter.boxes.front().text.startsWith(QStringLiteral("Unexpected file format.")));
+  QVERIFY(!f.app->Frame().isVisible());
+}
+
+QTEST_MAIN(tst_Document)
 #include "tst_document.moc"

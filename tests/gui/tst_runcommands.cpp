@@ -1,4 +1,242 @@
+// The Solve commands through the window: the run protocol with the progress
+// window, the "Function" message, stopping from the progress window, the
+// commands refused while busy, and the pump.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <cstdio>
+
+#include "GuiTestSupport.h"
+#include "app/CKARVENDoc.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/EventPump.h"
+#include "app/SimpleIll.h"
+#include "run/Workbench.h"
+
+using namespace karven;
+using namespace karven::gui;
+using namespace karven::gui::test;
+
+namespace {
+
+const char* const kBowlText = "(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)";
+
+QString FunctionValueText(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "Function value = %12.6lg", value);
+  return QString::fromLatin1(buffer);
+}
+
+double Bowl(const double* x) {
+  return (x[0] - 1) * (x[0] - 1) + (x[1] + 2) * (x[1] + 2) + x[2] * x[2];
+}
+
+// The problem of a New with the bowl as objective (text or slow library),
+// started from (5, 5, 5).
+void SetUpBowl(AppFixture& f, bool slow) {
+  Problem& problem = f.app->GetWorkbench().problem;
+  if (slow) {
+    QVERIFY(problem.objectives[0].AttachLibrary(SlowLibrary().toStdString()));
+  } else {
+    QVERIFY(problem.objectives[0].AssignText(kBowlText));
+  }
+  problem.currentPoint[0] = problem.currentPoint[1] = problem.currentPoint[2] = 5.0;
+}
+
+// Runs fn once, from inside the run, when the run has shown some progress.
+void DuringRun(AppFixture& f, std::function<void(SimpleIll&)> fn) {
+  auto* timer = new QTimer(f.app.get());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [&f, timer, fn] {
+    SimpleIll* window = f.app->Doc().ProgressWindow();
+    if (window == nullptr || window->CountField().trimmed().toInt() < 20) return;
+    timer->stop();
+    timer->deleteLater();
+    fn(*window);
+  });
+  timer->start();
+}
+
+}  // namespace
+
+class tst_RunCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void solveCommandEndsWithTheFunctionMessage_data();
+  void solveCommandEndsWithTheFunctionMessage();
+  void progressWindowDuringARunAndCancelStopsIt();
+  void closingDuringARunAsksAndStaysOpen();
+  void quitDuringARunIsTakenAndTheRunGoesOn();
+  void pumpWithAStopRequestedDispatchesNothing();
+  void damagedProblemTypeIsRefusedWithAMessage();
+};
+
+void tst_RunCommands::solveCommandEndsWithTheFunctionMessage_data() {
+  QTest::addColumn<int>("command");
+  QTest::newRow("Powell") << int(kPowellMethod);
+  QTest::newRow("Conjugate gradients") << int(kConjugateGradients);
+  QTest::newRow("Direct search") << int(kDirectSearch);
+  QTest::newRow("Penalty") << int(kPenaltyFunctions);
+  QTest::newRow("Lagrange") << int(kLagrangeFunctions);
+}
+
+void tst_RunCommands::solveCommandEndsWithTheFunctionMessage() {
+  QFETCH(int, command);
+  AppFixture f;
+  SetUpBowl(f, false);
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(command)->trigger();
+
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  const RecordingPrompter::Box& box = f.prompter.boxes.front();
+  QCOMPARE(box.caption, QStringLiteral("Function"));
+  QVERIFY(box.parent == nullptr);  // a message without owner window
+  QCOMPARE(box.buttons, QMessageBox::Ok);
+  const Problem& problem = f.app->GetWorkbench().problem;
+  QCOMPARE(box.text, FunctionValueText(problem.currentValue));
+  QVERIFY(QRegularExpression(QStringLiteral("^Function value = .{12}$")).match(box.text).hasMatch());
+  // The bowl's minimum 0 at (1, -2, 0), reached to the accuracy.
+  QVERIFY2(problem.currentValue < 1e-3, qPrintable(box.text));
+  QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));
+  // The progress window is gone and the commands are back.
+  QVERIFY(f.app->Doc().ProgressWindow() == nullptr);
+  QVERIFY(f.app->Frame().findChildren<SimpleIll*>().isEmpty());
+  QVERIFY(f.app->Frame().Action(kFileNew)->isEnabled());
+  QCOMPARE(f.app->GetWorkbench().monitor.busy, 0);
+}
+
+void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
+  AppFixture f;
+  SetUpBowl(f, true);
+  // The same run to its end first, for the number of evaluations it needs.
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(kPowellMethod)->trigger();
+  QCOMPARE(finished.count(), 1);
+  const double fullValue = f.app->GetWorkbench().problem.currentValue;
+  const long long fullEvaluations = finished.at(0).at(0).value<RunReport>().evaluations;
+  f.prompter.boxes.clear();
+
+  CMainFrame& frame = f.app->Frame();
+  f.app->GetWorkbench().problem.currentPoint.fill(5.0);
+  bool checked = false;
+  DuringRun(f, [&](SimpleIll& window) {
+    checked = true;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Process"));
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isModal());
+    QStringList labels;
+    for (QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
+    QCOMPARE(labels, (QStringList{"Function value ", "Iterations number"}));
+    QVERIFY(window.OkButton()->isDefault());
+    QCOMPARE(window.CancelButton()->text(), QStringLiteral("Cancel"));
+    // "%9lf" and "%5i" of the latest evaluation.
+    QVERIFY(QRegularExpression(QStringLiteral("^ *-?\\d+\\.\\d{6}$")).match(window.ValueField()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^ {0,4}\\d+$")).match(window.CountField()).hasMatch());
+    // Everything that changes what the run uses is disabled; Save and Print stay.
+    for (int id : {kFileNew, kFileOpen, kPowellMethod, kDirectSearch, kPenaltyFunctions,
+                   kCluster, kTripleScheme}) {
+      QVERIFY2(!frame.Action(id)->isEnabled(), qPrintable(QString::number(id)));
+    }
+    for (QAction* recent : frame.RecentFileActions()) QVERIFY(!recent->isEnabled());
+    QVERIFY(frame.Action(kFileSave)->isEnabled());
+    QVERIFY(frame.Action(kFilePrint)->isEnabled());
+    // A second run command in the middle of a run does nothing.
+    frame.Action(kDirectSearch)->trigger();
+    QCOMPARE(finished.count(), 1);
+
+    QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
+    QVERIFY(window.isHidden());
+    QCOMPARE(f.app->GetWorkbench().monitor.stopRequested, 1);
+  });
+  frame.Action(kPowellMethod)->trigger();
+
+  QVERIFY(checked);
+  QCOMPARE(finished.count(), 2);
+  const RunReport report = finished.at(1).at(0).value<RunReport>();
+  qInfo("stopped after %lld of %lld evaluations", report.evaluations, fullEvaluations);
+  QVERIFY(report.stopped);
+  QVERIFY2(report.evaluations < fullEvaluations,
+           qPrintable(QStringLiteral("%1 of %2").arg(report.evaluations).arg(fullEvaluations)));
+  const Problem& problem = f.app->GetWorkbench().problem;
+  // The message reports the point the method left, not the minimum.
+  QCOMPARE(f.prompter.Texts(), QStringList{FunctionValueText(problem.currentValue)});
+  QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));
+  QVERIFY(problem.currentValue > fullValue);
+  QVERIFY(f.app->Doc().ProgressWindow() == nullptr);
+  QVERIFY(frame.Action(kFileNew)->isEnabled());
+}
+
+void tst_RunCommands::closingDuringARunAsksAndStaysOpen() {
+  AppFixture f;
+  SetUpBowl(f, true);
+  CMainFrame& frame = f.app->Frame();
+  bool closed = true;
+  bool visibleAfterClose = false;
+  DuringRun(f, [&](SimpleIll& window) {
+    f.app->Doc().SetModifiedFlag(true);
+    f.prompter.answers = {QMessageBox::No};
+    closed = frame.close();
+    visibleAfterClose = frame.isVisible();
+    QTest::mouseClick(window.OkButton(), Qt::LeftButton);
+  });
+  frame.Action(kPowellMethod)->trigger();
+  QVERIFY(!closed);
+  QVERIFY(visibleAfterClose);
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  QCOMPARE(f.prompter.boxes[0].text, QStringLiteral("Save changes to Untitled?"));
+  QCOMPARE(f.prompter.boxes[1].caption, QStringLiteral("Function"));
+
+  // Once the run has ended the window closes (after the same question).
+  f.prompter.answers = {QMessageBox::No};
+  QVERIFY(frame.close());
+  QCOMPARE(f.prompter.boxes.size(), 3);
+}
+
+void tst_RunCommands::quitDuringARunIsTakenAndTheRunGoesOn() {
+  AppFixture f;
+  SetUpBowl(f, true);
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  DuringRun(f, [](SimpleIll&) { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+  f.app->Frame().Action(kPowellMethod)->trigger();
+  QCOMPARE(f.app->Pump().QuitsTaken(), 1);
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+  QVERIFY(!report.stopped);
+  QVERIFY(report.value < 1e-3);  // ran to the minimum
+}
+
+void tst_RunCommands::pumpWithAStopRequestedDispatchesNothing() {
+  AppFixture f;
+  RunMonitor& monitor = f.app->GetWorkbench().monitor;
+  bool delivered = false;
+  QMetaObject::invokeMethod(f.app.get(), [&] { delivered = true; }, Qt::QueuedConnection);
+  monitor.stopRequested = 1;
+  QCOMPARE(f.app->Pump().PumpMessages(), 1);
+  QVERIFY(!delivered);
+  monitor.stopRequested = 0;
+  QCOMPARE(f.app->Pump().PumpMessages(), 0);
+  QVERIFY(delivered);
+}
+
+void tst_RunCommands::damagedProblemTypeIsRefusedWithAMessage() {
+  AppFixture f;
+  SetUpBowl(f, false);
+  f.app->GetWorkbench().problem.problemType = 7;
+  const double before = f.app->GetWorkbench().problem.currentPoint[0];
+  f.app->Frame().Action(kPowellMethod)->trigger();
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes.front().caption, QStringLiteral("KARVEN"));
+  QVERIFY(f.prompter.boxes.front().text.contains(QStringLiteral("problem type")));
+  QCOMPARE(f.app->GetWorkbench().problem.currentPoint[0], before);
+  QVERIFY(f.app->Frame().Action(kPowellMethod)->isEnabled());
+}
+
+QTEST_MAIN(tst_RunCommands)
 #include "tst_runcommands.moc"

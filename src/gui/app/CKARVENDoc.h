@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -96,3 +97,5 @@ class CKARVENDoc : public QObject {
 };
 
 }  // namespace karven::gui
+
+Q_DECLARE_METATYPE(karven::RunReport)

@@ -4,7 +4,7 @@
 #include <time.h>
 
 double func(double* x) {
-  struct timespec pause = {0, 300000L}; /* 0.3 ms */
+  struct timespec pause = {0, 1000000L}; /* 1 ms */
   nanosleep(&pause, 0);
   return (x[0] - 1.0) * (x[0] - 1.0) + (x[1] + 2.0) * (x[1] + 2.0) + x[2] * x[2];
 }
