@@ -35,6 +35,10 @@ PenaltyMethod::PenaltyMethod(Workbench& workbench, RandomSource& random)
 PenaltyMethod::~PenaltyMethod() = default;
 
 void PenaltyMethod::EvaluateVector(const double* point, double* out) {
+  if (evaluator == nullptr) {
+    status = kEvaluationError;
+    return;
+  }
   evaluator->EvaluateVector(point, out);
   status = evaluator->status;
 }
