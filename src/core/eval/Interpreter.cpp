@@ -179,7 +179,6 @@ class Compiler {
         index = index * 10 + (text_[i] - '0');
         if (index >= declaredCount) return false;  // also keeps index from overflowing
       }
-      if (index >= declaredCount) return false;
       out = Operand{};
       out.variable = index;
       out.start = length;
