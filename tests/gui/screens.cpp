@@ -1,1 +1,105 @@
-int main(){}
+// Takes screenshots of the real windows (main window, progress window during a
+// run, About box, "Function" message, help) for a look under a real X server:
+//   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/CKARVENApp.h"
+#include "app/CKARVENDoc.h"
+#include "app/CKARVENView.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/SimpleIll.h"
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+#include "run/Workbench.h"
+
+using namespace karven;
+using namespace karven::gui;
+
+namespace {
+
+QString outDir;
+
+void Shot(const QString& name) {
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const QPixmap pixmap = QGuiApplication::primaryScreen()->grabWindow(0);
+  const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
+  std::printf("%s %s\n", qPrintable(path), pixmap.save(path) ? "written" : "FAILED");
+}
+
+void Settle(int ms) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  QEventLoop loop;
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(ms);
+  loop.exec();
+}
+
+// Shows the run's message box for real, photographs it, and closes it.
+struct ShowingPrompter : Prompter {
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::Icon icon) override {
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.show();
+    Settle(300);
+    Shot(QStringLiteral("4-function-message"));
+    return QMessageBox::Ok;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  ShowingPrompter prompter;
+  DialogFileChooser chooser;
+  CKARVENApp app(&prompter, &chooser, QDir(outDir).filePath(QStringLiteral("KARVEN.ini")));
+  if (app.InitInstance({QStringLiteral("karven")}) != CKARVENApp::kEnterEventLoop) return 1;
+  CMainFrame& frame = app.Frame();
+  frame.move(20, 20);
+  Problem& problem = app.GetWorkbench().problem;
+  problem.objectives[0].AssignText("(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)");
+  problem.equalityCount = 1;
+  problem.constraintCount = 2;
+  problem.equalities[0].AssignText("(x0,x1,x2)=x0+x1+x2");
+  problem.equalities[0].active = 1;
+  problem.inequalities[0].AssignText("(x0,x1,x2)=sqr(x0)-4");
+  problem.inequalities[0].active = 1;
+  frame.View()->UpdateSummary();
+  Settle(500);
+  Shot(QStringLiteral("1-main-window"));
+
+  std::unique_ptr<QDialog> about(app.CreateAboutDialog(&frame));
+  about->show();
+  Settle(300);
+  Shot(QStringLiteral("2-about-box"));
+  about->close();
+
+  // A slow run (a library function that takes a millisecond per call), looked
+  // at after 70 ms and stopped with Cancel.
+  problem.equalityCount = 0;
+  problem.constraintCount = 0;
+  problem.objectives[0].AttachLibrary(KARVEN_GUI_TEST_LIB);
+  problem.currentPoint.fill(5.0);
+  QTimer::singleShot(70, [&] {
+    Shot(QStringLiteral("3-progress-window"));
+    if (SimpleIll* window = app.Doc().ProgressWindow()) window->CancelButton()->click();
+  });
+  app.Doc().RunMethodCommand(RunMethod::kPowell);
+
+  app.OnHelp();
+  Settle(500);
+  Shot(QStringLiteral("5-help-window"));
+  return 0;
+}

@@ -1,4 +1,97 @@
+// The cost of the window during a run: a single-objective Powell run of a cheap
+// text function through the main window (progress window, event pump, message)
+// against the same run made by the core alone, with no display and no pump.
+#include <QAction>
+#include <QElapsedTimer>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <algorithm>
+
+#include "GuiTestSupport.h"
+#include "app/CKARVENDoc.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "run/RunCommands.h"
+#include "run/Workbench.h"
+
+using namespace karven;
+using namespace karven::gui;
+using namespace karven::gui::test;
+
+namespace {
+
+constexpr int kRepetitions = 5;
+// The window may add at most a fifth to the time of a run.
+constexpr double kMaxRatio = 1.2;
+
+// Rosenbrock's valley in the first four of a hundred variables: cheap to
+// evaluate, and a run of some 50000 evaluations, so that the measure is of
+// the run and not of opening and closing its windows (about a millisecond).
+const char* const kCheapText =
+    "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+100*sqr(x3-sqr(x2))";
+constexpr int kVariables = 100;
+
+void SetUp(Workbench& wb) {
+  wb.New();
+  Problem& p = wb.problem;
+  p.variableCount = kVariables;
+  for (int i = 0; i < kVariables; ++i) {
+    p.lowerBounds[i] = -12.0;
+    p.upperBounds[i] = 12.0;
+    p.currentPoint[i] = -3.0;
+  }
+  p.accuracy = 1e-6;
+  wb.settings.ucmMaxIterations = 10000;
+  QVERIFY(p.objectives[0].AssignText(kCheapText));
+}
+
+}  // namespace
+
+class tst_RunTiming : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowAddsLittleToTheTimeOfARun();
+};
+
+void tst_RunTiming::windowAddsLittleToTheTimeOfARun() {
+  AppFixture f;
+  Workbench& windowBench = f.app->GetWorkbench();
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  auto core = std::make_unique<Workbench>();
+
+  // Seconds per evaluation, the best of several runs each (Powell's random
+  // steps make the number of evaluations vary a little between runs).
+  double bestWindow = 1e9;
+  double bestCore = 1e9;
+  long long windowEvaluations = 0;
+  long long coreEvaluations = 0;
+  for (int r = 0; r < kRepetitions; ++r) {
+    SetUp(windowBench);
+    QElapsedTimer clock;
+    clock.start();
+    f.app->Frame().Action(kPowellMethod)->trigger();
+    const double seconds = clock.nsecsElapsed() * 1e-9;
+    const RunReport report = finished.takeLast().at(0).value<RunReport>();
+    QVERIFY(report.evaluations > 0);
+    windowEvaluations = report.evaluations;
+    bestWindow = std::min(bestWindow, seconds / double(report.evaluations));
+
+    SetUp(*core);
+    RunReport coreReport;
+    clock.restart();
+    RunCommands run(*core, nullptr);
+    QCOMPARE(run.Run(RunMethod::kPowell, &coreReport), int(RunCommands::kRunDone));
+    const double coreSeconds = clock.nsecsElapsed() * 1e-9;
+    QVERIFY(coreReport.evaluations > 0);
+    coreEvaluations = coreReport.evaluations;
+    bestCore = std::min(bestCore, coreSeconds / double(coreReport.evaluations));
+  }
+  const double ratio = bestWindow / bestCore;
+  qInfo("Powell, %d variables: window %.3f us per evaluation (%lld evaluations), core %.3f us "
+        "(%lld evaluations): ratio %.3f",
+        kVariables, bestWindow * 1e6, windowEvaluations, bestCore * 1e6, coreEvaluations, ratio);
+  QVERIFY2(ratio <= kMaxRatio, qPrintable(QString::number(ratio)));
+}
+
+QTEST_MAIN(tst_RunTiming)
 #include "tst_runtiming.moc"
