@@ -55,17 +55,13 @@ int SolveCommand(std::vector<std::string> argv) {
   std::unique_ptr<RandomSource> random = setup.MakeRandom();
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
-  InterruptPump pump(workbench->monitor);
-  workbench->monitor.SetPump(&pump);
-
   RunReport report;
   int refusal = 0;
   {
-    InterruptGuard interrupts;
+    InterruptGuard interrupts(workbench->monitor);
     RunCommands commands(*workbench, progress.get(), random.get());
     refusal = commands.Run(setup.method, &report);
   }
-  workbench->monitor.SetPump(nullptr);
   if (progress) progress->Clear();
   if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
 

@@ -126,14 +126,17 @@ int SweepCommand(std::vector<std::string> argv) {
 
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
-  InterruptPump pump(workbench->monitor);
-  workbench->monitor.SetPump(&pump);
   int runs = 0;
   bool stopped = false;
   {
-    InterruptGuard interrupts;
+    InterruptGuard interrupts(workbench->monitor);
     for (size_t i = static_cast<size_t>(partIndex); i < all.size();
          i += static_cast<size_t>(partCount)) {
+      // A Ctrl+C between two runs ends the sweep as well.
+      if (InterruptGuard::Interrupted()) {
+        stopped = true;
+        break;
+      }
       const Weights& w = all[i];
       for (int k = 0; k < q; ++k) problem.convolutionMultipliers[k] = w[k];
       std::copy(start.begin(), start.end(), problem.currentPoint.begin());
@@ -159,7 +162,6 @@ int SweepCommand(std::vector<std::string> argv) {
       }
     }
   }
-  workbench->monitor.SetPump(nullptr);
 
   std::string message;
   int failed = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <type_traits>
 
 #include "run/RunMonitor.h"
 
@@ -11,7 +12,11 @@ namespace karven::cli {
 
 namespace {
 
+// The handler may only store to a volatile sig_atomic_t: the monitor's flag is
+// an int, which is what sig_atomic_t is here.
+static_assert(std::is_same_v<sig_atomic_t, int>);
 volatile sig_atomic_t gInterrupts = 0;
+volatile sig_atomic_t* gStopFlag = nullptr;
 struct sigaction gPrevious;
 
 void OnInterrupt(int) {
@@ -24,6 +29,7 @@ void OnInterrupt(int) {
     return;
   }
   gInterrupts = 1;
+  if (gStopFlag != nullptr) *gStopFlag = 1;
 }
 
 }  // namespace
@@ -42,14 +48,9 @@ void TerminalProgress::Clear() {
   shown_ = false;
 }
 
-int InterruptPump::PumpMessages() {
-  if (gInterrupts == 0) return 0;
-  monitor_.stopRequested = 1;
-  return 1;
-}
-
-InterruptGuard::InterruptGuard() {
+InterruptGuard::InterruptGuard(RunMonitor& monitor) {
   gInterrupts = 0;
+  gStopFlag = &monitor.stopRequested;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -57,7 +58,10 @@ InterruptGuard::InterruptGuard() {
   sigaction(SIGINT, &action, &gPrevious);
 }
 
-InterruptGuard::~InterruptGuard() { sigaction(SIGINT, &gPrevious, nullptr); }
+InterruptGuard::~InterruptGuard() {
+  sigaction(SIGINT, &gPrevious, nullptr);
+  gStopFlag = nullptr;
+}
 
 bool InterruptGuard::Interrupted() { return gInterrupts != 0; }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "run/MessagePump.h"
 #include "run/Notifier.h"
 #include "run/ProgressDisplay.h"
 
@@ -27,25 +26,18 @@ class TerminalProgress : public ProgressDisplay {
   bool shown_ = false;
 };
 
-// The stop button of the terminal: Ctrl+C. The first SIGINT only raises a flag,
-// which the pump turns into the run monitor's stop request; a second SIGINT
-// ends the program at once.
-class InterruptPump : public MessagePump {
- public:
-  explicit InterruptPump(RunMonitor& monitor) : monitor_(monitor) {}
-  int PumpMessages() override;
-
- private:
-  RunMonitor& monitor_;
-};
-
-// Installs the SIGINT handler for its lifetime and restores the previous one.
+// The stop button of the terminal: Ctrl+C, for the lifetime of the guard. The
+// first SIGINT raises the run monitor's stop flag itself, which the run's
+// objective reads after every evaluation; a second SIGINT ends the program at
+// once. No message pump is installed: a pump costs the run a clock reading at
+// every evaluation, and the terminal has nothing else to pump.
 class InterruptGuard {
  public:
-  InterruptGuard();
+  explicit InterruptGuard(RunMonitor& monitor);
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
+  // A Ctrl+C came since the guard was installed.
   static bool Interrupted();
 };
 

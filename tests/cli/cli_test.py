@@ -301,7 +301,8 @@ class Solve(ToolTest):
         code, text, _ = run("eval", file, "--at", ",".join(repr(v) for v in report["point"]),
                             check=0)
         self.assertEqual(text, "Function value = %12.6g\n" % report["value"])
-        self.assertIn(repr(report["point"][0]), out)
+        for v in report["point"] + [report["value"]]:
+            self.assertIn("%.17g" % v, out)
 
     def test_settings_are_checked_with_the_dialog_prompts(self):
         file = self.rosenbrock()
