@@ -416,6 +416,30 @@ class Interrupt(ToolTest):
         self.assertGreater(report["evaluations"], 10)
         self.assertIn("stopped", err)
 
+    def test_progress_line_on_a_terminal_is_cleared_at_the_end(self):
+        import pty
+        file = self.slow_problem()
+        master, slave = pty.openpty()
+        process = subprocess.Popen([TOOL, "solve", file, "--method", "direct",
+                                    "--trust-libraries", "--set", "ucmMaxIterations=20"],
+                                   stdout=subprocess.PIPE, stderr=slave, text=True)
+        os.close(slave)
+        out, _ = process.communicate(timeout=60)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(master)
+        self.assertEqual(process.returncode, 0)
+        self.assertRegex(out, r"^Function value = ")
+        self.assertIn(b"\rFunction value  5.000000  Iterations number     1\x1b[K", shown)
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])
+
     def test_second_ctrl_c_ends_the_program(self):
         file = self.slow_problem()
         process = self.start_run(file)
