@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "TestObjectives.h"
+#include "bm/PowellMethod.h"
+#include "bm/RandomSource.h"
+#include "settings/MethodSettings.h"
+
+namespace karven {
+namespace {
+
+struct CountingRandom : RandomSource {
+  LcgRandomSource inner{99};
+  int draws = 0;
+  void Seed(std::uint32_t seed) override { inner.Seed(seed); }
+  int Next() override {
+    ++draws;
+    return inner.Next();
+  }
+};
+
+double Quadratic(const double* x) {
+  return (x[0] - 1) * (x[0] - 1) + 10 * (x[1] + 2) * (x[1] + 2) + (x[0] - 1) * (x[1] + 2);
+}
+
+struct PowellFixture : ::testing::Test {
+  MethodSettings settings;
+  CountingRandom random;
+  std::vector<double> lower = {-12.0, -12.0};
+  std::vector<double> upper = {12.0, 12.0};
+  double result = -99.0;
+
+  int Run(PowellMethod& method, Objective& f, std::vector<double>& x, double eps = 1e-6) {
+    method.objective = &f;
+    const int status = method.Run(static_cast<int>(x.size()), x.data(), lower.data(),
+                                  upper.data(), eps, result);
+    method.Release();
+    return status;
+  }
+};
+
+TEST_F(PowellFixture, RefusesBadArgumentsBeforeAnyEvaluation) {
+  struct Case {
+    int n;
+    double eps;
+    int status;
+  } cases[] = {
+      {101, 1e-6, 6},
+      {0, 1e-6, 13},
+      {2, 0.0, 10},
+      {2, -1e-3, 10},
+      {2, std::numeric_limits<double>::quiet_NaN(), 10},
+  };
+  std::vector<double> big(101, 0.0), bigLower(101, -1.0), bigUpper(101, 1.0);
+  for (const Case& c : cases) {
+    test::FunctionObjective f(c.n, [](const double*) { return 1.0; });
+    PowellMethod method(settings, random);
+    method.iterationLimit = 250;
+    method.objective = &f;
+    std::vector<double> x = big;
+    result = -99.0;
+    EXPECT_EQ(method.Run(c.n, x.data(), bigLower.data(), bigUpper.data(), c.eps, result), c.status);
+    EXPECT_EQ(method.status, c.status);
+    EXPECT_EQ(f.count, 0);
+    EXPECT_EQ(result, -99.0);
+    EXPECT_EQ(x, big);
+    method.Release();
+    method.Release();
+  }
+  EXPECT_STREQ(PowellMethod::StatusText(10), "accuracy not greater than 0");
+}
+
+TEST_F(PowellFixture, StopOrErrorLeavesTheStartPointAndItsValue) {
+  struct Case {
+    int stopAt, errorAt, status;
+  } cases[] = {{1, -1, 1}, {-1, 1, 2}, {2, -1, 1}, {-1, 2, 2}, {30, -1, 1}, {-1, 45, 2}};
+  for (const Case& c : cases) {
+    test::FunctionObjective f(2, Quadratic);
+    f.stopAt = c.stopAt;
+    f.errorAt = c.errorAt;
+    PowellMethod method(settings, random);
+    method.iterationLimit = 250;
+    std::vector<double> x = {5.0, 5.0};
+    SCOPED_TRACE(c.stopAt + c.errorAt);
+    EXPECT_EQ(Run(method, f, x), c.status);
+    EXPECT_EQ(f.count, std::max(c.stopAt, c.errorAt));
+    EXPECT_EQ(x, (std::vector<double>{5.0, 5.0}));
+    EXPECT_EQ(result, Quadratic(x.data()));
+  }
+}
+
+TEST_F(PowellFixture, IterationLimitZeroReturnsTheStartPointAfterTwoEvaluations) {
+  test::FunctionObjective f(2, Quadratic);
+  PowellMethod method(settings, random);
+  method.iterationLimit = 0;
+  std::vector<double> x = {5.0, 5.0};
+  EXPECT_EQ(Run(method, f, x), 0);
+  EXPECT_EQ(f.count, 2);
+  EXPECT_EQ(x, (std::vector<double>{5.0, 5.0}));
+  EXPECT_EQ(result, Quadratic(x.data()));
+}
+
+TEST_F(PowellFixture, StartOutsideTheBoxIsEvaluatedThereThenEverythingIsClamped) {
+  // The minimiser (20, 1) lies outside: the run ends on the bound x0 = 12.
+  auto tilted = [](const double* x) {
+    return (x[0] - 20) * (x[0] - 20) + (x[1] - 1) * (x[1] - 1) + 0.5 * x[0] * x[1];
+  };
+  test::FunctionObjective f(2, tilted);
+  PowellMethod method(settings, random);
+  method.iterationLimit = 250;
+  std::vector<double> x = {15.0, -20.0};
+  EXPECT_EQ(Run(method, f, x), 0);
+  ASSERT_GT(f.points.size(), 2u);
+  EXPECT_EQ(f.points[0], (std::vector<double>{15.0, -20.0}));
+  EXPECT_EQ(f.points[1], (std::vector<double>{15.0, -20.0}));
+  for (std::size_t k = 2; k < f.points.size(); ++k) {
+    EXPECT_LE(f.points[k][0], 12.0);
+    EXPECT_GE(f.points[k][1], -12.0);
+  }
+  // On x0 = 12 the best x1 solves 2 (x1 - 1) + 6 = 0.
+  EXPECT_NEAR(x[0], 12.0, 1e-9);
+  EXPECT_NEAR(x[1], -2.0, 1e-4);
+  EXPECT_EQ(result, tilted(x.data()));
+  EXPECT_NEAR(result, 64 + 9 - 12, 1e-6);
+}
+
+TEST_F(PowellFixture, MethodVersionOneStartsWithARandomStep) {
+  // One iteration: version 1 (ill-conditioned mode) draws one number per
+  // interior coordinate in its first inner pass; version 2 draws none on a
+  // function where the pass gains enough.
+  for (int version : {1, 2}) {
+    settings.powellVersion = static_cast<std::int16_t>(version);
+    random.draws = 0;
+    test::FunctionObjective f(2, Quadratic);
+    PowellMethod method(settings, random);
+    method.iterationLimit = 1;
+    std::vector<double> x = {5.0, 5.0};
+    EXPECT_EQ(Run(method, f, x), 0);
+    EXPECT_EQ(random.draws, version == 1 ? 2 : 0) << version;
+  }
+}
+
+TEST_F(PowellFixture, FixedSeedGivesTheSameRunTwice) {
+  auto run = [&](std::uint32_t seed) {
+    LcgRandomSource source(seed);
+    test::FunctionObjective f(2, Quadratic);
+    PowellMethod method(settings, source);
+    method.iterationLimit = 250;
+    method.objective = &f;
+    std::vector<double> x = {5.0, 5.0};
+    method.Run(2, x.data(), lower.data(), upper.data(), 1e-6, result);
+    return f.points;
+  };
+  EXPECT_EQ(run(4), run(4));
+  EXPECT_NE(run(4), run(5));
+}
+
+TEST_F(PowellFixture, OneVariableMakesTheAxisSearchAlone) {
+  struct Case {
+    double start, minimiser;
+  } cases[] = {{0.0, 2.0}, {11.0, -3.5}, {-12.0, 7.25}};
+  for (const Case& c : cases) {
+    test::FunctionObjective f(1, [&](const double* x) {
+      const double u = x[0] - c.minimiser;
+      return u * u + 0.1 * u * u * u * u;
+    });
+    PowellMethod method(settings, random);
+    method.iterationLimit = 250;
+    std::vector<double> x = {c.start};
+    lower = {-12.0};
+    upper = {12.0};
+    EXPECT_EQ(Run(method, f, x), 0);
+    EXPECT_NEAR(x[0], c.minimiser, 1e-5) << c.start;
+    EXPECT_LT(method.iterationCounter, 250);
+  }
+}
+
+TEST_F(PowellFixture, ScalingOffAndNormalModeStillConverge) {
+  struct Case {
+    double scaling;
+    int version;
+  } cases[] = {{1.0001, 1}, {1.0, 2}, {3.0, 2}, {10.0, 1}};
+  for (const Case& c : cases) {
+    settings.powellScaling = c.scaling;
+    settings.powellVersion = static_cast<std::int16_t>(c.version);
+    // Badly scaled: curvatures 1 and 1e4.
+    test::FunctionObjective f(2, [](const double* x) {
+      return (x[0] - 3) * (x[0] - 3) + 1e4 * (x[1] - 0.01) * (x[1] - 0.01);
+    });
+    PowellMethod method(settings, random);
+    method.iterationLimit = 250;
+    std::vector<double> x = {-4.0, 4.0};
+    EXPECT_EQ(Run(method, f, x), 0);
+    EXPECT_NEAR(x[0], 3.0, 1e-4) << c.scaling;
+    EXPECT_NEAR(x[1], 0.01, 1e-4) << c.scaling;
+  }
+}
+
+TEST_F(PowellFixture, FiveVariablesOfACoupledQuadratic) {
+  // Curvatures from 1 to 100 with neighbours coupled.
+  const int n = 5;
+  test::FunctionObjective f(n, [](const double* x) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double u = x[i] - 0.01 * i;
+      s += std::pow(10.0, i / 2.0) * u * u;
+      if (i > 0) s += (x[i] - 0.01 * i) * (x[i - 1] - 0.01 * (i - 1));
+    }
+    return s;
+  });
+  PowellMethod method(settings, random);
+  method.iterationLimit = 1000;
+  std::vector<double> x(n, 1.0);
+  lower.assign(n, -12.0);
+  upper.assign(n, 12.0);
+  EXPECT_EQ(Run(method, f, x), 0);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], 0.01 * i, 1e-4) << i;
+}
+
+}  // namespace
+}  // namespace karven
