@@ -304,6 +304,14 @@ class Solve(ToolTest):
         for v in report["point"] + [report["value"]]:
             self.assertIn("%.17g" % v, out)
 
+    def test_values_that_are_not_finite_stay_valid_json(self):
+        file = self.path("inf.kvn")
+        run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=exp(1000+x0)", check=0)
+        report, _ = self.solve_json(file, "--method", "direct")
+        self.assertIsNone(report["value"])
+        self.assertEqual(run("solve", file, "--method", "direct", check=0)[1],
+                         "Function value =          inf\n")
+
     def test_settings_are_checked_with_the_dialog_prompts(self):
         file = self.rosenbrock()
         code, out, err = run("solve", file, "--method", "powell", "--set",
