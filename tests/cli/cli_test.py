@@ -188,6 +188,15 @@ class Define(ToolTest):
             self.assertOneErrorLine(err, fragment)
             self.assertEqual(read_bytes(file), before, options)
 
+    def test_define_refuses_a_file_that_is_not_a_problem(self):
+        short = self.path("short.kvn")
+        with open(short, "wb") as f:
+            f.write(b"not a problem")
+        code, _, err = run("define", short, "--variables", "2")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "short.kvn")
+        self.assertEqual(read_bytes(short), b"not a problem")
+
     def test_multicriteria_options(self):
         file = self.path("m.kvn")
         run("define", file, "--variables", "1", "--type", "multi", "--objectives", "2",
@@ -512,6 +521,16 @@ class Multicriteria(ToolTest):
         self.assertEqual([round(r[0], 2) for r in s["rows"]], [1.0, 1.5])
         # Appended points carry zeros until recounted.
         self.assertEqual([r[1:] for r in s["rows"]], [[0.0, 0.0], [0.0, 0.0]])
+
+    def test_set_of_other_width_is_refused_before_the_run(self):
+        file = bi_objective(self)
+        wide = self.path("wide.set")
+        write_set(wide, 2, 0, 0, 2, [[1.0, 1.0, 0.0, 0.0]])
+        before = read_bytes(wide)
+        code, out, err = run("solve", file, "--method", "powell", "--pareto", wide)
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "2 variables", "--convert")
+        self.assertEqual(read_bytes(wide), before)
 
     def test_single_objective_run_leaves_the_set_file_alone(self):
         file = self.rosenbrock()
