@@ -156,6 +156,21 @@ TEST_F(ConjugateFixture, MinimiserOutsideTheBoxEndsOnTheBound) {
   }
 }
 
+TEST_F(ConjugateFixture, BoundToleranceDecidesWhoLiesOnABound) {
+  // f falls towards x0 = 12. Within tau_b of the bound x0 counts as lying on it,
+  // with the gradient pushing outwards, and stays where it is.
+  for (double tolerance : {0.0, 0.5}) {
+    test::FunctionObjective f(2, [](const double* x) { return -x[0] + (x[1] - 1) * (x[1] - 1); });
+    ConjugateGradients method(settings);
+    method.comparator.tolerance = tolerance;
+    method.iterationLimit = 250;
+    std::vector<double> x = {11.8, 0.0};
+    EXPECT_EQ(Run(method, f, x), 0) << tolerance;
+    EXPECT_EQ(x[0], tolerance > 0.0 ? 11.8 : 12.0) << tolerance;
+    EXPECT_NEAR(x[1], 1.0, 1e-5) << tolerance;
+  }
+}
+
 TEST_F(ConjugateFixture, RenewalPeriodsIncludingNever) {
   for (int period : {0, 1, 3, 10}) {
     settings.cgRenewalPeriod = period;

@@ -140,6 +140,10 @@ TEST_F(PowellFixture, MethodVersionOneStartsWithARandomStep) {
     std::vector<double> x = {5.0, 5.0};
     EXPECT_EQ(Run(method, f, x), 0);
     EXPECT_EQ(random.draws, version == 1 ? 2 : 0) << version;
+    // The limit reached: x and result take the last point.
+    EXPECT_EQ(method.iterationCounter, 1);
+    EXPECT_NE(x, (std::vector<double>{5.0, 5.0}));
+    EXPECT_EQ(result, Quadratic(x.data()));
   }
 }
 
