@@ -59,7 +59,7 @@ const char* RunCommands::RefusalText(int status) {
     case kBadProblemType: return "The problem type is neither 0 (single objective) nor 1 (multicriteria).";
     case kBadSizes:
       return "The problem sizes are outside the model: 1 <= variables <= 100, "
-             "0 <= equalities <= constraints <= 100, 0 <= objectives <= 10.";
+             "0 <= equalities <= constraints <= 100, 0 <= objectives <= 10, selected objective 0 ... 9.";
     case kRunBusy: return "A run is already in progress.";
   }
   return "The run was refused.";
@@ -80,9 +80,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   else if (problem.variableCount < 1 || problem.variableCount > kMaxVariables ||
            problem.equalityCount < 0 || problem.equalityCount > problem.constraintCount ||
            problem.constraintCount > kMaxConstraints || problem.objectiveCount < 0 ||
-           problem.objectiveCount > kObjectiveSlots ||
-           (problem.problemType == kSingleObjective &&
-            (problem.selectedObjective < 0 || problem.selectedObjective >= kObjectiveSlots)))
+           problem.objectiveCount > kObjectiveSlots || problem.selectedObjective < 0 ||
+           problem.selectedObjective >= kObjectiveSlots)
     refusal = kBadSizes;
   else if (workbench_.monitor.busy != 0)
     refusal = kRunBusy;

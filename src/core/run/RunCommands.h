@@ -25,7 +25,7 @@ class RunCommands {
   enum Status {
     kRunDone = 0,
     kBadProblemType = 1,  // problem type other than 0 or 1: nothing runs
-    kBadSizes = 2,        // counts outside 1 <= n <= 100, 0 <= a <= m <= 100, 0 <= q <= 10
+    kBadSizes = 2,        // outside 1 <= n <= 100, 0 <= a <= m <= 100, 0 <= q <= 10, slot 0 ... 9
     kRunBusy = 3,         // a run is already in progress
   };
 

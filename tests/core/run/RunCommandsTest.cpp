@@ -223,17 +223,18 @@ TEST_F(RunCommandsTest, RefusedProblemsRunNothing) {
   problem().currentValue = 9.0;
   struct Case {
     const char* what;
-    int type, n, a, m, q;
+    int type, n, a, m, q, selected;
     int expected;
   };
   const Case cases[] = {
-      {"type 2", 2, 2, 0, 0, 0, RunCommands::kBadProblemType},
-      {"type -1", -1, 2, 0, 0, 0, RunCommands::kBadProblemType},
-      {"no variables", 0, 0, 0, 0, 0, RunCommands::kBadSizes},
-      {"101 variables", 0, 101, 0, 0, 0, RunCommands::kBadSizes},
-      {"a > m", 0, 2, 2, 1, 0, RunCommands::kBadSizes},
-      {"m > 100", 0, 2, 0, 101, 0, RunCommands::kBadSizes},
-      {"q > 10", 1, 2, 0, 0, 11, RunCommands::kBadSizes},
+      {"type 2", 2, 2, 0, 0, 0, 0, RunCommands::kBadProblemType},
+      {"type -1", -1, 2, 0, 0, 0, 0, RunCommands::kBadProblemType},
+      {"no variables", 0, 0, 0, 0, 0, 0, RunCommands::kBadSizes},
+      {"101 variables", 0, 101, 0, 0, 0, 0, RunCommands::kBadSizes},
+      {"a > m", 0, 2, 2, 1, 0, 0, RunCommands::kBadSizes},
+      {"m > 100", 0, 2, 0, 101, 0, 0, RunCommands::kBadSizes},
+      {"q > 10", 1, 2, 0, 0, 11, 0, RunCommands::kBadSizes},
+      {"selected slot 10", 1, 2, 0, 0, 2, 10, RunCommands::kBadSizes},
   };
   for (const Case& c : cases) {
     problem().problemType = c.type;
@@ -241,6 +242,7 @@ TEST_F(RunCommandsTest, RefusedProblemsRunNothing) {
     problem().equalityCount = c.a;
     problem().constraintCount = c.m;
     problem().objectiveCount = c.q;
+    problem().selectedObjective = c.selected;
     for (RunMethod method : {RunMethod::kPowell, RunMethod::kPenalty}) {
       RunCommands commands(*wb, nullptr);
       RunReport report;
