@@ -46,6 +46,16 @@ std::vector<Weights> GridWeights(int q, int steps) {
   return grid;
 }
 
+// Number of weight vectors of the grid, C(steps + q - 1, q - 1), or -1 above limit.
+long long GridSize(int q, int steps, long long limit) {
+  long long count = 1;
+  for (int k = 1; k < q; ++k) {
+    count = count * (static_cast<long long>(steps) + k) / k;  // exact: a product of k consecutive integers over k!
+    if (count > limit) return -1;
+  }
+  return count;
+}
+
 std::string WeightsText(const Weights& w) {
   std::string text;
   for (size_t k = 0; k < w.size(); ++k) {
@@ -110,6 +120,12 @@ int SweepCommand(std::vector<std::string> argv) {
 
   std::vector<Weights> all;
   if (haveGrid) {
+    // A set holds 1000 points; a grid far beyond what its parts could hold is
+    // refused before anything is enumerated.
+    constexpr long long kGridLimit = 1000000;
+    if (GridSize(q, steps, kGridLimit) < 0)
+      InputError("--grid " + std::to_string(steps) + ": more than " + std::to_string(kGridLimit) +
+                 " weight vectors for " + std::to_string(q) + " objectives");
     all = GridWeights(q, steps);
   } else {
     for (const std::string& vector : SplitString(weightsText, ';')) {

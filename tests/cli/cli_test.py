@@ -631,6 +631,11 @@ class Sweep(ToolTest):
         self.assertOneErrorLine(err, "multicriteria")
         code, _, err = run("sweep", file, "--method", "direct", "--grid", "2", "--part", "2/2")
         self.assertEqual(code, 1)
+        ten = self.path("ten.kvn")
+        run("define", ten, "--type", "multi", "--objectives", "10", check=0)
+        code, _, err = run("sweep", ten, "--method", "direct", "--grid", "100")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "weight vectors")
 
 
 def main():
