@@ -78,6 +78,13 @@ void SplitIndexed(std::string_view option, std::string_view text, int* index, st
   *rest = std::string(text.substr(at + 1));
 }
 
+std::string OneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+    text.replace(at, 1, ": ");
+  return text;
+}
+
 std::string ExactNumber(double value) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", value);

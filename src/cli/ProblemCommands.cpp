@@ -14,12 +14,6 @@ namespace karven::cli {
 
 namespace {
 
-std::string OneLine(std::string text) {
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
-    text.replace(at, 1, ": ");
-  return text;
-}
-
 // The FILE argument of a subcommand: the first argument that is not an option.
 std::string TakeFile(ArgList& args, const char* what) {
   if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError(std::string("missing ") + what);
