@@ -9,22 +9,26 @@ namespace karven {
 
 namespace {
 
-constexpr double kConjugacyRatio = 0.2;        // beta is dropped when 0.2 G < |beta Q|
-constexpr double kTightenTolerance = 0.02;     // tau after a failed conjugacy test
-constexpr double kLoosenTolerance = 1.1;       // tau after a passed one
+constexpr double kConjugacyRatio = 0.2;     // beta is dropped when 0.2 G < |beta Q|
+constexpr double kTightenTolerance = 0.02;  // tau after a failed conjugacy test
+constexpr double kLoosenTolerance = 1.1;    // tau after a passed one
 constexpr double kSmallestTolerance = 1e-7;
-constexpr double kSmallestOldSum = 1e-12;      // no beta from an old gradient this small
+constexpr double kSmallestOldSum = 1e-12;  // no beta from an old gradient this small
 
 }  // namespace
 
 const char* ConjugateGradients::StatusText(int code) {
   switch (code) {
-    case kOk: return "normal end";
+    case kOk:
+      return "normal end";
     case kStopped:
       return "stopped by the user, evaluation error during an iteration, or no step found twice";
-    case kEvaluationError: return "function evaluation error";
-    case kNoMemory: return "not enough memory";
-    default: return "unknown status";
+    case kEvaluationError:
+      return "function evaluation error";
+    case kNoMemory:
+      return "not enough memory";
+    default:
+      return "unknown status";
   }
 }
 

@@ -46,7 +46,7 @@ class ConjugateGradients : public DirectSearch {
   void NewGradientAndFreeSet(bool& restart);
 
   std::vector<double> xw_, g_, gOld_, d_, dNew_;
-  std::vector<int> a_, b_;   // free sets: of the current direction, at the new point
+  std::vector<int> a_, b_;  // free sets: of the current direction, at the new point
   int aSize_ = 0, bSize_ = 0;
   double t_ = 0, fNew_ = 0, gOldSum_ = 0, gSum_ = 0, pgg_ = 0, q_ = 0, beta_ = 0, eps2_ = 0;
   double gradientNorm_ = 0;

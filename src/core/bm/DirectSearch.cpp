@@ -9,11 +9,16 @@ namespace karven {
 
 const char* DirectSearch::StatusText(int code) {
   switch (code) {
-    case kOk: return "normal end: steps below the accuracy or iteration limit reached";
-    case kStopped: return "stopped by the user, or no memory for the work vectors";
-    case kEvaluationError: return "function evaluation error, or an upper bound below its lower bound";
-    case kNoVariables: return "no variables";
-    default: return "unknown status";
+    case kOk:
+      return "normal end: steps below the accuracy or iteration limit reached";
+    case kStopped:
+      return "stopped by the user, or no memory for the work vectors";
+    case kEvaluationError:
+      return "function evaluation error, or an upper bound below its lower bound";
+    case kNoVariables:
+      return "no variables";
+    default:
+      return "unknown status";
   }
 }
 

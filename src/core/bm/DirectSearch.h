@@ -16,12 +16,12 @@ struct MethodSettings;
 class DirectSearch : public LineSearch {
  public:
   enum Status {
-    kOk = 0,               // steps below the accuracy, or the improvement count above the limit
-    kStopped = 1,          // the user stopped the run
-    kAllocationFailed = 1, // the work vectors could not be allocated (object status stays 0)
-    kEvaluationError = 2,  // a function evaluation reported an error
-    kBadBox = 2,           // an upper bound below its lower bound (object status stays 0)
-    kNoVariables = 13,     // n < 1: refused before any evaluation
+    kOk = 0,                // steps below the accuracy, or the improvement count above the limit
+    kStopped = 1,           // the user stopped the run
+    kAllocationFailed = 1,  // the work vectors could not be allocated (object status stays 0)
+    kEvaluationError = 2,   // a function evaluation reported an error
+    kBadBox = 2,            // an upper bound below its lower bound (object status stays 0)
+    kNoVariables = 13,      // n < 1: refused before any evaluation
   };
   static const char* StatusText(int code);
 

@@ -19,13 +19,13 @@ class LineSearch : public NumericGradient {
   int iterationLimit = 0;
   int iterationCounter = 0;
   double accuracy = 0.0;
-  double* x = nullptr;              // the caller's point (not owned)
-  const double* lower = nullptr;    // the caller's bounds (not owned)
+  double* x = nullptr;            // the caller's point (not owned)
+  const double* lower = nullptr;  // the caller's bounds (not owned)
   const double* upper = nullptr;
-  Objective* objective = nullptr;   // what is minimised (not owned)
+  Objective* objective = nullptr;  // what is minimised (not owned)
 
-  double initialTrialStep = 1e-4;   // t0: first trial step of a conjugate gradient run
-  double derivativeTolerance = 0.1; // tau: the search ends when |phi'| < tau
+  double initialTrialStep = 1e-4;    // t0: first trial step of a conjugate gradient run
+  double derivativeTolerance = 0.1;  // tau: the search ends when |phi'| < tau
 
   static constexpr double kSmallestStep = 1e-8;  // smallest trial step and bracket width
 };

@@ -17,10 +17,11 @@ class NumericGradient : public MatrixTools {
   // the status becomes non-zero (the displaced coordinate then keeps its value).
   void Gradient(double* x, double fx, double* g, int from, int to);
 
-  double relativeStepFactor = 1e-13;  // rho: the step is rho |x_i| when that beats (1 + 0.001|x_i|) h
-  double baseStep = 1e-5;             // h0: upper bound of the line search's difference step
-  int scheme = kCentral;              // 2 central differences, any other value forward differences
-  double step = 1e-5;                 // h: the current step, changed by conjugate gradients and the line search
+  double relativeStepFactor =
+      1e-13;               // rho: the step is rho |x_i| when that beats (1 + 0.001|x_i|) h
+  double baseStep = 1e-5;  // h0: upper bound of the line search's difference step
+  int scheme = kCentral;   // 2 central differences, any other value forward differences
+  double step = 1e-5;  // h: the current step, changed by conjugate gradients and the line search
 };
 
 }  // namespace karven

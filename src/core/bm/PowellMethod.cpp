@@ -11,27 +11,35 @@ namespace karven {
 
 namespace {
 
-constexpr double kMachep = 2.9802322387695312e-8;      // 2^-25: relative precision assumed for f
-constexpr double kSmall = 8.881784197001252e-16;       // 2^-50
-constexpr double kVsmall = 7.888609052210118e-31;      // 2^-100
-constexpr double kLarge = 1125899906842624.0;          // 2^50
-constexpr double kVlarge = 1.2676506002282294e30;      // 2^100
-constexpr double kM2 = 1.7263349150062197e-4;          // sqrt(machep)
-constexpr double kM4 = 0.01313900648833929;            // sqrt(m2)
-constexpr double kScalingThreshold = 1.0001;           // axis scaling only above this bound
+constexpr double kMachep = 2.9802322387695312e-8;  // 2^-25: relative precision assumed for f
+constexpr double kSmall = 8.881784197001252e-16;   // 2^-50
+constexpr double kVsmall = 7.888609052210118e-31;  // 2^-100
+constexpr double kLarge = 1125899906842624.0;      // 2^50
+constexpr double kVlarge = 1.2676506002282294e30;  // 2^100
+constexpr double kM2 = 1.7263349150062197e-4;      // sqrt(machep)
+constexpr double kM4 = 0.01313900648833929;        // sqrt(m2)
+constexpr double kScalingThreshold = 1.0001;       // axis scaling only above this bound
 
 }  // namespace
 
 const char* PowellMethod::StatusText(int code) {
   switch (code) {
-    case kOk: return "normal end";
-    case kStopped: return "stopped by the user";
-    case kEvaluationError: return "function evaluation error";
-    case kNoMemory: return "not enough memory";
-    case kTooManyVariables: return "more than 100 variables";
-    case kBadAccuracy: return "accuracy not greater than 0";
-    case kNoVariables: return "no variables";
-    default: return "unknown status";
+    case kOk:
+      return "normal end";
+    case kStopped:
+      return "stopped by the user";
+    case kEvaluationError:
+      return "function evaluation error";
+    case kNoMemory:
+      return "not enough memory";
+    case kTooManyVariables:
+      return "more than 100 variables";
+    case kBadAccuracy:
+      return "accuracy not greater than 0";
+    case kNoVariables:
+      return "no variables";
+    default:
+      return "unknown status";
   }
 }
 

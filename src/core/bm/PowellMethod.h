@@ -18,13 +18,13 @@ class RandomSource;
 class PowellMethod : public DirectSearch {
  public:
   enum Status {
-    kOk = 0,                 // kt > 1 (two quiet iterations) or the iteration limit reached
-    kStopped = 1,            // the user stopped the run
-    kEvaluationError = 2,    // a function evaluation reported an error
-    kNoMemory = 3,           // work storage (or the decomposition's) could not be allocated
-    kTooManyVariables = 6,   // n > 100
-    kBadAccuracy = 10,       // accuracy <= 0
-    kNoVariables = 13,       // n = 0
+    kOk = 0,                // kt > 1 (two quiet iterations) or the iteration limit reached
+    kStopped = 1,           // the user stopped the run
+    kEvaluationError = 2,   // a function evaluation reported an error
+    kNoMemory = 3,          // work storage (or the decomposition's) could not be allocated
+    kTooManyVariables = 6,  // n > 100
+    kBadAccuracy = 10,      // accuracy <= 0
+    kNoVariables = 13,      // n = 0
   };
   static constexpr int kMaxVariables = 100;
   static const char* StatusText(int code);

@@ -25,8 +25,8 @@ struct ConjugateFixture : ::testing::Test {
 
   int Run(ConjugateGradients& method, Objective& f, std::vector<double>& x, double eps = 1e-6) {
     method.objective = &f;
-    const int status = method.Run(static_cast<int>(x.size()), x.data(), lower.data(),
-                                  upper.data(), eps, result);
+    const int status =
+        method.Run(static_cast<int>(x.size()), x.data(), lower.data(), upper.data(), eps, result);
     method.Release();
     return status;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +32,30 @@ const std::vector<Problem>& Problems() {
       {"Rosenbrock", "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)", {-1.2, 1.0}, 12.0, {1.0, 1.0}, 0.0},
       {"Beale",
        "(x0,x1)=sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*sqr(x1))+sqr(2.625-x0+x0*x1*sqr(x1))",
-       {1.0, 1.0}, 4.5, {3.0, 0.5}, 0.0},
-      {"Booth", "(x0,x1)=sqr(x0+2*x1-7)+sqr(2*x0+x1-5)", {0.0, 0.0}, 10.0, {1.0, 3.0}, 0.0},
-      {"Himmelblau", "(x0,x1)=sqr(sqr(x0)+x1-11)+sqr(x0+sqr(x1)-7)", {1.0, 1.0}, 5.0, {3.0, 2.0},
+       {1.0, 1.0},
+       4.5,
+       {3.0, 0.5},
        0.0},
-      {"Rosenbrock3", "(x0,x1,x2)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)",
-       {-1.2, 1.0, 1.0}, 12.0, {1.0, 1.0, 1.0}, 0.0},
+      {"Booth", "(x0,x1)=sqr(x0+2*x1-7)+sqr(2*x0+x1-5)", {0.0, 0.0}, 10.0, {1.0, 3.0}, 0.0},
+      {"Himmelblau",
+       "(x0,x1)=sqr(sqr(x0)+x1-11)+sqr(x0+sqr(x1)-7)",
+       {1.0, 1.0},
+       5.0,
+       {3.0, 2.0},
+       0.0},
+      {"Rosenbrock3",
+       "(x0,x1,x2)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)",
+       {-1.2, 1.0, 1.0},
+       12.0,
+       {1.0, 1.0, 1.0},
+       0.0},
       {"Matyas", "(x0,x1)=0.26*(sqr(x0)+sqr(x1))-0.48*x0*x1", {3.0, -2.0}, 10.0, {0.0, 0.0}, 0.0},
       {"PowellSingular",
        "(x0,x1,x2,x3)=sqr(x0+10*x1)+5*sqr(x2-x3)+sqr(sqr(x1-2*x2))+10*sqr(sqr(x0-x3))",
-       {3.0, -1.0, 0.0, 1.0}, 10.0, {0.0, 0.0, 0.0, 0.0}, 0.0},
+       {3.0, -1.0, 0.0, 1.0},
+       10.0,
+       {0.0, 0.0, 0.0, 0.0},
+       0.0},
   };
   return problems;
 }
@@ -54,17 +69,23 @@ struct Outcome {
   int evaluations;
 };
 
-Outcome Solve(Method method, const Problem& p, int limit) {
+Outcome Solve(Method method, const Problem& p, int limit, std::uint32_t seed = 12345) {
   const int n = static_cast<int>(p.start.size());
   test::TextObjective objective(n, p.text);
   EXPECT_TRUE(objective.compiled) << p.name;
   MethodSettings settings;
-  LcgRandomSource random(12345);
+  LcgRandomSource random(seed);
   std::unique_ptr<DirectSearch> m;
   switch (method) {
-    case Method::Direct: m = std::make_unique<DirectSearch>(settings); break;
-    case Method::Powell: m = std::make_unique<PowellMethod>(settings, random); break;
-    case Method::Conjugate: m = std::make_unique<ConjugateGradients>(settings); break;
+    case Method::Direct:
+      m = std::make_unique<DirectSearch>(settings);
+      break;
+    case Method::Powell:
+      m = std::make_unique<PowellMethod>(settings, random);
+      break;
+    case Method::Conjugate:
+      m = std::make_unique<ConjugateGradients>(settings);
+      break;
   }
   m->iterationLimit = limit;
   m->objective = &objective;
@@ -109,29 +130,42 @@ struct Row {
 
 TEST(Convergence, EachMethodReachesTheMinimaWithItsDefaults) {
   const Row rows[] = {
-      {Method::Direct, "Rosenbrock", 250},     {Method::Direct, "Beale", 250},
-      {Method::Direct, "Booth", 250},          {Method::Direct, "Himmelblau", 250},
+      {Method::Direct, "Rosenbrock", 250},
+      {Method::Direct, "Beale", 250},
+      {Method::Direct, "Booth", 250},
+      {Method::Direct, "Himmelblau", 250},
       {Method::Direct, "Matyas", 250},
-      // The pattern moves need about 300 improvements along the curved valley.
+      // The search needs more than 250 improvements along the curved valley.
       {Method::Direct, "Rosenbrock3", 10000},
-      {Method::Powell, "Rosenbrock", 250},     {Method::Powell, "Beale", 250},
-      {Method::Powell, "Booth", 250},          {Method::Powell, "Himmelblau", 250},
+      {Method::Powell, "Rosenbrock", 250},
+      {Method::Powell, "Beale", 250},
+      {Method::Powell, "Booth", 250},
+      {Method::Powell, "Himmelblau", 250},
       {Method::Powell, "Matyas", 250},
-      {Method::Conjugate, "Rosenbrock", 250},  {Method::Conjugate, "Beale", 250},
-      {Method::Conjugate, "Booth", 250},       {Method::Conjugate, "Himmelblau", 250},
-      {Method::Conjugate, "Matyas", 250},      {Method::Conjugate, "Rosenbrock3", 250},
+      {Method::Conjugate, "Rosenbrock", 250},
+      {Method::Conjugate, "Beale", 250},
+      {Method::Conjugate, "Booth", 250},
+      {Method::Conjugate, "Himmelblau", 250},
+      {Method::Conjugate, "Matyas", 250},
+      {Method::Conjugate, "Rosenbrock3", 250},
   };
+  // Powell's method draws random steps: a few seeds, so that no result is luck.
+  const std::uint32_t seeds[] = {12345, 1, 2};
   for (const Row& row : rows) {
-    const Problem& p = Find(row.problem);
-    const Outcome o = Solve(row.method, p, row.limit);
-    SCOPED_TRACE(std::string(p.name) + " by method " + std::to_string(static_cast<int>(row.method)) +
-                 ", " + std::to_string(o.evaluations) + " evaluations");
-    EXPECT_EQ(o.status, 0);
-    EXPECT_LE(Distance(o.x, p.minimiser), kPointTolerance);
-    EXPECT_NEAR(o.value, p.minimum, kValueTolerance);
-    for (double v : o.x) {
-      EXPECT_LE(v, p.bound);
-      EXPECT_GE(v, -p.bound);
+    for (std::uint32_t seed : seeds) {
+      if (row.method != Method::Powell && seed != seeds[0]) continue;
+      const Problem& p = Find(row.problem);
+      const Outcome o = Solve(row.method, p, row.limit, seed);
+      SCOPED_TRACE(std::string(p.name) + " by method " +
+                   std::to_string(static_cast<int>(row.method)) + ", seed " + std::to_string(seed) +
+                   ", " + std::to_string(o.evaluations) + " evaluations");
+      EXPECT_EQ(o.status, 0);
+      EXPECT_LE(Distance(o.x, p.minimiser), kPointTolerance);
+      EXPECT_NEAR(o.value, p.minimum, kValueTolerance);
+      for (double v : o.x) {
+        EXPECT_LE(v, p.bound);
+        EXPECT_GE(v, -p.bound);
+      }
     }
   }
 }

@@ -112,11 +112,8 @@ TEST_F(DirectSearchFixture, StopOrErrorIsSeenAfterTheEvaluationThatMetIt) {
   struct Case {
     int stopAt, errorAt, status, evaluations;
   } cases[] = {
-      {1, -1, 1, 2},    // at the start: noticed after the first trial
-      {-1, 1, 2, 2},
-      {2, -1, 1, 2},
-      {15, -1, 1, 15},
-      {-1, 40, 2, 40},
+      {1, -1, 1, 2},  // at the start: noticed after the first trial
+      {-1, 1, 2, 2}, {2, -1, 1, 2}, {15, -1, 1, 15}, {-1, 40, 2, 40},
   };
   for (const Case& c : cases) {
     test::FunctionObjective bowl(3, [&](const double* x) { return Bowl(x, 3, centre); });
@@ -165,7 +162,8 @@ TEST_F(DirectSearchFixture, AccuracyZeroStillEnds) {
   // With accuracy <= 0 the mean-step test never holds; the run ends when a
   // failed exploration finds every step at its smallest value.
   for (double eps : {0.0, -1.0}) {
-    test::FunctionObjective bowl(2, [](const double* x) { return std::fabs(x[0] - 0.3) + std::fabs(x[1]); });
+    test::FunctionObjective bowl(
+        2, [](const double* x) { return std::fabs(x[0] - 0.3) + std::fabs(x[1]); });
     DirectSearch search(settings);
     search.iterationLimit = 1000000;
     search.objective = &bowl;

@@ -35,8 +35,8 @@ struct PowellFixture : ::testing::Test {
 
   int Run(PowellMethod& method, Objective& f, std::vector<double>& x, double eps = 1e-6) {
     method.objective = &f;
-    const int status = method.Run(static_cast<int>(x.size()), x.data(), lower.data(),
-                                  upper.data(), eps, result);
+    const int status =
+        method.Run(static_cast<int>(x.size()), x.data(), lower.data(), upper.data(), eps, result);
     method.Release();
     return status;
   }
