@@ -21,9 +21,9 @@ class LagrangeFunction;
 // evaluator as PenaltyMethod.
 //
 // A normal end returns 1 and leaves the object's status at 0, which is how a
-// caller tells it from a stop (status 1); on that path vector is not written
-// and the inner objects stay until Release (callers evaluate the problem vector
-// at the result point themselves).
+// caller tells it from a stop (status 1); StatusText(status) names the end. On
+// that path vector is not written and the inner objects stay until Release
+// (callers evaluate the problem vector at the result point themselves).
 class LagrangeMethod : public PenaltyMethod {
  public:
   enum Status {

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeMethod.h"
+#include "nlp/NLPConvolutionObjective.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "NlpTestProblems.h"
@@ -188,6 +190,47 @@ TEST_F(MethodRunTest, IterationLimitZeroAllowsOneAuxiliaryMinimisation) {
     EXPECT_EQ(method->status, lagrange ? 0 : 8);
     EXPECT_EQ(method->iterationCounter, 1);
     EXPECT_GT(objective.evaluationCount, 2);
+  }
+}
+
+TEST_F(MethodRunTest, ProgressShowsTheObjectiveAndTheProblemVectorCount) {
+  NLPObjective objective(*wb);
+  PenaltyMethod method(*wb, random);
+  Run(method, objective);
+  wb->monitor.EndRun();
+  // The last evaluation is the method's own F at the result point: its
+  // objective entry, not the auxiliary function, is what the window shows.
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%9lf", Vector(2));
+  EXPECT_EQ(progress.value, expected);
+  std::snprintf(expected, sizeof expected, "%5i", objective.evaluationCount);
+  EXPECT_EQ(progress.count, expected);
+}
+
+TEST_F(MethodRunTest, MulticriteriaRunMinimisesTheConvolutionUnderTheConstraints) {
+  // F = 1*(x0 - 1)^2 + 3*(x0 - 3)^2 is least at x0 = 2.5; x0 - 2 <= 0 holds it at 2.
+  Problem& p = wb->problem;
+  p.variableCount = 1;
+  p.equalityCount = 0;
+  p.constraintCount = 1;
+  p.problemType = kMultiCriteria;
+  p.objectiveCount = 2;
+  p.convolutionMultipliers = {1.0, 3.0};
+  ASSERT_TRUE(p.objectives[0].AssignText("(x0)=sqr(x0-1)"));
+  ASSERT_TRUE(p.objectives[1].AssignText("(x0)=sqr(x0-3)"));
+  p.objectives[0].active = p.objectives[1].active = 1;
+  ASSERT_TRUE(p.inequalities[0].AssignText("(x0)=x0-2"));
+  p.inequalities[0].active = 1;
+  p.currentPoint[0] = 0.0;
+  for (bool lagrange : {false, true}) {
+    SCOPED_TRACE(MethodName(lagrange));
+    p.currentPoint[0] = 0.0;
+    NLPConvolutionObjective objective(*wb);
+    auto method = Make(lagrange);
+    Run(*method, objective);
+    EXPECT_NEAR(X(0), 2.0, 2e-3);
+    // F'(2) = 2 (2 - 1) + 6 (2 - 3) = -4, balanced by the multiplier 4.
+    EXPECT_NEAR(Multiplier(0), 4.0, 0.05);
   }
 }
 
