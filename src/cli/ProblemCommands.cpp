@@ -117,10 +117,13 @@ int DefineCommand(std::vector<std::string> argv) {
       if (option == "--objective") {
         AssignSlotText(problem.objectives[k], option, rest);
       } else if (option == "--library") {
+        // A relative path is taken from the current directory; the slot keeps the
+        // full path, which is what a problem file can be opened with from anywhere.
         std::string message;
-        const std::string path =
-            rest.empty() ? rest : std::filesystem::absolute(rest).lexically_normal().string();
-        if (!problem.objectives[k].AttachLibrary(path, &message))
+        if (rest.empty())
+          problem.objectives[k].Empty();
+        else if (!problem.objectives[k].AttachLibrary(
+                     std::filesystem::absolute(rest).lexically_normal().string(), &message))
           InputError(option + ": " + OneLine(message));
       } else if (option == "--multiplier") {
         if (!ParseDouble(rest, &problem.convolutionMultipliers[k]))
