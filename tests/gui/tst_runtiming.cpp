@@ -10,6 +10,7 @@
 #include "app/CKARVENDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "bm/RandomSource.h"
 #include "run/RunCommands.h"
 #include "run/Workbench.h"
 
@@ -19,7 +20,8 @@ using namespace karven::gui::test;
 
 namespace {
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
+constexpr std::uint32_t kSeed = 20261220;
 // The window may add at most a fifth to the time of a run.
 constexpr double kMaxRatio = 1.2;
 
@@ -58,38 +60,39 @@ void tst_RunTiming::windowAddsLittleToTheTimeOfARun() {
   Workbench& windowBench = f.app->GetWorkbench();
   QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
   auto core = std::make_unique<Workbench>();
+  // The same random steps on both sides, so that both runs make the same
+  // evaluations.
+  LcgRandomSource random;
+  f.app->Doc().SetRandomSource(&random);
 
-  // Seconds per evaluation, the best of several runs each (Powell's random
-  // steps make the number of evaluations vary a little between runs).
+  // The best of several runs on each side.
   double bestWindow = 1e9;
   double bestCore = 1e9;
-  long long windowEvaluations = 0;
-  long long coreEvaluations = 0;
+  long long evaluations = 0;
   for (int r = 0; r < kRepetitions; ++r) {
     SetUp(windowBench);
+    random.Seed(kSeed);
     QElapsedTimer clock;
     clock.start();
     f.app->Frame().Action(kPowellMethod)->trigger();
-    const double seconds = clock.nsecsElapsed() * 1e-9;
+    bestWindow = std::min(bestWindow, clock.nsecsElapsed() * 1e-9);
     const RunReport report = finished.takeLast().at(0).value<RunReport>();
-    QVERIFY(report.evaluations > 0);
-    windowEvaluations = report.evaluations;
-    bestWindow = std::min(bestWindow, seconds / double(report.evaluations));
 
     SetUp(*core);
+    random.Seed(kSeed);
     RunReport coreReport;
     clock.restart();
-    RunCommands run(*core, nullptr);
+    RunCommands run(*core, nullptr, &random);
     QCOMPARE(run.Run(RunMethod::kPowell, &coreReport), int(RunCommands::kRunDone));
-    const double coreSeconds = clock.nsecsElapsed() * 1e-9;
-    QVERIFY(coreReport.evaluations > 0);
-    coreEvaluations = coreReport.evaluations;
-    bestCore = std::min(bestCore, coreSeconds / double(coreReport.evaluations));
+    bestCore = std::min(bestCore, clock.nsecsElapsed() * 1e-9);
+    QCOMPARE(report.evaluations, coreReport.evaluations);
+    QCOMPARE(report.value, coreReport.value);
+    evaluations = report.evaluations;
   }
   const double ratio = bestWindow / bestCore;
-  qInfo("Powell, %d variables: window %.3f us per evaluation (%lld evaluations), core %.3f us "
-        "(%lld evaluations): ratio %.3f",
-        kVariables, bestWindow * 1e6, windowEvaluations, bestCore * 1e6, coreEvaluations, ratio);
+  qInfo("Powell, %d variables, %lld evaluations: through the window %.1f ms, core alone %.1f ms: "
+        "ratio %.3f",
+        kVariables, evaluations, bestWindow * 1e3, bestCore * 1e3, ratio);
   QVERIFY2(ratio <= kMaxRatio, qPrintable(QString::number(ratio)));
 }
 

@@ -1,6 +1,9 @@
 // The summary view: the items drawn for each shape of problem, the pixels they
 // land on, and the printed summary.
+#include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QPdfWriter>
 #include <QtTest>
@@ -53,6 +56,7 @@ class tst_SummaryView : public QObject {
   void itemsForEachShapeOfProblem_data();
   void itemsForEachShapeOfProblem();
   void paintsEveryItemOnItsLine();
+  void longSummaryScrollsInTheWindow();
   void printedSummaryScalesToThePrinterAndContinuesOnNewPages();
   void printPdfSwitchWritesTheSummaryOfAFile();
 };
@@ -166,6 +170,21 @@ void tst_SummaryView::paintsEveryItemOnItsLine() {
   bool between = false;
   for (int x = 120; x < 160; ++x) between = between || IsInk(image.pixel(int(x * ratio), int(85 * ratio)));
   QVERIFY(!between);
+}
+
+void tst_SummaryView::longSummaryScrollsInTheWindow() {
+  AppFixture f;
+  CMainFrame& frame = f.app->Frame();
+  frame.resize(500, 400);
+  QVERIFY(QTest::qWaitForWindowExposed(&frame));
+  auto* scroll = qobject_cast<QScrollArea*>(frame.centralWidget());
+  QVERIFY(scroll != nullptr);
+  QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);  // the new summary fits
+  f.app->GetWorkbench().problem.variableCount = 100;
+  frame.View()->UpdateSummary();
+  QApplication::processEvents();
+  // 105 lines of 20 pixels: the last bound line can be scrolled to.
+  QVERIFY(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height() >= 20 * 104);
 }
 
 void tst_SummaryView::printedSummaryScalesToThePrinterAndContinuesOnNewPages() {

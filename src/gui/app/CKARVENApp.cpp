@@ -275,6 +275,10 @@ void CKARVENApp::OnAppAbout() {
 
 HelpWindow* CKARVENApp::Help() const { return help_.data(); }
 
+void CKARVENApp::CloseHelp() {
+  if (help_ != nullptr) help_->close();
+}
+
 void CKARVENApp::OnHelp() {
   if (help_ == nullptr) help_ = new HelpWindow(nullptr);
   help_->show();

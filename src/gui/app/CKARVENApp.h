@@ -69,6 +69,7 @@ class CKARVENApp : public QObject {
   // The About box, built for the caller (OnAppAbout shows it modally).
   QDialog* CreateAboutDialog(QWidget* parent);
   HelpWindow* Help() const;
+  void CloseHelp();
 
   static QIcon ApplicationIcon();
   static QString AppTitle() { return QStringLiteral("KARVEN"); }

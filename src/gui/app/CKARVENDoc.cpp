@@ -128,7 +128,7 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   window->show();
   int status = RunCommands::kRunDone;
   {
-    RunCommands run(workbench_, window);
+    RunCommands run(workbench_, window, random_);
     status = run.Run(method, &report);
   }
   progress_ = nullptr;

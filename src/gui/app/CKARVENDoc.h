@@ -9,6 +9,7 @@
 class QWidget;
 
 namespace karven {
+class RandomSource;
 class Workbench;
 }
 
@@ -64,6 +65,10 @@ class CKARVENDoc : public QObject {
   // then no while a run is in progress.
   bool CanCloseFrame();
 
+  // The source of the runs' random choices; null (the default) is a generator
+  // seeded from the clock at each run.
+  void SetRandomSource(RandomSource* random) { random_ = random; }
+
   // Carries out one run of method and shows its "Function" message. Returns
   // the report (also for a refused run).
   RunReport RunMethodCommand(RunMethod method);
@@ -94,6 +99,7 @@ class CKARVENDoc : public QObject {
   bool modified_ = false;
   bool running_ = false;  // from the start of a run command to its message
   SimpleIll* progress_ = nullptr;
+  RandomSource* random_ = nullptr;
 };
 
 }  // namespace karven::gui

@@ -35,7 +35,6 @@ CKARVENView::CKARVENView(const Problem& problem, QWidget* parent)
 void CKARVENView::UpdateSummary() {
   items_ = SummaryLayout::Build(problem_);
   updateGeometry();
-  adjustSize();
   update();
 }
 
@@ -49,6 +48,10 @@ QSize CKARVENView::sizeHint() const {
   }
   return {width + SummaryLayout::kHeadingX, height + SummaryLayout::kLineHeight};
 }
+
+// The whole summary stays reachable: the scroll area around the view does not
+// shrink it below its text.
+QSize CKARVENView::minimumSizeHint() const { return sizeHint(); }
 
 void CKARVENView::Draw(QPainter& painter, const std::vector<SummaryItem>& items, int lineOffset) {
   const int ascent = painter.fontMetrics().ascent();

@@ -41,6 +41,7 @@ class CKARVENView : public QWidget {
   static void Draw(QPainter& painter, const std::vector<SummaryItem>& items, int lineOffset = 0);
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

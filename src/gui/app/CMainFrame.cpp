@@ -363,6 +363,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   app_.SaveWindowState(*this);
+  app_.CloseHelp();  // the guide does not outlive the main window
   event->accept();
 }
 
