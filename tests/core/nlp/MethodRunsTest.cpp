@@ -234,6 +234,37 @@ TEST_F(MethodRunTest, MulticriteriaRunMinimisesTheConvolutionUnderTheConstraints
   }
 }
 
+TEST_F(MethodRunTest, OneObjectRunsRepeatedlyAsAFreshOne) {
+  // The global methods keep one object for many local searches.
+  for (bool lagrange : {false, true}) {
+    SCOPED_TRACE(MethodName(lagrange));
+    auto method = Make(lagrange);
+    std::array<double, 2> first{};
+    std::array<double, 2> firstMultipliers{};
+    for (int round = 0; round < 3; ++round) {
+      wb->problem.currentPoint[0] = wb->problem.currentPoint[1] = 2.0;
+      NLPObjective objective(*wb);
+      const int status = Run(*method, objective);
+      method->Release();  // a second Release does nothing
+      EXPECT_EQ(status, lagrange ? 1 : 0);
+      if (round == 0) {
+        first = {X(0), X(1)};
+        firstMultipliers = {Multiplier(0), Multiplier(1)};
+      } else {
+        EXPECT_EQ(X(0), first[0]);
+        EXPECT_EQ(X(1), first[1]);
+        EXPECT_EQ(Multiplier(0), firstMultipliers[0]);
+        EXPECT_EQ(Multiplier(1), firstMultipliers[1]);
+      }
+    }
+    EXPECT_NEAR(first[0], 0.822876, 2e-3);
+    EXPECT_NEAR(first[1], 0.911438, 2e-3);
+    // The KKT multipliers there: grad f + 1.594496 grad h + 1.846584 grad g = 0.
+    EXPECT_NEAR(firstMultipliers[0], 1.594496, 0.1);
+    EXPECT_NEAR(firstMultipliers[1], 1.846584, 0.1);
+  }
+}
+
 TEST_F(MethodRunTest, LimitsAreReadAtConstructionAndTheCallersValuesWin) {
   NLPObjective full(*wb);
   PenaltyMethod reference(*wb, random);
