@@ -70,6 +70,9 @@ class tst_RunCommands : public QObject {
  private slots:
   void solveCommandEndsWithTheFunctionMessage_data();
   void solveCommandEndsWithTheFunctionMessage();
+  void progressWindowShowsItsTextsOnlyWhenRefreshed();
+  void progressWindowButtonsStopAndHide_data();
+  void progressWindowButtonsStopAndHide();
   void progressWindowDuringARunAndCancelStopsIt();
   void closingDuringARunAsksAndStaysOpen();
   void quitDuringARunIsTakenAndTheRunGoesOn();
@@ -110,6 +113,44 @@ void tst_RunCommands::solveCommandEndsWithTheFunctionMessage() {
   QVERIFY(f.app->Frame().findChildren<SimpleIll*>().isEmpty());
   QVERIFY(f.app->Frame().Action(kFileNew)->isEnabled());
   QCOMPARE(f.app->GetWorkbench().monitor.busy, 0);
+}
+
+void tst_RunCommands::progressWindowShowsItsTextsOnlyWhenRefreshed() {
+  RunMonitor monitor;
+  SimpleIll window(monitor);
+  window.show();
+  QCOMPARE(window.ValueField(), QString());
+  QCOMPARE(window.CountField(), QString());
+  window.SetValueText(" 1.500000");
+  window.SetCountText("    7");
+  QCOMPARE(window.ValueField(), QString());  // kept, not yet shown
+  window.Refresh();
+  QCOMPARE(window.ValueField(), QStringLiteral(" 1.500000"));
+  QCOMPARE(window.CountField(), QStringLiteral("    7"));
+}
+
+void tst_RunCommands::progressWindowButtonsStopAndHide_data() {
+  QTest::addColumn<int>("way");
+  QTest::newRow("OK") << 0;
+  QTest::newRow("Cancel") << 1;
+  QTest::newRow("Esc") << 2;
+  QTest::newRow("close box") << 3;
+}
+
+void tst_RunCommands::progressWindowButtonsStopAndHide() {
+  QFETCH(int, way);
+  RunMonitor monitor;
+  SimpleIll window(monitor);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  switch (way) {
+    case 0: QTest::mouseClick(window.OkButton(), Qt::LeftButton); break;
+    case 1: QTest::mouseClick(window.CancelButton(), Qt::LeftButton); break;
+    case 2: QTest::keyClick(&window, Qt::Key_Escape); break;
+    default: window.close(); break;
+  }
+  QCOMPARE(monitor.stopRequested, 1);
+  QVERIFY(window.isHidden());
 }
 
 void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
