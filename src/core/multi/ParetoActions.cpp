@@ -24,6 +24,18 @@ std::string SizesText(const ParetoSet& set) {
 
 ParetoActions::Status ParetoActions::Convert(Workbench& workbench, std::string* message) {
   const Problem& problem = workbench.problem;
+  // The problem dialog does not hold equalities to the constraint count; a
+  // point cannot lay out more equality values than constraint values.
+  if (problem.equalityCount > problem.constraintCount || problem.equalityCount < 0 ||
+      problem.variableCount < 0 || problem.objectiveCount < 0) {
+    Say(message, "The problem's counts cannot lay out a point: " +
+                     std::to_string(problem.variableCount) + " variables, " +
+                     std::to_string(problem.equalityCount) + " equalities among " +
+                     std::to_string(problem.constraintCount) + " constraints, " +
+                     std::to_string(problem.objectiveCount) +
+                     " objectives; the equalities must not exceed the constraints.");
+    return kSizesRefused;
+  }
   if (!workbench.paretoSet.Resize(problem.variableCount, problem.objectiveCount,
                                   problem.constraintCount, problem.equalityCount)) {
     Say(message, "The problem's " + std::to_string(problem.variableCount) + " variables, " +

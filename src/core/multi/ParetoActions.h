@@ -15,7 +15,7 @@ class ParetoActions {
  public:
   enum Status {
     kOk = 0,
-    kSizesRefused = 1,   // the problem's n + m + q exceed a point's 210 values
+    kSizesRefused = 1,   // n + m + q exceed a point's 210 values, or a > m
     kSizeMismatch = 2,   // sets of different sizes cannot be joined
     kTooManyPoints = 3,  // the joined set would exceed 1000 points
   };

@@ -64,9 +64,11 @@ PointFile::Status PointFile::Parse(std::string_view text, double* working, int n
                      " values or more are not read, and the point stays as it was.");
     return kNothingRead;
   }
+  // Every announced value must be there and be a number, also those past n
+  // that are not taken: a file short of its count is cut off, not a point.
   const int count = std::min(k, n);
-  std::array<double, kMaxVariables> values{};
-  for (int i = 0; i < count; ++i) {
+  std::array<double, kReadLimit> values{};
+  for (int i = 0; i < k; ++i) {
     const std::size_t w = static_cast<std::size_t>(i) + 1;
     if (w >= words.size()) {
       const int line = words.back().line;

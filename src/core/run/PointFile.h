@@ -13,8 +13,8 @@ namespace karven {
 // hexadecimal and a leading 0 octal). With k < 100 the first min(k, n) values
 // go into the working point and the others stay; with k >= 100 nothing is
 // read. The file is parsed whole before the working point changes: a file that
-// cannot be opened, has fewer values than it announces (up to n) or a word that
-// is not a number is refused and changes nothing.
+// cannot be opened, has fewer values than it announces, or a word among the
+// announced values that is not a number, is refused and changes nothing.
 class PointFile {
  public:
   enum Status {

@@ -57,6 +57,16 @@ TEST(ParetoActions, ConvertResizesToTheProblemInItsCountOrder) {
   EXPECT_NE(message.find("300 constraints"), std::string::npos) << message;
   EXPECT_EQ(set.GetConstraintCount(), 1);
   EXPECT_EQ(set.GetPointCount(), 2);
+
+  // More equalities than constraints (the dialog does not forbid it) is
+  // refused with its own reason, not as a width.
+  wb->problem.constraintCount = 2;
+  wb->problem.equalityCount = 3;
+  message.clear();
+  EXPECT_EQ(ParetoActions::Convert(*wb, &message), ParetoActions::kSizesRefused);
+  EXPECT_NE(message.find("3 equalities among 2 constraints"), std::string::npos) << message;
+  EXPECT_EQ(message.find("210"), std::string::npos) << message;
+  EXPECT_EQ(set.GetEqualityCount(), 0);
 }
 
 TEST(ParetoActions, RecountEvaluatesEveryPointAtItsVariables) {

@@ -64,7 +64,7 @@ TEST_F(PointFileTest, ReadingTakesAtMostNValuesAndLeavesTheOthers) {
       {"two announced, n = 3", "2\n1.5 2.5", 3, 2, {1.5, 2.5, -7, -7}},
       {"count in hexadecimal as %i reads it", "0x2\n4 5", 3, 2, {4, 5, -7, -7}},
       {"values over several lines", "3 1\n\n2\n3", 4, 3, {1, 2, 3, -7}},
-      {"words past the n taken values are not read", "4\n1 2 x y", 2, 2, {1, 2, -7, -7}},
+      {"words after the announced values are not read", "2\n1 2 x y", 3, 2, {1, 2, -7, -7}},
       {"zero values", "0\n", 3, 0, {-7, -7, -7, -7}},
   };
   for (const Case& c : cases) {
@@ -102,6 +102,9 @@ TEST_F(PointFileTest, RefusedFilesChangeNothing) {
       {"count not an integer", "two\n1 2", "line 1: the count \"two\""},
       {"negative count", "-2\n1 2", "negative"},
       {"fewer values than announced", "3\n1.0 2.0", "line 2: the file ends after 2 of the 3"},
+      // Values announced beyond n are not taken, but they must be there.
+      {"seven announced, three there", "7\n1 2 3", "line 2: the file ends after 3 of the 7"},
+      {"announced value past n not a number", "4\n1 2 3 x", "line 2: \"x\" is not a number"},
       {"word not a number", "3\n1.0\nabc 3.0", "line 3: \"abc\" is not a number"},
       {"number with trailing text", "2\n1.0 2.0e", "\"2.0e\" is not a number"},
   };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "problem/LibraryPolicy.h"
+#include "problem/ProblemFile.h"
+#include "run/Workbench.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {
@@ -238,6 +242,29 @@ TEST(MethodSettings, ApplyGroupStopsAtTheFirstBadFieldAndStoresNothing) {
   std::vector<std::string> tooFew = {"1"};
   EXPECT_NE(settings.ApplyGroup(MS::Group::Global, tooFew, &failed, &prompt), MS::kSetOk);
   EXPECT_EQ(settings.globalMaxIterations, 1000);
+}
+
+// The settings belong to the running program, not to the problem.
+TEST(MethodSettings, NewAndReadingAProblemLeaveEverySettingAsItWas) {
+  auto wb = std::make_unique<Workbench>();
+  std::string prompt;
+  for (const char* assignment : {"ucmMaxIterations=7", "powellVersion=2", "dsStepDecrement=0.5",
+                                 "nlpUnconstrainedMethod=0", "lagrangeControl=2.5",
+                                 "globalLocalMethod=0", "clusterNlpIterations=9"})
+    ASSERT_EQ(wb->settings.SetAssignment(assignment, &prompt), MS::kSetOk) << assignment;
+  std::vector<std::string> before;
+  for (const MS::Field& f : MS::Fields()) before.push_back(wb->settings.FieldText(f));
+
+  wb->New();
+  auto other = std::make_unique<Workbench>();
+  other->New();
+  FixedLibraryPolicy policy(false);
+  ASSERT_TRUE(LoadProblemBytes(SerializeProblem(other->problem), wb->problem, policy).ok());
+
+  std::vector<std::string> after;
+  for (const MS::Field& f : MS::Fields()) after.push_back(wb->settings.FieldText(f));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(wb->settings.ucmMaxIterations, 7);
 }
 
 }  // namespace
