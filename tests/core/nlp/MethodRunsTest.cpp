@@ -89,6 +89,36 @@ TEST_F(MethodRunTest, BoundBelowItsLowerBoundIsRefusedBeforeAnyEvaluation) {
   }
 }
 
+TEST_F(MethodRunTest, RunWithoutEvaluatorOrWithBadSizesIsRefused) {
+  Problem& p = wb->problem;
+  struct Case {
+    const char* what;
+    int m, a;
+    bool evaluator;
+  };
+  const Case cases[] = {
+      {"no evaluator", 2, 1, false},
+      {"more equalities than constraints", 1, 2, true},
+      {"more than 100 constraints", 101, 0, true},
+  };
+  for (bool lagrange : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(MethodName(lagrange)) + ": " + c.what);
+      NLPObjective objective(*wb);
+      auto method = Make(lagrange);
+      method->evaluator = c.evaluator ? &objective : nullptr;
+      EXPECT_EQ(method->Run(p.variableCount, c.m, c.a, p.currentPoint.data(), p.lowerBounds.data(),
+                            p.upperBounds.data(), 1e-4, 1e-4, p.constraintMultipliers.data(),
+                            p.resultVector.data()),
+                2);
+      method->Release();
+      EXPECT_EQ(wb->evaluator.evaluationCount, 0);
+      EXPECT_EQ(Multiplier(0), kSentinel);
+      EXPECT_EQ(Vector(0), kSentinel);
+    }
+  }
+}
+
 TEST_F(MethodRunTest, StopBeforeTheRunEndsItAtTheFirstProblemVector) {
   for (bool lagrange : {false, true}) {
     SCOPED_TRACE(MethodName(lagrange));
