@@ -173,12 +173,15 @@ TEST(SolvedProblems, PenaltyMethodWithEachInnerMethod) {
 
 TEST(SolvedProblems, LagrangeMethodWithEachInnerMethod) { ExpectSolved(true); }
 
-// Hock-Schittkowski 71 has its minimiser on the bound x0 = 1 at the end of a
-// curved valley. Powell's method clamps its line searches into the box, and on
-// the increasingly ill-conditioned penalty functions it stops within about
-// 1e-3 of the minimiser; the penalty method then sees no change between two
-// auxiliary problems and ends (with the defaults about 2e-3 above f*). Shorter
-// initial descent steps and a tighter accuracy let it follow the valley.
+// Powell's method ends after two iterations whose steps stay below half of
+// t2 = m2 |X| + accuracy, where m2 = 1.7e-4 comes from the precision 2^-25 it
+// assumes for f: on HS 71 (|X| about 6.4) that is about 6e-4 whatever the
+// accuracy. In the narrow curved valley that the growing penalty makes around
+// the sphere x.x = 40 its steps get that short while x1 is still about 0.2
+// from the minimiser, and the penalty method, which sees no change between two
+// auxiliary problems, then ends about 2e-3 above f* (the Lagrange method keeps
+// the valley wide with c_f = 10 and gets there). Shorter initial descent steps
+// and a tighter accuracy let it follow the valley.
 TEST(SolvedProblems, PenaltyWithPowellOnHS71NeedsShorterInitialStepAndAccuracy1e7) {
   const ConstrainedProblem& p = Find("Hock-Schittkowski 71");
   ExpectReached(p, false, Solve(p, false, kPowell, 1e-7, 0.1));
