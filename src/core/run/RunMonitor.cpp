@@ -1,5 +1,6 @@
 #include "run/RunMonitor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "run/MessagePump.h"
@@ -11,6 +12,9 @@ void RunMonitor::BeginRun() {
   pumpDue_ = true;
   refreshDue_ = true;
   progressPending_ = false;
+  stride_ = 1;
+  calls_ = 0;
+  lastClock_ = Clock::now();
 }
 
 void RunMonitor::EndRun() {
@@ -25,9 +29,24 @@ int RunMonitor::PumpNow() {
   return pump_ != nullptr ? pump_->PumpMessages() : 0;
 }
 
+bool RunMonitor::Tick() {
+  if (++calls_ < stride_) return false;
+  calls_ = 0;
+  const Clock::time_point now = Clock::now();
+  // Aim the next reading about kClockInterval ahead at the present pace.
+  const double elapsed =
+      std::max(std::chrono::duration<double>(now - lastClock_).count(), 1e-9);
+  const double target = std::chrono::duration<double>(kClockInterval).count();
+  const double next = static_cast<double>(stride_) * target / elapsed;
+  stride_ = std::clamp(static_cast<long>(next), 1L, kMaxStride);
+  lastClock_ = now;
+  return now - lastPump_ >= kPumpInterval;
+}
+
 int RunMonitor::PumpMessages() {
-  if (pump_ == nullptr) return 0;
-  if (!pumpDue_ && Clock::now() - lastPump_ < kPumpInterval) return 0;
+  if (pump_ == nullptr && progress_ == nullptr) return 0;
+  if (!pumpDue_ && !Tick()) return 0;
+  FlushProgress();
   return PumpNow();
 }
 
@@ -35,9 +54,7 @@ void RunMonitor::ReportProgress(double value, int count) {
   latestValue_ = value;
   latestCount_ = count;
   progressPending_ = true;
-  if (progress_ == nullptr) return;
-  if (!refreshDue_ && Clock::now() - lastRefresh_ < kPumpInterval) return;
-  FlushProgress();
+  if (refreshDue_) FlushProgress();
 }
 
 void RunMonitor::FlushProgress() {
@@ -49,7 +66,6 @@ void RunMonitor::FlushProgress() {
   progress_->SetValueText(value);
   progress_->SetCountText(count);
   progress_->Refresh();
-  lastRefresh_ = Clock::now();
   refreshDue_ = false;
   progressPending_ = false;
 }

@@ -11,16 +11,20 @@ class ProgressDisplay;
 // busy and stop flags, the pump and the progress display of the run.
 //
 // Pacing: the objectives call PumpMessages before every evaluation and
-// ReportProgress after it. The monitor reads a steady clock each time and lets
-// the pump and the display refresh through about every 10 ms, and always at the
-// start (BeginRun) and end (EndRun) of a run, so a cheap function is not slowed
-// by the window system. The value and count shown at a refresh are those of the
-// latest evaluation. The stop flag itself is read by the objectives after every
-// evaluation.
+// ReportProgress after it. The monitor lets the pump and the display refresh
+// through about every 10 ms, and always at the start (BeginRun) and end
+// (EndRun) of a run, so a cheap function is not slowed by the window system.
+// Even reading the clock costs as much as evaluating a cheap text function, so
+// the clock is read only every stride-th call, the stride adapted after each
+// reading so that readings fall about every millisecond. The value and count
+// shown at a refresh are those of the latest evaluation. The stop flag itself
+// is read by the objectives after every evaluation.
 class RunMonitor {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kPumpInterval{10};
+  static constexpr std::chrono::microseconds kClockInterval{1000};
+  static constexpr long kMaxStride = 4096;
 
   int busy = 0;           // 1 from the start of a run until its method is released
   int stopRequested = 0;  // set by the stop buttons (or Ctrl+C), cleared when a run starts
@@ -35,15 +39,16 @@ class RunMonitor {
   // Lets the pump through at once and shows the latest progress.
   void EndRun();
 
-  // Paced pump: calls the seam when the interval has passed since the last
-  // call (or a run has just begun). Returns the seam's answer, 0 otherwise.
+  // Paced pump: shows the latest progress and calls the seam when the interval
+  // has passed since the last call (or a run has just begun). Returns the
+  // seam's answer, 0 otherwise.
   int PumpMessages();
   // Unpaced pump, for callers that need it now.
   int PumpNow();
 
-  // Records the latest value ("%9lf") and count ("%5i") and refreshes the
-  // display when its interval has passed. The texts are formatted only when
-  // they are shown.
+  // Records the latest value ("%9lf") and count ("%5i"); the first report of a
+  // run is shown at once, later ones at the paced pump and at EndRun. The texts
+  // are formatted only when they are shown.
   void ReportProgress(double value, int count);
   // Writes the latest progress to the display now (if any was reported).
   void FlushProgress();
@@ -51,8 +56,12 @@ class RunMonitor {
  private:
   MessagePump* pump_ = nullptr;
   ProgressDisplay* progress_ = nullptr;
+  bool Tick();  // true when the paced interval has passed
+
   Clock::time_point lastPump_{};
-  Clock::time_point lastRefresh_{};
+  Clock::time_point lastClock_{};
+  long stride_ = 1;
+  long calls_ = 0;
   bool pumpDue_ = true;
   bool refreshDue_ = true;
   bool progressPending_ = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -27,6 +30,26 @@ TEST(RunMonitor, PumpAndRefreshGoThroughAtTheStartOfARunThenArePaced) {
   // The end of a run shows the latest evaluation.
   EXPECT_EQ(progress.count, " 1000");
   EXPECT_EQ(progress.value, "500.000000");
+}
+
+TEST(RunMonitor, SlowEvaluationsArePumpedEveryTime) {
+  RunMonitor monitor;
+  test::CountingPump pump;
+  test::RecordingProgress progress;
+  monitor.SetPump(&pump);
+  monitor.SetProgress(&progress);
+  monitor.BeginRun();
+  constexpr int kEvaluations = 5;
+  for (int i = 1; i <= kEvaluations; ++i) {
+    monitor.PumpMessages();
+    std::this_thread::sleep_for(RunMonitor::kPumpInterval + std::chrono::milliseconds(2));
+    monitor.ReportProgress(i, i);
+  }
+  EXPECT_EQ(pump.calls, kEvaluations);
+  // Each pump shows the evaluation before it: counts 1 ... 4, then the end shows 5.
+  monitor.EndRun();
+  EXPECT_EQ(progress.count, "    5");
+  EXPECT_EQ(progress.refreshes, kEvaluations);
 }
 
 TEST(RunMonitor, NoProgressIsShownBeforeTheFirstReport) {
