@@ -54,6 +54,8 @@ class tst_Document : public QObject {
   void failedOpenShowsTheReasonAndKeepsTheProblem_data();
   void failedOpenShowsTheReasonAndKeepsTheProblem();
   void librariesOfAFileLoadOnlyAfterOneQuestion();
+  void librariesThatDoNotLoadAreNamedAfterTheOpen();
+  void emptyFileIsAcceptedAndNamesTheDocument();
   void failedSaveKeepsThePreviousFile();
   void recentFilesKeepTheFourLatestInTheIniFile();
   void recentFileThatVanishedLeavesTheList();
@@ -187,6 +189,42 @@ void tst_Document::librariesOfAFileLoadOnlyAfterOneQuestion() {
     QCOMPARE(problem.objectives[0].function != nullptr, answer == QMessageBox::Yes);
     QCOMPARE(problem.inequalities[2].function != nullptr, answer == QMessageBox::Yes);
   }
+}
+
+void tst_Document::librariesThatDoNotLoadAreNamedAfterTheOpen() {
+  AppFixture f;
+  // A library that is gone by the time the file is read again.
+  const QString copy = f.Path(QStringLiteral("libgone.so"));
+  QVERIFY(QFile::copy(SlowLibrary(), copy));
+  Problem& problem = f.app->GetWorkbench().problem;
+  QVERIFY(problem.objectives[0].AttachLibrary(copy.toStdString()));
+  const QString path = SaveProblem(f, QStringLiteral("gone.kvn"), 3);
+  problem.objectives[0].Empty();
+  QVERIFY(QFile::remove(copy));
+
+  f.prompter.boxes.clear();
+  f.prompter.answers = {QMessageBox::Yes};
+  QVERIFY(f.app->Doc().OpenDocumentFile(path));
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  QVERIFY(f.prompter.boxes[1].text.contains(copy));
+  QCOMPARE(f.prompter.boxes[1].icon, QMessageBox::Warning);
+  QVERIFY(problem.objectives[0].function == nullptr);
+
+  // Refused by the user: no second message.
+  f.prompter.boxes.clear();
+  QVERIFY(f.app->Doc().OpenDocumentFile(path));
+  QCOMPARE(f.prompter.boxes.size(), 1);
+}
+
+void tst_Document::emptyFileIsAcceptedAndNamesTheDocument() {
+  AppFixture f;
+  const QString path = f.Path(QStringLiteral("empty.kvn"));
+  WriteBytes(path, QByteArray());
+  f.app->GetWorkbench().problem.variableCount = 8;
+  QVERIFY(f.app->Doc().OpenDocumentFile(path));
+  QCOMPARE(f.app->GetWorkbench().problem.variableCount, 8);
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("empty.kvn - KARVEN"));
+  QVERIFY(f.prompter.boxes.isEmpty());
 }
 
 void tst_Document::failedSaveKeepsThePreviousFile() {

@@ -13,6 +13,9 @@ namespace karven::gui {
 
 namespace {
 const char* const kAppTitle = "KARVEN";
+// Problem files carry no signature and need no extension; the examples use
+// ".karven", which the dialogs offer first.
+const char* const kProblemFilter = "KARVEN problems (*.karven);;All Files (*)";
 }  // namespace
 
 CKARVENDoc::CKARVENDoc(Workbench& workbench, Prompter& prompter, FileChooser& chooser,
@@ -54,7 +57,7 @@ bool CKARVENDoc::OnFileOpen() {
   if (IsBusy()) return false;
   const QString directory = pathName_.isEmpty() ? QString() : QFileInfo(pathName_).path();
   const QString path =
-      chooser_.OpenFileName(dialogParent_, tr("Open"), directory, tr("All Files (*)"));
+      chooser_.OpenFileName(dialogParent_, tr("Open"), directory, tr(kProblemFilter));
   if (path.isEmpty()) return false;
   return OpenDocumentFile(path);
 }
@@ -62,7 +65,8 @@ bool CKARVENDoc::OnFileOpen() {
 bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   if (IsBusy() || !SaveModified()) return false;
   QString message;
-  if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message)) {
+  QString warning;
+  if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message, &warning)) {
     prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
     emit documentFileFailed(path);
     return false;
@@ -71,6 +75,9 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   modified_ = false;
   emit summaryChanged();
   emit documentFileUsed(pathName_);
+  if (!warning.isEmpty()) {
+    prompter_.Inform(dialogParent_, tr(kAppTitle), warning, QMessageBox::Warning);
+  }
   return true;
 }
 
@@ -82,7 +89,7 @@ bool CKARVENDoc::OnFileSave() {
 bool CKARVENDoc::OnFileSaveAs() {
   const QString proposed = pathName_.isEmpty() ? title_ : pathName_;
   const QString path =
-      chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, tr("All Files (*)"));
+      chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, tr(kProblemFilter));
   if (path.isEmpty()) return false;
   return DoSave(path);
 }

@@ -27,18 +27,34 @@ bool PrompterLibraryPolicy::MayLoadLibraries(const std::string& file,
                                   "The problem file %1 takes functions from these libraries:\n%2"
                                   "\n\nLoading a library runs its code. Load the libraries?")
           .arg(name, list);
-  return prompter_.Ask(parent_, QStringLiteral("KARVEN"), text,
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) ==
-         QMessageBox::Yes;
+  allowed_ = prompter_.Ask(parent_, QStringLiteral("KARVEN"), text,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) ==
+             QMessageBox::Yes;
+  return allowed_;
 }
 
 bool ReadProblemFile(Workbench& workbench, const QString& path, Prompter& prompter,
-                     QWidget* parent, QString* message) {
+                     QWidget* parent, QString* message, QString* warning) {
   PrompterLibraryPolicy policy(prompter, parent);
   const ProblemLoadResult result = LoadProblemFile(LocalPath(path), workbench.problem, policy);
   if (!result.ok()) {
     if (message != nullptr) *message = QString::fromStdString(result.message);
     return false;
+  }
+  if (warning != nullptr) {
+    warning->clear();
+    if (policy.Allowed() && !result.unloadedLibraries.empty()) {
+      QString list;
+      for (const std::string& library : result.unloadedLibraries) {
+        list += QStringLiteral("\n    ") + QFile::decodeName(library.c_str());
+      }
+      *warning = QCoreApplication::translate(
+                     "ProblemFiles",
+                     "These function libraries could not be loaded (missing, not a full path "
+                     "or without func):\n%1\n\nTheir functions are undefined until you "
+                     "give the slots a function.")
+                     .arg(list);
+    }
   }
   return true;
 }
