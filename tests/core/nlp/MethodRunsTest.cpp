@@ -220,6 +220,16 @@ TEST_F(MethodRunTest, IterationLimitZeroAllowsOneAuxiliaryMinimisation) {
     EXPECT_EQ(method->status, lagrange ? 0 : 8);
     EXPECT_EQ(method->iterationCounter, 1);
     EXPECT_GT(objective.evaluationCount, 2);
+    if (!lagrange) {
+      // The one auxiliary problem left w*V above the accuracy, so r grew to 30
+      // after it; the estimates use the r of that problem, r0 = 3.
+      ASSERT_GT(0.1 * PenaltyMethod::Violation(wb->problem.resultVector.data(), 1, 2), 1e-4);
+      double expected[2];
+      PenaltyMethod::EstimateMultipliers(wb->problem.resultVector.data(), 1, 2, 3.0,
+                                         PenaltyMethod::kSmoothingWidth, expected);
+      EXPECT_DOUBLE_EQ(Multiplier(0), expected[0]);
+      EXPECT_DOUBLE_EQ(Multiplier(1), expected[1]);
+    }
   }
 }
 
