@@ -165,6 +165,8 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
   f.prompter.boxes.clear();
 
   CMainFrame& frame = f.app->Frame();
+  QVERIFY(f.app->Doc().DoSave(f.Path(QStringLiteral("run.kvn"))));  // a recent file
+  QCOMPARE(frame.RecentFileActions().size(), 1);
   f.app->GetWorkbench().problem.currentPoint.fill(5.0);
   bool checked = false;
   DuringRun(f, [&](SimpleIll& window) {
@@ -185,7 +187,7 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
                    kCluster, kTripleScheme}) {
       QVERIFY2(!frame.Action(id)->isEnabled(), qPrintable(QString::number(id)));
     }
-    for (QAction* recent : frame.RecentFileActions()) QVERIFY(!recent->isEnabled());
+    QVERIFY(!frame.RecentFileActions().front()->isEnabled());
     QVERIFY(frame.Action(kFileSave)->isEnabled());
     QVERIFY(frame.Action(kFilePrint)->isEnabled());
     // A second run command in the middle of a run does nothing.
@@ -212,6 +214,7 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
   QVERIFY(problem.currentValue > fullValue);
   QVERIFY(f.app->Doc().ProgressWindow() == nullptr);
   QVERIFY(frame.Action(kFileNew)->isEnabled());
+  QVERIFY(frame.RecentFileActions().front()->isEnabled());
 }
 
 void tst_RunCommands::closingDuringARunAsksAndStaysOpen() {

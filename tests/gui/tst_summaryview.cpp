@@ -6,6 +6,10 @@
 #include <QScrollBar>
 #include <QImage>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+#include <QAction>
 #include <QtTest>
 #include <functional>
 
@@ -58,6 +62,7 @@ class tst_SummaryView : public QObject {
   void paintsEveryItemOnItsLine();
   void longSummaryScrollsInTheWindow();
   void printedSummaryScalesToThePrinterAndContinuesOnNewPages();
+  void printPreviewShowsTheSummaryPages();
   void printPdfSwitchWritesTheSummaryOfAFile();
 };
 
@@ -206,6 +211,26 @@ void tst_SummaryView::printedSummaryScalesToThePrinterAndContinuesOnNewPages() {
   const int pages = view->Print(writer);
   QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
   QCOMPARE(PdfPageCount(longPdf), pages);
+}
+
+void tst_SummaryView::printPreviewShowsTheSummaryPages() {
+  AppFixture f;
+  f.app->GetWorkbench().problem.variableCount = 100;
+  int pages = -1;
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (preview == nullptr) return;
+    title = preview->windowTitle();
+    if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
+      widget->updatePreview();
+      pages = widget->pageCount();
+    }
+    preview->reject();
+  });
+  f.app->Frame().Action(kFilePrintPreview)->trigger();
+  QVERIFY(!title.isNull());
+  QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
 }
 
 void tst_SummaryView::printPdfSwitchWritesTheSummaryOfAFile() {
