@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +81,12 @@ int main(int argc, char* argv[]) {
   frame.View()->UpdateSummary();
   Settle(500);
   Shot(QStringLiteral("1-main-window"));
+
+  QMenu* file = frame.FileMenu();
+  file->popup(frame.mapToGlobal(QPoint(0, frame.menuBar()->height())));
+  Settle(300);
+  Shot(QStringLiteral("0-file-menu"));
+  file->hide();
 
   std::unique_ptr<QDialog> about(app.CreateAboutDialog(&frame));
   about->show();

@@ -1,5 +1,7 @@
 #include "platform/Prompter.h"
 
+#include <cstdio>
+
 namespace karven::gui {
 
 QMessageBox::StandardButton MessageBoxPrompter::Ask(QWidget* parent, const QString& caption,
@@ -10,11 +12,6 @@ QMessageBox::StandardButton MessageBoxPrompter::Ask(QWidget* parent, const QStri
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-}  // namespace karven::gui
-
-#include <cstdio>
-
-namespace karven::gui {
 
 QMessageBox::StandardButton StderrPrompter::Ask(QWidget*, const QString& caption,
                                                 const QString& text,

@@ -35,10 +35,6 @@ class MessageBoxPrompter : public Prompter {
                                   QMessageBox::Icon icon) override;
 };
 
-}  // namespace karven::gui
-
-namespace karven::gui {
-
 // Messages as lines on stderr, for the print switches, which run without a
 // window: a question is answered with its most cautious button (No, Cancel).
 class StderrPrompter : public Prompter {
