@@ -122,8 +122,8 @@ void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit() {
 
   if (command == kFileNew) {
     QCOMPARE(wb.problem.variableCount, proceeds ? 3 : 6);
-    QCOMPARE(f.app->Frame().windowTitle(),
-             proceeds ? QStringLiteral("Untitled - KARVEN") : QStringLiteral("current.kvn - KARVEN"));
+    QCOMPARE(f.app->Frame().windowTitle(), proceeds ? QStringLiteral("Untitled - KARVEN")
+                                                    : QStringLiteral("current.kvn - KARVEN"));
   } else if (command == kFileOpen) {
     QCOMPARE(wb.problem.variableCount, proceeds ? 2 : 6);
   } else {

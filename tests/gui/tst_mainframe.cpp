@@ -40,7 +40,8 @@ QStringList Describe(const QMenu* menu, const QString& indent = QString()) {
       lines << Describe(action->menu(), indent + QStringLiteral("  "));
     } else {
       QString line = indent + action->text();
-      if (!action->shortcut().isEmpty()) line += QStringLiteral("\t") + action->shortcut().toString();
+      if (!action->shortcut().isEmpty())
+        line += QStringLiteral("\t") + action->shortcut().toString();
       lines << line;
     }
   }
@@ -105,17 +106,28 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
   QTest::addColumn<QString>("menu");
   QTest::addColumn<QStringList>("items");
   QTest::newRow("File") << "&File"
-                        << QStringList{"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S",
-                                       "Save &As...", "-", "Optimum", "Set", "-",
-                                       "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...",
-                                       "-", "Recent File", "-", "E&xit"};
+                        << QStringList{"&New\tCtrl+N",
+                                       "&Open...\tCtrl+O",
+                                       "&Save\tCtrl+S",
+                                       "Save &As...",
+                                       "-",
+                                       "Optimum",
+                                       "Set",
+                                       "-",
+                                       "&Print...\tCtrl+P",
+                                       "Print Pre&view",
+                                       "P&rint Setup...",
+                                       "-",
+                                       "Recent File",
+                                       "-",
+                                       "E&xit"};
   QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar"};
-  QTest::newRow("Solve") << "&Solve"
-                         << QStringList{"&Unconstrained>", "  &Powell method",
-                                        "  &Conjugative gradients", "  &Direct search",
-                                        "&Nonlinear>", "  &Penalty functions",
-                                        "  &Lagrange functions", "&Global>", "  &Cluster",
-                                        "  Triple sheme", "&Multicriteria", "&Function"};
+  QTest::newRow("Solve")
+      << "&Solve"
+      << QStringList{"&Unconstrained>",       "  &Powell method", "  &Conjugative gradients",
+                     "  &Direct search",      "&Nonlinear>",      "  &Penalty functions",
+                     "  &Lagrange functions", "&Global>",         "  &Cluster",
+                     "  Triple sheme",        "&Multicriteria",   "&Function"};
   QTest::newRow("Options") << "Options"
                            << QStringList{"UCM settings", "NLP settings", "Global settings"};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
@@ -147,16 +159,17 @@ void tst_MainFrame::toolbarButtonsInOrderWithTooltips() {
 void tst_MainFrame::commandsEnabledAtIdle_data() {
   QTest::addColumn<int>("id");
   QTest::addColumn<bool>("enabled");
-  for (int id : {kFileNew, kFileOpen, kFileSave, kFileSaveAs, kFilePrint, kFilePrintPreview,
-                 kFilePrintSetup, kAppExit, kViewToolbar, kViewStatusBar, kPowellMethod,
-                 kConjugateGradients, kDirectSearch, kPenaltyFunctions, kLagrangeFunctions,
-                 kCluster, kTripleScheme, kHelpFinder, kAppAbout, kContextHelp}) {
+  for (int id : {kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
+                 kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
+                 kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
+                 kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
+                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
   // Dialogs not connected yet, and the edit commands without a handler.
-  for (int id : {kOptimum, kSet, kEdit, kMulticriteria, kFunction, kUcmSettings, kNlpSettings,
-                 kGlobalSettings, kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane,
-                 kPrevPane}) {
+  for (int id :
+       {kOptimum, kSet, kEdit, kMulticriteria, kFunction, kUcmSettings, kNlpSettings,
+        kGlobalSettings, kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane, kPrevPane}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << false;
   }
 }

@@ -104,7 +104,8 @@ void tst_RunCommands::solveCommandEndsWithTheFunctionMessage() {
   QCOMPARE(box.buttons, QMessageBox::Ok);
   const Problem& problem = f.app->GetWorkbench().problem;
   QCOMPARE(box.text, FunctionValueText(problem.currentValue));
-  QVERIFY(QRegularExpression(QStringLiteral("^Function value = .{12}$")).match(box.text).hasMatch());
+  QVERIFY(
+      QRegularExpression(QStringLiteral("^Function value = .{12}$")).match(box.text).hasMatch());
   // The bowl's minimum 0 at (1, -2, 0), reached to the accuracy.
   QVERIFY2(problem.currentValue < 1e-3, qPrintable(box.text));
   QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));
@@ -144,10 +145,18 @@ void tst_RunCommands::progressWindowButtonsStopAndHide() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   switch (way) {
-    case 0: QTest::mouseClick(window.OkButton(), Qt::LeftButton); break;
-    case 1: QTest::mouseClick(window.CancelButton(), Qt::LeftButton); break;
-    case 2: QTest::keyClick(&window, Qt::Key_Escape); break;
-    default: window.close(); break;
+    case 0:
+      QTest::mouseClick(window.OkButton(), Qt::LeftButton);
+      break;
+    case 1:
+      QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
+      break;
+    case 2:
+      QTest::keyClick(&window, Qt::Key_Escape);
+      break;
+    default:
+      window.close();
+      break;
   }
   QCOMPARE(monitor.stopRequested, 1);
   QVERIFY(window.isHidden());
@@ -180,11 +189,14 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
     QVERIFY(window.OkButton()->isDefault());
     QCOMPARE(window.CancelButton()->text(), QStringLiteral("Cancel"));
     // "%9lf" and "%5i" of the latest evaluation.
-    QVERIFY(QRegularExpression(QStringLiteral("^ *-?\\d+\\.\\d{6}$")).match(window.ValueField()).hasMatch());
-    QVERIFY(QRegularExpression(QStringLiteral("^ {0,4}\\d+$")).match(window.CountField()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^ *-?\\d+\\.\\d{6}$"))
+                .match(window.ValueField())
+                .hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^ {0,4}\\d+$")).match(window.CountField()).hasMatch());
     // Everything that changes what the run uses is disabled; Save and Print stay.
-    for (int id : {kFileNew, kFileOpen, kPowellMethod, kDirectSearch, kPenaltyFunctions,
-                   kCluster, kTripleScheme}) {
+    for (int id : {kFileNew, kFileOpen, kPowellMethod, kDirectSearch, kPenaltyFunctions, kCluster,
+                   kTripleScheme}) {
       QVERIFY2(!frame.Action(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     QVERIFY(!frame.RecentFileActions().front()->isEnabled());
@@ -260,7 +272,8 @@ void tst_RunCommands::pumpWithAStopRequestedDispatchesNothing() {
   AppFixture f;
   RunMonitor& monitor = f.app->GetWorkbench().monitor;
   bool delivered = false;
-  QMetaObject::invokeMethod(f.app.get(), [&] { delivered = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      f.app.get(), [&] { delivered = true; }, Qt::QueuedConnection);
   monitor.stopRequested = 1;
   QCOMPARE(f.app->Pump().PumpMessages(), 1);
   QVERIFY(!delivered);

@@ -90,9 +90,10 @@ void tst_RunTiming::windowAddsLittleToTheTimeOfARun() {
     evaluations = report.evaluations;
   }
   const double ratio = bestWindow / bestCore;
-  qInfo("Powell, %d variables, %lld evaluations: through the window %.1f ms, core alone %.1f ms: "
-        "ratio %.3f",
-        kVariables, evaluations, bestWindow * 1e3, bestCore * 1e3, ratio);
+  qInfo(
+      "Powell, %d variables, %lld evaluations: through the window %.1f ms, core alone %.1f ms: "
+      "ratio %.3f",
+      kVariables, evaluations, bestWindow * 1e3, bestCore * 1e3, ratio);
   QVERIFY2(ratio <= kMaxRatio, qPrintable(QString::number(ratio)));
 }
 

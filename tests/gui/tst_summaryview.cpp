@@ -1,15 +1,15 @@
 // The summary view: the items drawn for each shape of problem, the pixels they
 // land on, and the printed summary.
+#include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QImage>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
-#include <QAction>
 #include <QtTest>
 #include <functional>
 
@@ -33,7 +33,10 @@ namespace {
 QStringList Lines(const std::vector<SummaryItem>& items) {
   QStringList lines;
   for (const SummaryItem& item : items) {
-    lines << QStringLiteral("%1,%2,%3").arg(item.x).arg(item.y).arg(QString::fromStdString(item.text));
+    lines << QStringLiteral("%1,%2,%3")
+                 .arg(item.x)
+                 .arg(item.y)
+                 .arg(QString::fromStdString(item.text));
   }
   return lines;
 }
@@ -75,11 +78,10 @@ void tst_SummaryView::newCommandDrawsTheNewSummary() {
   frame.View()->UpdateSummary();
   frame.Action(kFileNew)->trigger();
   QCOMPARE(Lines(frame.View()->Items()),
-           (QStringList{"10,1,Single objective problem", "10,21,Objective function:",
-                        "15,41,empty", "10,61,Box constraints:", "15,81,       -12",
-                        "165,81,        12", "15,101,       -12", "165,101,        12",
-                        "15,121,       -12", "165,121,        12", "10,141,Accuracy:",
-                        "15,161,      0.01"}));
+           (QStringList{"10,1,Single objective problem", "10,21,Objective function:", "15,41,empty",
+                        "10,61,Box constraints:", "15,81,       -12", "165,81,        12",
+                        "15,101,       -12", "165,101,        12", "15,121,       -12",
+                        "165,121,        12", "10,141,Accuracy:", "15,161,      0.01"}));
 }
 
 void tst_SummaryView::itemsForEachShapeOfProblem_data() {
@@ -94,9 +96,14 @@ void tst_SummaryView::itemsForEachShapeOfProblem_data() {
            p.objectives[3].AssignText("(x0)=sqr(x0)");
            p.objectives[3].active = 1;
          })
-      << QStringList{"10,1,Multi objective problem", "10,21,Objective functions:",
-                     "15,41,(x0)=sqr(x0)", "10,61,Box constraints:", "15,81,       -12",
-                     "165,81,        12", "10,101,Accuracy:", "15,121,      0.01"};
+      << QStringList{"10,1,Multi objective problem",
+                     "10,21,Objective functions:",
+                     "15,41,(x0)=sqr(x0)",
+                     "10,61,Box constraints:",
+                     "15,81,       -12",
+                     "165,81,        12",
+                     "10,101,Accuracy:",
+                     "15,121,      0.01"};
   QTest::newRow("two equalities of two constraints: no inequality heading")
       << Setup([](Problem& p) {
            p.variableCount = 1;
@@ -107,10 +114,17 @@ void tst_SummaryView::itemsForEachShapeOfProblem_data() {
            p.equalities[4].AssignText("(x0)=x0+1");
            p.equalities[4].active = 1;
          })
-      << QStringList{"10,1,Single objective problem", "10,21,Objective function:",
-                     "15,41,empty", "10,61,Equalities constraints:", "15,81,(x0)=x0-1",
-                     "15,101,(x0)=x0+1", "10,121,Box constraints:", "15,141,       -12",
-                     "165,141,        12", "10,161,Accuracy:", "15,181,      0.01"};
+      << QStringList{"10,1,Single objective problem",
+                     "10,21,Objective function:",
+                     "15,41,empty",
+                     "10,61,Equalities constraints:",
+                     "15,81,(x0)=x0-1",
+                     "15,101,(x0)=x0+1",
+                     "10,121,Box constraints:",
+                     "15,141,       -12",
+                     "165,141,        12",
+                     "10,161,Accuracy:",
+                     "15,181,      0.01"};
   QTest::newRow("two equalities of one constraint: heading without entries")
       << Setup([](Problem& p) {
            p.variableCount = 1;
@@ -119,10 +133,15 @@ void tst_SummaryView::itemsForEachShapeOfProblem_data() {
            p.inequalities[0].AssignText("(x0)=x0");
            p.inequalities[0].active = 1;
          })
-      << QStringList{"10,1,Single objective problem", "10,21,Objective function:",
-                     "15,41,empty", "10,61,Equalities constraints:",
-                     "10,81,Inequalities constraints:", "10,101,Box constraints:",
-                     "15,121,       -12", "165,121,        12", "10,141,Accuracy:",
+      << QStringList{"10,1,Single objective problem",
+                     "10,21,Objective function:",
+                     "15,41,empty",
+                     "10,61,Equalities constraints:",
+                     "10,81,Inequalities constraints:",
+                     "10,101,Box constraints:",
+                     "15,121,       -12",
+                     "165,121,        12",
+                     "10,141,Accuracy:",
                      "15,161,      0.01"};
   QTest::newRow("long bounds are cut to ten characters")
       << Setup([](Problem& p) {
@@ -131,9 +150,14 @@ void tst_SummaryView::itemsForEachShapeOfProblem_data() {
            p.upperBounds[0] = 123456789012.0;
            p.accuracy = 1.23456e-300;
          })
-      << QStringList{"10,1,Single objective problem", "10,21,Objective function:",
-                     "15,41,empty", "10,61,Box constraints:", "15,81,-1.23457e-",
-                     "165,81,1.23457e+1", "10,101,Accuracy:", "15,121,1.23456e-3"};
+      << QStringList{"10,1,Single objective problem",
+                     "10,21,Objective function:",
+                     "15,41,empty",
+                     "10,61,Box constraints:",
+                     "15,81,-1.23457e-",
+                     "165,81,1.23457e+1",
+                     "10,101,Accuracy:",
+                     "15,121,1.23456e-3"};
   QTest::newRow("no variables: nothing drawn")
       << Setup([](Problem& p) { p.variableCount = 0; }) << QStringList{};
 }
@@ -159,7 +183,8 @@ void tst_SummaryView::paintsEveryItemOnItsLine() {
   for (int line = 0; line < lines; ++line) {
     bool ink = false;
     for (int y = 20 * line + 1; y < 20 * line + 21 && !ink; ++y) {
-      for (int x = 10; x < 250 && !ink; ++x) ink = IsInk(image.pixel(int(x * ratio), int(y * ratio)));
+      for (int x = 10; x < 250 && !ink; ++x)
+        ink = IsInk(image.pixel(int(x * ratio), int(y * ratio)));
     }
     QVERIFY2(ink, qPrintable(QStringLiteral("line %1 has no text").arg(line)));
   }
@@ -173,7 +198,8 @@ void tst_SummaryView::paintsEveryItemOnItsLine() {
   // The upper bounds start at x = 165: the band between the two columns on a
   // bound line is clear ("       -12" ends well before).
   bool between = false;
-  for (int x = 120; x < 160; ++x) between = between || IsInk(image.pixel(int(x * ratio), int(85 * ratio)));
+  for (int x = 120; x < 160; ++x)
+    between = between || IsInk(image.pixel(int(x * ratio), int(85 * ratio)));
   QVERIFY(!between);
 }
 
@@ -199,7 +225,9 @@ void tst_SummaryView::printedSummaryScalesToThePrinterAndContinuesOnNewPages() {
   QPdfWriter fine(f.Path(QStringLiteral("fine.pdf")));
   fine.setResolution(1200);
   // 1200 dpi against the screen's resolution: a page that reads like the window.
-  QVERIFY(std::abs(CKARVENView::PrintScale(fine) * QGuiApplication::primaryScreen()->logicalDotsPerInchY() - 1200.0) < 1e-6);
+  QVERIFY(std::abs(CKARVENView::PrintScale(fine) *
+                       QGuiApplication::primaryScreen()->logicalDotsPerInchY() -
+                   1200.0) < 1e-6);
   QCOMPARE(view->Print(fine), 1);
 
   // A hundred variables need about 2100 layout units: more than one A4 page.

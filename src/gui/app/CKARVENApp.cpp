@@ -53,8 +53,8 @@ CKARVENApp::CKARVENApp(Prompter* prompter, FileChooser* chooser, const QString& 
     chooser_ = ownChooser_.get();
   }
   if (settingsFile.isEmpty()) {
-    settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            AppTitle(), AppTitle());
+    settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, AppTitle(),
+                                            AppTitle());
   } else {
     settings_ = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
   }
@@ -141,8 +141,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   frame_ = std::make_unique<CMainFrame>(*this, *doc_, view_);
   doc_->SetDialogParent(frame_.get());
   connect(doc_.get(), &CKARVENDoc::documentFileUsed, this, &CKARVENApp::AddToRecentFileList);
-  connect(doc_.get(), &CKARVENDoc::documentFileFailed, this,
-          &CKARVENApp::RemoveFromRecentFileList);
+  connect(doc_.get(), &CKARVENDoc::documentFileFailed, this, &CKARVENApp::RemoveFromRecentFileList);
   frame_->UpdateRecentFileMenu(recentFiles_);
 
   if (printOnly) {

@@ -109,9 +109,9 @@ bool CKARVENDoc::DoSave(const QString& path) {
 bool CKARVENDoc::SaveModified() {
   if (!modified_) return true;
   const QString name = pathName_.isEmpty() ? title_ : pathName_;
-  const QMessageBox::StandardButton answer = prompter_.Ask(
-      dialogParent_, tr(kAppTitle), tr("Save changes to %1?").arg(name),
-      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
+  const QMessageBox::StandardButton answer =
+      prompter_.Ask(dialogParent_, tr(kAppTitle), tr("Save changes to %1?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
   if (answer == QMessageBox::Yes) return OnFileSave();
   return answer == QMessageBox::No;
 }

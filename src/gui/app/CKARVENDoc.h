@@ -11,7 +11,7 @@ class QWidget;
 namespace karven {
 class RandomSource;
 class Workbench;
-}
+}  // namespace karven
 
 namespace karven::gui {
 

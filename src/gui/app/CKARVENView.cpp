@@ -1,13 +1,12 @@
 #include "app/CKARVENView.h"
 
-#include <algorithm>
-
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "problem/Problem.h"
 
@@ -28,8 +27,9 @@ CKARVENView::CKARVENView(const Problem& problem, QWidget* parent)
     : QWidget(parent), problem_(problem) {
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
-  setWhatsThis(tr("The summary of the problem: its objective functions, its constraints, "
-                  "the box of the variables and the accuracy."));
+  setWhatsThis(
+      tr("The summary of the problem: its objective functions, its constraints, "
+         "the box of the variables and the accuracy."));
 }
 
 void CKARVENView::UpdateSummary() {
@@ -56,7 +56,8 @@ QSize CKARVENView::minimumSizeHint() const { return sizeHint(); }
 void CKARVENView::Draw(QPainter& painter, const std::vector<SummaryItem>& items, int lineOffset) {
   const int ascent = painter.fontMetrics().ascent();
   for (const SummaryItem& item : items) {
-    painter.drawText(QPointF(item.x, item.y - lineOffset + ascent), QString::fromStdString(item.text));
+    painter.drawText(QPointF(item.x, item.y - lineOffset + ascent),
+                     QString::fromStdString(item.text));
   }
 }
 

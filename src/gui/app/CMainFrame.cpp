@@ -18,10 +18,10 @@
 #include <QWhatsThis>
 
 #include "app/CKARVENApp.h"
-#include "app/HelpWindow.h"
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
 #include "app/CommandIds.h"
+#include "app/HelpWindow.h"
 
 namespace karven::gui {
 
@@ -30,9 +30,9 @@ namespace {
 // Commands that change what a run uses (the problem, the settings, the current
 // point, the Pareto set) or start another run: disabled while a run is busy.
 const QSet<int> kRunSensitive = {
-    kFileNew,      kFileOpen,         kEdit,           kOptimum,          kSet,
-    kPowellMethod, kConjugateGradients, kDirectSearch, kPenaltyFunctions, kLagrangeFunctions,
-    kCluster,      kTripleScheme,     kMulticriteria,  kFunction,         kUcmSettings,
+    kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
+    kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
+    kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
     kNlpSettings,  kGlobalSettings,
 };
 
@@ -40,10 +40,11 @@ const QSet<int> kRunSensitive = {
 // of the problem editor, the result tables and the settings) stay disabled
 // until their dialogs are connected.
 const QList<int> kConnectedCommands = {
-    kFileNew,         kFileOpen,        kFileSave,         kFileSaveAs,   kFilePrint,
-    kFilePrintPreview, kFilePrintSetup, kAppExit,          kViewToolbar,  kViewStatusBar,
-    kPowellMethod,    kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
-    kCluster,         kTripleScheme,    kHelpFinder,       kAppAbout,     kContextHelp,
+    kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
+    kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
+    kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
+    kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
+    kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
     kHelp,
 };
 
@@ -92,13 +93,15 @@ void CMainFrame::CreateActions() {
   a = AddCommand(kFileNew, tr("&New"), tr("Create a new problem"), tr("New"));
   a->setShortcut(QKeySequence(tr("Ctrl+N")));
   a->setIcon(ThemeIcon("document-new", ":/icons/new.svg"));
-  a->setWhatsThis(tr("New: starts a new problem with three variables in the box [-12, 12] and "
-                     "the accuracy 0.01."));
+  a->setWhatsThis(
+      tr("New: starts a new problem with three variables in the box [-12, 12] and "
+         "the accuracy 0.01."));
   a = AddCommand(kFileOpen, tr("&Open..."), tr("Open an existing problem file"), tr("Open"));
   a->setShortcut(QKeySequence(tr("Ctrl+O")));
   a->setIcon(ThemeIcon("document-open", ":/icons/open.svg"));
-  a->setWhatsThis(tr("Open: reads a problem file. Functions from libraries are loaded only "
-                     "when you allow it."));
+  a->setWhatsThis(
+      tr("Open: reads a problem file. Functions from libraries are loaded only "
+         "when you allow it."));
   a = AddCommand(kFileSave, tr("&Save"), tr("Save the problem to its file"), tr("Save"));
   a->setShortcut(QKeySequence(tr("Ctrl+S")));
   a->setIcon(ThemeIcon("document-save", ":/icons/save.svg"));
@@ -117,8 +120,9 @@ void CMainFrame::CreateActions() {
   AddCommand(kAppExit, tr("E&xit"), tr("Quit the program; asks to save a changed problem"));
 
   a = AddCommand(kEdit, tr("&Edit"), QString());
-  a->setWhatsThis(tr("Edit: the sizes, the accuracy and the type of the problem, and from "
-                     "there its functions and its box."));
+  a->setWhatsThis(
+      tr("Edit: the sizes, the accuracy and the type of the problem, and from "
+         "there its functions and its box."));
 
   a = AddCommand(kViewToolbar, tr("&Toolbar"), tr("Show or hide the toolbar"));
   a->setCheckable(true);
@@ -128,20 +132,24 @@ void CMainFrame::CreateActions() {
   a->setChecked(true);
 
   a = AddCommand(kPowellMethod, tr("&Powell method"));
-  a->setWhatsThis(tr("Powell method: minimises the objective over the box with Brent's "
-                     "principal-axis method, without derivatives."));
+  a->setWhatsThis(
+      tr("Powell method: minimises the objective over the box with Brent's "
+         "principal-axis method, without derivatives."));
   a = AddCommand(kConjugateGradients, tr("&Conjugative gradients"));
-  a->setWhatsThis(tr("Conjugate gradients: Polak-Ribiere directions with numerical gradients "
-                     "on the free variables of the box."));
+  a->setWhatsThis(
+      tr("Conjugate gradients: Polak-Ribiere directions with numerical gradients "
+         "on the free variables of the box."));
   a = AddCommand(kDirectSearch, tr("&Direct search"));
   a->setWhatsThis(tr("Direct search: the Hooke-Jeeves pattern search over the box."));
   a = AddCommand(kPenaltyFunctions, tr("&Penalty functions"),
                  tr("Minimization with penalty functioons method"));
-  a->setWhatsThis(tr("Penalty functions: minimises the objective under the constraints through "
-                     "a sequence of penalised problems."));
+  a->setWhatsThis(
+      tr("Penalty functions: minimises the objective under the constraints through "
+         "a sequence of penalised problems."));
   a = AddCommand(kLagrangeFunctions, tr("&Lagrange functions"));
-  a->setWhatsThis(tr("Lagrange functions: the method of multipliers for the constrained "
-                     "problem."));
+  a->setWhatsThis(
+      tr("Lagrange functions: the method of multipliers for the constrained "
+         "problem."));
   a = AddCommand(kCluster, tr("&Cluster"));
   a->setWhatsThis(tr("Cluster: global search by random samples, clusters and local searches."));
   a = AddCommand(kTripleScheme, tr("Triple sheme"));
@@ -156,8 +164,8 @@ void CMainFrame::CreateActions() {
   AddCommand(kGlobalSettings, tr("Global settings"), tr("Global optimization settings"));
 
   a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
-  a = AddCommand(kAppAbout, tr("&About KARVEN..."),
-                 tr("Show the program's name, version and icon"), tr("About"));
+  a = AddCommand(kAppAbout, tr("&About KARVEN..."), tr("Show the program's name, version and icon"),
+                 tr("About"));
   a->setIcon(ThemeIcon("help-about", ":/icons/about.svg"));
   a = AddCommand(kContextHelp, tr("Help"),
                  tr("Click a command or a part of the window to read what it does"), tr("Help"));
@@ -282,8 +290,7 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kFileSave], &QAction::triggered, &doc_, [this] { doc_.OnFileSave(); });
   connect(actions_[kFileSaveAs], &QAction::triggered, &doc_, [this] { doc_.OnFileSaveAs(); });
   connect(actions_[kFilePrint], &QAction::triggered, this, &CMainFrame::OnFilePrint);
-  connect(actions_[kFilePrintPreview], &QAction::triggered, this,
-          &CMainFrame::OnFilePrintPreview);
+  connect(actions_[kFilePrintPreview], &QAction::triggered, this, &CMainFrame::OnFilePrintPreview);
   connect(actions_[kFilePrintSetup], &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
   connect(actions_[kAppExit], &QAction::triggered, this, &QWidget::close);
   connect(actions_[kViewToolbar], &QAction::toggled, toolBar_, &QWidget::setVisible);
@@ -325,7 +332,8 @@ void CMainFrame::UpdateCommandUI() {
   const bool busy = doc_.IsBusy();
   for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
     if (it.key() == kFileMruFile1) continue;
-    const bool enabled = available_.contains(it.key()) && !(busy && kRunSensitive.contains(it.key()));
+    const bool enabled =
+        available_.contains(it.key()) && !(busy && kRunSensitive.contains(it.key()));
     it.value()->setEnabled(enabled);
   }
   for (QAction* action : recentActions_) action->setEnabled(!busy);

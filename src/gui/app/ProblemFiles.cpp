@@ -27,14 +27,14 @@ bool PrompterLibraryPolicy::MayLoadLibraries(const std::string& file,
                                   "The problem file %1 takes functions from these libraries:\n%2"
                                   "\n\nLoading a library runs its code. Load the libraries?")
           .arg(name, list);
-  allowed_ = prompter_.Ask(parent_, QStringLiteral("KARVEN"), text,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) ==
-             QMessageBox::Yes;
+  allowed_ =
+      prompter_.Ask(parent_, QStringLiteral("KARVEN"), text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Question) == QMessageBox::Yes;
   return allowed_;
 }
 
-bool ReadProblemFile(Workbench& workbench, const QString& path, Prompter& prompter,
-                     QWidget* parent, QString* message, QString* warning) {
+bool ReadProblemFile(Workbench& workbench, const QString& path, Prompter& prompter, QWidget* parent,
+                     QString* message, QString* warning) {
   PrompterLibraryPolicy policy(prompter, parent);
   const ProblemLoadResult result = LoadProblemFile(LocalPath(path), workbench.problem, policy);
   if (!result.ok()) {

@@ -18,7 +18,8 @@ class Prompter;
 // libraries a problem file names may be loaded (loading runs their code).
 class PrompterLibraryPolicy : public LibraryPolicy {
  public:
-  PrompterLibraryPolicy(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent) {}
+  PrompterLibraryPolicy(Prompter& prompter, QWidget* parent)
+      : prompter_(prompter), parent_(parent) {}
   bool MayLoadLibraries(const std::string& file, const std::vector<std::string>& paths) override;
   int Questions() const { return questions_; }
   bool Allowed() const { return allowed_; }
@@ -34,8 +35,8 @@ class PrompterLibraryPolicy : public LibraryPolicy {
 // problem is unchanged and *message holds the core's text for the user. A file
 // that loads but whose allowed libraries could not be loaded leaves a note in
 // *warning (libraries the user refused are not mentioned again).
-bool ReadProblemFile(Workbench& workbench, const QString& path, Prompter& prompter,
-                     QWidget* parent, QString* message, QString* warning = nullptr);
+bool ReadProblemFile(Workbench& workbench, const QString& path, Prompter& prompter, QWidget* parent,
+                     QString* message, QString* warning = nullptr);
 // Writes the problem to path; on failure *message holds the reason.
 bool WriteProblemFile(Workbench& workbench, const QString& path, QString* message);
 

@@ -10,8 +10,7 @@
 
 namespace karven::gui {
 
-SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent)
-    : QDialog(parent), monitor_(monitor) {
+SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), monitor_(monitor) {
   setWindowTitle(tr("Process"));
   setModal(false);
   auto* grid = new QGridLayout(this);

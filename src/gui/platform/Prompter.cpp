@@ -12,14 +12,15 @@ QMessageBox::StandardButton MessageBoxPrompter::Ask(QWidget* parent, const QStri
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-
 QMessageBox::StandardButton StderrPrompter::Ask(QWidget*, const QString& caption,
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::Icon) {
-  std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
-               QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit().constData());
-  for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
+  std::fprintf(
+      stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
+      QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit().constData());
+  for (QMessageBox::StandardButton answer :
+       {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
     if (buttons.testFlag(answer)) return answer;
   }
   return QMessageBox::NoButton;

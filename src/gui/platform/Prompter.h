@@ -16,8 +16,7 @@ class Prompter {
   // Shows text under caption with the given buttons and icon; returns the button
   // pressed. parent may be null (a box without owner window).
   virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption,
-                                          const QString& text,
-                                          QMessageBox::StandardButtons buttons,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
                                           QMessageBox::Icon icon) = 0;
 
   // A message with one "OK" button.
