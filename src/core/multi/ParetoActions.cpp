@@ -28,12 +28,12 @@ ParetoActions::Status ParetoActions::Convert(Workbench& workbench, std::string* 
   // point cannot lay out more equality values than constraint values.
   if (problem.equalityCount > problem.constraintCount || problem.equalityCount < 0 ||
       problem.variableCount < 0 || problem.objectiveCount < 0) {
-    Say(message, "The problem's counts cannot lay out a point: " +
-                     std::to_string(problem.variableCount) + " variables, " +
-                     std::to_string(problem.equalityCount) + " equalities among " +
-                     std::to_string(problem.constraintCount) + " constraints, " +
-                     std::to_string(problem.objectiveCount) +
-                     " objectives; the equalities must not exceed the constraints.");
+    Say(message,
+        "The problem's counts cannot lay out a point: " + std::to_string(problem.variableCount) +
+            " variables, " + std::to_string(problem.equalityCount) + " equalities among " +
+            std::to_string(problem.constraintCount) + " constraints, " +
+            std::to_string(problem.objectiveCount) +
+            " objectives; the equalities must not exceed the constraints.");
     return kSizesRefused;
   }
   if (!workbench.paretoSet.Resize(problem.variableCount, problem.objectiveCount,

@@ -13,13 +13,6 @@ namespace {
 constexpr const char* kNoCell = "****";
 constexpr int kFieldWidth = 10;
 
-std::string Format(const char* format, double value) {
-  const int length = std::snprintf(nullptr, 0, format, value);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, value);
-  return text;
-}
-
 std::string Header(char group, int j) { return group + std::to_string(j); }
 
 void Say(std::string* message, const std::string& text) {
@@ -52,7 +45,7 @@ std::string SetFile::CellText(const ParetoSet& set, int col, int row) {
     value = set.GetInequality(col - n - a, p);
   else
     value = set.GetObjective(col - n - m, p);
-  return Format("%6.4lf", value);
+  return FormatDouble("%6.4lf", value);
 }
 
 bool SetFile::StoreCellText(ParetoSet& set, int col, int row, std::string_view text) {

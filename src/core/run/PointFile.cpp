@@ -24,12 +24,7 @@ std::string PointFile::Text(const double* x, int n) {
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, "%3i\n", n);
   text += buffer;
-  for (int i = 0; i < n; ++i) {
-    const int length = std::snprintf(nullptr, 0, "%15.7lf   ", x[i]);
-    std::string value(static_cast<std::size_t>(length), '\0');
-    std::snprintf(value.data(), value.size() + 1, "%15.7lf   ", x[i]);
-    text += value;
-  }
+  for (int i = 0; i < n; ++i) text += FormatDouble("%15.7lf   ", x[i]);
   return text;
 }
 

@@ -128,6 +128,17 @@ std::vector<TextWord> SplitWords(std::string_view text) {
   return words;
 }
 
+std::string FormatDouble(const char* format, double value) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  // uselocale switches this thread only; the locale of the others stays.
+  const locale_t previous = cLocale != nullptr ? uselocale(cLocale) : nullptr;
+  const int length = std::snprintf(nullptr, 0, format, value);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::snprintf(text.data(), text.size() + 1, format, value);
+  if (previous != nullptr) uselocale(previous);
+  return text;
+}
+
 bool ParseDoubleWord(std::string_view word, double* value) {
   bool negative = false;
   if (!word.empty() && (word.front() == '+' || word.front() == '-')) {

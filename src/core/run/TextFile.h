@@ -27,6 +27,12 @@ struct TextWord {
 };
 std::vector<TextWord> SplitWords(std::string_view text);
 
+// One double formatted by a printf format (one conversion, such as "%6.4lf")
+// in the "C" locale, so that the decimal mark is "." whatever locale the
+// program runs in: a windowed program takes the user's locale, whose mark may
+// be ",", and the files and texts of the workbench are read back with ".".
+std::string FormatDouble(const char* format, double value);
+
 // A whole word as "%lf" reads it: optional sign, decimal digits with fraction
 // and exponent, or inf/nan. A word with anything after the number is refused.
 bool ParseDoubleWord(std::string_view word, double* value);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "run/TextFile.h"
+
 namespace karven {
 
 namespace {
@@ -292,11 +294,8 @@ std::string MethodSettings::FieldText(const Field& field) const {
       return std::to_string(this->*field.intMember);
     case T::Int16:
       return std::to_string(this->*field.int16Member);
-    case T::Double: {
-      char buffer[64];
-      std::snprintf(buffer, sizeof buffer, "%.15g", this->*field.doubleMember);
-      return buffer;
-    }
+    case T::Double:
+      return FormatDouble("%.15g", this->*field.doubleMember);
   }
   return {};
 }

@@ -9,6 +9,7 @@
 
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
+#include "run/CommaLocale.h"
 #include "run/Workbench.h"
 
 namespace karven {
@@ -59,6 +60,19 @@ TEST_F(SetFileTest, DemonstrationPointsAreWrittenByteForByte) {
   EXPECT_EQ(ReadFile(Path("demo.set")), kDemonstrationFile);
   // Nothing but the file itself is left in the directory.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// The table window runs in the user's locale; cells and file keep their ".".
+TEST_F(SetFileTest, DemonstrationPointsAreWrittenWithADecimalPointInACommaLocale) {
+  const test::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+  auto wb = std::make_unique<Workbench>();
+  wb->New();
+  EXPECT_EQ(SetFile::Text(wb->paretoSet), kDemonstrationFile);
+  ParetoSet loaded;
+  std::string message;
+  ASSERT_EQ(SetFile::Parse(kDemonstrationFile, &loaded, &message), SetFile::kOk) << message;
+  EXPECT_EQ(loaded.GetObjective(2, 1), 13.0);
 }
 
 TEST_F(SetFileTest, CellTextsFollowTheGroupsAndMarkCellsOutsideTheSet) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "run/CommaLocale.h"
 #include "run/PointFile.h"
 
 namespace karven {
@@ -44,6 +45,19 @@ TEST_F(PointFileTest, WritesTheCountLineThenTheValuesWithoutALineEnd) {
   std::string message;
   ASSERT_EQ(PointFile::Write(x, 2, Path("p.opt"), &message), PointFile::kOk) << message;
   EXPECT_EQ(ReadFile(Path("p.opt")), "  2\n      1.5000000        -2.2500000   ");
+}
+
+// A windowed program runs in the user's locale; the file keeps its ".".
+TEST_F(PointFileTest, ValuesAreWrittenWithADecimalPointInACommaLocale) {
+  const test::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+  const double x[] = {1.5, -2.25};
+  const std::string text = PointFile::Text(x, 2);
+  EXPECT_EQ(text, "  2\n      1.5000000        -2.2500000   ");
+  int read = 0;
+  std::string message;
+  ASSERT_EQ(PointFile::Parse(text, working.data(), 2, &read, &message), PointFile::kOk) << message;
+  EXPECT_EQ(working[1], -2.25);
 }
 
 TEST_F(PointFileTest, ReadingTakesAtMostNValuesAndLeavesTheOthers) {

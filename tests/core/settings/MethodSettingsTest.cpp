@@ -6,6 +6,7 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
+#include "run/CommaLocale.h"
 #include "run/Workbench.h"
 #include "settings/MethodSettings.h"
 
@@ -210,6 +211,18 @@ TEST(MethodSettings, NlpDialogShowsTheStartValuesInValidationOrder) {
   EXPECT_EQ(choice->choices[settings.nlpUnconstrainedMethod], "Direct search");
 }
 
+// The dialogs run in the user's locale; a value they show must read back.
+TEST(MethodSettings, DoublesAreShownWithADecimalPointInACommaLocale) {
+  const test::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+  MS settings;
+  const MS::Field* step = MS::FindField("dsInitialStep");
+  EXPECT_EQ(settings.FieldText(*step), "0.01");
+  std::string prompt;
+  EXPECT_EQ(settings.SetFromText("dsInitialStep", settings.FieldText(*step), &prompt), MS::kSetOk)
+      << prompt;
+}
+
 TEST(MethodSettings, ApplyGroupStopsAtTheFirstBadFieldAndStoresNothing) {
   MS settings;
   settings.nlpUnconstrainedMethod = 2;  // a choice stored before the reading stays
@@ -248,9 +261,9 @@ TEST(MethodSettings, ApplyGroupStopsAtTheFirstBadFieldAndStoresNothing) {
 TEST(MethodSettings, NewAndReadingAProblemLeaveEverySettingAsItWas) {
   auto wb = std::make_unique<Workbench>();
   std::string prompt;
-  for (const char* assignment : {"ucmMaxIterations=7", "powellVersion=2", "dsStepDecrement=0.5",
-                                 "nlpUnconstrainedMethod=0", "lagrangeControl=2.5",
-                                 "globalLocalMethod=0", "clusterNlpIterations=9"})
+  for (const char* assignment :
+       {"ucmMaxIterations=7", "powellVersion=2", "dsStepDecrement=0.5", "nlpUnconstrainedMethod=0",
+        "lagrangeControl=2.5", "globalLocalMethod=0", "clusterNlpIterations=9"})
     ASSERT_EQ(wb->settings.SetAssignment(assignment, &prompt), MS::kSetOk) << assignment;
   std::vector<std::string> before;
   for (const MS::Field& f : MS::Fields()) before.push_back(wb->settings.FieldText(f));
