@@ -71,6 +71,7 @@ class tst_MainFrame : public QObject {
   void statusBarShowsPromptsAndIdleText_data();
   void statusBarShowsPromptsAndIdleText();
   void statusBarHasTheIndicatorPanes();
+  void hiddenToolbarStaysHiddenAtTheNextStart();
   void acceleratorsReachTheirCommands();
   void aboutBoxShowsIconVersionAndOk();
   void helpOpensTheGuideAndShiftF1EntersWhatsThis();
@@ -221,6 +222,18 @@ void tst_MainFrame::statusBarHasTheIndicatorPanes() {
   for (const char* pane : {"For help, press F1", "CAP", "NUM", "SCRL"}) {
     QVERIFY2(texts.contains(QString::fromLatin1(pane)), pane);
   }
+}
+
+void tst_MainFrame::hiddenToolbarStaysHiddenAtTheNextStart() {
+  AppFixture f;
+  f.app->Frame().Action(kViewToolbar)->trigger();
+  QVERIFY(f.app->Frame().ToolBar()->isHidden());
+  QVERIFY(f.app->Frame().close());
+  f.Start();
+  QVERIFY(f.app->Frame().ToolBar()->isHidden());
+  QVERIFY(!f.app->Frame().Action(kViewToolbar)->isChecked());
+  f.app->Frame().Action(kViewToolbar)->trigger();
+  QVERIFY(!f.app->Frame().ToolBar()->isHidden());
 }
 
 void tst_MainFrame::acceleratorsReachTheirCommands() {

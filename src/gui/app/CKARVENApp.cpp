@@ -155,6 +155,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);
   frame_->restoreState(settings_->value(QLatin1String(kStateKey)).toByteArray());
+  frame_->SyncViewChecks();
   frame_->show();
   return kEnterEventLoop;
 }

@@ -361,6 +361,11 @@ void CMainFrame::UpdateRecentFileMenu(const QStringList& files) {
   UpdateCommandUI();
 }
 
+void CMainFrame::SyncViewChecks() {
+  actions_[kViewToolbar]->setChecked(!toolBar_->isHidden());
+  actions_[kViewStatusBar]->setChecked(!statusBar()->isHidden());
+}
+
 void CMainFrame::UpdateTitle() {
   setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), CKARVENApp::AppTitle()));
 }

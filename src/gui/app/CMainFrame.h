@@ -41,6 +41,8 @@ class CMainFrame : public QMainWindow {
   // Rebuilds the recent-file entries of the File menu.
   void UpdateRecentFileMenu(const QStringList& files);
   void UpdateTitle();
+  // The View menu's check marks from the bars' visibility (after a restored state).
+  void SyncViewChecks();
 
   static QString IdleText();
 

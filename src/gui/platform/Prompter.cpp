@@ -16,14 +16,19 @@ QMessageBox::StandardButton StderrPrompter::Ask(QWidget*, const QString& caption
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::Icon) {
-  std::fprintf(
-      stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
-      QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toLocal8Bit().constData());
-  for (QMessageBox::StandardButton answer :
+  QMessageBox::StandardButton answer = QMessageBox::NoButton;
+  for (QMessageBox::StandardButton cautious :
        {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
-    if (buttons.testFlag(answer)) return answer;
+    if (buttons.testFlag(cautious)) {
+      answer = cautious;
+      break;
+    }
   }
-  return QMessageBox::NoButton;
+  QString line = caption + QStringLiteral(": ") + text;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (answer == QMessageBox::No) line += QStringLiteral(" [No]");
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  return answer;
 }
 
 }  // namespace karven::gui
