@@ -16,6 +16,10 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/SimpleIll.h"
+#include "bm/RandomSource.h"
+#include "problem/LibraryPolicy.h"
+#include "problem/ProblemFile.h"
+#include "run/RunCommands.h"
 #include "run/Workbench.h"
 
 using namespace karven;
@@ -70,6 +74,8 @@ class tst_RunCommands : public QObject {
  private slots:
   void solveCommandEndsWithTheFunctionMessage_data();
   void solveCommandEndsWithTheFunctionMessage();
+  void everyCommandRunsItsMethodOnAnExample_data();
+  void everyCommandRunsItsMethodOnAnExample();
   void progressWindowShowsItsTextsOnlyWhenRefreshed();
   void progressWindowButtonsStopAndHide_data();
   void progressWindowButtonsStopAndHide();
@@ -114,6 +120,66 @@ void tst_RunCommands::solveCommandEndsWithTheFunctionMessage() {
   QVERIFY(f.app->Frame().findChildren<SimpleIll*>().isEmpty());
   QVERIFY(f.app->Frame().Action(kFileNew)->isEnabled());
   QCOMPARE(f.app->GetWorkbench().monitor.busy, 0);
+}
+
+void tst_RunCommands::everyCommandRunsItsMethodOnAnExample_data() {
+  QTest::addColumn<QString>("example");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("method");
+  const QList<QPair<int, RunMethod>> commands = {
+      {kPowellMethod, RunMethod::kPowell},
+      {kConjugateGradients, RunMethod::kConjugateGradients},
+      {kDirectSearch, RunMethod::kDirectSearch},
+      {kPenaltyFunctions, RunMethod::kPenalty},
+      {kLagrangeFunctions, RunMethod::kLagrange},
+      {kCluster, RunMethod::kCluster},
+      {kTripleScheme, RunMethod::kCovering},
+  };
+  for (const auto& [command, method] : commands) {
+    QTest::newRow(qPrintable(QStringLiteral("constrained / %1").arg(command)))
+        << "constrained.karven" << command << int(method);
+  }
+  QTest::newRow("multicriteria / direct search")
+      << "two-objectives.karven" << int(kDirectSearch) << int(RunMethod::kDirectSearch);
+  QTest::newRow("multicriteria / penalty")
+      << "two-objectives.karven" << int(kPenaltyFunctions) << int(RunMethod::kPenalty);
+}
+
+// The command, opened from the File menu and run through the window, ends with
+// the same message and the same evaluations as the core's run of its method on
+// the same file with the same random steps.
+void tst_RunCommands::everyCommandRunsItsMethodOnAnExample() {
+  QFETCH(QString, example);
+  QFETCH(int, command);
+  QFETCH(int, method);
+  constexpr std::uint32_t kSeed = 4242;
+  const QString path = QStringLiteral(KARVEN_EXAMPLES_DIR) + QLatin1Char('/') + example;
+
+  AppFixture f;
+  f.chooser.openNames << path;
+  f.app->Frame().Action(kFileOpen)->trigger();
+  QCOMPARE(f.app->Frame().windowTitle(), example + QStringLiteral(" - KARVEN"));
+  LcgRandomSource random(kSeed);
+  f.app->Doc().SetRandomSource(&random);
+  const int pointsBefore = f.app->GetWorkbench().paretoSet.GetPointCount();
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(command)->trigger();
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+
+  auto core = std::make_unique<Workbench>();
+  FixedLibraryPolicy policy(false);
+  QVERIFY(LoadProblemFile(path.toStdString(), core->problem, policy).ok());
+  LcgRandomSource coreRandom(kSeed);
+  RunReport expected;
+  QCOMPARE(RunCommands(*core, nullptr, &coreRandom).Run(RunMethod(method), &expected),
+           int(RunCommands::kRunDone));
+
+  QCOMPARE(report.method, RunMethod(method));
+  QCOMPARE(f.prompter.Texts(), QStringList{QString::fromStdString(expected.message)});
+  QCOMPARE(report.evaluations, expected.evaluations);
+  const bool multi = core->problem.problemType == kMultiCriteria;
+  QCOMPARE(f.app->GetWorkbench().paretoSet.GetPointCount(), pointsBefore + (multi ? 1 : 0));
 }
 
 void tst_RunCommands::progressWindowShowsItsTextsOnlyWhenRefreshed() {
