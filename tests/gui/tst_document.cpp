@@ -273,9 +273,9 @@ void tst_Document::recentFilesKeepTheFourLatestInTheIniFile() {
   // Kept in the INI file and read at the next start.
   {
     QSettings ini(f.IniFile(), QSettings::IniFormat);
-    QCOMPARE(ini.value(QStringLiteral("Recent File List/File1")).toString(), paths[2]);
-    QCOMPARE(ini.value(QStringLiteral("Recent File List/File4")).toString(), paths[1]);
-    QVERIFY(!ini.contains(QStringLiteral("Recent File List/File5")));
+    QCOMPARE(ini.value(QStringLiteral("RecentFileList/File1")).toString(), paths[2]);
+    QCOMPARE(ini.value(QStringLiteral("RecentFileList/File4")).toString(), paths[1]);
+    QVERIFY(!ini.contains(QStringLiteral("RecentFileList/File5")));
   }
   f.Start();
   QCOMPARE(f.app->RecentFiles(), expected);
@@ -299,7 +299,7 @@ void tst_Document::recentFileThatVanishedLeavesTheList() {
   QCOMPARE(f.app->RecentFiles(), QStringList{kept});
   QCOMPARE(RecentMenuTexts(f.app->Frame()), QStringList{"&1 " + kept});
   QSettings ini(f.IniFile(), QSettings::IniFormat);
-  QVERIFY(!ini.contains(QStringLiteral("Recent File List/File2")));
+  QVERIFY(!ini.contains(QStringLiteral("RecentFileList/File2")));
 }
 
 void tst_Document::startWithAFileOpensItOrEnds() {

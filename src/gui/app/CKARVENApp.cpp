@@ -32,7 +32,7 @@ static void InitKarvenResources() { Q_INIT_RESOURCE(karven); }
 namespace karven::gui {
 
 namespace {
-const char* const kRecentSection = "Recent File List";
+const char* const kRecentSection = "RecentFileList";
 const char* const kGeometryKey = "Settings/MainFrameGeometry";
 const char* const kStateKey = "Settings/MainFrameState";
 
