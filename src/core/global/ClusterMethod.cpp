@@ -18,6 +18,8 @@ const char* ClusterMethod::StatusText(int code) {
       return "the point store or the local search could not be allocated";
     case kNoSeeds:
       return "no seed points (\"Seeds number\" is 0)";
+    case kNoEvaluator:
+      return "no evaluator was given to the run";
     default:
       return "status of the last local search";
   }
@@ -29,6 +31,10 @@ ClusterMethod::ClusterMethod(Workbench& workbench, RandomSource& random)
 ClusterMethod::~ClusterMethod() { Release(); }
 
 void ClusterMethod::EvaluateVector(const double* point, double* out) {
+  if (evaluator == nullptr) {
+    status = PenaltyMethod::kEvaluationError;
+    return;
+  }
   evaluator->EvaluateVector(point, out);
   status = evaluator->status;
 }
@@ -76,6 +82,10 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   localSearches = 0;
   finalPointCount = 0;
 
+  if (evaluator == nullptr) {
+    status = kNoEvaluator;
+    return status;
+  }
   const MethodSettings& settings = workbench_.settings;
   const int seeds = settings.clusterSeeds;
   // Without seed points there is nothing to start from: return at once.

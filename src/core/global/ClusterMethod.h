@@ -34,6 +34,7 @@ class ClusterMethod : public LineSearch {
     // Lagrange method's code; a normal end of either reads as 0, a stop as 1).
     kNoMemory = 1,  // the point store or the local search could not be allocated
     kNoSeeds = 20,  // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
+    kNoEvaluator = 21,  // Run was called without an evaluator: nothing evaluated, x unchanged
   };
   // Text of the codes this method adds; local search codes are read with the
   // local search's own StatusText.
@@ -46,7 +47,8 @@ class ClusterMethod : public LineSearch {
   ClusterMethod(Workbench& workbench, RandomSource& random);
   ~ClusterMethod() override;
 
-  // Forwards to the evaluator and takes over its status.
+  // Forwards to the evaluator and takes over its status (without an evaluator:
+  // status 2, an evaluation error, and out is not written).
   void EvaluateVector(const double* point, double* out) override;
 
   // n variables, m constraints of which a equalities; the box; x the start

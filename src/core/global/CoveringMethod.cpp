@@ -25,6 +25,8 @@ const char* CoveringMethod::StatusText(int code) {
       return "the whole box was covered, but no feasible point was found";
     case kBadConstant:
       return "a Lipschitz constant is negative or not a number";
+    case kNoEvaluator:
+      return "no evaluator was given to the run";
     default:
       return "unknown status";
   }
@@ -36,6 +38,10 @@ CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
 CoveringMethod::~CoveringMethod() { Release(); }
 
 void CoveringMethod::EvaluateVector(const double* point, double* out) {
+  if (evaluator == nullptr) {
+    status = PenaltyMethod::kEvaluationError;
+    return;
+  }
   evaluator->EvaluateVector(point, out);
   status = evaluator->status;
 }
@@ -97,6 +103,10 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   topLevel = 0;
   deepestLevel = 0;
   localSearches = 0;
+  if (evaluator == nullptr) {
+    status = kNoEvaluator;
+    return status;
+  }
 
   n_ = n;
   m_ = m;

@@ -37,6 +37,7 @@ class CoveringMethod : public LineSearch {
     kBoxLimit = 3,          // the box counter reached "Maximum iterations number"
     kNoFeasiblePoint = 4,   // covered, but no eps-feasible centre and no trusted first search
     kBadConstant = 5,       // a Lipschitz constant of the problem is negative or NaN
+    kNoEvaluator = 6,       // Run was called without an evaluator
   };
   static const char* StatusText(int code);
 
@@ -45,7 +46,8 @@ class CoveringMethod : public LineSearch {
   CoveringMethod(Workbench& workbench, RandomSource& random);
   ~CoveringMethod() override;
 
-  // Forwards to the evaluator and takes over its status.
+  // Forwards to the evaluator and takes over its status (without an evaluator:
+  // status 2, an evaluation error, and out is not written).
   void EvaluateVector(const double* point, double* out) override;
 
   // n variables, m constraints of which a equalities; the box; constants the

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "bm/RandomSource.h"
 #include "global/GlobalTestProblems.h"
+#include "nlp/LagrangeMethod.h"
+#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "run/Workbench.h"
 
@@ -101,6 +104,21 @@ TEST_F(ClusterMethodTest, NoSeedsReturnsAtOnceWithThePointUnchanged) {
   EXPECT_EQ(out.x, (std::vector<double>{1.25, -0.5}));
 }
 
+TEST_F(ClusterMethodTest, WithoutAnEvaluatorTheRunIsRefusedAtOnce) {
+  test::Define(*wb, kCamel);
+  Problem& p = wb->problem;
+  p.currentPoint[0] = 1.25;
+  LcgRandomSource random(7);
+  ClusterMethod method(*wb, random);
+  wb->evaluator.ResetCount();
+  EXPECT_EQ(method.Run(2, 0, 0, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
+                       p.currentPoint.data(), p.resultVector.data(),
+                       p.constraintMultipliers.data()),
+            ClusterMethod::kNoEvaluator);
+  EXPECT_EQ(wb->evaluator.evaluationCount, 0);
+  EXPECT_EQ(p.currentPoint[0], 1.25);
+}
+
 TEST_F(ClusterMethodTest, SamplesFollowTheGeneratorPointByPointAndRepeatForTheSameSeed) {
   test::Define(*wb, kBranin);
   wb->settings.clusterSeeds = 5;
@@ -189,6 +207,124 @@ TEST_F(ClusterMethodTest, AnInvertedBoxStillSamplesAndReturnsTheBestSampleByPena
   EXPECT_EQ(out.x, out.samples[byPhi]);
 }
 
+// The first outer iteration replayed on the recorded samples: stable order by
+// value, merging within 0.01, the mean pair distance halved (t = 1) as the
+// critical distance, and a centre wherever no earlier centre lies closer.
+// Without constraints phi is the objective. One outer iteration leaves exactly
+// those centres for the final pass.
+TEST_F(ClusterMethodTest, TheFirstIterationKeepsTheCentresOfHalfTheMeanDistance) {
+  test::Define(*wb, kCamel);
+  wb->settings.globalMaxIterations = 2;
+  const Outcome out = RunCluster(*wb, 8);
+  ASSERT_EQ(out.samples.size(), 40u);
+
+  struct Sample {
+    std::vector<double> x;
+    double phi;
+  };
+  std::vector<Sample> live;
+  for (const auto& x : out.samples) live.push_back({x, test::ObjectiveAt(*wb, x)});
+  std::stable_sort(live.begin(), live.end(),
+                   [](const Sample& a, const Sample& b) { return a.phi < b.phi; });
+  auto distance = [](const Sample& a, const Sample& b) {
+    return std::hypot(a.x[0] - b.x[0], a.x[1] - b.x[1], a.phi - b.phi);
+  };
+  for (std::size_t s = 0; s < live.size(); ++s) {
+    for (std::size_t k = s + 1; k < live.size();) {
+      if (distance(live[s], live[k]) <= 0.01) {
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+    }
+  }
+  double sum = 0.0;
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    for (std::size_t k = i + 1; k < live.size(); ++k) sum += distance(live[i], live[k]);
+  }
+  const double critical = sum / (live.size() * (live.size() - 1) / 2.0) / 2.0;
+  std::vector<std::size_t> centres;
+  for (std::size_t j = 0; j < live.size(); ++j) {
+    bool claimed = false;
+    for (std::size_t c : centres) claimed = claimed || distance(live[c], live[j]) < critical;
+    if (!claimed) centres.push_back(j);
+  }
+  ASSERT_GT(centres.size(), 1u);
+  ASSERT_LT(centres.size(), live.size());
+  EXPECT_EQ(out.finalPoints, static_cast<int>(centres.size()));
+  EXPECT_EQ(out.outerIterations, 1);
+}
+
+// One seed and one outer iteration, replayed with the local search on its own:
+// the sample, a short search from it ("NLP iterations number" and "UCM
+// iterations number"), the cluster's evaluation of the point reached, a full
+// search from there with the normal limits, and the evaluation of its end. The
+// valley is curved enough that the limits decide where each search stops; the
+// second row makes the short outer limit the larger one, so that a normal limit
+// left at its short value shows in either coordinate.
+TEST_F(ClusterMethodTest, OneIterationIsAShortSearchThenAFullSearchFromItsEnd) {
+  const GlobalProblem valley{"valley", {-2.0, -2.0}, {2.0, 2.0},
+                             "(x0,x1)=sqr(x1-sqr(x0))+0.01*sqr(1-x0)", {}, {}, 0.0};
+  constexpr std::uint32_t kSeed = 4;
+  struct Limits {
+    int shortOuter, shortInner, normalOuter, normalInner;
+  };
+  const MethodSettings defaults;
+  const Limits rows[] = {{defaults.clusterNlpIterations, defaults.clusterUcmIterations,
+                          defaults.nlpMaxIterations, defaults.ucmMaxIterations},
+                         {6, 5, 0, 250}};
+  for (const Limits& limits : rows) {
+    for (int local : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "normal outer limit " << limits.normalOuter
+                                      << (local == 0 ? ", Lagrange" : ", penalty"));
+      test::Define(*wb, valley);
+      wb->settings.globalLocalMethod = local;
+      wb->settings.clusterSeeds = 1;
+      wb->settings.globalMaxIterations = 2;
+      wb->settings.clusterNlpIterations = limits.shortOuter;
+      wb->settings.clusterUcmIterations = limits.shortInner;
+      wb->settings.nlpMaxIterations = limits.normalOuter;
+      wb->settings.ucmMaxIterations = limits.normalInner;
+      const Outcome out = RunCluster(*wb, kSeed);
+      ASSERT_EQ(out.outerIterations, 1);
+
+      const Problem& p = wb->problem;
+      LcgRandomSource draw(kSeed);
+      std::vector<double> x(2);
+      for (int j = 0; j < 2; ++j) {
+        x[j] = p.lowerBounds[j] + (p.upperBounds[j] - p.lowerBounds[j]) * draw.Next() / 32767.0;
+      }
+      LcgRandomSource random(kSeed);
+      NLPObjective objective(*wb);
+      std::unique_ptr<PenaltyMethod> search;
+      if (local == 0) {
+        search = std::make_unique<LagrangeMethod>(*wb, random);
+      } else {
+        search = std::make_unique<PenaltyMethod>(*wb, random);
+      }
+      search->evaluator = &objective;
+      std::vector<double> multipliers(1), vector(1);
+      auto replay = [&](int outer, int inner) {
+        search->iterationLimit = outer;
+        search->unconstrainedIterationLimit = inner;
+        wb->evaluator.ResetCount();
+        search->Run(2, 0, 0, x.data(), p.lowerBounds.data(), p.upperBounds.data(), p.accuracy,
+                    p.accuracy, multipliers.data(), vector.data());
+        search->Release();
+        return wb->evaluator.evaluationCount;
+      };
+      const long long shortCount = replay(limits.shortOuter, limits.shortInner);
+      const double shortValue = test::ObjectiveAt(*wb, x);
+      const long long fullCount = replay(limits.normalOuter, limits.normalInner);
+      const double fullValue = test::ObjectiveAt(*wb, x);
+      ASSERT_GT(shortValue, 10.0 * fullValue) << "the fixture should tell the two apart";
+
+      EXPECT_EQ(out.evaluations, 1 + shortCount + 1 + fullCount + 1);
+      EXPECT_EQ(out.x, x);
+    }
+  }
+}
+
 TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
   // The penalty method accepts a point once w*V <= eps, that is V <= 0.1.
   test::Define(*wb, kPlaneOnDisc);
@@ -209,7 +345,9 @@ TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalS
       int outer = 0;
       for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         test::Define(*wb, *problem);
+        wb->settings = MethodSettings{};
         wb->settings.globalLocalMethod = local;
+        ASSERT_EQ(wb->problem.accuracy, 0.01);
         const Outcome out = RunCluster(*wb, seed);
         ExpectInBox(*wb, out.x);
         EXPECT_TRUE(out.status == 0 || out.status == PenaltyMethod::kIterationLimit)

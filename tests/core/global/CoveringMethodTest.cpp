@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -27,13 +28,16 @@ struct Outcome {
   int topLevel = 0;
   int deepestLevel = 0;
   int localSearches = 0;
+  std::vector<std::vector<double>> points;  // the first points evaluated, when asked for
 };
 
-Outcome RunCovering(Workbench& wb, int stopAt = 0) {
+Outcome RunCovering(Workbench& wb, int stopAt = 0, int recordLimit = 0) {
   Problem& p = wb.problem;
   LcgRandomSource random(1);
   test::ProbeObjective objective(wb);
   objective.stopAtEvaluation = stopAt;
+  objective.recordLimit = recordLimit;
+  objective.dimension = p.variableCount;
   CoveringMethod method(wb, random);
   method.evaluator = &objective;
   wb.monitor.stopRequested = 0;
@@ -53,6 +57,7 @@ Outcome RunCovering(Workbench& wb, int stopAt = 0) {
   out.topLevel = method.topLevel;
   out.deepestLevel = method.deepestLevel;
   out.localSearches = method.localSearches;
+  out.points = objective.points;
   return out;
 }
 
@@ -77,6 +82,18 @@ const GlobalProblem kCamel{"six-hump camel",
                            {},
                            -1.0316284535};
 constexpr double kCamelConstant = 17.1;
+
+// A bowl with a cosine ripple on [-3, 5] x [-4, 4]: f = |x|^2/20 + 1 -
+// cos x0 cos x1 >= 0, with equality only at the origin, so f* = 0; local minima
+// near (pi, +-pi) with f about 0.9 and others on the edge x0 = -3. The gradient
+// is x/10 + (sin x0 cos x1, cos x0 sin x1), and the second part has length
+// sqrt(a + b - 2ab) <= 1 with a = sin^2 x0, b = sin^2 x1 in [0, 1]; so
+// |grad f| <= |x|/10 + 1 <= sqrt(5^2 + 4^2)/10 + 1 = 1.6403 on the box, and
+// L = 1.65 is valid. The accuracy of this problem is 0.05.
+const GlobalProblem kRippledBowl{"rippled bowl", {-3.0, -4.0}, {5.0, 4.0},
+                                 "(x0,x1)=(sqr(x0)+sqr(x1))/20+1-cos(x0)*cos(x1)", {}, {}, 0.0};
+constexpr double kRippledBowlConstant = 1.65;
+constexpr double kRippledBowlAccuracy = 0.05;
 
 // A constant objective: every centre has R = delta, so the subdivision is fixed
 // by the box, the accuracy and L alone.
@@ -168,6 +185,21 @@ TEST_F(CoveringMethodTest, BadArgumentsAreRefusedBeforeAnyEvaluation) {
   }
 }
 
+TEST_F(CoveringMethodTest, WithoutAnEvaluatorTheRunIsRefusedAtOnce) {
+  test::Define(*wb, kPiyavskii);
+  Problem& p = wb->problem;
+  p.currentPoint[0] = 4.0;
+  LcgRandomSource random(1);
+  CoveringMethod method(*wb, random);
+  wb->evaluator.ResetCount();
+  EXPECT_EQ(method.Run(1, 0, 0, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
+                       p.functionConstants.data(), p.currentPoint.data(), p.resultVector.data(),
+                       p.constraintMultipliers.data()),
+            CoveringMethod::kNoEvaluator);
+  EXPECT_EQ(wb->evaluator.evaluationCount, 0);
+  EXPECT_EQ(p.currentPoint[0], 4.0);
+}
+
 // Boxes examined on a constant objective, where every covering decision falls
 // on rho0/delta against 3^level.
 TEST_F(CoveringMethodTest, SubdivisionCountsOnAConstantObjective) {
@@ -199,6 +231,45 @@ TEST_F(CoveringMethodTest, SubdivisionCountsOnAConstantObjective) {
     EXPECT_EQ(out.boxes, c.boxes) << c.what;
     EXPECT_EQ(out.deepestLevel, c.deepest) << c.what;
     EXPECT_EQ(out.localSearches, 1) << c.what;  // no centre is strictly better
+  }
+}
+
+// On a constant objective with 3^(k-1) < rho0/delta < 3^k every box above level
+// k is divided and every box of level k is covered, so the covering examines
+// exactly the 3^(n k) centres of the level-k grid, each once (a middle child's
+// centre is examined as its parent's). Deep descents and ascents in several
+// coordinates must therefore leave no grid centre out.
+TEST_F(CoveringMethodTest, AConstantObjectiveIsCoveredByEveryCentreOfOneGrid) {
+  struct Case {
+    int n;
+    double accuracy;  // box [0, 2]^n, L = 1
+    int level;
+  };
+  // n = 2: rho0/delta = sqrt(2)/0.1 = 14.1; n = 3: sqrt(3)/0.5 = 3.46.
+  const Case cases[] = {{2, 0.1, 3}, {3, 0.5, 2}};
+  for (const Case& c : cases) {
+    test::Define(*wb, Flat(std::vector<double>(c.n, 0.0), std::vector<double>(c.n, 2.0)));
+    wb->problem.accuracy = c.accuracy;
+    wb->problem.currentPoint[0] = 0.123;  // the first local search stays away from the grid
+    const int cells = static_cast<int>(std::lround(std::pow(3.0, c.level)));
+    const int grid = static_cast<int>(std::lround(std::pow(cells, c.n)));
+    const Outcome out = RunCovering(*wb, 0, 1000000);
+    EXPECT_EQ(out.status, CoveringMethod::kCovered) << c.n;
+    ASSERT_EQ(out.boxes, grid) << c.n;
+    // Every grid centre, by its cell indices, among the points evaluated.
+    std::vector<int> seen(static_cast<std::size_t>(grid), 0);
+    const double side = 2.0 / cells;
+    for (const auto& x : out.points) {
+      int index = 0;
+      bool onGrid = true;
+      for (int j = c.n - 1; j >= 0; --j) {
+        const double cell = x[j] / side - 0.5;
+        onGrid = onGrid && std::fabs(cell - std::round(cell)) < 1e-9;
+        index = index * cells + static_cast<int>(std::lround(cell));
+      }
+      if (onGrid) seen[static_cast<std::size_t>(index)] = 1;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), grid) << c.n;
   }
 }
 
@@ -244,39 +315,63 @@ TEST_F(CoveringMethodTest, ANormalEndOfEitherLocalSearchGivesATrustedRecord) {
   }
 }
 
-// The global minima with valid Lipschitz constants, to within the accuracy. The
-// box limit is lifted (0): the depth-first covering of the camel's box takes
-// about 83000 boxes, and after the default 1000 it has not yet reached the
-// basins of the global minima.
-TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithValidLipschitzConstants) {
+// The global minima with the default settings (so at most 1000 boxes) and
+// valid Lipschitz constants, to within the accuracy, from a start in the basin
+// of a local minimum. Status 0 says the whole box was covered within the limit.
+TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithTheDefaultSettings) {
   struct Case {
     const GlobalProblem* problem;
-    std::vector<double> constants;
-    std::vector<double> start;  // in the basin of a local, not the global, minimum
+    double constant;
+    double accuracy;
+    std::vector<double> start;
   };
-  const Case cases[] = {{&kPiyavskii, {kPiyavskiiConstant}, {3.0}},
-                        {&kCamel, {kCamelConstant}, {1.7, -0.8}}};
+  const Case cases[] = {{&kPiyavskii, kPiyavskiiConstant, 0.01, {3.0}},
+                        {&kRippledBowl, kRippledBowlConstant, kRippledBowlAccuracy, {3.0, 3.0}}};
   for (const Case& c : cases) {
     for (int local : {1, 0}) {
+      const char* name = local == 0 ? "Lagrange" : "penalty";
+      SCOPED_TRACE(testing::Message() << c.problem->name << ", " << name);
       test::Define(*wb, *c.problem);
+      ASSERT_EQ(wb->settings.globalMaxIterations, 1000);
       wb->settings.globalLocalMethod = local;
-      wb->settings.globalMaxIterations = 0;
-      for (std::size_t i = 0; i < c.constants.size(); ++i) {
-        wb->problem.functionConstants[i] = c.constants[i];
-      }
+      wb->problem.accuracy = c.accuracy;
+      wb->problem.functionConstants[0] = c.constant;
       for (std::size_t j = 0; j < c.start.size(); ++j) wb->problem.currentPoint[j] = c.start[j];
       const double startValue = test::ObjectiveAt(*wb, c.start);
       const Outcome out = RunCovering(*wb);
-      const char* name = local == 0 ? "Lagrange" : "penalty";
-      EXPECT_GT(startValue - c.problem->minimum, 0.1) << c.problem->name;
-      EXPECT_LE(out.value - c.problem->minimum, wb->problem.accuracy)
-          << c.problem->name << ", " << name;
-      EXPECT_DOUBLE_EQ(out.vector.back(), out.value) << c.problem->name;
+      EXPECT_GT(startValue - c.problem->minimum, 0.1);
+      EXPECT_EQ(out.status, CoveringMethod::kCovered);
+      EXPECT_LE(out.value - c.problem->minimum, c.accuracy);
+      EXPECT_DOUBLE_EQ(out.vector.back(), out.value);
       std::printf("[ covering ] %s, %s: status %d, f - f* = %.2g, boxes %d, local searches %d, "
                   "evaluations %lld\n",
                   c.problem->name.c_str(), name, out.status, out.value - c.problem->minimum,
                   out.boxes, out.localSearches, out.evaluations);
     }
+  }
+}
+
+// The camel on its larger box asks for far more than the default 1000 boxes
+// (after which the depth-first covering has not yet reached the basins of the
+// global minima), so the limit is lifted (0) here.
+TEST_F(CoveringMethodTest, ALargeCoveringRunsToTheEndWithTheBoxLimitLifted) {
+  for (int local : {1, 0}) {
+    const char* name = local == 0 ? "Lagrange" : "penalty";
+    test::Define(*wb, kCamel);
+    wb->settings.globalLocalMethod = local;
+    wb->settings.globalMaxIterations = 0;
+    wb->problem.functionConstants[0] = kCamelConstant;
+    wb->problem.currentPoint[0] = 1.7;  // the basin of a local minimum (f = -0.2155)
+    wb->problem.currentPoint[1] = -0.8;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kCovered) << name;
+    EXPECT_GT(out.boxes, 1000) << name;
+    EXPECT_LE(out.value - kCamel.minimum, wb->problem.accuracy) << name;
+    EXPECT_DOUBLE_EQ(out.vector.back(), out.value) << name;
+    std::printf("[ covering ] %s, %s, no box limit: status %d, f - f* = %.2g, boxes %d, local "
+                "searches %d, evaluations %lld\n",
+                kCamel.name.c_str(), name, out.status, out.value - kCamel.minimum, out.boxes,
+                out.localSearches, out.evaluations);
   }
 }
 
