@@ -1,0 +1,57 @@
+#include "forms/SolutionRows.h"
+
+#include <vector>
+
+#include "forms/ScrollRule.h"
+#include "run/TextFile.h"
+
+namespace karven {
+
+SolutionRows::Kind SolutionRows::KindOf(int t) const {
+  if (t < 0 || t >= Count()) return Kind::kNone;
+  if (t < n_) return Kind::kVariable;
+  if (t < n_ + a_) return Kind::kEquality;
+  if (t < n_ + m_) return Kind::kInequality;
+  return Kind::kObjective;
+}
+
+std::string SolutionRows::Label(int t) const {
+  switch (KindOf(t)) {
+    case Kind::kVariable:
+      return ScrollRule::RowLabel("Variable %2i", t);
+    case Kind::kEquality:
+      return ScrollRule::RowLabel("Equality %2i", t - n_);
+    case Kind::kInequality:
+      return ScrollRule::RowLabel("Inequality %2i", t - n_ - a_);
+    case Kind::kObjective:
+      return "Objective";
+    case Kind::kNone:
+      break;
+  }
+  return {};
+}
+
+double SolutionRows::Value(int t, const double* working, const double* resultVector,
+                           double currentValue) const {
+  switch (KindOf(t)) {
+    case Kind::kVariable:
+      return working[t];
+    case Kind::kEquality:
+    case Kind::kInequality:
+      return resultVector[t - n_];
+    case Kind::kObjective:
+      return currentValue;
+    case Kind::kNone:
+      break;
+  }
+  return 0.0;
+}
+
+std::string SolutionRows::ValueText(double value) { return FormatDouble("%.15g", value); }
+
+bool SolutionRows::ParseField(std::string_view text, double* value) {
+  const std::vector<TextWord> words = SplitWords(text);
+  return words.size() == 1 && ParseDoubleWord(words[0].text, value);
+}
+
+}  // namespace karven
