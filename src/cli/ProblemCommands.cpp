@@ -1,12 +1,14 @@
 // Subcommands on the problem file: new, define, show, eval.
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "CliSupport.h"
 #include "Commands.h"
 #include "ProblemIO.h"
+#include "forms/FunctionCalculator.h"
 #include "forms/SummaryLayout.h"
 #include "run/Workbench.h"
 
@@ -219,28 +221,26 @@ int EvalCommand(std::vector<std::string> argv) {
 
   // The calculator's rule: the selected slot itself, whatever the problem type;
   // no pump, no evaluation status.
-  if (problem.selectedObjective < 0 || problem.selectedObjective >= kObjectiveSlots)
-    InputError("the selected objective slot " + std::to_string(problem.selectedObjective) +
-               " is outside 0 ... 9");
-  FunctionSlot& slot = problem.objectives[problem.selectedObjective];
-  double value = 0.0;
-  if (slot.kind == SlotKind::Text) {
-    for (int i = 0; i < n; ++i) slot.interpreter.SetVariable(i, x[i]);
-    value = slot.interpreter.Evaluate();
-    if (slot.interpreter.ErrorCode() != Interpreter::kNoError) {
-      std::printf("%s\n", slot.interpreter.ErrorText());
+  const FunctionCalculator::Result result =
+      FunctionCalculator::Evaluate(problem, std::span<const double>(x.data(), n));
+  switch (result.status) {
+    case FunctionCalculator::kValue:
+      break;
+    case FunctionCalculator::kNoSuchSlot:
+      InputError("the selected objective slot " + std::to_string(problem.selectedObjective) +
+                 " is outside 0 ... 9");
+      break;
+    case FunctionCalculator::kInterpreterError:
+      std::printf("%s\n", result.text.c_str());
       std::fprintf(stderr, "karven-cli eval: the selected objective cannot be evaluated there\n");
       return kExitInput;
-    }
-  } else if (slot.function != nullptr) {
-    value = slot.function(x.data());
-  } else {
-    std::printf("Function is undefined\n");
-    std::fprintf(stderr, "karven-cli eval: objective slot %d holds no function\n",
-                 problem.selectedObjective);
-    return kExitInput;
+    case FunctionCalculator::kUndefined:
+      std::printf("%s\n", result.text.c_str());
+      std::fprintf(stderr, "karven-cli eval: objective slot %d holds no function\n",
+                   problem.selectedObjective);
+      return kExitInput;
   }
-  std::printf("Function value = %12.6lg\n", value);
+  std::printf("%s\n", result.text.c_str());
   return kExitOk;
 }
 

@@ -1,0 +1,60 @@
+#include "forms/ScrolledRows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "run/TextFile.h"
+
+namespace karven {
+
+ScrolledRows::ScrolledRows(std::string labelFormat) : labelFormat_(std::move(labelFormat)) {}
+
+void ScrolledRows::Open(std::span<const double> values) {
+  working_.assign(values.begin(), values.end());
+  first_ = 0;
+}
+
+int ScrolledRows::RangeMaximum() const {
+  return std::max(0, ScrollRule::RangeMaximum(Count(), kRows));
+}
+
+std::string ScrolledRows::Label(int r) const {
+  if (!RowUsed(r)) return {};
+  return ScrollRule::RowLabel(labelFormat_.c_str(), first_ + r + 1);
+}
+
+double ScrolledRows::RowValue(int r) const { return RowUsed(r) ? working_[first_ + r] : 0.0; }
+
+void ScrolledRows::SetRowValue(int r, double value) {
+  if (RowUsed(r)) working_[first_ + r] = value;
+}
+
+void ScrolledRows::Scroll(ScrollRule::Action action, int thumb) {
+  thumb = std::clamp(thumb, 0, RangeMaximum());
+  const int s = ScrollRule::Apply(action, first_, Count(), kRows, thumb);
+  // Whatever the action, the first row stays where five rows fit.
+  first_ = std::clamp(s, 0, RangeMaximum());
+}
+
+std::string ScrolledRows::NumberText(double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return FormatDouble("%.17g", value);
+  return std::string(buffer, end);
+}
+
+bool ScrolledRows::ParseNumber(std::string_view text, double* value) {
+  const auto isBlank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  double parsed = 0.0;
+  if (text.empty() || !ParseDoubleWord(text, &parsed) || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+}  // namespace karven
