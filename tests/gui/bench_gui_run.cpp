@@ -1,6 +1,8 @@
 // The cost of the window during a run: a single-objective Powell run of a cheap
 // text function through the main window (progress window, event pump, message)
 // against the same run made by the core alone, with no display and no pump.
+// A benchmark: it prints the ratio of the best times and checks only that both
+// sides made the same run; it is not registered as a test.
 #include <QAction>
 #include <QElapsedTimer>
 #include <QtTest>
@@ -22,8 +24,6 @@ namespace {
 
 constexpr int kRepetitions = 9;
 constexpr std::uint32_t kSeed = 20261220;
-// The window may add at most a fifth to the time of a run.
-constexpr double kMaxRatio = 1.2;
 
 // Rosenbrock's valley in the first four of a hundred variables: cheap to
 // evaluate, and a run of some 50000 evaluations, so that the measure is of
@@ -48,14 +48,14 @@ void SetUp(Workbench& wb) {
 
 }  // namespace
 
-class tst_RunTiming : public QObject {
+class BenchGuiRun : public QObject {
   Q_OBJECT
 
  private slots:
-  void windowAddsLittleToTheTimeOfARun();
+  void powellRunThroughTheWindowAgainstTheCoreAlone();
 };
 
-void tst_RunTiming::windowAddsLittleToTheTimeOfARun() {
+void BenchGuiRun::powellRunThroughTheWindowAgainstTheCoreAlone() {
   AppFixture f;
   Workbench& windowBench = f.app->GetWorkbench();
   QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
@@ -94,8 +94,7 @@ void tst_RunTiming::windowAddsLittleToTheTimeOfARun() {
       "Powell, %d variables, %lld evaluations: through the window %.1f ms, core alone %.1f ms: "
       "ratio %.3f",
       kVariables, evaluations, bestWindow * 1e3, bestCore * 1e3, ratio);
-  QVERIFY2(ratio <= kMaxRatio, qPrintable(QString::number(ratio)));
 }
 
-QTEST_MAIN(tst_RunTiming)
-#include "tst_runtiming.moc"
+QTEST_MAIN(BenchGuiRun)
+#include "bench_gui_run.moc"

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <clocale>
 #include <cstdio>
 
 #include "app/CKARVENDoc.h"
@@ -43,6 +44,10 @@ void PrintLine(FILE* stream, const QString& text) {
 
 CKARVENApp::CKARVENApp(Prompter* prompter, FileChooser* chooser, const QString& settingsFile)
     : workbench_(std::make_unique<Workbench>()), prompter_(prompter), chooser_(chooser) {
+  // Qt takes the user's locale at start-up; the core's numbers (file formats,
+  // the texts of the summary, the progress window and the messages) are always
+  // written and read with a decimal point, whatever the locale says.
+  std::setlocale(LC_NUMERIC, "C");
   InitKarvenResources();
   if (prompter_ == nullptr) {
     ownPrompter_ = std::make_unique<MessageBoxPrompter>();
