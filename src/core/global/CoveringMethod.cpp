@@ -64,7 +64,8 @@ double CoveringMethod::ExamineBox() {
   EvaluateVector(centre_.data(), F);
 
   // Safe radius, with the record as it was before this box. NaN terms (0/0 of
-  // a constant function with constant 0) leave R as it is.
+  // a constant function with constant 0) leave R as it is; an objective or a
+  // record that is not a number gives R = delta, which excludes the least.
   const double excess = F[m_] - bestValue_;
   double radius = excess > 0.0 ? (excess + accuracy_) / constants_[m_] : delta_;
   bool feasible = true;
@@ -77,7 +78,13 @@ double CoveringMethod::ExamineBox() {
     if (!(F[j] < accuracy_)) feasible = false;
   }
 
-  if (feasible && (F[m_] < bestValue_ || !haveRecord_)) {
+  // An objective that is not a number is never better than the record, and
+  // any number is better than a record that is not one: otherwise a NaN centre
+  // taken as the first record could never be replaced.
+  const double value = F[m_];
+  const bool better =
+      !std::isnan(value) && (!haveRecord_ || std::isnan(bestValue_) || value < bestValue_);
+  if (feasible && better) {
     haveRecord_ = true;
     bestValue_ = F[m_];
     std::copy(centre_.begin(), centre_.end(), bestPoint_.begin());

@@ -315,6 +315,24 @@ TEST_F(CoveringMethodTest, ANormalEndOfEitherLocalSearchGivesATrustedRecord) {
   }
 }
 
+TEST_F(CoveringMethodTest, AnObjectiveThatIsNotANumberNeverBecomesTheRecord) {
+  // exp(1000 x) overflows for x > 0.70978, where f is inf - inf = NaN; on the
+  // rest of [0, 3] f = (x - 2)^2, least (1.6647) at the edge of the NaN region.
+  // The NaN region cannot be covered, so the box limit ends the run.
+  const GlobalProblem holed{"holed", {0.0}, {3.0}, "(x0)=sqr(x0-2)+(exp(1000*x0)-exp(1000*x0))",
+                            {}, {}, 1.664660};
+  for (double start : {2.5, 0.3}) {  // a start in the NaN region, and one below it
+    test::Define(*wb, holed);
+    wb->problem.functionConstants[0] = 6.0;  // |f'| = 2 |x - 2| <= 4 where f is a number
+    wb->problem.currentPoint[0] = start;
+    ASSERT_TRUE(std::isnan(test::ObjectiveAt(*wb, {2.5})));
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kBoxLimit) << start;
+    EXPECT_NEAR(out.value, holed.minimum, wb->problem.accuracy) << start;
+    EXPECT_DOUBLE_EQ(out.vector[0], out.value) << start;
+  }
+}
+
 // The global minima with the default settings (so at most 1000 boxes) and
 // valid Lipschitz constants, to within the accuracy, from a start in the basin
 // of a local minimum. Status 0 says the whole box was covered within the limit.
