@@ -8,6 +8,7 @@
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "problem/Limits.h"
 #include "run/Workbench.h"
 
 namespace karven {
@@ -20,6 +21,8 @@ const char* ClusterMethod::StatusText(int code) {
       return "no seed points (\"Seeds number\" is 0)";
     case kNoEvaluator:
       return "no evaluator was given to the run";
+    case kBadSizes:
+      return "the numbers of variables or constraints are out of range";
     default:
       return "status of the last local search";
   }
@@ -84,6 +87,11 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
 
   if (evaluator == nullptr) {
     status = kNoEvaluator;
+    return status;
+  }
+  // The evaluator fills m + 1 values, and the violation reads a equalities among them.
+  if (n < 0 || n > kMaxVariables || m < 0 || m > kMaxConstraints || a < 0 || a > m) {
+    status = kBadSizes;
     return status;
   }
   const MethodSettings& settings = workbench_.settings;

@@ -35,6 +35,7 @@ class ClusterMethod : public LineSearch {
     kNoMemory = 1,  // the point store or the local search could not be allocated
     kNoSeeds = 20,  // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
     kNoEvaluator = 21,  // Run was called without an evaluator: nothing evaluated, x unchanged
+    kBadSizes = 22,     // n, m or a out of range (0 <= n <= 100, 0 <= a <= m <= 100): likewise
   };
   // Text of the codes this method adds; local search codes are read with the
   // local search's own StatusText.

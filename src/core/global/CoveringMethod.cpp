@@ -7,6 +7,7 @@
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "problem/Limits.h"
 #include "run/Workbench.h"
 
 namespace karven {
@@ -18,7 +19,7 @@ const char* CoveringMethod::StatusText(int code) {
     case kNoMemory:
       return "the run data could not be allocated, or the depth limit (level 15) was reached";
     case kBadBox:
-      return "an upper bound is below its lower bound";
+      return "an upper bound is below its lower bound, or the sizes are out of range";
     case kBoxLimit:
       return "the number of boxes reached \"Maximum iterations number\"";
     case kNoFeasiblePoint:
@@ -112,6 +113,10 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   localSearches = 0;
   if (evaluator == nullptr) {
     status = kNoEvaluator;
+    return status;
+  }
+  if (n < 0 || n > kMaxVariables || m < 0 || m > kMaxConstraints || a < 0 || a > m) {
+    status = kBadSizes;
     return status;
   }
 

@@ -33,7 +33,8 @@ class CoveringMethod : public LineSearch {
     kCovered = 0,           // the whole box was covered and a trusted record exists
     kNoMemory = 1,          // the run data could not be allocated ...
     kDepthLimit = 1,        // ... or a box of level 15 would have been needed
-    kBadBox = 2,            // an upper bound is below its lower bound
+    kBadBox = 2,            // an upper bound is below its lower bound ...
+    kBadSizes = 2,          // ... or n, m or a is out of range (0 <= n <= 100, 0 <= a <= m <= 100)
     kBoxLimit = 3,          // the box counter reached "Maximum iterations number"
     kNoFeasiblePoint = 4,   // covered, but no eps-feasible centre and no trusted first search
     kBadConstant = 5,       // a Lipschitz constant of the problem is negative or NaN

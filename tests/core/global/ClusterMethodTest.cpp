@@ -104,19 +104,34 @@ TEST_F(ClusterMethodTest, NoSeedsReturnsAtOnceWithThePointUnchanged) {
   EXPECT_EQ(out.x, (std::vector<double>{1.25, -0.5}));
 }
 
-TEST_F(ClusterMethodTest, WithoutAnEvaluatorTheRunIsRefusedAtOnce) {
-  test::Define(*wb, kCamel);
-  Problem& p = wb->problem;
-  p.currentPoint[0] = 1.25;
-  LcgRandomSource random(7);
-  ClusterMethod method(*wb, random);
-  wb->evaluator.ResetCount();
-  EXPECT_EQ(method.Run(2, 0, 0, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
-                       p.currentPoint.data(), p.resultVector.data(),
-                       p.constraintMultipliers.data()),
-            ClusterMethod::kNoEvaluator);
-  EXPECT_EQ(wb->evaluator.evaluationCount, 0);
-  EXPECT_EQ(p.currentPoint[0], 1.25);
+TEST_F(ClusterMethodTest, NoEvaluatorOrSizesOutOfRangeAreRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    bool withEvaluator;
+    int n, m, a;
+    int status;
+  };
+  const Case cases[] = {{"no evaluator", false, 2, 0, 0, ClusterMethod::kNoEvaluator},
+                        {"negative m", true, 2, -1, 0, ClusterMethod::kBadSizes},
+                        {"a above m", true, 2, 0, 1, ClusterMethod::kBadSizes},
+                        {"n above 100", true, 101, 0, 0, ClusterMethod::kBadSizes}};
+  for (const Case& c : cases) {
+    test::Define(*wb, kCamel);
+    Problem& p = wb->problem;
+    p.currentPoint[0] = 1.25;
+    LcgRandomSource random(7);
+    NLPObjective objective(*wb);
+    ClusterMethod method(*wb, random);
+    if (c.withEvaluator) method.evaluator = &objective;
+    wb->evaluator.ResetCount();
+    EXPECT_EQ(method.Run(c.n, c.m, c.a, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
+                         p.currentPoint.data(), p.resultVector.data(),
+                         p.constraintMultipliers.data()),
+              c.status)
+        << c.what;
+    EXPECT_EQ(wb->evaluator.evaluationCount, 0) << c.what;
+    EXPECT_EQ(p.currentPoint[0], 1.25) << c.what;
+  }
 }
 
 TEST_F(ClusterMethodTest, SamplesFollowTheGeneratorPointByPointAndRepeatForTheSameSeed) {

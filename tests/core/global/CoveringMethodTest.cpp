@@ -185,19 +185,34 @@ TEST_F(CoveringMethodTest, BadArgumentsAreRefusedBeforeAnyEvaluation) {
   }
 }
 
-TEST_F(CoveringMethodTest, WithoutAnEvaluatorTheRunIsRefusedAtOnce) {
-  test::Define(*wb, kPiyavskii);
-  Problem& p = wb->problem;
-  p.currentPoint[0] = 4.0;
-  LcgRandomSource random(1);
-  CoveringMethod method(*wb, random);
-  wb->evaluator.ResetCount();
-  EXPECT_EQ(method.Run(1, 0, 0, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
-                       p.functionConstants.data(), p.currentPoint.data(), p.resultVector.data(),
-                       p.constraintMultipliers.data()),
-            CoveringMethod::kNoEvaluator);
-  EXPECT_EQ(wb->evaluator.evaluationCount, 0);
-  EXPECT_EQ(p.currentPoint[0], 4.0);
+TEST_F(CoveringMethodTest, NoEvaluatorOrSizesOutOfRangeAreRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    bool withEvaluator;
+    int n, m, a;
+    int status;
+  };
+  const Case cases[] = {{"no evaluator", false, 1, 0, 0, CoveringMethod::kNoEvaluator},
+                        {"negative m", true, 1, -1, 0, CoveringMethod::kBadSizes},
+                        {"a above m", true, 1, 0, 1, CoveringMethod::kBadSizes},
+                        {"n above 100", true, 101, 0, 0, CoveringMethod::kBadSizes}};
+  for (const Case& c : cases) {
+    test::Define(*wb, kPiyavskii);
+    Problem& p = wb->problem;
+    p.currentPoint[0] = 4.0;
+    LcgRandomSource random(1);
+    NLPObjective objective(*wb);
+    CoveringMethod method(*wb, random);
+    if (c.withEvaluator) method.evaluator = &objective;
+    wb->evaluator.ResetCount();
+    EXPECT_EQ(method.Run(c.n, c.m, c.a, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
+                         p.functionConstants.data(), p.currentPoint.data(),
+                         p.resultVector.data(), p.constraintMultipliers.data()),
+              c.status)
+        << c.what;
+    EXPECT_EQ(wb->evaluator.evaluationCount, 0) << c.what;
+    EXPECT_EQ(p.currentPoint[0], 4.0) << c.what;
+  }
 }
 
 // Boxes examined on a constant objective, where every covering decision falls
