@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -288,6 +289,78 @@ TEST_F(CoveringMethodTest, AConstantObjectiveIsCoveredByEveryCentreOfOneGrid) {
   }
 }
 
+// The boxes of a one-dimensional covering counted by its recursive definition:
+// a box of level u whose centre z has the safe radius R(z) is covered when
+// rho0/R <= 3^u; otherwise, for every level v from u' = floor(log3(rho0/R)) + 1
+// down to u + 1, the two outer children of the level v - 1 box centred at z are
+// examined in turn. The objective is constant, so R comes from delta and the
+// constraints alone, and the order of the boxes does not matter.
+struct RecursiveCovering {
+  double lower, upper;
+  std::function<double(double)> radius;  // R(z) >= delta
+
+  int Boxes(double lo, double hi, int u) const {
+    const double rho0 = 0.5 * (upper - lower);
+    const double z = 0.5 * (lo + hi);
+    const double q = rho0 / radius(z);
+    double power = 1.0;
+    for (int k = 0; k < u; ++k) power *= 3.0;
+    if (q <= power) return 1;
+    int next = u;
+    while (power <= q) {
+      power *= 3.0;
+      ++next;
+    }
+    int boxes = 1;
+    for (int v = next; v > u; --v) {
+      double scale = 2.0;
+      for (int k = 0; k < v - 1; ++k) scale *= 3.0;
+      const double h = (upper - lower) / scale;
+      const double w = 2.0 * h / 3.0;
+      boxes += Boxes(z - h, z - h + w, v) + Boxes(z - h + 2.0 * w, z - h + 3.0 * w, v);
+    }
+    return boxes;
+  }
+};
+
+TEST_F(CoveringMethodTest, ConstraintsWidenTheSafeRadiusBoxByBox) {
+  // [0, 486] with accuracy 1: without constraints R = delta = 1 everywhere and
+  // 405 boxes are examined. A violated constraint widens R to |h|/L or g/L;
+  // a satisfied inequality leaves it at delta.
+  struct Case {
+    const char* what;
+    std::vector<std::string> equalities, inequalities;
+    std::vector<double> constants;  // constraints, then the objective
+    std::function<double(double)> radius;
+  };
+  const Case cases[] = {
+      {"no constraint", {}, {}, {1.0}, [](double) { return 1.0; }},
+      {"g = 200.3 - x", {}, {"(x0)=200.3-x0"}, {1.0, 1.0},
+       [](double z) { return std::max(1.0, 200.3 - z); }},
+      {"g = x - 300.7, L = 2", {}, {"(x0)=x0-300.7"}, {2.0, 1.0},
+       [](double z) { return std::max(1.0, (z - 300.7) / 2.0); }},
+      {"h = x - 250.2 and g = 100.1 - x, L = 40 and 0.5", {"(x0)=x0-250.2"}, {"(x0)=100.1-x0"},
+       {40.0, 0.5, 1.0},
+       [](double z) {
+         return std::max({1.0, std::fabs(z - 250.2) / 40.0, (100.1 - z) / 0.5});
+       }},
+  };
+  for (const Case& c : cases) {
+    GlobalProblem problem{c.what, {0.0}, {486.0}, "(x0)=0", c.equalities, c.inequalities, 0.0};
+    test::Define(*wb, problem);
+    wb->problem.accuracy = 1.0;
+    wb->settings.globalMaxIterations = 0;
+    for (std::size_t i = 0; i < c.constants.size(); ++i) {
+      wb->problem.functionConstants[i] = c.constants[i];
+    }
+    const RecursiveCovering covering{0.0, 486.0, c.radius};
+    const Outcome out = RunCovering(*wb);
+    EXPECT_NE(out.status, CoveringMethod::kDepthLimit) << c.what;
+    EXPECT_EQ(out.boxes, covering.Boxes(0.0, 486.0, 0)) << c.what;
+    std::printf("[ covering ] %s: %d boxes\n", c.what, out.boxes);
+  }
+}
+
 TEST_F(CoveringMethodTest, AStopLeavesTheCoveringToTheCentresAlone) {
   // The stop comes before the first evaluation: every local search ends at
   // once, yet the covering of the box still guarantees a centre within the
@@ -311,6 +384,36 @@ TEST_F(CoveringMethodTest, NoFeasibleCentreGivesStatusFour) {
   EXPECT_EQ(out.boxes, 1);
   ASSERT_EQ(out.vector.size(), 2u);
   EXPECT_DOUBLE_EQ(out.vector[0], out.x[0] - 10.0);
+}
+
+TEST_F(CoveringMethodTest, ACentreWithinTheAccuracyOfItsConstraintsIsFeasible) {
+  // One box, [1, 1.001] (rho0 <= delta), centre 1.0005. The first local search
+  // is cut to one auxiliary problem (status 8), so only the centre can give the
+  // record: it does when |h| < eps or g < eps at the centre, strictly.
+  struct Case {
+    const char* what;
+    bool equality;
+    const char* text;
+    int status;
+  };
+  const Case cases[] = {
+      {"equality 0.0055", true, "(x0)=x0-0.995", CoveringMethod::kCovered},
+      {"equality -0.0055", true, "(x0)=1.006-x0", CoveringMethod::kCovered},
+      {"equality 0.0155", true, "(x0)=x0-0.985", CoveringMethod::kNoFeasiblePoint},
+      {"inequality 0.0055", false, "(x0)=x0-0.995", CoveringMethod::kCovered},
+      {"inequality 0.0155", false, "(x0)=x0-0.985", CoveringMethod::kNoFeasiblePoint},
+  };
+  for (const Case& c : cases) {
+    GlobalProblem problem{c.what, {1.0}, {1.001}, "(x0)=x0", {}, {}, 0.0};
+    (c.equality ? problem.equalities : problem.inequalities).push_back(c.text);
+    test::Define(*wb, problem);
+    wb->settings.nlpMaxIterations = 0;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.boxes, 1) << c.what;
+    EXPECT_EQ(out.status, c.status) << c.what;
+    // A centre that became the record started a local search of its own.
+    EXPECT_EQ(out.localSearches, c.status == CoveringMethod::kCovered ? 2 : 1) << c.what;
+  }
 }
 
 TEST_F(CoveringMethodTest, ANormalEndOfEitherLocalSearchGivesATrustedRecord) {
