@@ -164,12 +164,13 @@ void tst_MainFrame::commandsEnabledAtIdle_data() {
                  kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
                  kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
                  kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
-                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp}) {
+                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
+                 kOptimum,      kSet}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
   // Dialogs not connected yet, and the edit commands without a handler.
   for (int id :
-       {kOptimum, kSet, kEdit, kMulticriteria, kFunction, kUcmSettings, kNlpSettings,
+       {kEdit, kMulticriteria, kFunction, kUcmSettings, kNlpSettings,
         kGlobalSettings, kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane, kPrevPane}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << false;
   }

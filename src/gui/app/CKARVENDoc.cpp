@@ -1,9 +1,12 @@
 #include "app/CKARVENDoc.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "app/ProblemFiles.h"
 #include "app/SimpleIll.h"
+#include "display/OptimTab.h"
+#include "display/ParTab.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "run/RunCommands.h"
@@ -153,6 +156,20 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
                      QMessageBox::NoIcon);
   }
   return report;
+}
+
+void CKARVENDoc::OnOptimum() {
+  if (IsBusy()) return;
+  OptimTab dialog(workbench_.problem, workbench_.paretoSet, prompter_, chooser_, dialogParent_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::copy_n(dialog.WorkingPoint().begin(), dialog.VariableCount(),
+              workbench_.problem.currentPoint.begin());
+}
+
+void CKARVENDoc::OnSet() {
+  if (IsBusy()) return;
+  ParTab table(workbench_, prompter_, chooser_, dialogParent_);
+  table.exec();
 }
 
 }  // namespace karven::gui

@@ -75,6 +75,12 @@ class CKARVENDoc : public QObject {
   // The progress window of the run in progress, or null.
   SimpleIll* ProgressWindow() const { return progress_; }
 
+  // "Optimum": the current-solution dialog over a copy of the current point;
+  // its "Ok" takes the edited variables over into the current point.
+  void OnOptimum();
+  // "Set": the Pareto table, whose buttons act on the Pareto set at once.
+  void OnSet();
+
  signals:
   void titleChanged(const QString& title);
   void summaryChanged();

@@ -45,7 +45,7 @@ const QList<int> kConnectedCommands = {
     kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
     kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-    kHelp,
+    kHelp,         kOptimum,          kSet,
 };
 
 QIcon ThemeIcon(const char* name, const char* resource) {
@@ -308,6 +308,8 @@ void CMainFrame::ConnectCommands() {
     const RunMethod m = method;
     connect(actions_[id], &QAction::triggered, &doc_, [this, m] { doc_.RunMethodCommand(m); });
   }
+  connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
+  connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);

@@ -1,0 +1,229 @@
+#include "display/OptimTab.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <string>
+
+#include "forms/ScrollRule.h"
+#include "multi/ParetoSet.h"
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+#include "problem/Problem.h"
+#include "run/PointFile.h"
+
+namespace karven::gui {
+
+namespace {
+
+ScrollRule::Action ActionOf(int sliderAction) {
+  switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub:
+      return ScrollRule::Action::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return ScrollRule::Action::LineDown;
+    case QAbstractSlider::SliderPageStepSub:
+      return ScrollRule::Action::PageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+      return ScrollRule::Action::PageDown;
+    case QAbstractSlider::SliderToMinimum:
+      return ScrollRule::Action::Top;
+    case QAbstractSlider::SliderToMaximum:
+      return ScrollRule::Action::Bottom;
+    case QAbstractSlider::SliderMove:
+      return ScrollRule::Action::Thumb;
+    default:
+      return ScrollRule::Action::Other;
+  }
+}
+
+// Dialog units of the window's font: a quarter of the average character
+// width across, an eighth of the character height down.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFontMetrics& metrics)
+      : x_(std::max(1, metrics.averageCharWidth())), y_(std::max(1, metrics.height())) {}
+  int X(int units) const { return units * x_ / 4; }
+  int Y(int units) const { return units * y_ / 8; }
+  QRect Rect(int left, int top, int width, int height) const {
+    return QRect(X(left), Y(top), X(width), Y(height));
+  }
+
+ private:
+  int x_;
+  int y_;
+};
+
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
+}
+
+}  // namespace
+
+OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& prompter,
+                   FileChooser& chooser, QWidget* parent)
+    : QDialog(parent),
+      problem_(problem),
+      paretoSet_(paretoSet),
+      prompter_(prompter),
+      chooser_(chooser),
+      n_(std::clamp(problem.variableCount, 0, SolutionRows::kWorkingSize)),
+      rows_(n_, problem.equalityCount, problem.constraintCount) {
+  setObjectName(QStringLiteral("OptimTab"));
+  setWindowTitle(tr("Current solution"));
+  std::copy_n(problem.currentPoint.begin(), n_, working_.begin());
+
+  const DialogUnits du(fontMetrics());
+  setFixedSize(du.X(284), du.Y(130));
+  for (int i = 0; i < kRows; ++i) {
+    const int line = 10 + 20 * i;
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("label%1").arg(i));
+    label->setGeometry(du.Rect(10, line, 68, 12));
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("field%1").arg(i));
+    field->setGeometry(du.Rect(80, line - 2, 84, 14));
+    labels_[static_cast<std::size_t>(i)] = label;
+    fields_[static_cast<std::size_t>(i)] = field;
+  }
+  bar_ = new QScrollBar(Qt::Vertical, this);
+  bar_->setObjectName(QStringLiteral("scrollBar"));
+  bar_->setGeometry(du.Rect(194, 7, 9, 99));
+  bar_->setRange(0, std::max(0, ScrollRule::RangeMaximum(rows_.Count(), kRows)));
+  bar_->setPageStep(kRows);
+  connect(bar_, &QAbstractSlider::actionTriggered, this, &OptimTab::OnScroll);
+
+  const auto makeButton = [this, &du](const QString& caption, int top) {
+    auto* button = new QPushButton(caption, this);
+    button->setGeometry(du.Rect(225, top, 50, 14));
+    button->setAutoDefault(false);
+    return button;
+  };
+  ok_ = makeButton(tr("Ok"), 8);
+  ok_->setDefault(true);  // Enter is "Ok", Escape "Cancel"
+  cancel_ = makeButton(tr("Cancel"), 29);
+  open_ = makeButton(tr("Open"), 51);
+  save_ = makeButton(tr("Save"), 74);
+  copy_ = makeButton(tr("Copy"), 97);
+  connect(ok_, &QPushButton::clicked, this, &OptimTab::accept);
+  connect(cancel_, &QPushButton::clicked, this, &OptimTab::reject);
+  connect(open_, &QPushButton::clicked, this, &OptimTab::OnOpen);
+  connect(save_, &QPushButton::clicked, this, &OptimTab::OnSave);
+  connect(copy_, &QPushButton::clicked, this, &OptimTab::OnCopy);
+  FillRows();
+}
+
+QString OptimTab::PointFilter() { return tr("Point files (*.opt);;All Files (*)"); }
+
+void OptimTab::FillRows() {
+  for (int i = 0; i < kRows; ++i) {
+    const int t = first_ + i;
+    const auto index = static_cast<std::size_t>(i);
+    const SolutionRows::Kind kind = rows_.KindOf(t);
+    if (kind != SolutionRows::Kind::kNone) {
+      labels_[index]->setText(QString::fromStdString(rows_.Label(t)));
+      rowValues_[index] = rows_.Value(t, working_.data(), problem_.resultVector.data(),
+                                      problem_.currentValue);
+    }
+    fields_[index]->setText(QString::fromStdString(SolutionRows::ValueText(rowValues_[index])));
+    // Only the variables are taken back; the results of the run are shown.
+    fields_[index]->setReadOnly(kind != SolutionRows::Kind::kVariable);
+  }
+}
+
+bool OptimTab::TakeFields() {
+  QLineEdit* refused = nullptr;
+  for (int i = 0; i < kRows; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    double value = 0.0;
+    if (SolutionRows::ParseField(fields_[index]->text().toStdString(), &value)) {
+      rowValues_[index] = value;
+    } else if (refused == nullptr) {
+      refused = fields_[index];
+    }
+  }
+  for (int i = 0; i < kRows; ++i)
+    if (rows_.KindOf(first_ + i) == SolutionRows::Kind::kVariable)
+      working_[static_cast<std::size_t>(first_ + i)] = rowValues_[static_cast<std::size_t>(i)];
+  if (refused == nullptr) return true;
+  Tell(tr("Please enter a number."));
+  refused->setFocus();
+  refused->selectAll();
+  return false;
+}
+
+void OptimTab::accept() {
+  if (!TakeFields()) return;
+  QDialog::accept();
+}
+
+void OptimTab::OnScroll(int sliderAction) {
+  const int thumb = bar_->sliderPosition();
+  TakeFields();  // a field that is no number goes on with its previous value
+  const int count = rows_.Count();
+  bar_->setRange(0, std::max(0, ScrollRule::RangeMaximum(count, kRows)));
+  first_ = ScrollRule::Apply(ActionOf(sliderAction), first_, count, kRows, thumb);
+  FillRows();
+  bar_->setSliderPosition(first_);
+}
+
+void OptimTab::OnOpen() {
+  // Edits not yet taken would be lost when the rows are filled again.
+  if (!TakeFields()) return;
+  const QString path = chooser_.OpenFileName(this, tr("Open"), QString(), PointFilter());
+  if (path.isEmpty()) return;
+  std::string message;
+  int read = 0;
+  const PointFile::Status status =
+      PointFile::Read(path.toStdString(), working_.data(), n_, &read, &message);
+  if (status == PointFile::kNothingRead) {
+    Tell(tr("%1 announces %2 or more values; nothing was read, the point is unchanged.")
+             .arg(path)
+             .arg(PointFile::kReadLimit));
+  } else if (status != PointFile::kOk) {
+    Tell(QString::fromStdString(message) + QLatin1Char('\n') + tr("The point is unchanged."));
+  }
+  FillRows();
+}
+
+void OptimTab::OnSave() {
+  if (!TakeFields()) return;
+  const QString chosen = chooser_.SaveFileName(this, tr("Save"), QString(), PointFilter());
+  if (chosen.isEmpty()) return;
+  const QString path = WithDefaultSuffix(chosen, QStringLiteral("opt"));
+  if (path != chosen && QFileInfo::exists(path)) {
+    const QMessageBox::StandardButton answer = prompter_.Ask(
+        this, tr("Save"), tr("%1 already exists.\nDo you want to replace it?").arg(path),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer != QMessageBox::Yes) return;
+  }
+  std::string message;
+  if (PointFile::Write(working_.data(), n_, path.toStdString(), &message) != PointFile::kOk)
+    Tell(QString::fromStdString(message));
+}
+
+void OptimTab::OnCopy() {
+  if (!TakeFields()) return;
+  if (paretoSet_.GetVariableCount() < n_) {
+    Tell(tr("The points of the set hold %1 variables, the current point %2: the point was not "
+            "copied. Press \"Convert\" in the table of the set (\"Set\") first, so that no "
+            "value is lost.")
+             .arg(paretoSet_.GetVariableCount())
+             .arg(n_));
+    return;
+  }
+  if (!paretoSet_.AppendPoint(working_.data(), n_)) {
+    Tell(tr("The set holds %1 points, as many as it can; the point was not copied.")
+             .arg(ParetoSet::kCapacity));
+  }
+}
+
+void OptimTab::Tell(const QString& text) {
+  prompter_.Inform(this, windowTitle(), text, QMessageBox::Warning);
+}
+
+}  // namespace karven::gui

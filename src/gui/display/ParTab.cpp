@@ -1,0 +1,165 @@
+#include "display/ParTab.h"
+
+#include <QFileInfo>
+#include <string>
+
+#include "display/EditCell.h"
+#include "forms/ParetoTableShape.h"
+#include "multi/ParetoActions.h"
+#include "multi/SetFile.h"
+#include "platform/FileChooser.h"
+#include "platform/Prompter.h"
+#include "run/Workbench.h"
+
+namespace karven::gui {
+
+namespace {
+
+// The file name with the default extension when the user gave none.
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
+}
+
+}  // namespace
+
+ParTab::ParTab(Workbench& workbench, Prompter& prompter, FileChooser& chooser, QWidget* parent)
+    : Table(parent), workbench_(workbench), prompter_(prompter), chooser_(chooser) {
+  setObjectName(QStringLiteral("ParTab"));
+  const ParetoSet& set = workbench_.paretoSet;
+  const int columns = set.GetVariableCount() + set.GetConstraintCount() + set.GetObjectiveCount();
+  const int rows = set.GetPointCount() + 1;
+  SetGeometry(0, 0, ParetoTableShape::VisibleColumns(columns), ParetoTableShape::VisibleRows(rows),
+              columns, rows);
+  SetCellSize(ParetoTableShape::kCellWidth, ParetoTableShape::kCellHeight);
+  AddButton(tr("Convert"));
+  AddButton(tr("Recount"));
+  AddButton(tr("Select"));
+  AddButton(tr("Save"));
+  AddButton(tr("Load"));
+  AddButton(tr("Delete"));
+  AddButton(tr("Ok"));
+}
+
+QString ParTab::SetFilter() { return tr("Set files (*.set);;All Files (*)"); }
+
+QString ParTab::CellText(int column, int row) {
+  return QString::fromStdString(SetFile::CellText(workbench_.paretoSet, column, row));
+}
+
+void ParTab::StoreCellText(int column, int row, const QString& text) {
+  ParetoSet& set = workbench_.paretoSet;
+  if (SetFile::StoreCellText(set, column, row, text.toStdString())) return;
+  // Headers and "****" cells are not data; a value cell that holds no number
+  // keeps its value, and the user hears of it.
+  const int columns = set.GetVariableCount() + set.GetConstraintCount() + set.GetObjectiveCount();
+  if (row < 1 || row > set.GetPointCount() || column < 0 || column >= columns) return;
+  refusedCells_ << tr("%1 of point %2 keeps %3")
+                       .arg(QString::fromStdString(SetFile::CellText(set, column, 0)))
+                       .arg(row - 1)
+                       .arg(QString::fromStdString(SetFile::CellText(set, column, row)));
+}
+
+void ParTab::CellsStored() {
+  if (refusedCells_.isEmpty()) return;
+  const QString text = tr("Please enter a number.") + QLatin1Char('\n') +
+                       tr("Not a number, so not stored: %1.").arg(refusedCells_.join(tr("; ")));
+  refusedCells_.clear();
+  Tell(text);
+}
+
+void ParTab::Tell(const QString& text) {
+  prompter_.Inform(this, windowTitle(), text, QMessageBox::Warning);
+}
+
+void ParTab::OnTableButton(int k) {
+  switch (k) {
+    case kConvert:
+    case kRecount:
+    case kSelect:
+      OnResizingButton(k);
+      break;
+    case kSave:
+      OnSave();
+      break;
+    case kLoad:
+      OnLoad();
+      break;
+    case kDelete:
+      OnDelete();
+      break;
+    case kOk:
+      StoreCells();
+      accept();
+      break;
+    default:
+      break;
+  }
+}
+
+void ParTab::OnResizingButton(int k) {
+  StoreCells();
+  std::string message;
+  int failed = 0;
+  ParetoActions::Status status = ParetoActions::kOk;
+  if (k == kConvert)
+    status = ParetoActions::Convert(workbench_, &message);
+  else if (k == kRecount)
+    status = ParetoActions::Recount(workbench_, &message, &failed);
+  else
+    status = ParetoActions::Select(workbench_, &message);
+  RefreshCells();
+  if (status != ParetoActions::kOk) {
+    Tell(QString::fromStdString(message) + QLatin1Char('\n') + tr("The set is unchanged."));
+    return;
+  }
+  const Problem& problem = workbench_.problem;
+  SetTotalColumns(problem.constraintCount + problem.variableCount + problem.objectiveCount);
+  if (failed > 0) {
+    Tell(tr("The problem's functions could not all be evaluated at %1 of the %2 points; "
+            "their values are what the evaluation gave.")
+             .arg(failed)
+             .arg(workbench_.paretoSet.GetPointCount()));
+  }
+}
+
+void ParTab::OnSave() {
+  const QString chosen = chooser_.SaveFileName(this, tr("Save"), QString(), SetFilter());
+  if (chosen.isEmpty()) return;
+  const QString path = WithDefaultSuffix(chosen, QStringLiteral("set"));
+  // The file dialog asked about the name it was given; a name that gained the
+  // extension is asked about here.
+  if (path != chosen && QFileInfo::exists(path)) {
+    const QMessageBox::StandardButton answer = prompter_.Ask(
+        this, tr("Save"), tr("%1 already exists.\nDo you want to replace it?").arg(path),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer != QMessageBox::Yes) return;
+  }
+  StoreCells();
+  std::string message;
+  if (SetFile::Write(workbench_.paretoSet, path.toStdString(), &message) != SetFile::kOk)
+    Tell(QString::fromStdString(message));
+}
+
+void ParTab::OnLoad() {
+  const QString path = chooser_.OpenFileName(this, tr("Load"), QString(), SetFilter());
+  if (path.isEmpty()) return;
+  std::string message;
+  // The file is read whole first; a refused file leaves the set as it was.
+  if (SetFile::Read(path.toStdString(), workbench_.paretoSet, &message) != SetFile::kOk) {
+    Tell(QString::fromStdString(message) + QLatin1Char('\n') + tr("The set is unchanged."));
+    return;
+  }
+  RefreshCells();
+}
+
+void ParTab::OnDelete() {
+  // What was typed in the shown cells reaches the set before the cells show
+  // the points that move up.
+  StoreCells();
+  const QPoint clicked = FindClickedCell();
+  const int point = ParetoTableShape::DeletedPoint(clicked.y(), FirstRow());
+  if (point != ParetoTableShape::kNoPoint) workbench_.paretoSet.RemovePoint(point);
+  RefreshCells();
+}
+
+}  // namespace karven::gui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "display/Table.h"
+
+namespace karven {
+class Workbench;
+}
+
+namespace karven::gui {
+
+class Prompter;
+class FileChooser;
+
+// The Pareto table: the workbench's Pareto set as a grid, one row per point
+// under a header row, one column per variable, equality, inequality and
+// objective value. Its buttons resize the points to the problem ("Convert"),
+// recount them ("Recount"), keep the optimal ones ("Select"), save and load the
+// set file, delete the point of the clicked row, and close the table ("Ok").
+// The buttons act on the set at once; the shape of the grid stays as it was
+// when the table opened.
+class ParTab : public Table {
+  Q_OBJECT
+
+ public:
+  enum ButtonNumber {
+    kConvert = 1,
+    kRecount = 2,
+    kSelect = 3,
+    kSave = 4,
+    kLoad = 5,
+    kDelete = 6,
+    kOk = 7,
+  };
+
+  ParTab(Workbench& workbench, Prompter& prompter, FileChooser& chooser, QWidget* parent = nullptr);
+
+  // The dialogs' file filter; "set" is the default extension.
+  static QString SetFilter();
+
+ protected:
+  void StoreCellText(int column, int row, const QString& text) override;
+  QString CellText(int column, int row) override;
+  void OnTableButton(int k) override;
+  void CellsStored() override;
+
+ private:
+  void OnResizingButton(int k);
+  void OnSave();
+  void OnLoad();
+  void OnDelete();
+  void Tell(const QString& text);
+
+  Workbench& workbench_;
+  Prompter& prompter_;
+  FileChooser& chooser_;
+  QStringList refusedCells_;  // cells of the last StoreCells that held no number
+};
+
+}  // namespace karven::gui
