@@ -1,0 +1,124 @@
+#include "dialogs/ScrolledNumberRows.h"
+
+#include <QAbstractSlider>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "app/CKARVENApp.h"
+#include "platform/Prompter.h"
+
+namespace karven::gui {
+
+namespace {
+
+ScrollRule::Action RuleAction(int sliderAction) {
+  switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub:
+      return ScrollRule::Action::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return ScrollRule::Action::LineDown;
+    case QAbstractSlider::SliderPageStepSub:
+      return ScrollRule::Action::PageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+      return ScrollRule::Action::PageDown;
+    case QAbstractSlider::SliderToMinimum:
+      return ScrollRule::Action::Top;
+    case QAbstractSlider::SliderToMaximum:
+      return ScrollRule::Action::Bottom;
+    case QAbstractSlider::SliderMove:
+      return ScrollRule::Action::Thumb;
+    default:
+      return ScrollRule::Action::Other;
+  }
+}
+
+}  // namespace
+
+ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompter,
+                                       QWidget* parent)
+    : QWidget(parent), prompter_(prompter), rows_(labelFormat) {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  for (int r = 0; r < kRows; ++r) {
+    labels_[r] = new QLabel(this);
+    labels_[r]->setTextFormat(Qt::PlainText);  // keeps the blank of "Variable  1"
+    labels_[r]->setObjectName(QStringLiteral("label%1").arg(r));
+    labels_[r]->setMinimumWidth(digit * 12);
+    fields_[r] = new QLineEdit(this);
+    fields_[r]->setObjectName(QStringLiteral("row%1").arg(r));
+    fields_[r]->setMinimumWidth(digit * 20);
+    labels_[r]->setBuddy(fields_[r]);
+    grid->addWidget(labels_[r], r, 0);
+    grid->addWidget(fields_[r], r, 1);
+  }
+  bar_ = new QScrollBar(Qt::Vertical, this);
+  bar_->setObjectName(QStringLiteral("rowScroll"));
+  bar_->setSingleStep(1);
+  bar_->setPageStep(kRows);
+  grid->addWidget(bar_, 0, 2, kRows, 1);
+  connect(bar_, &QScrollBar::actionTriggered, this, &ScrolledNumberRows::OnScrollAction);
+  ShowRows();
+}
+
+void ScrolledNumberRows::Open(std::span<const double> values) {
+  rows_.Open(values);
+  ShowRows();
+}
+
+bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
+  int firstRefused = -1;
+  for (int r = 0; r < kRows; ++r) {
+    if (!rows_.RowUsed(r)) continue;
+    double value = 0.0;
+    if (ScrolledRows::ParseNumber(fields_[r]->text().toStdString(), &value)) {
+      rows_.SetRowValue(r, value);
+    } else if (firstRefused < 0) {
+      firstRefused = r;
+    }
+  }
+  if (firstRefused < 0) return true;
+  prompter_.Inform(window(), CKARVENApp::AppTitle(), tr("Please enter a number."),
+                   QMessageBox::Warning);
+  if (restoreRefused) {
+    for (int r = 0; r < kRows; ++r) {
+      double value = 0.0;
+      if (rows_.RowUsed(r) &&
+          !ScrolledRows::ParseNumber(fields_[r]->text().toStdString(), &value))
+        ShowRow(r);
+    }
+  }
+  fields_[firstRefused]->setFocus();
+  fields_[firstRefused]->selectAll();
+  return false;
+}
+
+std::vector<double> ScrolledNumberRows::Values() const {
+  return {rows_.Values().begin(), rows_.Values().end()};
+}
+
+void ScrolledNumberRows::OnScrollAction(int action) {
+  // Values typed into the rows go into the working copy before they move;
+  // a refused field goes on with its previous value.
+  ReadRows(true);
+  rows_.Scroll(RuleAction(action), bar_->sliderPosition());
+  ShowRows();
+}
+
+void ScrolledNumberRows::ShowRow(int r) {
+  labels_[r]->setText(QString::fromStdString(rows_.Label(r)));
+  fields_[r]->setText(QString::fromStdString(ScrolledRows::NumberText(rows_.RowValue(r))));
+  fields_[r]->setEnabled(rows_.RowUsed(r));
+  fields_[r]->setCursorPosition(0);
+}
+
+void ScrolledNumberRows::ShowRows() {
+  for (int r = 0; r < kRows; ++r) ShowRow(r);
+  bar_->setRange(0, rows_.RangeMaximum());
+  // Inside an action the slider takes this position instead of its own step.
+  bar_->setSliderPosition(rows_.First());
+}
+
+}  // namespace karven::gui

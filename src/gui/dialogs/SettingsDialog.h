@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <string_view>
+
+#include "settings/MethodSettings.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace karven::gui {
+
+class Prompter;
+
+// One of the three settings dialogs of the Options menu ("UCM Settings", "NLP
+// settings", "Global optimization  settings"), built from the settings table:
+// the group's fields in their order, boxed as the table says, a drop-down list
+// for a method choice. "OK" stores the method choice at once, then reads the
+// typed fields in the group's validation order; the first refused field shows
+// its prompt and gets the focus, and the dialog stays open. When all are
+// valid the dialog closes and Apply hands the values to the caller.
+class SettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  using Group = MethodSettings::Group;
+
+  // settings: the program's record; the fields show its values, and "OK"
+  // writes the method choice into it directly.
+  SettingsDialog(Group group, MethodSettings& settings, Prompter& prompter,
+                 QWidget* parent = nullptr);
+
+  // Copies the group's validated typed values into target (after "OK").
+  void Apply(MethodSettings& target) const;
+
+  Group SettingsGroup() const { return group_; }
+  // The edit field of a typed field, by its name in the record; null if none.
+  QLineEdit* Field(std::string_view name) const;
+  // The method choice's drop-down list; null for the UCM group.
+  QComboBox* Choice() const { return choice_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
+
+  void accept() override;
+
+ private:
+  Group group_;
+  MethodSettings& settings_;
+  Prompter& prompter_;
+  MethodSettings working_;  // the values read by the last successful "OK"
+  const MethodSettings::Field* choiceField_ = nullptr;
+  QComboBox* choice_ = nullptr;
+  QMap<QString, QLineEdit*> fields_;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace karven::gui
