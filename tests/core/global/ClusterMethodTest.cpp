@@ -27,7 +27,8 @@ const GlobalProblem kCamel{"six-hump camel",
                            "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
                            {},
                            {},
-                           -1.0316284535};
+                           -1.0316284535,
+                           {0.0898420131, -0.7126564033}};
 // Branin: a (x1 - b x0^2 + c x0 - 6)^2 + s (1 - t) cos x0 + s with a = 1,
 // b = 5.1/(4 pi^2), c = 5/pi, s = 10, t = 1/(8 pi); three global minima.
 const GlobalProblem kBranin{
@@ -37,7 +38,8 @@ const GlobalProblem kBranin{
     "(x0,x1)=sqr(x1-0.129184509*sqr(x0)+1.591549431*x0-6)+9.602112642*cos(x0)+10",
     {},
     {},
-    0.3978873577};
+    0.3978873577,
+    {3.1415926536, 2.275}};
 // A small constrained problem: the lowest point of a tilted plane on a disc.
 const GlobalProblem kPlaneOnDisc{"plane on disc",   {-2.0, -2.0}, {2.0, 2.0}, "(x0,x1)=-x0-x1",
                                  {},                {"(x0,x1)=sqr(x0)+sqr(x1)-1"},
@@ -353,6 +355,7 @@ TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
 TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalSearch) {
   constexpr double kFoundTolerance = 0.01;  // the problem accuracy
   for (const GlobalProblem* problem : {&kCamel, &kBranin}) {
+    test::ExpectMinimumAtMinimiser(*wb, *problem);
     for (int local : {1, 0}) {
       int found = 0;
       long long evaluations = 0, least = -1, most = 0;

@@ -66,7 +66,7 @@ Outcome RunCovering(Workbench& wb, int stopAt = 0, int recordLimit = 0) {
 // x = 5.145735, f = -1.899599. |f'| = |cos x + (10/3) cos(10x/3)| <= 1 + 10/3,
 // so L = 13/3 is a valid constant; 4.34 is used.
 const GlobalProblem kPiyavskii{"sin x + sin 10x/3", {2.7}, {7.5}, "(x0)=sin(x0)+sin(10/3*x0)", {},
-                               {}, -1.899599};
+                               {}, -1.899599, {5.145735}};
 constexpr double kPiyavskiiConstant = 4.34;
 
 // Six-hump camel on [-2, 2] x [-1, 1], global minima at (+-0.0898, -+0.7126).
@@ -81,7 +81,8 @@ const GlobalProblem kCamel{"six-hump camel",
                            "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
                            {},
                            {},
-                           -1.0316284535};
+                           -1.0316284535,
+                           {0.0898420131, -0.7126564033}};
 constexpr double kCamelConstant = 17.1;
 
 // A bowl with a cosine ripple on [-3, 5] x [-4, 4]: f = |x|^2/20 + 1 -
@@ -92,7 +93,8 @@ constexpr double kCamelConstant = 17.1;
 // |grad f| <= |x|/10 + 1 <= sqrt(5^2 + 4^2)/10 + 1 = 1.6403 on the box, and
 // L = 1.65 is valid. The accuracy of this problem is 0.05.
 const GlobalProblem kRippledBowl{"rippled bowl", {-3.0, -4.0}, {5.0, 4.0},
-                                 "(x0,x1)=(sqr(x0)+sqr(x1))/20+1-cos(x0)*cos(x1)", {}, {}, 0.0};
+                                 "(x0,x1)=(sqr(x0)+sqr(x1))/20+1-cos(x0)*cos(x1)", {}, {}, 0.0,
+                                 {0.0, 0.0}};
 constexpr double kRippledBowlConstant = 1.65;
 constexpr double kRippledBowlAccuracy = 0.05;
 
@@ -464,6 +466,7 @@ TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithTheDefaultSettings) {
   const Case cases[] = {{&kPiyavskii, kPiyavskiiConstant, 0.01, {3.0}},
                         {&kRippledBowl, kRippledBowlConstant, kRippledBowlAccuracy, {3.0, 3.0}}};
   for (const Case& c : cases) {
+    test::ExpectMinimumAtMinimiser(*wb, *c.problem);
     for (int local : {1, 0}) {
       const char* name = local == 0 ? "Lagrange" : "penalty";
       SCOPED_TRACE(testing::Message() << c.problem->name << ", " << name);
@@ -491,6 +494,7 @@ TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithTheDefaultSettings) {
 // (after which the depth-first covering has not yet reached the basins of the
 // global minima), so the limit is lifted (0) here.
 TEST_F(CoveringMethodTest, ALargeCoveringRunsToTheEndWithTheBoxLimitLifted) {
+  test::ExpectMinimumAtMinimiser(*wb, kCamel);
   for (int local : {1, 0}) {
     const char* name = local == 0 ? "Lagrange" : "penalty";
     test::Define(*wb, kCamel);

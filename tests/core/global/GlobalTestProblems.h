@@ -19,6 +19,7 @@ struct GlobalProblem {
   std::string objective;
   std::vector<std::string> equalities, inequalities;
   double minimum = 0.0;
+  std::vector<double> minimiser{};  // a point where the minimum is taken, when given
 };
 
 // Puts the problem into the workbench: the new-document defaults first (so the
@@ -69,6 +70,13 @@ class ProbeObjective : public NLPObjective {
 
 inline double ObjectiveAt(Workbench& wb, const std::vector<double>& x) {
   return SelectedObjectiveValue(wb, x.data());
+}
+
+// The table entry itself: f at the given minimiser is the stated minimum.
+inline void ExpectMinimumAtMinimiser(Workbench& wb, const GlobalProblem& problem) {
+  Define(wb, problem);
+  ASSERT_EQ(problem.minimiser.size(), problem.lower.size()) << problem.name;
+  EXPECT_NEAR(ObjectiveAt(wb, problem.minimiser), problem.minimum, 1e-6) << problem.name;
 }
 
 }  // namespace karven::test
