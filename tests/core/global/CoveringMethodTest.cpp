@@ -374,6 +374,9 @@ TEST_F(CoveringMethodTest, AStopLeavesTheCoveringToTheCentresAlone) {
   EXPECT_EQ(out.status, CoveringMethod::kCovered);
   EXPECT_LE(out.value - kPiyavskii.minimum, wb->problem.accuracy);
   EXPECT_GT(out.localSearches, 1);
+  // One evaluation per local search; then the first search's end point, every
+  // centre and the result point.
+  EXPECT_EQ(out.evaluations, out.localSearches + 1 + out.boxes + 1);
 }
 
 TEST_F(CoveringMethodTest, NoFeasibleCentreGivesStatusFour) {
