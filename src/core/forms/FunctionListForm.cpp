@@ -34,6 +34,8 @@ std::string FunctionListForm::RowText(int row) const {
   return Description(slots_[first_ + row]);
 }
 
+FunctionSlot& FunctionListForm::RowSlot(int row) { return slots_[first_ + row]; }
+
 void FunctionListForm::TakeShownStates() {
   if (radio_) {
     if (marked_ != kNoRow) problem_.selectedObjective = first_ + marked_;

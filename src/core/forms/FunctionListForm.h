@@ -44,7 +44,7 @@ class FunctionListForm {
   std::string Label(int row) const;
   // The description of the row's slot (Description).
   std::string RowText(int row) const;
-  FunctionSlot& RowSlot(int row) { return slots_[first_ + row]; }
+  FunctionSlot& RowSlot(int row);
 
   bool Checked(int row) const { return shown_[row] != 0; }
   void SetChecked(int row, bool checked) { shown_[row] = checked ? 1 : 0; }

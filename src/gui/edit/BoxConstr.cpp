@@ -1,0 +1,113 @@
+#include "edit/BoxConstr.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "edit/DialogUnits.h"
+#include "edit/ScrollBarAction.h"
+#include "forms/FieldText.h"
+#include "platform/Prompter.h"
+
+namespace karven::gui {
+
+namespace {
+constexpr int kRowY[BoxConstr::kRows] = {27, 44, 61, 78};
+}  // namespace
+
+BoxConstr::BoxConstr(Problem& problem, int variables, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), problem_(problem), prompter_(prompter), form_(problem, variables) {
+  setObjectName(QStringLiteral("BoxConstr"));
+  setWindowTitle(tr("Box constraints"));
+  const DialogUnits units(*this);
+  auto* down = new QLabel(tr("Down"), this);
+  auto* up = new QLabel(tr("Upper"), this);
+  units.Place(down, 100, 12, 40, 10);
+  units.Place(up, 180, 12, 40, 10);
+  for (int r = 0; r < kRows; ++r) {
+    labels_[r] = new QLabel(this);
+    lower_[r] = new QLineEdit(this);
+    upper_[r] = new QLineEdit(this);
+    labels_[r]->setObjectName(QStringLiteral("box%1").arg(r));
+    lower_[r]->setObjectName(QStringLiteral("lower%1").arg(r));
+    upper_[r]->setObjectName(QStringLiteral("upper%1").arg(r));
+    units.Place(labels_[r], 18, kRowY[r] + 2, 55, 10);
+    units.Place(lower_[r], 77, kRowY[r], 66, 14);
+    units.Place(upper_[r], 157, kRowY[r], 66, 14);
+    // Rows beyond the n' variables show nothing and take no input.
+    lower_[r]->setEnabled(form_.RowUsed(r));
+    upper_[r]->setEnabled(form_.RowUsed(r));
+  }
+  scrollBar_ = new QScrollBar(Qt::Vertical, this);
+  scrollBar_->setObjectName(QStringLiteral("scrollBar"));
+  scrollBar_->setRange(0, form_.LastFirst());
+  scrollBar_->setSingleStep(1);
+  scrollBar_->setPageStep(kRows);
+  units.Place(scrollBar_, 235, 27, 10, 64);
+  connect(scrollBar_, &QScrollBar::actionTriggered, this, &BoxConstr::OnScrollAction);
+
+  ok_ = new QPushButton(tr("OK"), this);
+  cancel_ = new QPushButton(tr("Cancel"), this);
+  ok_->setObjectName(QStringLiteral("okButton"));
+  cancel_->setObjectName(QStringLiteral("cancelButton"));
+  ok_->setDefault(true);
+  cancel_->setAutoDefault(false);
+  units.Place(ok_, 254, 7, 50, 14);
+  units.Place(cancel_, 254, 24, 50, 14);
+  connect(ok_, &QPushButton::clicked, this, &BoxConstr::accept);
+  connect(cancel_, &QPushButton::clicked, this, &BoxConstr::reject);
+  setFixedSize(units.Size(311, 106));
+  ShowRows();
+}
+
+bool BoxConstr::ReadFields() {
+  for (int r = 0; r < kRows && form_.RowUsed(r); ++r) {
+    double lower = 0.0;
+    double upper = 0.0;
+    QLineEdit* bad = nullptr;
+    if (!FieldText::ParseNumber(lower_[r]->text().toStdString(), &lower))
+      bad = lower_[r];
+    else if (!FieldText::ParseNumber(upper_[r]->text().toStdString(), &upper))
+      bad = upper_[r];
+    if (bad != nullptr) {
+      prompter_.Inform(this, tr("KARVEN"), QString::fromStdString(FieldText::NumberPrompt()),
+                       QMessageBox::Warning);
+      bad->setFocus();
+      bad->selectAll();
+      return false;
+    }
+    form_.SetShown(r, lower, upper);
+  }
+  return true;
+}
+
+void BoxConstr::ShowRows() {
+  for (int r = 0; r < kRows; ++r) {
+    labels_[r]->setText(QString::fromStdString(form_.Label(r)));
+    const bool used = form_.RowUsed(r);
+    lower_[r]->setText(used ? QString::fromStdString(FieldText::FormatNumber(form_.ShownLower(r)))
+                            : QString());
+    upper_[r]->setText(used ? QString::fromStdString(FieldText::FormatNumber(form_.ShownUpper(r)))
+                            : QString());
+  }
+  scrollBar_->setSliderPosition(form_.First());
+}
+
+void BoxConstr::OnScrollAction(int action) {
+  if (!ReadFields()) {
+    // The rows stay where they are, with the text the user is correcting.
+    scrollBar_->setSliderPosition(form_.First());
+    return;
+  }
+  form_.Scroll(ScrollBarAction::FromSliderAction(action), scrollBar_->sliderPosition());
+  ShowRows();
+}
+
+void BoxConstr::accept() {
+  if (!ReadFields()) return;
+  form_.Accept(problem_);
+  QDialog::accept();
+}
+
+}  // namespace karven::gui

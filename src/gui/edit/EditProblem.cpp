@@ -1,0 +1,157 @@
+#include "edit/EditProblem.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "edit/BoxConstr.h"
+#include "edit/DialogUnits.h"
+#include "edit/EqualTab.h"
+#include "edit/InequalTab.h"
+#include "edit/ObjCatal.h"
+#include "platform/Prompter.h"
+#include "problem/Problem.h"
+
+namespace karven::gui {
+
+EditProblem::EditProblem(Problem& problem, const ProblemDescription& values, Prompter& prompter,
+                         FileChooser& chooser, QWidget* parent)
+    : QDialog(parent), problem_(problem), prompter_(prompter), chooser_(chooser), form_(values) {
+  setObjectName(QStringLiteral("EditProblem"));
+  setWindowTitle(tr("Problem discription"));
+  const DialogUnits units(*this);
+
+  const auto addLabel = [&](const QString& text, int y) {
+    auto* label = new QLabel(text, this);
+    units.Place(label, 7, y + 2, 102, 10);
+  };
+  const auto addField = [&](const char* name, int y, int width) {
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QLatin1String(name));
+    units.Place(field, 111, y, width, 14);
+    return field;
+  };
+  addLabel(tr("Variables number"), 7);
+  addLabel(tr("Equalities number"), 23);
+  addLabel(tr("Constraints number"), 39);
+  addLabel(tr("Objectives number (multi mode)"), 55);
+  addLabel(tr("Accuracy"), 71);
+  addLabel(tr("Problem type"), 88);
+  variables_ = addField("variables", 7, 40);
+  equalities_ = addField("equalities", 23, 40);
+  constraints_ = addField("constraints", 39, 40);
+  objectives_ = addField("objectives", 55, 40);
+  accuracy_ = addField("accuracy", 71, 67);
+
+  // Not editable: the type is one of the two items, never a typed text.
+  type_ = new QComboBox(this);
+  type_->setObjectName(QStringLiteral("problemType"));
+  type_->addItem(tr("mono"));
+  type_->addItem(tr("multi"));
+  units.Place(type_, 111, 88, 67, 14);
+  // A type other than 0 or 1 (a damaged file) shows, and is taken, as "mono".
+  type_->setCurrentIndex(problem.problemType == kMultiCriteria ? 1 : 0);
+
+  const auto addButton = [&](const QString& text, const char* name, int y) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    units.Place(button, 205, y, 50, 14);
+    return button;
+  };
+  ok_ = addButton(tr("OK"), "okButton", 7);
+  cancel_ = addButton(tr("Cancel"), "cancelButton", 23);
+  objectivesButton_ = addButton(tr("Objectives"), "objectivesButton", 39);
+  equalitiesButton_ = addButton(tr("Equalities"), "equalitiesButton", 55);
+  inequalitiesButton_ = addButton(tr("Inequalities"), "inequalitiesButton", 71);
+  boxButton_ = addButton(tr("Box"), "boxButton", 87);
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &EditProblem::accept);
+  connect(cancel_, &QPushButton::clicked, this, &EditProblem::reject);
+  connect(objectivesButton_, &QPushButton::clicked, this, &EditProblem::OnObjectives);
+  connect(equalitiesButton_, &QPushButton::clicked, this, &EditProblem::OnEqualities);
+  connect(inequalitiesButton_, &QPushButton::clicked, this, &EditProblem::OnInequalities);
+  connect(boxButton_, &QPushButton::clicked, this, &EditProblem::OnBox);
+  setFixedSize(units.Size(262, 114));
+
+  const ProblemDescriptionForm::Texts texts = form_.ShownTexts();
+  variables_->setText(QString::fromStdString(texts.variables));
+  equalities_->setText(QString::fromStdString(texts.equalities));
+  constraints_->setText(QString::fromStdString(texts.constraints));
+  objectives_->setText(QString::fromStdString(texts.objectives));
+  accuracy_->setText(QString::fromStdString(texts.accuracy));
+}
+
+void EditProblem::TakeProblemType() {
+  problem_.problemType = type_->currentIndex() == 1 ? kMultiCriteria : kSingleObjective;
+}
+
+bool EditProblem::ReadFields() {
+  ProblemDescriptionForm::Texts texts;
+  texts.accuracy = accuracy_->text().toStdString();
+  texts.variables = variables_->text().toStdString();
+  texts.equalities = equalities_->text().toStdString();
+  texts.constraints = constraints_->text().toStdString();
+  texts.objectives = objectives_->text().toStdString();
+  if (form_.Read(texts) == ProblemDescriptionForm::kAccepted) return true;
+  QLineEdit* field = nullptr;
+  switch (form_.FailedField()) {
+    case ProblemDescriptionForm::kAccuracy:
+      field = accuracy_;
+      break;
+    case ProblemDescriptionForm::kConstraints:
+      field = constraints_;
+      break;
+    case ProblemDescriptionForm::kEqualities:
+      field = equalities_;
+      break;
+    case ProblemDescriptionForm::kVariables:
+      field = variables_;
+      break;
+    case ProblemDescriptionForm::kObjectives:
+    case ProblemDescriptionForm::kNoField:
+      field = objectives_;
+      break;
+  }
+  prompter_.Inform(this, tr("KARVEN"), QString::fromStdString(form_.Prompt()),
+                   QMessageBox::Warning);
+  field->setFocus();
+  field->selectAll();
+  return false;
+}
+
+void EditProblem::accept() {
+  // The type is taken before any field is read, so a refused "OK" has set it.
+  TakeProblemType();
+  if (!ReadFields()) return;
+  QDialog::accept();
+}
+
+void EditProblem::OnObjectives() {
+  TakeProblemType();
+  ObjCatal list(problem_, prompter_, chooser_, this);
+  list.exec();
+}
+
+void EditProblem::OnEqualities() {
+  EqualTab list(problem_, prompter_, chooser_, this);
+  list.exec();
+}
+
+void EditProblem::OnInequalities() {
+  InequalTab list(problem_, prompter_, chooser_, this);
+  list.exec();
+}
+
+void EditProblem::OnBox() {
+  // Opens also after a refused field, for the variables number as far as it
+  // was read.
+  ReadFields();
+  int variables = 0;
+  if (!form_.BoxVariables(&variables)) return;
+  BoxConstr box(problem_, variables, prompter_, this);
+  box.exec();
+}
+
+}  // namespace karven::gui
