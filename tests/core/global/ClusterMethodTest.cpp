@@ -343,11 +343,18 @@ TEST_F(ClusterMethodTest, OneIterationIsAShortSearchThenAFullSearchFromItsEnd) {
 }
 
 TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
-  // The penalty method accepts a point once w*V <= eps, that is V <= 0.1.
-  test::Define(*wb, kPlaneOnDisc);
-  const Outcome out = RunCluster(*wb, 17);
-  EXPECT_NEAR(out.value, kPlaneOnDisc.minimum, 0.02);
-  EXPECT_LE(out.x[0] * out.x[0] + out.x[1] * out.x[1] - 1.0, 0.1);
+  // The penalty method accepts a point once w*V <= eps, that is V <= 0.1. The
+  // multiplier is that of the last local search, near the Kuhn-Tucker value
+  // 1/sqrt(2) of the active constraint (grad f + lambda grad g = 0 at x*).
+  for (int local : {1, 0}) {
+    test::Define(*wb, kPlaneOnDisc);
+    wb->settings.globalLocalMethod = local;
+    wb->problem.constraintMultipliers[0] = -7.0;
+    const Outcome out = RunCluster(*wb, 17);
+    EXPECT_NEAR(out.value, kPlaneOnDisc.minimum, 0.02) << local;
+    EXPECT_LE(out.x[0] * out.x[0] + out.x[1] * out.x[1] - 1.0, 0.1) << local;
+    EXPECT_NEAR(wb->problem.constraintMultipliers[0], 0.7071, 0.1) << local;
+  }
 }
 
 // With the default settings and the default accuracy 0.01, each local search

@@ -493,6 +493,38 @@ TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithTheDefaultSettings) {
   }
 }
 
+TEST_F(CoveringMethodTest, SolvesAConstrainedProblem) {
+  // min -x0 - x1 on the unit disc in [-2, 2]^2: x* = (1, 1)/sqrt(2), f* = -sqrt(2),
+  // Kuhn-Tucker multiplier 1/sqrt(2). |grad g| = 2|x| <= 2 sqrt(8) = 5.657 on the
+  // box and |grad f| = sqrt(2), so L = (5.66, 1.415) is valid. A record from a
+  // local search that ended normally is trusted, and the penalty method ends
+  // once w*V <= eps (V <= 0.1), so the point may lie just outside the disc,
+  // with f just below f*. The box limit is lifted: the Lagrange search's record
+  // leaves close to 1000 boxes to examine.
+  const GlobalProblem disc{"plane on disc", {-2.0, -2.0}, {2.0, 2.0}, "(x0,x1)=-x0-x1", {},
+                           {"(x0,x1)=sqr(x0)+sqr(x1)-1"}, -1.4142135624};
+  for (int local : {1, 0}) {
+    const char* name = local == 0 ? "Lagrange" : "penalty";
+    test::Define(*wb, disc);
+    wb->settings.globalLocalMethod = local;
+    wb->settings.globalMaxIterations = 0;
+    wb->problem.functionConstants[0] = 5.66;
+    wb->problem.functionConstants[1] = 1.415;
+    wb->problem.currentPoint[0] = -1.0;  // outside the disc, on the far side from x*
+    wb->problem.currentPoint[1] = -1.0;
+    wb->problem.constraintMultipliers[0] = -7.0;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kCovered) << name;
+    EXPECT_NEAR(out.value, disc.minimum, wb->problem.accuracy) << name;
+    EXPECT_LE(out.vector[0], 0.1) << name;
+    EXPECT_NEAR(wb->problem.constraintMultipliers[0], 0.7071, 0.1) << name;
+    std::printf("[ covering ] %s, %s: status %d, f - f* = %.2g, g = %.2g, boxes %d, local "
+                "searches %d, evaluations %lld\n",
+                disc.name.c_str(), name, out.status, out.value - disc.minimum, out.vector[0],
+                out.boxes, out.localSearches, out.evaluations);
+  }
+}
+
 // The camel on its larger box asks for far more than the default 1000 boxes
 // (after which the depth-first covering has not yet reached the basins of the
 // global minima), so the limit is lifted (0) here.
