@@ -77,8 +77,7 @@ void ClusterMethod::LocalSearchFrom(int place, bool shortSearch) {
 }
 
 int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower,
-                       const double* upper, double* x, double* vectorOut,
-                       double* multipliersOut) {
+                       const double* upper, double* x, double* vectorOut, double* multipliersOut) {
   (void)vectorOut;  // the caller evaluates the problem vector at the result point
   Release();
   outerIterations = 0;

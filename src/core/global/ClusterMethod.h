@@ -32,8 +32,8 @@ class ClusterMethod : public LineSearch {
   enum Status {
     // Any other value is the status of the last local search (the penalty or
     // Lagrange method's code; a normal end of either reads as 0, a stop as 1).
-    kNoMemory = 1,  // the point store or the local search could not be allocated
-    kNoSeeds = 20,  // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
+    kNoMemory = 1,      // the point store or the local search could not be allocated
+    kNoSeeds = 20,      // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
     kNoEvaluator = 21,  // Run was called without an evaluator: nothing evaluated, x unchanged
     kBadSizes = 22,     // n, m or a out of range (0 <= n <= 100, 0 <= a <= m <= 100): likewise
   };
@@ -57,17 +57,17 @@ class ClusterMethod : public LineSearch {
   // caller evaluates the result point); multipliersOut (m doubles) is handed to
   // every local search and ends with the multipliers of the last one. Returns
   // the status of the last local search, or a code of Status.
-  int Run(int n, int m, int a, double accuracy, const double* lower, const double* upper,
-          double* x, double* vectorOut, double* multipliersOut);
+  int Run(int n, int m, int a, double accuracy, const double* lower, const double* upper, double* x,
+          double* vectorOut, double* multipliersOut);
   // Destroys the local search and frees the store; safe to call twice.
   void Release();
 
   NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
 
   // What the last run did, for tests and reports.
-  int outerIterations = 0;   // t
-  int localSearches = 0;     // short and final local searches together
-  int finalPointCount = 0;   // live points of the final pass
+  int outerIterations = 0;  // t
+  int localSearches = 0;    // short and final local searches together
+  int finalPointCount = 0;  // live points of the final pass
 
  private:
   double Penalised(const double* vector) const;

@@ -104,8 +104,8 @@ double CoveringMethod::ExamineBox() {
 }
 
 int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lower,
-                        const double* upper, const double* constants, double* x,
-                        double* vectorOut, double* multipliersOut) {
+                        const double* upper, const double* constants, double* x, double* vectorOut,
+                        double* multipliersOut) {
   Release();
   boxCount = 0;
   topLevel = 0;
@@ -181,8 +181,8 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   // First local search, from a copy of the start point.
   double* F = vector_.data();
   std::copy(x, x + n, bestPoint_.begin());
-  const int first = LocalResult(local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy,
-                                            accuracy, multipliersOut, F));
+  const int first = LocalResult(
+      local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy, accuracy, multipliersOut, F));
   local_->Release();
   ++localSearches;
   status = first;

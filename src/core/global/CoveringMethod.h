@@ -30,15 +30,15 @@ class Workbench;
 class CoveringMethod : public LineSearch {
  public:
   enum Status {
-    kCovered = 0,           // the whole box was covered and a trusted record exists
-    kNoMemory = 1,          // the run data could not be allocated ...
-    kDepthLimit = 1,        // ... or a box of level 15 would have been needed
-    kBadBox = 2,            // an upper bound is below its lower bound ...
-    kBadSizes = 2,          // ... or n, m or a is out of range (0 <= n <= 100, 0 <= a <= m <= 100)
-    kBoxLimit = 3,          // the box counter reached "Maximum iterations number"
-    kNoFeasiblePoint = 4,   // covered, but no eps-feasible centre and no trusted first search
-    kBadConstant = 5,       // a Lipschitz constant of the problem is negative or NaN
-    kNoEvaluator = 6,       // Run was called without an evaluator
+    kCovered = 0,          // the whole box was covered and a trusted record exists
+    kNoMemory = 1,         // the run data could not be allocated ...
+    kDepthLimit = 1,       // ... or a box of level 15 would have been needed
+    kBadBox = 2,           // an upper bound is below its lower bound ...
+    kBadSizes = 2,         // ... or n, m or a is out of range (0 <= n <= 100, 0 <= a <= m <= 100)
+    kBoxLimit = 3,         // the box counter reached "Maximum iterations number"
+    kNoFeasiblePoint = 4,  // covered, but no eps-feasible centre and no trusted first search
+    kBadConstant = 5,      // a Lipschitz constant of the problem is negative or NaN
+    kNoEvaluator = 6,      // Run was called without an evaluator
   };
   static const char* StatusText(int code);
 
@@ -64,10 +64,10 @@ class CoveringMethod : public LineSearch {
   NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
 
   // What the last run did, for tests and reports.
-  int boxCount = 0;        // boxes examined (the box counter)
-  int topLevel = 0;        // K = floor(log3(rho0/delta)); levels 0 .. min(K + 1, 14) prepared
-  int deepestLevel = 0;    // the deepest level whose boxes were examined
-  int localSearches = 0;   // the first local search and those from new records
+  int boxCount = 0;       // boxes examined (the box counter)
+  int topLevel = 0;       // K = floor(log3(rho0/delta)); levels 0 .. min(K + 1, 14) prepared
+  int deepestLevel = 0;   // the deepest level whose boxes were examined
+  int localSearches = 0;  // the first local search and those from new records
 
  private:
   // Evaluates the centre, updates the record (with a local search from a new

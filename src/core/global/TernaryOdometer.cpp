@@ -50,9 +50,7 @@ void TernaryOdometer::Step(int level) {
   if (IsNotStarted(level)) SetDigit(level, 0, 2);
 }
 
-bool TernaryOdometer::IsExhausted(int level) const {
-  return n_ == 0 || Digit(level, n_ - 1) == 3;
-}
+bool TernaryOdometer::IsExhausted(int level) const { return n_ == 0 || Digit(level, n_ - 1) == 3; }
 
 void TernaryOdometer::ChildBox(int level, const double* parentLower, const double* parentUpper,
                                double* lower, double* upper) const {

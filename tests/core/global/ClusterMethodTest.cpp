@@ -1,5 +1,3 @@
-#include "global/ClusterMethod.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "bm/RandomSource.h"
+#include "global/ClusterMethod.h"
 #include "global/GlobalTestProblems.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
@@ -21,28 +20,25 @@ namespace {
 using test::GlobalProblem;
 
 // Six-hump camel back: two global minima at (+-0.0898, -+0.7126).
-const GlobalProblem kCamel{"six-hump camel",
-                           {-3.0, -2.0},
-                           {3.0, 2.0},
-                           "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
-                           {},
-                           {},
-                           -1.0316284535,
-                           {0.0898420131, -0.7126564033}};
+const GlobalProblem kCamel{
+    "six-hump camel",
+    {-3.0, -2.0},
+    {3.0, 2.0},
+    "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
+    {},
+    {},
+    -1.0316284535,
+    {0.0898420131, -0.7126564033}};
 // Branin: a (x1 - b x0^2 + c x0 - 6)^2 + s (1 - t) cos x0 + s with a = 1,
 // b = 5.1/(4 pi^2), c = 5/pi, s = 10, t = 1/(8 pi); three global minima.
 const GlobalProblem kBranin{
-    "Branin",
-    {-5.0, 0.0},
-    {10.0, 15.0},
-    "(x0,x1)=sqr(x1-0.129184509*sqr(x0)+1.591549431*x0-6)+9.602112642*cos(x0)+10",
-    {},
-    {},
-    0.3978873577,
-    {3.1415926536, 2.275}};
+    "Branin",     {-5.0, 0.0},
+    {10.0, 15.0}, "(x0,x1)=sqr(x1-0.129184509*sqr(x0)+1.591549431*x0-6)+9.602112642*cos(x0)+10",
+    {},           {},
+    0.3978873577, {3.1415926536, 2.275}};
 // A small constrained problem: the lowest point of a tilted plane on a disc.
-const GlobalProblem kPlaneOnDisc{"plane on disc",   {-2.0, -2.0}, {2.0, 2.0}, "(x0,x1)=-x0-x1",
-                                 {},                {"(x0,x1)=sqr(x0)+sqr(x1)-1"},
+const GlobalProblem kPlaneOnDisc{"plane on disc",  {-2.0, -2.0}, {2.0, 2.0},
+                                 "(x0,x1)=-x0-x1", {},           {"(x0,x1)=sqr(x0)+sqr(x1)-1"},
                                  -1.4142135624};
 
 struct Outcome {
@@ -126,10 +122,10 @@ TEST_F(ClusterMethodTest, NoEvaluatorOrSizesOutOfRangeAreRefusedAtOnce) {
     ClusterMethod method(*wb, random);
     if (c.withEvaluator) method.evaluator = &objective;
     wb->evaluator.ResetCount();
-    EXPECT_EQ(method.Run(c.n, c.m, c.a, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
-                         p.currentPoint.data(), p.resultVector.data(),
-                         p.constraintMultipliers.data()),
-              c.status)
+    EXPECT_EQ(
+        method.Run(c.n, c.m, c.a, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
+                   p.currentPoint.data(), p.resultVector.data(), p.constraintMultipliers.data()),
+        c.status)
         << c.what;
     EXPECT_EQ(wb->evaluator.evaluationCount, 0) << c.what;
     EXPECT_EQ(p.currentPoint[0], 1.25) << c.what;
@@ -169,7 +165,8 @@ TEST_F(ClusterMethodTest, OneSeedIsItsOwnCentreInEveryIteration) {
 TEST_F(ClusterMethodTest, SamplesWithinTheMergeDistanceReduceToOnePoint) {
   // A box 0.004 wide on a gentle slope: every sample lies within 0.01 of every
   // other in coordinates and value together.
-  const GlobalProblem tiny{"tiny", {0.5, 0.5}, {0.504, 0.504}, "(x0,x1)=0.1*x0+0.1*x1", {}, {}, 0.1};
+  const GlobalProblem tiny{"tiny", {0.5, 0.5}, {0.504, 0.504}, "(x0,x1)=0.1*x0+0.1*x1", {},
+                           {},     0.1};
   test::Define(*wb, tiny);
   const Outcome out = RunCluster(*wb, 11);
   EXPECT_EQ(out.localSearches, out.outerIterations + 1);
@@ -280,8 +277,8 @@ TEST_F(ClusterMethodTest, TheFirstIterationKeepsTheCentresOfHalfTheMeanDistance)
 // second row makes the short outer limit the larger one, so that a normal limit
 // left at its short value shows in either coordinate.
 TEST_F(ClusterMethodTest, OneIterationIsAShortSearchThenAFullSearchFromItsEnd) {
-  const GlobalProblem valley{"valley", {-2.0, -2.0}, {2.0, 2.0},
-                             "(x0,x1)=sqr(x1-sqr(x0))+0.01*sqr(1-x0)", {}, {}, 0.0};
+  const GlobalProblem valley{
+      "valley", {-2.0, -2.0}, {2.0, 2.0}, "(x0,x1)=sqr(x1-sqr(x0))+0.01*sqr(1-x0)", {}, {}, 0.0};
   constexpr std::uint32_t kSeed = 4;
   struct Limits {
     int shortOuter, shortInner, normalOuter, normalInner;

@@ -1,10 +1,10 @@
-#include "global/ClusterPointStore.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "global/ClusterPointStore.h"
 
 namespace karven {
 namespace {
@@ -94,9 +94,7 @@ TEST(ClusterPointStore, CentresAreThePointsWithNoEarlierCentreCloserThanTheCriti
     double r;
     std::vector<double> centreTags;
   };
-  const Case cases[] = {{1.0, {100, 102, 104}},
-                        {0.9, {100, 101, 102, 103, 104}},
-                        {100.0, {100}}};
+  const Case cases[] = {{1.0, {100, 102, 104}}, {0.9, {100, 101, 102, 103, 104}}, {100.0, {100}}};
   for (const Case& c : cases) {
     ClusterPointStore store = MakeStore({0.0, 0.9, 1.8, 2.7, 10.0}, {0, 0, 0, 0, 0});
     store.MarkCentres(c.r);

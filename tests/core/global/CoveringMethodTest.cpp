@@ -1,5 +1,3 @@
-#include "global/CoveringMethod.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "bm/RandomSource.h"
+#include "global/CoveringMethod.h"
 #include "global/GlobalTestProblems.h"
 #include "nlp/PenaltyMethod.h"
 #include "run/Workbench.h"
@@ -44,10 +43,10 @@ Outcome RunCovering(Workbench& wb, int stopAt = 0, int recordLimit = 0) {
   wb.monitor.stopRequested = 0;
   wb.evaluator.ResetCount();
   Outcome out;
-  out.status = method.Run(p.variableCount, p.constraintCount, p.equalityCount, p.accuracy,
-                          p.lowerBounds.data(), p.upperBounds.data(), p.functionConstants.data(),
-                          p.currentPoint.data(), p.resultVector.data(),
-                          p.constraintMultipliers.data());
+  out.status =
+      method.Run(p.variableCount, p.constraintCount, p.equalityCount, p.accuracy,
+                 p.lowerBounds.data(), p.upperBounds.data(), p.functionConstants.data(),
+                 p.currentPoint.data(), p.resultVector.data(), p.constraintMultipliers.data());
   method.Release();
   out.evaluations = wb.evaluator.evaluationCount;
   out.x.assign(p.currentPoint.begin(), p.currentPoint.begin() + p.variableCount);
@@ -65,8 +64,8 @@ Outcome RunCovering(Workbench& wb, int stopAt = 0, int recordLimit = 0) {
 // sin x + sin(10x/3) on [2.7, 7.5]: three local minima, the global one at
 // x = 5.145735, f = -1.899599. |f'| = |cos x + (10/3) cos(10x/3)| <= 1 + 10/3,
 // so L = 13/3 is a valid constant; 4.34 is used.
-const GlobalProblem kPiyavskii{"sin x + sin 10x/3", {2.7}, {7.5}, "(x0)=sin(x0)+sin(10/3*x0)", {},
-                               {}, -1.899599, {5.145735}};
+const GlobalProblem kPiyavskii{
+    "sin x + sin 10x/3", {2.7}, {7.5}, "(x0)=sin(x0)+sin(10/3*x0)", {}, {}, -1.899599, {5.145735}};
 constexpr double kPiyavskiiConstant = 4.34;
 
 // Six-hump camel on [-2, 2] x [-1, 1], global minima at (+-0.0898, -+0.7126).
@@ -75,14 +74,15 @@ constexpr double kPiyavskiiConstant = 4.34;
 // |df/dx0| <= 13.8. df/dx1 = x0 - 8x1 + 16x1^3: the cubic part is at most 8 on
 // [-1, 1] (interior extremum 2.18), so |df/dx1| <= 10. Hence
 // |grad f| <= sqrt(13.8^2 + 10^2) = 17.04, and L = 17.1 is valid.
-const GlobalProblem kCamel{"six-hump camel",
-                           {-2.0, -1.0},
-                           {2.0, 1.0},
-                           "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
-                           {},
-                           {},
-                           -1.0316284535,
-                           {0.0898420131, -0.7126564033}};
+const GlobalProblem kCamel{
+    "six-hump camel",
+    {-2.0, -1.0},
+    {2.0, 1.0},
+    "(x0,x1)=(4-2.1*sqr(x0)+sqr(sqr(x0))/3)*sqr(x0)+x0*x1+(4*sqr(x1)-4)*sqr(x1)",
+    {},
+    {},
+    -1.0316284535,
+    {0.0898420131, -0.7126564033}};
 constexpr double kCamelConstant = 17.1;
 
 // A bowl with a cosine ripple on [-3, 5] x [-4, 4]: f = |x|^2/20 + 1 -
@@ -92,8 +92,13 @@ constexpr double kCamelConstant = 17.1;
 // sqrt(a + b - 2ab) <= 1 with a = sin^2 x0, b = sin^2 x1 in [0, 1]; so
 // |grad f| <= |x|/10 + 1 <= sqrt(5^2 + 4^2)/10 + 1 = 1.6403 on the box, and
 // L = 1.65 is valid. The accuracy of this problem is 0.05.
-const GlobalProblem kRippledBowl{"rippled bowl", {-3.0, -4.0}, {5.0, 4.0},
-                                 "(x0,x1)=(sqr(x0)+sqr(x1))/20+1-cos(x0)*cos(x1)", {}, {}, 0.0,
+const GlobalProblem kRippledBowl{"rippled bowl",
+                                 {-3.0, -4.0},
+                                 {5.0, 4.0},
+                                 "(x0,x1)=(sqr(x0)+sqr(x1))/20+1-cos(x0)*cos(x1)",
+                                 {},
+                                 {},
+                                 0.0,
                                  {0.0, 0.0}};
 constexpr double kRippledBowlConstant = 1.65;
 constexpr double kRippledBowlAccuracy = 0.05;
@@ -209,8 +214,8 @@ TEST_F(CoveringMethodTest, NoEvaluatorOrSizesOutOfRangeAreRefusedAtOnce) {
     if (c.withEvaluator) method.evaluator = &objective;
     wb->evaluator.ResetCount();
     EXPECT_EQ(method.Run(c.n, c.m, c.a, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),
-                         p.functionConstants.data(), p.currentPoint.data(),
-                         p.resultVector.data(), p.constraintMultipliers.data()),
+                         p.functionConstants.data(), p.currentPoint.data(), p.resultVector.data(),
+                         p.constraintMultipliers.data()),
               c.status)
         << c.what;
     EXPECT_EQ(wb->evaluator.evaluationCount, 0) << c.what;
@@ -337,11 +342,19 @@ TEST_F(CoveringMethodTest, ConstraintsWidenTheSafeRadiusBoxByBox) {
   };
   const Case cases[] = {
       {"no constraint", {}, {}, {1.0}, [](double) { return 1.0; }},
-      {"g = 200.3 - x", {}, {"(x0)=200.3-x0"}, {1.0, 1.0},
+      {"g = 200.3 - x",
+       {},
+       {"(x0)=200.3-x0"},
+       {1.0, 1.0},
        [](double z) { return std::max(1.0, 200.3 - z); }},
-      {"g = x - 300.7, L = 2", {}, {"(x0)=x0-300.7"}, {2.0, 1.0},
+      {"g = x - 300.7, L = 2",
+       {},
+       {"(x0)=x0-300.7"},
+       {2.0, 1.0},
        [](double z) { return std::max(1.0, (z - 300.7) / 2.0); }},
-      {"h = x - 250.2 and g = 100.1 - x, L = 40 and 0.5", {"(x0)=x0-250.2"}, {"(x0)=100.1-x0"},
+      {"h = x - 250.2 and g = 100.1 - x, L = 40 and 0.5",
+       {"(x0)=x0-250.2"},
+       {"(x0)=100.1-x0"},
        {40.0, 0.5, 1.0},
        [](double z) {
          return std::max({1.0, std::fabs(z - 250.2) / 40.0, (100.1 - z) / 0.5});
@@ -425,8 +438,7 @@ TEST_F(CoveringMethodTest, ANormalEndOfEitherLocalSearchGivesATrustedRecord) {
   // One box (rho0 <= delta) whose centre 0.0005 violates g = 100 (0.0008 - x0)
   // by 0.03 > eps: only the first local search, which ends near 0.0008, can
   // give the trusted record that status 0 asks for.
-  const GlobalProblem edge{"edge", {0.0}, {0.001}, "(x0)=x0", {}, {"(x0)=100*(0.0008-x0)"},
-                           0.0008};
+  const GlobalProblem edge{"edge", {0.0}, {0.001}, "(x0)=x0", {}, {"(x0)=100*(0.0008-x0)"}, 0.0008};
   for (int local : {1, 0}) {
     test::Define(*wb, edge);
     wb->settings.globalLocalMethod = local;
@@ -442,8 +454,8 @@ TEST_F(CoveringMethodTest, AnObjectiveThatIsNotANumberNeverBecomesTheRecord) {
   // exp(1000 x) overflows for x > 0.70978, where f is inf - inf = NaN; on the
   // rest of [0, 3] f = (x - 2)^2, least (1.6647) at the edge of the NaN region.
   // The NaN region cannot be covered, so the box limit ends the run.
-  const GlobalProblem holed{"holed", {0.0}, {3.0}, "(x0)=sqr(x0-2)+(exp(1000*x0)-exp(1000*x0))",
-                            {}, {}, 1.664660};
+  const GlobalProblem holed{"holed", {0.0}, {3.0},   "(x0)=sqr(x0-2)+(exp(1000*x0)-exp(1000*x0))",
+                            {},      {},    1.664660};
   for (double start : {2.5, 0.3}) {  // a start in the NaN region, and one below it
     test::Define(*wb, holed);
     wb->problem.functionConstants[0] = 6.0;  // |f'| = 2 |x - 2| <= 4 where f is a number
@@ -485,10 +497,11 @@ TEST_F(CoveringMethodTest, FindsTheGlobalMinimumWithTheDefaultSettings) {
       EXPECT_EQ(out.status, CoveringMethod::kCovered);
       EXPECT_LE(out.value - c.problem->minimum, c.accuracy);
       EXPECT_DOUBLE_EQ(out.vector.back(), out.value);
-      std::printf("[ covering ] %s, %s: status %d, f - f* = %.2g, boxes %d, local searches %d, "
-                  "evaluations %lld\n",
-                  c.problem->name.c_str(), name, out.status, out.value - c.problem->minimum,
-                  out.boxes, out.localSearches, out.evaluations);
+      std::printf(
+          "[ covering ] %s, %s: status %d, f - f* = %.2g, boxes %d, local searches %d, "
+          "evaluations %lld\n",
+          c.problem->name.c_str(), name, out.status, out.value - c.problem->minimum, out.boxes,
+          out.localSearches, out.evaluations);
     }
   }
 }
@@ -501,8 +514,9 @@ TEST_F(CoveringMethodTest, SolvesAConstrainedProblem) {
   // once w*V <= eps (V <= 0.1), so the point may lie just outside the disc,
   // with f just below f*. The box limit is lifted: the Lagrange search's record
   // leaves close to 1000 boxes to examine.
-  const GlobalProblem disc{"plane on disc", {-2.0, -2.0}, {2.0, 2.0}, "(x0,x1)=-x0-x1", {},
-                           {"(x0,x1)=sqr(x0)+sqr(x1)-1"}, -1.4142135624};
+  const GlobalProblem disc{"plane on disc",  {-2.0, -2.0}, {2.0, 2.0},
+                           "(x0,x1)=-x0-x1", {},           {"(x0,x1)=sqr(x0)+sqr(x1)-1"},
+                           -1.4142135624};
   for (int local : {1, 0}) {
     const char* name = local == 0 ? "Lagrange" : "penalty";
     test::Define(*wb, disc);
@@ -518,10 +532,11 @@ TEST_F(CoveringMethodTest, SolvesAConstrainedProblem) {
     EXPECT_NEAR(out.value, disc.minimum, wb->problem.accuracy) << name;
     EXPECT_LE(out.vector[0], 0.1) << name;
     EXPECT_NEAR(wb->problem.constraintMultipliers[0], 0.7071, 0.1) << name;
-    std::printf("[ covering ] %s, %s: status %d, f - f* = %.2g, g = %.2g, boxes %d, local "
-                "searches %d, evaluations %lld\n",
-                disc.name.c_str(), name, out.status, out.value - disc.minimum, out.vector[0],
-                out.boxes, out.localSearches, out.evaluations);
+    std::printf(
+        "[ covering ] %s, %s: status %d, f - f* = %.2g, g = %.2g, boxes %d, local "
+        "searches %d, evaluations %lld\n",
+        disc.name.c_str(), name, out.status, out.value - disc.minimum, out.vector[0], out.boxes,
+        out.localSearches, out.evaluations);
   }
 }
 
@@ -543,10 +558,11 @@ TEST_F(CoveringMethodTest, ALargeCoveringRunsToTheEndWithTheBoxLimitLifted) {
     EXPECT_GT(out.boxes, 1000) << name;
     EXPECT_LE(out.value - kCamel.minimum, wb->problem.accuracy) << name;
     EXPECT_DOUBLE_EQ(out.vector.back(), out.value) << name;
-    std::printf("[ covering ] %s, %s, no box limit: status %d, f - f* = %.2g, boxes %d, local "
-                "searches %d, evaluations %lld\n",
-                kCamel.name.c_str(), name, out.status, out.value - kCamel.minimum, out.boxes,
-                out.localSearches, out.evaluations);
+    std::printf(
+        "[ covering ] %s, %s, no box limit: status %d, f - f* = %.2g, boxes %d, local "
+        "searches %d, evaluations %lld\n",
+        kCamel.name.c_str(), name, out.status, out.value - kCamel.minimum, out.boxes,
+        out.localSearches, out.evaluations);
   }
 }
 

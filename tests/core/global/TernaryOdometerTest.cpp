@@ -1,11 +1,11 @@
-#include "global/TernaryOdometer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
+
+#include "global/TernaryOdometer.h"
 
 namespace karven {
 namespace {
