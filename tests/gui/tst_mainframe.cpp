@@ -165,13 +165,13 @@ void tst_MainFrame::commandsEnabledAtIdle_data() {
                  kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
                  kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
                  kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-                 kOptimum,      kSet}) {
+                 kOptimum,      kSet,              kMulticriteria,     kFunction,
+                 kUcmSettings,  kNlpSettings,      kGlobalSettings}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
   // Dialogs not connected yet, and the edit commands without a handler.
   for (int id :
-       {kEdit, kMulticriteria, kFunction, kUcmSettings, kNlpSettings,
-        kGlobalSettings, kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane, kPrevPane}) {
+       {kEdit, kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane, kPrevPane}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << false;
   }
 }

@@ -2,9 +2,14 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "app/ProblemFiles.h"
 #include "app/SimpleIll.h"
+#include "dialogs/ConvolMult.h"
+#include "dialogs/FTable.h"
+#include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
 #include "platform/FileChooser.h"
@@ -170,6 +175,45 @@ void CKARVENDoc::OnSet() {
   if (IsBusy()) return;
   ParTab table(workbench_, prompter_, chooser_, dialogParent_);
   table.exec();
+}
+
+void CKARVENDoc::OnFunction() {
+  if (IsBusy()) return;
+  Problem& problem = workbench_.problem;
+  const int n = std::clamp(problem.variableCount, 0, kMaxVariables);
+  FTable dialog(problem, std::span<const double>(problem.currentPoint.data(), n), prompter_,
+                dialogParent_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::vector<double> point = dialog.Point();
+  std::copy(point.begin(), point.end(), problem.currentPoint.begin());
+}
+
+void CKARVENDoc::OnMulticriteria() {
+  if (IsBusy()) return;
+  Problem& problem = workbench_.problem;
+  const int q = std::clamp(problem.objectiveCount, 0, kObjectiveSlots);
+  ConvolMult dialog(std::span<const double>(problem.convolutionMultipliers.data(), q), prompter_,
+                    dialogParent_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::vector<double> w = dialog.Multipliers();
+  // The multipliers are saved with the problem: a change must not be lost
+  // without the question about a modified problem.
+  if (!std::equal(w.begin(), w.end(), problem.convolutionMultipliers.begin())) {
+    std::copy(w.begin(), w.end(), problem.convolutionMultipliers.begin());
+    SetModifiedFlag(true);
+  }
+}
+
+void CKARVENDoc::OnUcmSettings() { OpenSettings(MethodSettings::Group::Ucm); }
+
+void CKARVENDoc::OnNlpSettings() { OpenSettings(MethodSettings::Group::Nlp); }
+
+void CKARVENDoc::OnGlobalSettings() { OpenSettings(MethodSettings::Group::Global); }
+
+void CKARVENDoc::OpenSettings(MethodSettings::Group group) {
+  if (IsBusy()) return;
+  SettingsDialog dialog(group, workbench_.settings, prompter_, dialogParent_);
+  if (dialog.exec() == QDialog::Accepted) dialog.Apply(workbench_.settings);
 }
 
 }  // namespace karven::gui

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "run/RunReport.h"
+#include "settings/MethodSettings.h"
 
 class QWidget;
 
@@ -80,6 +81,17 @@ class CKARVENDoc : public QObject {
   void OnOptimum();
   // "Set": the Pareto table, whose buttons act on the Pareto set at once.
   void OnSet();
+  // "&Function": the calculator over a copy of the current point; its "Ok"
+  // takes the point shown over into the current point.
+  void OnFunction();
+  // "&Multicriteria": the convolution multipliers of the objectives.
+  void OnMulticriteria();
+  // "UCM settings", "NLP settings", "Global settings": one group of the method
+  // settings; "OK" stores the group (its method choice is stored by the dialog
+  // itself, even when the dialog is then cancelled).
+  void OnUcmSettings();
+  void OnNlpSettings();
+  void OnGlobalSettings();
 
  signals:
   void titleChanged(const QString& title);
@@ -93,6 +105,7 @@ class CKARVENDoc : public QObject {
   void runFinished(const karven::RunReport& report);
 
  private:
+  void OpenSettings(MethodSettings::Group group);
   void SetPathName(const QString& path);
   void SetTitle(const QString& title);
 

@@ -45,7 +45,8 @@ const QList<int> kConnectedCommands = {
     kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
     kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-    kHelp,         kOptimum,          kSet,
+    kHelp,         kOptimum,          kSet,               kFunction,
+    kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
 };
 
 QIcon ThemeIcon(const char* name, const char* resource) {
@@ -310,6 +311,13 @@ void CMainFrame::ConnectCommands() {
   }
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
+  connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });
+  connect(actions_[kMulticriteria], &QAction::triggered, &doc_,
+          [this] { doc_.OnMulticriteria(); });
+  connect(actions_[kUcmSettings], &QAction::triggered, &doc_, [this] { doc_.OnUcmSettings(); });
+  connect(actions_[kNlpSettings], &QAction::triggered, &doc_, [this] { doc_.OnNlpSettings(); });
+  connect(actions_[kGlobalSettings], &QAction::triggered, &doc_,
+          [this] { doc_.OnGlobalSettings(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);
