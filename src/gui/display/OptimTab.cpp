@@ -130,6 +130,7 @@ void OptimTab::FillRows() {
                                       problem_.currentValue);
     }
     fields_[index]->setText(QString::fromStdString(SolutionRows::ValueText(rowValues_[index])));
+    fields_[index]->setCursorPosition(0);  // a long value shows its first digits
     // Only the variables are taken back; the results of the run are shown.
     fields_[index]->setReadOnly(kind != SolutionRows::Kind::kVariable);
   }

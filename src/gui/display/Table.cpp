@@ -92,6 +92,7 @@ void Table::InitDialog() {
       cell->setObjectName(QStringLiteral("cell%1").arg(i + j * visibleColumns_));
       cell->setGeometry(ToQRect(layout.Cell(i, j)));
       cell->setText(CellText(i, j));
+      cell->setCursorPosition(0);
       cell->show();
       cells_.append(cell);
     }
@@ -153,8 +154,10 @@ void Table::StoreCells() {
 }
 
 void Table::RefreshCells() {
-  for (EditCell* cell : cells_)
+  for (EditCell* cell : cells_) {
     cell->setText(CellText(firstColumn_ + cell->GridColumn(), firstRow_ + cell->GridRow()));
+    cell->setCursorPosition(0);  // a long text shows its beginning
+  }
 }
 
 QPoint Table::FindClickedCell() const {
