@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <utility>
 
 #include "run/TextFile.h"
@@ -43,18 +42,6 @@ std::string ScrolledRows::NumberText(double value) {
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (ec != std::errc()) return FormatDouble("%.17g", value);
   return std::string(buffer, end);
-}
-
-bool ScrolledRows::ParseNumber(std::string_view text, double* value) {
-  const auto isBlank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  double parsed = 0.0;
-  if (text.empty() || !ParseDoubleWord(text, &parsed) || !std::isfinite(parsed)) return false;
-  *value = parsed;
-  return true;
 }
 
 }  // namespace karven

@@ -2,7 +2,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "forms/ScrollRule.h"
@@ -49,12 +48,10 @@ class ScrolledRows {
   std::span<const double> Values() const { return working_; }
 
   // A number as the rows show it: the shortest text that reads back as the
-  // same double, in the "C" notation ("0", "1.5", "1e-07").
+  // same double, in the "C" notation ("0", "1.5", "1e-07"), so that a point
+  // passed through the rows unedited comes back unchanged. The rows read
+  // their texts with FieldText::ParseNumber.
   static std::string NumberText(double value);
-  // A row's text as a number: blanks around a finite decimal number, with
-  // optional sign, fraction and exponent. False for anything else (the row is
-  // then reported with "Please enter a number.").
-  static bool ParseNumber(std::string_view text, double* value);
 
  private:
   std::string labelFormat_;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "app/CKARVENApp.h"
+#include "forms/FieldText.h"
 #include "platform/Prompter.h"
 
 namespace karven::gui {
@@ -73,7 +74,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
   for (int r = 0; r < kRows; ++r) {
     if (!rows_.RowUsed(r)) continue;
     double value = 0.0;
-    if (ScrolledRows::ParseNumber(fields_[r]->text().toStdString(), &value)) {
+    if (FieldText::ParseNumber(fields_[r]->text().toStdString(), &value)) {
       rows_.SetRowValue(r, value);
     } else if (firstRefused < 0) {
       firstRefused = r;
@@ -86,7 +87,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
     for (int r = 0; r < kRows; ++r) {
       double value = 0.0;
       if (rows_.RowUsed(r) &&
-          !ScrolledRows::ParseNumber(fields_[r]->text().toStdString(), &value))
+          !FieldText::ParseNumber(fields_[r]->text().toStdString(), &value))
         ShowRow(r);
     }
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/FieldText.h"
+
 namespace karven {
 namespace {
 
@@ -88,30 +90,11 @@ TEST(ScrolledRows, TypedValuesOutliveScrollingAndStayOnTheirEntries) {
 TEST(ScrolledRows, NumbersReadBackExactly) {
   for (double value : {0.0, 1.5, -2.0, 0.1, 1e-7, 123456789.123456789, 1.0 / 3.0, -1e300}) {
     double back = 42.0;
-    ASSERT_TRUE(ScrolledRows::ParseNumber(ScrolledRows::NumberText(value), &back)) << value;
+    ASSERT_TRUE(FieldText::ParseNumber(ScrolledRows::NumberText(value), &back)) << value;
     EXPECT_EQ(back, value);
   }
   EXPECT_EQ(ScrolledRows::NumberText(0.0), "0");
   EXPECT_EQ(ScrolledRows::NumberText(0.1), "0.1");
-}
-
-TEST(ScrolledRows, OnlyFiniteDecimalNumbersAreNumbers) {
-  struct Case {
-    const char* text;
-    bool ok;
-    double value;
-  };
-  const Case cases[] = {
-      {" 2.5 ", true, 2.5}, {"-1e3", true, -1000.0}, {"+.5", true, 0.5},
-      {"", false, 0},       {"  ", false, 0},        {"abc", false, 0},
-      {"1,5", false, 0},    {"1.5x", false, 0},      {"inf", false, 0},
-      {"nan", false, 0},    {"1e999", false, 0},     {"--1", false, 0},
-  };
-  for (const Case& c : cases) {
-    double value = 7.0;
-    EXPECT_EQ(ScrolledRows::ParseNumber(c.text, &value), c.ok) << c.text;
-    EXPECT_DOUBLE_EQ(value, c.ok ? c.value : 7.0) << c.text;
-  }
 }
 
 }  // namespace
