@@ -166,12 +166,11 @@ void tst_MainFrame::commandsEnabledAtIdle_data() {
                  kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
                  kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
                  kOptimum,      kSet,              kMulticriteria,     kFunction,
-                 kUcmSettings,  kNlpSettings,      kGlobalSettings}) {
+                 kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
-  // Dialogs not connected yet, and the edit commands without a handler.
-  for (int id :
-       {kEdit, kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane, kPrevPane}) {
+  // The edit commands without a handler.
+  for (int id : {kEditCut, kEditCopy, kEditPaste, kEditUndo, kNextPane, kPrevPane}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << false;
   }
 }

@@ -12,6 +12,7 @@
 #include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
+#include "edit/EditProblem.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "run/RunCommands.h"
@@ -161,6 +162,18 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
                      QMessageBox::NoIcon);
   }
   return report;
+}
+
+void CKARVENDoc::OnEdit() {
+  if (IsBusy()) return;
+  Problem& problem = workbench_.problem;
+  EditProblem dialog(problem, ProblemDescription::FromProblem(problem), prompter_, chooser_,
+                     dialogParent_);
+  if (dialog.exec() == QDialog::Accepted) {
+    dialog.Values().ApplyTo(problem);
+    SetModifiedFlag();
+  }
+  emit summaryChanged();
 }
 
 void CKARVENDoc::OnOptimum() {

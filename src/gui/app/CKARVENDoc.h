@@ -76,6 +76,11 @@ class CKARVENDoc : public QObject {
   // The progress window of the run in progress, or null.
   SimpleIll* ProgressWindow() const { return progress_; }
 
+  // "&Edit": the problem description dialog with the sizes and the accuracy;
+  // its "OK" copies them back and marks the problem modified. The summary is
+  // redrawn however the dialog is left, as its buttons change the problem type,
+  // the functions and the bounds at once.
+  void OnEdit();
   // "Optimum": the current-solution dialog over a copy of the current point;
   // its "Ok" takes the edited variables over into the current point.
   void OnOptimum();

@@ -47,6 +47,7 @@ const QList<int> kConnectedCommands = {
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
     kHelp,         kOptimum,          kSet,               kFunction,
     kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
+    kEdit,
 };
 
 QIcon ThemeIcon(const char* name, const char* resource) {
@@ -309,6 +310,7 @@ void CMainFrame::ConnectCommands() {
     const RunMethod m = method;
     connect(actions_[id], &QAction::triggered, &doc_, [this, m] { doc_.RunMethodCommand(m); });
   }
+  connect(actions_[kEdit], &QAction::triggered, &doc_, [this] { doc_.OnEdit(); });
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });

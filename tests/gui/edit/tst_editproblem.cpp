@@ -13,6 +13,11 @@
 #include "edit/BoxConstr.h"
 #include "edit/EditProblem.h"
 #include "edit/ObjCatal.h"
+#include "app/CKARVENDoc.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include <QAction>
+#include <QSignalSpy>
 #include "run/Workbench.h"
 
 using namespace karven;
@@ -281,6 +286,50 @@ class tst_EditProblem : public QObject {
     QVERIFY(prompter.boxes.isEmpty());
     QCOMPARE(d->result(), descriptionOk ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(P().lowerBounds[7], boxOk ? -70.0 : -8.0);
+  }
+  // The "&Edit" command of the main window: "OK" copies the five values into
+  // the problem and marks it modified; either way the summary is redrawn.
+  void editCommandAppliesOnOkAndRedrawsEitherWay_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void editCommandAppliesOnOkAndRedrawsEitherWay() {
+    QFETCH(bool, ok);
+    test::AppFixture fixture;
+    CKARVENApp& app = *fixture.app;
+    Problem& problem = app.GetWorkbench().problem;
+    QAction* edit = app.Frame().Action(kEdit);
+    QVERIFY(edit->isEnabled());
+    QSignalSpy redraws(&app.Doc(), &CKARVENDoc::summaryChanged);
+    WhenModal<EditProblem>([ok](EditProblem* d) {
+      d->VariablesField()->setText(QStringLiteral("5"));
+      d->ConstraintsField()->setText(QStringLiteral("4"));
+      d->EqualitiesField()->setText(QStringLiteral("1"));
+      d->AccuracyField()->setText(QStringLiteral("0.5"));
+      (ok ? d->OkButton() : d->CancelButton())->click();
+    });
+    edit->trigger();
+    QCOMPARE(redraws.count(), 1);
+    QCOMPARE(app.Doc().IsModified(), ok);
+    QCOMPARE(problem.variableCount, ok ? 5 : 3);
+    QCOMPARE(problem.constraintCount, ok ? 4 : 0);
+    QCOMPARE(problem.equalityCount, ok ? 1 : 0);
+    QCOMPARE(problem.accuracy, ok ? 0.5 : 0.01);
+
+    // During a run the command is disabled and the document opens nothing.
+    app.GetWorkbench().monitor.busy = 1;
+    app.Frame().UpdateCommandUI();
+    QVERIFY(!edit->isEnabled());
+    bool opened = false;
+    WhenModal<EditProblem>([&opened](EditProblem* d) {
+      opened = true;
+      d->reject();
+    });
+    app.Doc().OnEdit();
+    test::CancelWatchers();
+    app.GetWorkbench().monitor.busy = 0;
+    QVERIFY(!opened);
   }
 };
 
