@@ -1,11 +1,20 @@
 #include "forms/SolutionRows.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "forms/ScrollRule.h"
+#include "problem/Limits.h"
 #include "run/TextFile.h"
 
 namespace karven {
+
+SolutionRows::SolutionRows(int variableCount, int equalityCount, int constraintCount)
+    : n_(std::clamp(variableCount, 0, kMaxVariables)),
+      a_(0),
+      m_(std::clamp(constraintCount, 0, kResultVectorSize - 1)) {
+  a_ = std::clamp(equalityCount, 0, m_);
+}
 
 SolutionRows::Kind SolutionRows::KindOf(int t) const {
   if (t < 0 || t >= Count()) return Kind::kNone;

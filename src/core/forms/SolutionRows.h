@@ -16,8 +16,10 @@ class SolutionRows {
 
   enum class Kind { kVariable, kEquality, kInequality, kObjective, kNone };
 
-  SolutionRows(int variableCount, int equalityCount, int constraintCount)
-      : n_(variableCount), a_(equalityCount), m_(constraintCount) {}
+  // Counts beyond what the point and the result vector hold (a damaged file,
+  // a constraint count the problem dialog let through) are cut down to them:
+  // 0 <= n <= 100, 0 <= m <= 100, 0 <= a <= m.
+  SolutionRows(int variableCount, int equalityCount, int constraintCount);
 
   int Count() const { return n_ + m_ + 1; }
   Kind KindOf(int t) const;

@@ -71,7 +71,7 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
       paretoSet_(paretoSet),
       prompter_(prompter),
       chooser_(chooser),
-      n_(std::clamp(problem.variableCount, 0, SolutionRows::kWorkingSize)),
+      n_(std::clamp(problem.variableCount, 0, SolutionRows::kWorkingSize)),  // as rows_ does
       rows_(n_, problem.equalityCount, problem.constraintCount) {
   setObjectName(QStringLiteral("OptimTab"));
   setWindowTitle(tr("Current solution"));

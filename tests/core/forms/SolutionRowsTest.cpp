@@ -46,6 +46,15 @@ TEST(SolutionRows, WithoutConstraintsTheObjectiveFollowsTheVariables) {
   EXPECT_EQ(SolutionRows(13, 0, 0).Label(12), "Variable 12");
 }
 
+TEST(SolutionRows, CountsBeyondTheResultVectorAreCutDown) {
+  // The result vector holds 100 constraint values and the objective.
+  const SolutionRows rows(3, 150, 999);
+  EXPECT_EQ(rows.Count(), 3 + 100 + 1);
+  EXPECT_EQ(rows.Label(102), "Equality 99");
+  EXPECT_EQ(rows.Label(103), "Objective");
+  EXPECT_EQ(SolutionRows(-2, -1, -5).Count(), 1);
+}
+
 TEST(SolutionRows, ValuesShowFifteenSignificantDigitsWithAPoint) {
   EXPECT_EQ(SolutionRows::ValueText(0.0), "0");
   EXPECT_EQ(SolutionRows::ValueText(-1.25), "-1.25");

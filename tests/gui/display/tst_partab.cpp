@@ -94,6 +94,7 @@ class tst_ParTab : public QObject {
   void loadReplacesTheSetOrRefusesABrokenFile();
   void recountAndSelectUseTheEditedCells();
   void convertRefusesSizesThatDoNotFit();
+  void recountTellsOfPointsThatCouldNotBeEvaluated();
   void cellWithoutANumberKeepsItsValueAndSaysSo();
   void closingStoresUnlessEscaped_data();
   void closingStoresUnlessEscaped();
@@ -305,6 +306,24 @@ void tst_ParTab::convertRefusesSizesThatDoNotFit() {
   QCOMPARE(f.wb->paretoSet.GetVariableCount(), 1);
   QCOMPARE(f.wb->paretoSet.GetObjective(0, 0), 5.0);
   QCOMPARE(t.TotalColumns(), 2);
+}
+
+void tst_ParTab::recountTellsOfPointsThatCouldNotBeEvaluated() {
+  Fixture f;
+  Problem& problem = f.wb->problem;
+  problem.New(f.wb->paretoSet);  // n = 3, no constraints
+  problem.objectiveCount = 1;
+  problem.objectives[0].active = 1;  // a slot without a function: status 1
+  FillSet(f.wb->paretoSet, 3, 0, 0, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}});
+  f.Open();
+  f.Press(ParTab::kRecount);
+  QCOMPARE(f.wb->paretoSet.GetPointCount(), 2);  // kept, with what the evaluation gave
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QVERIFY2(f.prompter.boxes[0].text.contains(QStringLiteral("at 2 of the 2 points")),
+           qPrintable(f.prompter.boxes[0].text));
+  f.Press(ParTab::kSelect);  // the evaluation pass removes them
+  QCOMPARE(f.wb->paretoSet.GetPointCount(), 0);
+  QCOMPARE(f.Text(0, 1), QStringLiteral("****"));
 }
 
 void tst_ParTab::cellWithoutANumberKeepsItsValueAndSaysSo() {
