@@ -100,11 +100,11 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
   const auto makeButton = [this, &du](const QString& caption, int top) {
     auto* button = new QPushButton(caption, this);
     button->setGeometry(du.Rect(225, top, 50, 14));
-    button->setAutoDefault(false);
     return button;
   };
   ok_ = makeButton(tr("Ok"), 8);
-  ok_->setDefault(true);  // Enter is "Ok", Escape "Cancel"
+  // Enter is "Ok" (or the button that has the focus), Escape "Cancel".
+  ok_->setDefault(true);
   cancel_ = makeButton(tr("Cancel"), 29);
   open_ = makeButton(tr("Open"), 51);
   save_ = makeButton(tr("Save"), 74);

@@ -223,7 +223,13 @@ void Table::closeEvent(QCloseEvent* event) {
 void Table::keyPressEvent(QKeyEvent* event) {
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      // Enter confirms the typed cells and closes, as "Ok" does.
+      // Enter on a button presses it; elsewhere it confirms the typed cells
+      // and closes, as "Ok" does.
+      auto* button = qobject_cast<QPushButton*>(focusWidget());
+      if (button != nullptr && buttons_.contains(button)) {
+        button->click();
+        return;
+      }
       StoreCells();
       accept();
       return;

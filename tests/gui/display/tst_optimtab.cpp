@@ -133,7 +133,8 @@ void tst_OptimTab::editedVariableSurvivesScrollingAndReachesThePoint() {
   f.Scroll(QAbstractSlider::SliderToMinimum);
   QCOMPARE(f.Field(1), QStringLiteral("-7.125"));
   QCOMPARE(f.Field(2), QStringLiteral("1000"));
-  QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+  QTest::keyClick(d.Field(2), Qt::Key_Return);  // Enter is "Ok"
+  QVERIFY(!d.isVisible());
   QCOMPARE(d.result(), int(QDialog::Accepted));
   QCOMPARE(d.WorkingPoint()[1], -7.125);
   QCOMPARE(d.WorkingPoint()[2], 1000.0);

@@ -221,6 +221,11 @@ void tst_Table::buttonsCallTheirNumberInOrder() {
   QTest::mouseClick(table.Button(3), Qt::LeftButton);
   QTest::mouseClick(table.Button(10), Qt::LeftButton);
   QCOMPARE(table.pressed, (QList<int>{3, 10}));
+  // Enter on a button presses that button and leaves the table open.
+  table.Button(4)->setFocus();
+  QTest::keyClick(table.Button(4), Qt::Key_Return);
+  QCOMPARE(table.pressed, (QList<int>{3, 10, 4}));
+  QVERIFY(table.isVisible());
 }
 
 void tst_Table::closingKeepsOrDropsTheShownEdits_data() {
