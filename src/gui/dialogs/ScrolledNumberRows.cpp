@@ -1,6 +1,8 @@
 #include "dialogs/ScrolledNumberRows.h"
 
 #include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,8 @@ ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompt
     fields_[r]->setObjectName(QStringLiteral("row%1").arg(r));
     fields_[r]->setMinimumWidth(digit * 20);
     labels_[r]->setBuddy(fields_[r]);
+    labels_[r]->installEventFilter(this);
+    fields_[r]->installEventFilter(this);
     grid->addWidget(labels_[r], r, 0);
     grid->addWidget(fields_[r], r, 1);
   }
@@ -106,6 +110,14 @@ void ScrolledNumberRows::OnScrollAction(int action) {
   ReadRows(true);
   rows_.Scroll(RuleAction(action), bar_->sliderPosition());
   ShowRows();
+}
+
+bool ScrolledNumberRows::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched != bar_) {
+    QCoreApplication::sendEvent(bar_, event);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ScrolledNumberRows::ShowRow(int r) {

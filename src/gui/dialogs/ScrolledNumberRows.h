@@ -48,6 +48,10 @@ class ScrolledNumberRows : public QWidget {
   QLabel* Label(int r) const { return labels_[r]; }
   QScrollBar* ScrollBar() const { return bar_; }
 
+ protected:
+  // The mouse wheel over the rows turns the scroll bar.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void OnScrollAction(int action);
   void ShowRows();

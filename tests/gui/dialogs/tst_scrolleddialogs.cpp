@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -50,6 +51,7 @@ class tst_ScrolledDialogs : public QObject {
   void shortPointShowsEmptyRows();
   void scrollActionsMoveByTheScrollRule_data();
   void scrollActionsMoveByTheScrollRule();
+  void wheelOverTheRowsScrollsThemAfterReadingThem();
   void typedValuesOutliveScrollingAndOkHandsThemAllBack();
   void refusedFieldKeepsItsValueWhenScrollingAndKeepsOkOpen();
   void multipliersWithoutObjectivesShowFiveEmptyRows();
@@ -140,6 +142,26 @@ void tst_ScrolledDialogs::scrollActionsMoveByTheScrollRule() {
     QCOMPARE(rows->Field(r)->text(), used ? QString::number(first + r + 1) : QStringLiteral("0"));
   }
   QVERIFY(prompter.boxes.isEmpty());
+}
+
+void tst_ScrolledDialogs::wheelOverTheRowsScrollsThemAfterReadingThem() {
+  auto wb = std::make_unique<Workbench>();
+  RecordingPrompter prompter;
+  const std::vector<double> point = Iota(20);
+  FTable dialog(wb->problem, point, prompter);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  ScrolledNumberRows& rows = *dialog.Rows();
+  rows.Field(0)->setText(QStringLiteral("-1"));
+  const QPoint centre = rows.Field(2)->rect().center();
+  QWheelEvent down(centre, rows.Field(2)->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(rows.Field(2), &down);
+  QVERIFY(rows.First() > 0);
+  QCOMPARE(rows.ScrollBar()->value(), rows.First());
+  QCOMPARE(rows.Label(0)->text(), QString::asprintf("Variable %2i", rows.First() + 1));
+  rows.ScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  QCOMPARE(rows.Field(0)->text(), QStringLiteral("-1"));
 }
 
 void tst_ScrolledDialogs::typedValuesOutliveScrollingAndOkHandsThemAllBack() {
