@@ -28,8 +28,7 @@ class SolutionRows {
   std::string Label(int t) const;
   // The working point's value t, resultVector[t - n] for a constraint row,
   // currentValue for the objective, 0 for a row that does not exist.
-  double Value(int t, const double* working, const double* resultVector,
-               double currentValue) const;
+  double Value(int t, const double* working, const double* resultVector, double currentValue) const;
 
   // A value as the dialog shows it: up to 15 significant digits, "." as the
   // decimal mark.

@@ -14,9 +14,7 @@ TableLayout::TableLayout(int cellWidth, int cellHeight, int visibleColumns, int 
       totalRows_(totalRows),
       buttonCount_(buttonCount) {}
 
-int TableLayout::Width() const {
-  return GridWidth() + 6 + (HasVerticalBar() ? kBarThickness : 0);
-}
+int TableLayout::Width() const { return GridWidth() + 6 + (HasVerticalBar() ? kBarThickness : 0); }
 
 int TableLayout::ButtonTop() const {
   return GridHeight() + 24 + (HasHorizontalBar() ? kBarThickness : 0) - 18;

@@ -12,7 +12,7 @@ namespace karven {
 // its own; every position follows from these numbers.
 class TableLayout {
  public:
-  static constexpr int kGap = 3;          // between cells, with a grid line in it
+  static constexpr int kGap = 3;  // between cells, with a grid line in it
   static constexpr int kBarThickness = 20;
   static constexpr int kButtonHeight = 25;
   static constexpr int kButtonPadding = 18;  // added to the caption's pixel width

@@ -126,8 +126,8 @@ void OptimTab::FillRows() {
     const SolutionRows::Kind kind = rows_.KindOf(t);
     if (kind != SolutionRows::Kind::kNone) {
       labels_[index]->setText(QString::fromStdString(rows_.Label(t)));
-      rowValues_[index] = rows_.Value(t, working_.data(), problem_.resultVector.data(),
-                                      problem_.currentValue);
+      rowValues_[index] =
+          rows_.Value(t, working_.data(), problem_.resultVector.data(), problem_.currentValue);
     }
     fields_[index]->setText(QString::fromStdString(SolutionRows::ValueText(rowValues_[index])));
     fields_[index]->setCursorPosition(0);  // a long value shows its first digits

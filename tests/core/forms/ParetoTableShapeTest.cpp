@@ -1,6 +1,6 @@
-#include "forms/ParetoTableShape.h"
-
 #include <gtest/gtest.h>
+
+#include "forms/ParetoTableShape.h"
 
 namespace karven {
 namespace {

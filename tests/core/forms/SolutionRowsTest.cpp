@@ -1,9 +1,9 @@
-#include "forms/SolutionRows.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "forms/SolutionRows.h"
 
 namespace karven {
 namespace {
@@ -72,9 +72,9 @@ TEST(SolutionRows, FieldIsOneNumberWithBlanksAround) {
     double value;
   };
   const Case cases[] = {
-      {"2.5", true, 2.5}, {"  -3e2 ", true, -300.0}, {"7", true, 7.0},
-      {"", false, 0.0},   {"   ", false, 0.0},       {"abc", false, 0.0},
-      {"1,5", false, 0.0}, {"1 2", false, 0.0},      {"2.5x", false, 0.0},
+      {"2.5", true, 2.5},  {"  -3e2 ", true, -300.0}, {"7", true, 7.0},
+      {"", false, 0.0},    {"   ", false, 0.0},       {"abc", false, 0.0},
+      {"1,5", false, 0.0}, {"1 2", false, 0.0},       {"2.5x", false, 0.0},
   };
   for (const Case& c : cases) {
     double value = -99.0;

@@ -1,6 +1,6 @@
-#include "forms/TableLayout.h"
-
 #include <gtest/gtest.h>
+
+#include "forms/TableLayout.h"
 
 namespace karven {
 namespace {
@@ -13,11 +13,11 @@ struct SizeCase {
 TEST(TableLayout, WindowGrowsForEachScrollBarAndForTheButtonRow) {
   // W = 60, H = 22 throughout.
   const SizeCase cases[] = {
-      {5, 3, 5, 3, 1, 321, 130},          // no bars: 63·5 + 6, 25·3 + 24 + 31
-      {5, 3, 5, 4, 1, 341, 130},          // TR > VR: 20 wider
-      {5, 3, 6, 3, 1, 321, 150},          // TC > VC: 20 higher
-      {5, 3, 6, 4, 1, 341, 150},          // both
-      {5, 3, 5, 3, 0, 321, 99},           // no buttons: no button row
+      {5, 3, 5, 3, 1, 321, 130},                              // no bars: 63·5 + 6, 25·3 + 24 + 31
+      {5, 3, 5, 4, 1, 341, 130},                              // TR > VR: 20 wider
+      {5, 3, 6, 3, 1, 321, 150},                              // TC > VC: 20 higher
+      {5, 3, 6, 4, 1, 341, 150},                              // both
+      {5, 3, 5, 3, 0, 321, 99},                               // no buttons: no button row
       {9, 10, 14, 3, 7, 63 * 9 + 6, 25 * 10 + 24 + 20 + 31},  // rows fewer than shown
   };
   for (const SizeCase& c : cases) {

@@ -112,7 +112,7 @@ void tst_OptimTab::rowsScrollOverConstraintsAndObjective() {
   f.Scroll(static_cast<QAbstractSlider::SliderAction>(action));
   QCOMPARE(d.FirstRow(), first);
   QCOMPARE(d.ScrollBar()->value(), first);
-  const QStringList labels = {"Variable  0", "Variable  1", "Variable  2", "Equality  0",
+  const QStringList labels = {"Variable  0",   "Variable  1",   "Variable  2", "Equality  0",
                               "Inequality  0", "Inequality  1", "Objective"};
   const QStringList values = {"1.5", "2.5", "3.5", "10", "11", "12", "42"};
   for (int i = 0; i < 5; ++i) {

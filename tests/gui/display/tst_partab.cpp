@@ -281,7 +281,7 @@ void tst_ParTab::recountAndSelectUseTheEditedCells() {
   f.Press(ParTab::kRecount);
   QCOMPARE(f.wb->paretoSet.GetInequality(0, 0), 1.0 + 2.0 - 10.0);
   QCOMPARE(f.wb->paretoSet.GetObjective(1, 2), 3.0);
-  QCOMPARE(f.Text(3, 3), QStringLiteral("2.0000"));  // f0 of (2, 3)
+  QCOMPARE(f.Text(3, 3), QStringLiteral("2.0000"));   // f0 of (2, 3)
   QCOMPARE(f.Text(2, 1), QStringLiteral("-7.0000"));  // g0 of (1, 2)
   // (2, 3) is beaten by (1, 2) in both objectives; the other two stay.
   f.Press(ParTab::kSelect);

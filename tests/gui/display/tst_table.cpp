@@ -124,8 +124,7 @@ void tst_Table::scrollBarsMoveByTheScrollRule_data() {
         << vertical << QList<int>{S::SliderPageStepAdd, S::SliderPageStepAdd, S::SliderPageStepAdd}
         << QList<int>{10, 15, 15};
     QTest::newRow(bar + "page up from 10 goes to 0")
-        << vertical << QList<int>{S::SliderPageStepAdd, S::SliderPageStepSub}
-        << QList<int>{10, 0};
+        << vertical << QList<int>{S::SliderPageStepAdd, S::SliderPageStepSub} << QList<int>{10, 0};
     QTest::newRow(bar + "lines, bottom and top")
         << vertical
         << QList<int>{S::SliderSingleStepSub, S::SliderSingleStepAdd, S::SliderToMaximum,
@@ -149,8 +148,8 @@ void tst_Table::scrollBarsMoveByTheScrollRule() {
     QCOMPARE(first, firsts[i]);
     QCOMPARE(bar->value(), firsts[i]);
     // The top-left cell shows the first shown table cell.
-    const QString expected = vertical ? QStringLiteral("0,%1").arg(first)
-                                      : QStringLiteral("%1,0").arg(first);
+    const QString expected =
+        vertical ? QStringLiteral("0,%1").arg(first) : QStringLiteral("%1,0").arg(first);
     QCOMPARE(table.Cell(0, 0)->text(), expected);
   }
 }
@@ -248,7 +247,8 @@ void tst_Table::closingKeepsOrDropsTheShownEdits() {
   if (how == QLatin1String("close")) {
     table.close();
   } else {
-    QTest::keyClick(table.Cell(0, 1), how == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+    QTest::keyClick(table.Cell(0, 1),
+                    how == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
   }
   QVERIFY(!table.isVisible());
   const bool kept = table.texts.count({0, 1}) == 1 && table.texts[{0, 1}] == "KEPT?";
