@@ -72,6 +72,7 @@ class tst_OptimTab : public QObject {
   void saveWritesThePointFile();
   void openReadsAsManyValuesAsThePointHas_data();
   void openReadsAsManyValuesAsThePointHas();
+  void filesThatCannotBeUsedAreNamed();
   void copyAddsTheWorkingPointToTheSet();
   void fileOptimumTakesOverTheVariablesOnOk_data();
   void fileOptimumTakesOverTheVariablesOnOk();
@@ -240,6 +241,22 @@ void tst_OptimTab::openReadsAsManyValuesAsThePointHas() {
     QCOMPARE(f.prompter.boxes.size(), 1);
     QVERIFY2(f.prompter.boxes[0].text.contains(message), qPrintable(f.prompter.boxes[0].text));
   }
+}
+
+void tst_OptimTab::filesThatCannotBeUsedAreNamed() {
+  Fixture f(2, 0, 0);
+  OptimTab& d = f.Open();
+  const QString nowhere = f.Path("no/such/folder/x.opt");
+  f.chooser.saveNames = {nowhere};
+  QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
+  f.chooser.openNames = {f.Path("missing.opt")};
+  QTest::mouseClick(d.OpenButton(), Qt::LeftButton);
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  QVERIFY2(f.prompter.boxes[0].text.contains(nowhere), qPrintable(f.prompter.boxes[0].text));
+  QVERIFY2(f.prompter.boxes[1].text.contains(QStringLiteral("missing.opt")),
+           qPrintable(f.prompter.boxes[1].text));
+  QCOMPARE(f.Field(1), QStringLiteral("2.5"));
+  QVERIFY(d.isVisible());
 }
 
 void tst_OptimTab::copyAddsTheWorkingPointToTheSet() {

@@ -90,6 +90,7 @@ class tst_ParTab : public QObject {
   void deleteRemovesThePointOfTheClickedRow();
   void deleteBelowAScrolledTop();
   void saveAndLoadRoundToFourDecimals();
+  void filesThatCannotBeUsedAreNamed();
   void loadReplacesTheSetOrRefusesABrokenFile_data();
   void loadReplacesTheSetOrRefusesABrokenFile();
   void recountAndSelectUseTheEditedCells();
@@ -191,7 +192,7 @@ void tst_ParTab::deleteBelowAScrolledTop() {
 void tst_ParTab::saveAndLoadRoundToFourDecimals() {
   Fixture f;
   FillSet(f.wb->paretoSet, 2, 0, 1, 1,
-          {{1.23456, 2, -0.5, 7}, {3, 4, 0.125, 8.00004}, {-5, 6, 1, 9}});
+          {{1.23456, 2, -0.5, 7}, {3, 4, 0.125, 8.00004}, {-5, 6, 1, -123456.5}});
   f.Open();
   f.chooser.saveNames = {f.Path("front")};  // no extension: ".set" is added
   f.Press(ParTab::kSave);
@@ -213,6 +214,26 @@ void tst_ParTab::saveAndLoadRoundToFourDecimals() {
   QCOMPARE(f.wb->paretoSet.GetVariable(0, 0), 1.2346);
   QCOMPARE(f.wb->paretoSet.GetObjective(0, 1), 8.0);
   QCOMPARE(f.Text(0, 1), QStringLiteral("1.2346"));
+  // A value of ten characters or more still comes back as itself.
+  QCOMPARE(f.wb->paretoSet.GetObjective(0, 2), -123456.5);
+  QCOMPARE(f.wb->paretoSet.GetInequality(0, 2), 1.0);
+}
+
+void tst_ParTab::filesThatCannotBeUsedAreNamed() {
+  Fixture f;
+  FillSet(f.wb->paretoSet, 1, 0, 0, 0, {{3}});
+  f.Open();
+  const QString nowhere = f.Path("no/such/folder/x.set");
+  f.chooser.saveNames = {nowhere};
+  f.Press(ParTab::kSave);
+  f.chooser.openNames = {f.Path("missing.set")};
+  f.Press(ParTab::kLoad);
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  QVERIFY2(f.prompter.boxes[0].text.contains(nowhere), qPrintable(f.prompter.boxes[0].text));
+  QVERIFY2(f.prompter.boxes[1].text.contains(QStringLiteral("missing.set")),
+           qPrintable(f.prompter.boxes[1].text));
+  QCOMPARE(f.wb->paretoSet.GetPointCount(), 1);
+  QCOMPARE(f.Text(0, 1), QStringLiteral("3.0000"));
 }
 
 void tst_ParTab::loadReplacesTheSetOrRefusesABrokenFile_data() {
