@@ -30,9 +30,7 @@ std::string FunctionListForm::Label(int row) const {
   return ScrollRule::RowLabel("%2i", first_ + row + 1);
 }
 
-std::string FunctionListForm::RowText(int row) const {
-  return Description(slots_[first_ + row]);
-}
+std::string FunctionListForm::RowText(int row) const { return Description(slots_[first_ + row]); }
 
 FunctionSlot& FunctionListForm::RowSlot(int row) { return slots_[first_ + row]; }
 

@@ -42,8 +42,8 @@ ProblemDescriptionForm::Status ProblemDescriptionForm::Refuse(Field field, Statu
 }
 
 ProblemDescriptionForm::Status ProblemDescriptionForm::ReadInteger(Field field,
-                                                                   const std::string& text,
-                                                                   int min, int max, int* value) {
+                                                                   const std::string& text, int min,
+                                                                   int max, int* value) {
   int parsed = 0;
   switch (FieldText::ParseInteger(text, &parsed)) {
     case FieldText::kNotInteger:

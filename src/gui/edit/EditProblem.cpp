@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPushButton>
+#include <algorithm>
 
 #include "edit/BoxConstr.h"
 #include "edit/DialogUnits.h"
@@ -22,9 +24,11 @@ EditProblem::EditProblem(Problem& problem, const ProblemDescription& values, Pro
   setWindowTitle(tr("Problem discription"));
   const DialogUnits units(*this);
 
+  QList<QLabel*> labels;
   const auto addLabel = [&](const QString& text, int y) {
     auto* label = new QLabel(text, this);
     units.Place(label, 7, y + 2, 102, 10);
+    labels << label;
   };
   const auto addField = [&](const char* name, int y, int width) {
     auto* field = new QLineEdit(this);
@@ -73,7 +77,19 @@ EditProblem::EditProblem(Problem& problem, const ProblemDescription& values, Pro
   connect(equalitiesButton_, &QPushButton::clicked, this, &EditProblem::OnEqualities);
   connect(inequalitiesButton_, &QPushButton::clicked, this, &EditProblem::OnInequalities);
   connect(boxButton_, &QPushButton::clicked, this, &EditProblem::OnBox);
-  setFixedSize(units.Size(262, 114));
+  // A font wider than the template's would clip the longest label: the fields
+  // and the buttons then move right by what it lacks.
+  int widest = 0;
+  for (QLabel* label : labels) widest = std::max(widest, label->sizeHint().width());
+  const int lacking =
+      std::max(0, widest + units.Rect(0, 0, 2, 0).width() - units.Rect(7, 0, 102, 0).width());
+  if (lacking > 0) {
+    for (QLabel* label : labels) label->resize(widest, label->height());
+    const int fieldsX = units.Rect(111, 0, 0, 0).x();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (child->x() >= fieldsX) child->move(child->x() + lacking, child->y());
+  }
+  setFixedSize(units.Size(262, 114) + QSize(lacking, 0));
 
   const ProblemDescriptionForm::Texts texts = form_.ShownTexts();
   variables_->setText(QString::fromStdString(texts.variables));

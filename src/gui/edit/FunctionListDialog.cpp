@@ -121,8 +121,8 @@ void FunctionListDialog::OnRowButton(int row) {
   for (int r = 0; r < kRows; ++r) labels_[r]->setText(QString::fromStdString(form_.Label(r)));
 }
 
-bool FunctionListDialog::AttachLibrary(FunctionSlot& slot, FileChooser& chooser,
-                                       Prompter& prompter, QWidget* parent) {
+bool FunctionListDialog::AttachLibrary(FunctionSlot& slot, FileChooser& chooser, Prompter& prompter,
+                                       QWidget* parent) {
   const QString path = chooser.OpenFileName(parent, tr("Open"), QString(), QString());
   if (path.isEmpty()) return false;
   std::string message;

@@ -2,8 +2,7 @@
 
 namespace karven::gui {
 
-InequalTab::InequalTab(Problem& problem, Prompter& prompter, FileChooser& chooser,
-                       QWidget* parent)
+InequalTab::InequalTab(Problem& problem, Prompter& prompter, FileChooser& chooser, QWidget* parent)
     : FunctionListDialog(problem, FunctionListForm::List::Inequalities,
                          tr("Inequalities constraints functions definitions"), 261, prompter,
                          chooser, parent) {

@@ -1,9 +1,8 @@
-#include "forms/BoxForm.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "forms/BoxForm.h"
 #include "problem/Problem.h"
 
 namespace karven {

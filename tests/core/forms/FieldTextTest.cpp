@@ -1,8 +1,8 @@
-#include "forms/FieldText.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
+
+#include "forms/FieldText.h"
 
 namespace karven {
 namespace {
@@ -13,18 +13,25 @@ TEST(FieldText, IntegersWithBlanksAndSignsOnly) {
     FieldText::IntegerStatus status;
     int value;
   } cases[] = {
-      {"5", FieldText::kInteger, 5},          {" -12 ", FieldText::kInteger, -12},
-      {"+7", FieldText::kInteger, 7},         {"", FieldText::kNotInteger, 0},
-      {"  ", FieldText::kNotInteger, 0},      {"3.0", FieldText::kNotInteger, 0},
-      {"4x", FieldText::kNotInteger, 0},      {"+-4", FieldText::kNotInteger, 0},
-      {"1e2", FieldText::kNotInteger, 0},     {"99999999999", FieldText::kTooLarge, 0},
+      {"5", FieldText::kInteger, 5},
+      {" -12 ", FieldText::kInteger, -12},
+      {"+7", FieldText::kInteger, 7},
+      {"", FieldText::kNotInteger, 0},
+      {"  ", FieldText::kNotInteger, 0},
+      {"3.0", FieldText::kNotInteger, 0},
+      {"4x", FieldText::kNotInteger, 0},
+      {"+-4", FieldText::kNotInteger, 0},
+      {"1e2", FieldText::kNotInteger, 0},
+      {"99999999999", FieldText::kTooLarge, 0},
       {"-99999999999", FieldText::kTooLarge, 0},
   };
   for (const Case& c : cases) {
     int value = -1;
     EXPECT_EQ(FieldText::ParseInteger(c.text, &value), c.status) << c.text;
-    if (c.status == FieldText::kInteger) EXPECT_EQ(value, c.value) << c.text;
-    else EXPECT_EQ(value, -1) << "a refused text leaves the value: " << c.text;
+    if (c.status == FieldText::kInteger)
+      EXPECT_EQ(value, c.value) << c.text;
+    else
+      EXPECT_EQ(value, -1) << "a refused text leaves the value: " << c.text;
   }
 }
 
@@ -34,8 +41,10 @@ TEST(FieldText, NumbersAreFiniteAndReadWithADecimalPoint) {
     bool ok;
     double value;
   } cases[] = {
-      {"0.01", true, 0.01}, {" -1.5e-3 ", true, -1.5e-3}, {"+2", true, 2.0}, {"7.", true, 7.0},
-      {"abc", false, 0},    {"", false, 0},               {"1,5", false, 0}, {"nan", false, 0},
+      {"0.01", true, 0.01}, {" -1.5e-3 ", true, -1.5e-3},
+      {"+2", true, 2.0},    {"7.", true, 7.0},
+      {"abc", false, 0},    {"", false, 0},
+      {"1,5", false, 0},    {"nan", false, 0},
       {"inf", false, 0},    {"1e999", false, 0},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,8 @@
-#include "forms/FunctionListForm.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "forms/FunctionListForm.h"
 #include "multi/ParetoSet.h"
 #include "problem/Problem.h"
 

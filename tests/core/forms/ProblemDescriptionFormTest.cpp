@@ -1,9 +1,8 @@
-#include "forms/ProblemDescriptionForm.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "forms/ProblemDescriptionForm.h"
 #include "multi/ParetoSet.h"
 #include "problem/Problem.h"
 
@@ -54,12 +53,12 @@ TEST(ProblemDescriptionForm, EachFieldIsCheckedAgainstItsRange) {
        "Please enter an integer between 0 and 100."},
       {"constraints 999", Typed("0.01", "3", "0", "999", "0"), F::kOutOfRange, F::kConstraints,
        "Please enter an integer between 0 and 100."},
-      {"constraints negative", Typed("0.01", "3", "0", "-1", "0"), F::kOutOfRange,
-       F::kConstraints, "Please enter an integer between 0 and 100."},
+      {"constraints negative", Typed("0.01", "3", "0", "-1", "0"), F::kOutOfRange, F::kConstraints,
+       "Please enter an integer between 0 and 100."},
       {"more equalities than constraints", Typed("0.01", "3", "3", "2", "0"), F::kOutOfRange,
        F::kEqualities, "Please enter an integer between 0 and 2."},
-      {"huge digits", Typed("0.01", "123456789012", "0", "0", "0"), F::kOutOfRange,
-       F::kVariables, "Please enter an integer between 1 and 5."},
+      {"huge digits", Typed("0.01", "123456789012", "0", "0", "0"), F::kOutOfRange, F::kVariables,
+       "Please enter an integer between 1 and 5."},
   };
   for (const Case& c : cases) {
     F form(Opened());
@@ -92,8 +91,8 @@ TEST(ProblemDescriptionForm, AnOutOfRangeVariablesNumberStillSizesTheBox) {
     const char* variables;
     bool opens;
     int count;
-  } cases[] = {{"8", true, 8}, {"100", true, 100}, {"101", false, 0}, {"0", false, 0},
-               {"-3", false, 0}};
+  } cases[] = {
+      {"8", true, 8}, {"100", true, 100}, {"101", false, 0}, {"0", false, 0}, {"-3", false, 0}};
   for (const Case& c : cases) {
     F form(Opened());
     EXPECT_EQ(form.Read(Typed("0.01", c.variables, "0", "0", "0")), F::kOutOfRange);

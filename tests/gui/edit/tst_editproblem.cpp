@@ -1,23 +1,23 @@
 // The problem description dialog and the box dialog, driven through their
 // widgets over a real workbench, with the message boxes recorded.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
 #include "EditTestSupport.h"
 #include "GuiTestSupport.h"
-#include "edit/BoxConstr.h"
-#include "edit/EditProblem.h"
-#include "edit/ObjCatal.h"
 #include "app/CKARVENDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
-#include <QAction>
-#include <QSignalSpy>
+#include "edit/BoxConstr.h"
+#include "edit/EditProblem.h"
+#include "edit/ObjCatal.h"
 #include "run/Workbench.h"
 
 using namespace karven;
@@ -35,8 +35,8 @@ class tst_EditProblem : public QObject {
   Problem& P() { return wb->problem; }
 
   std::unique_ptr<EditProblem> Open() {
-    auto dialog = std::make_unique<EditProblem>(P(), ProblemDescription::FromProblem(P()),
-                                                prompter, chooser);
+    auto dialog =
+        std::make_unique<EditProblem>(P(), ProblemDescription::FromProblem(P()), prompter, chooser);
     dialog->show();
     return dialog;
   }
@@ -81,23 +81,62 @@ class tst_EditProblem : public QObject {
     QTest::addColumn<QString>("objectives");
     QTest::addColumn<QString>("prompt");  // empty: accepted
     QTest::addColumn<QString>("focus");
-    QTest::newRow("accepted") << "-0.5" << "5" << "1" << "4" << "0" << "" << "";
-    QTest::newRow("variables 6") << "0.01" << "6" << "0" << "0" << "2"
-                                 << "Please enter an integer between 1 and 5." << "variables";
-    QTest::newRow("variables 0") << "0.01" << "0" << "0" << "0" << "2"
-                                 << "Please enter an integer between 1 and 5." << "variables";
-    QTest::newRow("accuracy text") << "small" << "3" << "0" << "0" << "2"
-                                   << "Please enter a number." << "accuracy";
-    QTest::newRow("objectives 11") << "0.01" << "3" << "0" << "0" << "11"
-                                   << "Please enter an integer between 0 and 10." << "objectives";
-    QTest::newRow("constraints text") << "0.01" << "3" << "0" << "x" << "2"
-                                      << "Please enter an integer." << "constraints";
-    QTest::newRow("constraints 101") << "0.01" << "3" << "0" << "101" << "2"
+    QTest::newRow("accepted") << "-0.5"
+                              << "5"
+                              << "1"
+                              << "4"
+                              << "0"
+                              << ""
+                              << "";
+    QTest::newRow("variables 6") << "0.01"
+                                 << "6"
+                                 << "0"
+                                 << "0"
+                                 << "2"
+                                 << "Please enter an integer between 1 and 5."
+                                 << "variables";
+    QTest::newRow("variables 0") << "0.01"
+                                 << "0"
+                                 << "0"
+                                 << "0"
+                                 << "2"
+                                 << "Please enter an integer between 1 and 5."
+                                 << "variables";
+    QTest::newRow("accuracy text") << "small"
+                                   << "3"
+                                   << "0"
+                                   << "0"
+                                   << "2"
+                                   << "Please enter a number."
+                                   << "accuracy";
+    QTest::newRow("objectives 11") << "0.01"
+                                   << "3"
+                                   << "0"
+                                   << "0"
+                                   << "11"
+                                   << "Please enter an integer between 0 and 10."
+                                   << "objectives";
+    QTest::newRow("constraints text") << "0.01"
+                                      << "3"
+                                      << "0"
+                                      << "x"
+                                      << "2"
+                                      << "Please enter an integer."
+                                      << "constraints";
+    QTest::newRow("constraints 101") << "0.01"
+                                     << "3"
+                                     << "0"
+                                     << "101"
+                                     << "2"
                                      << "Please enter an integer between 0 and 100."
                                      << "constraints";
-    QTest::newRow("equalities above constraints")
-        << "0.01" << "3" << "3" << "2" << "2" << "Please enter an integer between 0 and 2."
-        << "equalities";
+    QTest::newRow("equalities above constraints") << "0.01"
+                                                  << "3"
+                                                  << "3"
+                                                  << "2"
+                                                  << "2"
+                                                  << "Please enter an integer between 0 and 2."
+                                                  << "equalities";
   }
   void okReadsEveryFieldOrNamesTheFirstBadOne() {
     QFETCH(QString, accuracy);
@@ -117,7 +156,7 @@ class tst_EditProblem : public QObject {
     d->ProblemTypeBox()->setCurrentIndex(1);
     d->OkButton()->click();
     QCOMPARE(P().problemType, int(kMultiCriteria));  // taken before the fields
-    QCOMPARE(P().variableCount, 3);  // the dialog applies nothing itself
+    QCOMPARE(P().variableCount, 3);                  // the dialog applies nothing itself
     if (prompt.isEmpty()) {
       QVERIFY(prompter.boxes.isEmpty());
       QCOMPARE(d->result(), int(QDialog::Accepted));
@@ -156,11 +195,14 @@ class tst_EditProblem : public QObject {
     QTest::addColumn<QString>("constraints");
     QTest::addColumn<int>("boxVariables");  // 0: no box dialog
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("valid") << "4" << "0" << 4 << "";
-    QTest::newRow("eight, out of range") << "8" << "0" << 8
-                                         << "Please enter an integer between 1 and 5.";
-    QTest::newRow("above 100") << "101" << "0" << 0 << "Please enter an integer between 1 and 5.";
-    QTest::newRow("earlier field fails") << "8" << "x" << 3 << "Please enter an integer.";
+    QTest::newRow("valid") << "4"
+                           << "0" << 4 << "";
+    QTest::newRow("eight, out of range") << "8"
+                                         << "0" << 8 << "Please enter an integer between 1 and 5.";
+    QTest::newRow("above 100") << "101"
+                               << "0" << 0 << "Please enter an integer between 1 and 5.";
+    QTest::newRow("earlier field fails") << "8"
+                                         << "x" << 3 << "Please enter an integer.";
   }
   void boxOpensForTheVariablesNumberAsFarAsItWasRead() {
     QFETCH(QString, variables);

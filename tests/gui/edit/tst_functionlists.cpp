@@ -89,12 +89,12 @@ class tst_FunctionLists : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("radio");
     QTest::addColumn<QString>("lastLabel");
-    QTest::newRow("single objective") << 0 << 0 << "Objective functions definitions" << true
-                                      << "10";
+    QTest::newRow("single objective")
+        << 0 << 0 << "Objective functions definitions" << true << "10";
     QTest::newRow("multicriteria")
         << 0 << 1 << "Objective functions definitions (multicriteria problem)" << false << "10";
-    QTest::newRow("equalities") << 1 << 0 << "Equalities constraints functions definitions"
-                                << false << "100";
+    QTest::newRow("equalities") << 1 << 0 << "Equalities constraints functions definitions" << false
+                                << "100";
     QTest::newRow("inequalities") << 2 << 1 << "Inequalities constraints functions definitions"
                                   << false << "100";
   }
@@ -279,8 +279,7 @@ class tst_FunctionLists : public QObject {
     QCOMPARE(slot.kind, SlotKind::Library);
     QVERIFY(slot.function != nullptr);
     QCOMPARE(QString::fromStdString(std::string(slot.Text())), lib);
-    const QString shown =
-        lib.size() <= 50 ? lib : QStringLiteral("...") + lib.right(47);
+    const QString shown = lib.size() <= 50 ? lib : QStringLiteral("...") + lib.right(47);
     QCOMPARE(dialog->RowButton(1)->text(), shown);
     QVERIFY(prompter.boxes.isEmpty());
   }
@@ -290,10 +289,14 @@ class tst_FunctionLists : public QObject {
   void refusedLibrariesLeaveTheRowAndSayWhy_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("cancelled") << "cancelled" << "";
-    QTest::newRow("not a library") << "text file" << "could not be loaded";
-    QTest::newRow("relative path") << "relative" << "full path";
-    QTest::newRow("path over 99 characters") << "long" << "longer than 99 characters";
+    QTest::newRow("cancelled") << "cancelled"
+                               << "";
+    QTest::newRow("not a library") << "text file"
+                                   << "could not be loaded";
+    QTest::newRow("relative path") << "relative"
+                                   << "full path";
+    QTest::newRow("path over 99 characters") << "long"
+                                             << "longer than 99 characters";
   }
   void refusedLibrariesLeaveTheRowAndSayWhy() {
     QFETCH(QString, kind);
