@@ -24,7 +24,7 @@ FunctionCalculator::Result FunctionCalculator::Evaluate(Problem& problem,
   }
   // A library's func reads as many values as the problem has variables; it
   // gets a full-size point so that a short x is never read past its end.
-  const int n = problem.variableCount < 0             ? 0
+  const int n = problem.variableCount < 0               ? 0
                 : problem.variableCount > kMaxVariables ? kMaxVariables
                                                         : problem.variableCount;
   std::array<double, kMaxVariables> point{};

@@ -12,8 +12,7 @@
 
 namespace karven::gui {
 
-FTable::FTable(Problem& problem, std::span<const double> point, Prompter& prompter,
-               QWidget* parent)
+FTable::FTable(Problem& problem, std::span<const double> point, Prompter& prompter, QWidget* parent)
     : QDialog(parent), problem_(problem), prompter_(prompter) {
   setObjectName(QStringLiteral("FTable"));
   setWindowTitle(tr("Calculate function value"));

@@ -39,8 +39,7 @@ ScrollRule::Action RuleAction(int sliderAction) {
 
 }  // namespace
 
-ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompter,
-                                       QWidget* parent)
+ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompter, QWidget* parent)
     : QWidget(parent), prompter_(prompter), rows_(labelFormat) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +89,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
   if (restoreRefused) {
     for (int r = 0; r < kRows; ++r) {
       double value = 0.0;
-      if (rows_.RowUsed(r) &&
-          !FieldText::ParseNumber(fields_[r]->text().toStdString(), &value))
+      if (rows_.RowUsed(r) && !FieldText::ParseNumber(fields_[r]->text().toStdString(), &value))
         ShowRow(r);
     }
   }

@@ -1,11 +1,10 @@
-#include "forms/FunctionCalculator.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "forms/FunctionCalculator.h"
 #include "problem/Problem.h"
 #include "run/Workbench.h"
 #include "support/TestSupport.h"
@@ -62,8 +61,7 @@ TEST_F(FunctionCalculatorTest, EmptySlotIsUndefined) {
 
 TEST_F(FunctionCalculatorTest, LibrarySlotGetsThePointAndAShortPointReadsZeros) {
   std::string message;
-  ASSERT_TRUE(problem().objectives[0].AttachLibrary(test::TestLibrary("sum"), &message))
-      << message;
+  ASSERT_TRUE(problem().objectives[0].AttachLibrary(test::TestLibrary("sum"), &message)) << message;
   // func = x0 + 2 x1 + 3 x2
   const std::vector<double> x = {1.0, 10.0, 100.0};
   EXPECT_DOUBLE_EQ(Calc::Evaluate(problem(), x).value, 321.0);

@@ -1,11 +1,10 @@
-#include "forms/ScrolledRows.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "forms/FieldText.h"
+#include "forms/ScrolledRows.h"
 
 namespace karven {
 namespace {
@@ -22,8 +21,8 @@ TEST(ScrolledRows, AShortArrayLeavesTheLastRowsEmpty) {
   ScrolledRows rows("Variable %2i");
   const double point[] = {1.5, -2.0, 3.25};
   rows.Open(point);
-  EXPECT_EQ(Labels(rows), (std::vector<std::string>{"Variable  1", "Variable  2", "Variable  3",
-                                                    "", ""}));
+  EXPECT_EQ(Labels(rows),
+            (std::vector<std::string>{"Variable  1", "Variable  2", "Variable  3", "", ""}));
   EXPECT_DOUBLE_EQ(rows.RowValue(1), -2.0);
   EXPECT_DOUBLE_EQ(rows.RowValue(3), 0.0);
   EXPECT_FALSE(rows.RowUsed(3));

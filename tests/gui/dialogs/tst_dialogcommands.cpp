@@ -124,8 +124,8 @@ void tst_DialogCommands::multipliersOkStoresTheChangedMultipliersOfTheObjectives
   QCOMPARE(wb.problem.convolutionMultipliers[1], 0.25);
 
   // "Ok" without a change leaves the document unmodified.
-  QVERIFY(WithDialog<ConvolMult>(frame, kMulticriteria,
-                                 [](ConvolMult& dialog) { dialog.accept(); }));
+  QVERIFY(
+      WithDialog<ConvolMult>(frame, kMulticriteria, [](ConvolMult& dialog) { dialog.accept(); }));
   QVERIFY(!f.app->Doc().IsModified());
 
   QVERIFY(WithDialog<ConvolMult>(frame, kMulticriteria, [](ConvolMult& dialog) {

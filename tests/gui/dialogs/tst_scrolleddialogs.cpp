@@ -83,8 +83,8 @@ void tst_ScrolledDialogs::scrollActionsMoveByTheScrollRule_data() {
   QTest::addColumn<int>("count");
   QTest::addColumn<QList<int>>("actions");  // QAbstractSlider actions, -k: thumb to k
   QTest::addColumn<int>("first");
-  QTest::newRow("8 variables, one line down") << true << 8 << QList<int>{Action::SliderSingleStepAdd}
-                                              << 1;
+  QTest::newRow("8 variables, one line down")
+      << true << 8 << QList<int>{Action::SliderSingleStepAdd} << 1;
   QTest::newRow("8 variables, page down from 0 goes to n - 5")
       << true << 8 << QList<int>{Action::SliderPageStepAdd} << 3;
   QTest::newRow("100 variables, two pages down, one line up")
@@ -95,13 +95,11 @@ void tst_ScrolledDialogs::scrollActionsMoveByTheScrollRule_data() {
   QTest::newRow("page up from 3 goes to 0")
       << true << 20 << QList<int>{-3, Action::SliderPageStepSub} << 0;
   QTest::newRow("thumb to 40") << true << 100 << QList<int>{-40} << 40;
-  QTest::newRow("7 multipliers, bottom") << false << 7 << QList<int>{Action::SliderToMaximum}
-                                         << 2;
+  QTest::newRow("7 multipliers, bottom") << false << 7 << QList<int>{Action::SliderToMaximum} << 2;
   QTest::newRow("7 multipliers, page down from 0 goes straight to 2")
       << false << 7 << QList<int>{Action::SliderPageStepAdd} << 2;
-  QTest::newRow("bottom then top") << false << 10
-                                   << QList<int>{Action::SliderToMaximum, Action::SliderToMinimum}
-                                   << 0;
+  QTest::newRow("bottom then top")
+      << false << 10 << QList<int>{Action::SliderToMaximum, Action::SliderToMinimum} << 0;
   QTest::newRow("5 multipliers do not move")
       << false << 5 << QList<int>{Action::SliderSingleStepAdd, Action::SliderPageStepAdd} << 0;
 }
@@ -137,8 +135,7 @@ void tst_ScrolledDialogs::scrollActionsMoveByTheScrollRule() {
   const char* format = calculator ? "Variable %2i" : "Multiplier %2i";
   for (int r = 0; r < 5; ++r) {
     const bool used = first + r < count;
-    QCOMPARE(rows->Label(r)->text(),
-             used ? QString::asprintf(format, first + r + 1) : QString());
+    QCOMPARE(rows->Label(r)->text(), used ? QString::asprintf(format, first + r + 1) : QString());
     QCOMPARE(rows->Field(r)->text(), used ? QString::number(first + r + 1) : QStringLiteral("0"));
   }
   QVERIFY(prompter.boxes.isEmpty());
@@ -246,18 +243,18 @@ void tst_ScrolledDialogs::calculateShowsTheSelectedObjective_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("message");
   QTest::addColumn<int>("icon");
-  QTest::newRow("empty objective after New")
-      << "" << 0 << "Function" << "Function is undefined" << int(QMessageBox::NoIcon);
+  QTest::newRow("empty objective after New") << "" << 0 << "Function"
+                                             << "Function is undefined" << int(QMessageBox::NoIcon);
   QTest::newRow("logarithm of 0") << "(x0)=ln(x0)" << 0 << "Error message"
                                   << "Logarithm, nonpositive argument "
                                   << int(QMessageBox::Critical);
   QTest::newRow("text function") << "(x0,x1)=x0*x0+x1" << 0 << "Function"
                                  << "Function value =        0.125" << int(QMessageBox::NoIcon);
-  QTest::newRow("library function")
-      << "lib" << 0 << "Function" << "Function value =         0.25" << int(QMessageBox::NoIcon);
+  QTest::newRow("library function") << "lib" << 0 << "Function"
+                                    << "Function value =         0.25" << int(QMessageBox::NoIcon);
   QTest::newRow("multicriteria problem: the selected objective only")
-      << "(x0,x1)=x0*x0+x1" << 1 << "Function" << "Function value =        0.125"
-      << int(QMessageBox::NoIcon);
+      << "(x0,x1)=x0*x0+x1" << 1 << "Function"
+      << "Function value =        0.125" << int(QMessageBox::NoIcon);
 }
 
 void tst_ScrolledDialogs::calculateShowsTheSelectedObjective() {
@@ -318,8 +315,8 @@ void tst_ScrolledDialogs::calculateUsesTheTypedPointAndLeavesTheRunsStatusAlone(
   // A refused field is reported, and the value it had before is used.
   dialog.Rows()->Field(4)->setText(QStringLiteral("half"));
   dialog.OnCalculate();
-  QCOMPARE(prompter.Texts().mid(1), (QStringList{"Please enter a number.",
-                                                 "Function value =            8"}));
+  QCOMPARE(prompter.Texts().mid(1),
+           (QStringList{"Please enter a number.", "Function value =            8"}));
   QCOMPARE(dialog.Rows()->Field(4)->text(), QStringLiteral("0.5"));
   QCOMPARE(wb->evaluator.status, 2);
   QCOMPARE(wb->evaluator.evaluationCount, 17LL);

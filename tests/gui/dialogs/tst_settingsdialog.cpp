@@ -67,9 +67,13 @@ void tst_SettingsDialog::opensWithTheCurrentValues_data() {
   QTest::addColumn<QStringList>("values");
   QTest::newRow("UCM") << Group::Ucm << "UCM Settings"
                        << QStringList{"Powell method", "Conjugative gradients", "Direct search"}
-                       << QStringList{"MAXIMUM ITERATIONS NUMBER", "Initial descent step",
-                                      "Scaling multiplier", "Method version", "Renewal period",
-                                      "Initial step", "Step decrement multiplier"}
+                       << QStringList{"MAXIMUM ITERATIONS NUMBER",
+                                      "Initial descent step",
+                                      "Scaling multiplier",
+                                      "Method version",
+                                      "Renewal period",
+                                      "Initial step",
+                                      "Step decrement multiplier"}
                        << QStringList{"250", "1", "3", "1", "10", "0.01", "0.125"};
   QTest::newRow("NLP") << Group::Nlp << "NLP settings"
                        << QStringList{"Penalty function method",
@@ -86,13 +90,15 @@ void tst_SettingsDialog::opensWithTheCurrentValues_data() {
                                       "Control parameter",
                                       "Auxiliary problem parameter",
                                       "Method version"}
-                       << QStringList{"25", "Direct search", "3", "0.1", "0.5", "10",
-                                      "1",  "0.1",           "0.5", "10", "1",   "1"};
+                       << QStringList{"25", "Direct search", "3",   "0.1", "0.5", "10",
+                                      "1",  "0.1",           "0.5", "10",  "1",   "1"};
   QTest::newRow("Global") << Group::Global << "Global optimization  settings"
                           << QStringList{"Cluster method"}
                           << QStringList{"Maximum iterations number",
-                                         "NLP method for global optimization", "Seeds number",
-                                         "Penalty for NLP", "UCM iterations number",
+                                         "NLP method for global optimization",
+                                         "Seeds number",
+                                         "Penalty for NLP",
+                                         "UCM iterations number",
                                          "NLP iterations number"}
                           << QStringList{"1000", "Penalty function", "40", "10", "5", "2"};
 }
@@ -116,8 +122,8 @@ void tst_SettingsDialog::opensWithTheCurrentValues() {
   for (const MethodSettings::Field& field : MethodSettings::Fields()) {
     if (field.group != group) continue;
     for (QLabel* label : dialog.findChildren<QLabel*>())
-      if (label->buddy() && label->buddy()->objectName() ==
-                                QString::fromUtf8(field.name.data(), field.name.size()))
+      if (label->buddy() &&
+          label->buddy()->objectName() == QString::fromUtf8(field.name.data(), field.name.size()))
         shownLabels << label->text();
   }
   QCOMPARE(shownLabels, labels);
@@ -139,33 +145,38 @@ void tst_SettingsDialog::firstInvalidFieldInReadingOrderIsRefused_data() {
   QTest::addColumn<QString>("focused");
   QTest::newRow("NLP iterations above the range")
       << Group::Nlp << QStringList{"nlpMaxIterations=100001"}
-      << "Please enter an integer between 0 and 100000." << "nlpMaxIterations";
-  QTest::newRow("Powell version 3") << Group::Ucm << QStringList{"powellVersion=3"}
-                                    << "Please enter an integer between 1 and 2."
-                                    << "powellVersion";
-  QTest::newRow("renewal period below the range")
-      << Group::Ucm << QStringList{"cgRenewalPeriod=-1"}
-      << "Please enter an integer between 0 and 10000." << "cgRenewalPeriod";
+      << "Please enter an integer between 0 and 100000."
+      << "nlpMaxIterations";
+  QTest::newRow("Powell version 3")
+      << Group::Ucm << QStringList{"powellVersion=3"} << "Please enter an integer between 1 and 2."
+      << "powellVersion";
+  QTest::newRow("renewal period below the range") << Group::Ucm << QStringList{"cgRenewalPeriod=-1"}
+                                                  << "Please enter an integer between 0 and 10000."
+                                                  << "cgRenewalPeriod";
   QTest::newRow("seeds above the range") << Group::Global << QStringList{"clusterSeeds=1001"}
                                          << "Please enter an integer between 0 and 1000."
                                          << "clusterSeeds";
-  QTest::newRow("double field with text") << Group::Ucm << QStringList{"powellInitialStep=abc"}
-                                          << "Please enter a number." << "powellInitialStep";
+  QTest::newRow("double field with text")
+      << Group::Ucm << QStringList{"powellInitialStep=abc"} << "Please enter a number."
+      << "powellInitialStep";
   QTest::newRow("integer field with a fraction")
       << Group::Global << QStringList{"clusterUcmIterations=1.5"} << "Please enter an integer."
       << "clusterUcmIterations";
-  QTest::newRow("empty integer field") << Group::Nlp << QStringList{"penaltyMultiplier="}
-                                       << "Please enter an integer." << "penaltyMultiplier";
+  QTest::newRow("empty integer field")
+      << Group::Nlp << QStringList{"penaltyMultiplier="} << "Please enter an integer."
+      << "penaltyMultiplier";
   // Two faults: the one read first is reported, not the one shown first.
   QTest::newRow("UCM reads direct search before Powell's version")
-      << Group::Ucm << QStringList{"powellVersion=3", "dsInitialStep=x"}
-      << "Please enter a number." << "dsInitialStep";
+      << Group::Ucm << QStringList{"powellVersion=3", "dsInitialStep=x"} << "Please enter a number."
+      << "dsInitialStep";
   QTest::newRow("NLP reads the Lagrange version before the penalty weight")
       << Group::Nlp << QStringList{"penaltyConstraintsWeight=w", "lagrangeVersion=v"}
-      << "Please enter an integer." << "lagrangeVersion";
+      << "Please enter an integer."
+      << "lagrangeVersion";
   QTest::newRow("Global reads seeds before the NLP iterations")
       << Group::Global << QStringList{"clusterNlpIterations=n", "clusterSeeds=2000"}
-      << "Please enter an integer between 0 and 1000." << "clusterSeeds";
+      << "Please enter an integer between 0 and 1000."
+      << "clusterSeeds";
 }
 
 void tst_SettingsDialog::firstInvalidFieldInReadingOrderIsRefused() {
