@@ -52,17 +52,17 @@ bool FieldText::ParseNumber(std::string_view text, double* value) {
 
 std::string FieldText::FormatNumber(double value) {
   char buffer[64];
-  // Fewest digits first, so that 0.1 shows as "0.1", not as 0.100000000000000006.
-  for (int digits = 1; digits <= 15; ++digits) {
+  // Fewest digits first, so that 0.1 shows as "0.1", not as 0.10000000000000001;
+  // 17 significant digits always read back as the same double.
+  for (int digits = 1; digits <= 17; ++digits) {
     auto [ptr, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
     if (ec != std::errc()) break;
     double back = 0.0;
     std::from_chars(buffer, ptr, back, std::chars_format::general);
-    if (back == value || digits == 15) return std::string(buffer, ptr);
+    if (back == value || digits == 17) return std::string(buffer, ptr);
   }
-  auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+  return "0";
 }
 
 std::string FieldText::RangePrompt(int min, int max) {

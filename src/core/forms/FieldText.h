@@ -19,7 +19,7 @@ class FieldText {
   static IntegerStatus ParseInteger(std::string_view text, int* value);
   // A finite number; "nan" and "inf" are not numbers here.
   static bool ParseNumber(std::string_view text, double* value);
-  // The shortest text of up to 15 significant digits that reads back as value.
+  // The shortest text that reads back as value.
   static std::string FormatNumber(double value);
 
   static std::string NumberPrompt() { return "Please enter a number."; }

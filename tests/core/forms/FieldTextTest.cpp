@@ -61,7 +61,7 @@ TEST(FieldText, FormatReadsBackAndIgnoresTheLocale) {
     const std::string text = FieldText::FormatNumber(value);
     double back = 0.0;
     ASSERT_TRUE(FieldText::ParseNumber(text, &back)) << text;
-    EXPECT_NEAR(back, value, std::abs(value) * 1e-14) << text;
+    EXPECT_EQ(back, value) << text;
   }
   EXPECT_EQ(FieldText::FormatNumber(0.01), "0.01");
   EXPECT_EQ(FieldText::FormatNumber(-12.0), "-12");

@@ -190,6 +190,30 @@ class tst_EditProblem : public QObject {
     QCOMPARE(P().problemType, int(kMultiCriteria));
   }
 
+  void listButtonsOpenTheirLists_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Objectives") << "objectivesButton"
+                                << "Objective functions definitions";
+    QTest::newRow("Equalities") << "equalitiesButton"
+                                << "Equalities constraints functions definitions";
+    QTest::newRow("Inequalities") << "inequalitiesButton"
+                                  << "Inequalities constraints functions definitions";
+  }
+  void listButtonsOpenTheirLists() {
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    auto d = Open();
+    QString seen;
+    WhenModal<FunctionListDialog>([&seen](FunctionListDialog* list) {
+      seen = list->windowTitle();
+      list->OkButton()->click();
+    });
+    d->findChild<QPushButton*>(button)->click();
+    QCOMPARE(seen, caption);
+    QVERIFY(d->isVisible());
+  }
+
   void boxOpensForTheVariablesNumberAsFarAsItWasRead_data() {
     QTest::addColumn<QString>("variables");
     QTest::addColumn<QString>("constraints");
