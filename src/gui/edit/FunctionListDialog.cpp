@@ -21,6 +21,11 @@ namespace karven::gui {
 namespace {
 constexpr int kLabelY[FunctionListDialog::kRows] = {10, 30, 50, 70, 90};
 constexpr int kButtonY[FunctionListDialog::kRows] = {7, 27, 47, 66, 87};
+
+// A button reads "&" as the mark of its shortcut; a path may hold one.
+QString ButtonText(const std::string& description) {
+  return QString::fromStdString(description).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 }  // namespace
 
 FunctionListDialog::FunctionListDialog(Problem& problem, FunctionListForm::List list,
@@ -97,7 +102,7 @@ void FunctionListDialog::ShowMarkers() {
 void FunctionListDialog::ShowRows() {
   for (int r = 0; r < kRows; ++r) {
     labels_[r]->setText(QString::fromStdString(form_.Label(r)));
-    rowButtons_[r]->setText(QString::fromStdString(form_.RowText(r)));
+    rowButtons_[r]->setText(ButtonText(form_.RowText(r)));
   }
   scrollBar_->setSliderPosition(form_.First());
 }
@@ -116,7 +121,7 @@ void FunctionListDialog::OnRowButton(int row) {
   const bool changed = DllText::ChooseFunctionKind(this) == DllText::kLibrary
                            ? AttachLibrary(slot, chooser_, prompter_, this)
                            : TextFunc::EditFunctionText(slot, prompter_, this);
-  if (changed) rowButtons_[row]->setText(QString::fromStdString(form_.RowText(row)));
+  if (changed) rowButtons_[row]->setText(ButtonText(form_.RowText(row)));
   ShowMarkers();
   for (int r = 0; r < kRows; ++r) labels_[r]->setText(QString::fromStdString(form_.Label(r)));
 }

@@ -270,17 +270,23 @@ class tst_FunctionLists : public QObject {
     QCOMPARE(int(DllText::ChooseFunctionKind(nullptr)), answer);
   }
 
+  // A copy of the test library in a folder whose name holds "&", which the
+  // button must show as it is, not as a shortcut mark.
   void libraryThroughTheRowButtonShowsItsPath() {
-    const QString lib = test::SlowLibrary();
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("a&b"))));
+    const QString lib = dir.filePath(QStringLiteral("a&b/libslowfunc.so"));
+    QVERIFY(QFile::copy(test::SlowLibrary(), lib));
     auto dialog = MakeList(1);
     dialog->show();
     AttachThroughRow(*dialog, 1, lib);
     FunctionSlot& slot = P().equalities[1];
-    QCOMPARE(slot.kind, SlotKind::Library);
+    QCOMPARE(int(slot.kind), int(SlotKind::Library));
     QVERIFY(slot.function != nullptr);
     QCOMPARE(QString::fromStdString(std::string(slot.Text())), lib);
-    const QString shown = lib.size() <= 50 ? lib : QStringLiteral("...") + lib.right(47);
-    QCOMPARE(dialog->RowButton(1)->text(), shown);
+    QString shown = lib.size() <= 50 ? lib : QStringLiteral("...") + lib.right(47);
+    QCOMPARE(dialog->RowButton(1)->text(),
+             shown.replace(QStringLiteral("&"), QStringLiteral("&&")));
     QVERIFY(prompter.boxes.isEmpty());
   }
 
