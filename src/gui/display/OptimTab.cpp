@@ -1,5 +1,6 @@
 #include "display/OptimTab.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -87,6 +88,8 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
     auto* field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("field%1").arg(i));
     field->setGeometry(du.Rect(80, line - 2, 84, 14));
+    label->installEventFilter(this);
+    field->installEventFilter(this);
     labels_[static_cast<std::size_t>(i)] = label;
     fields_[static_cast<std::size_t>(i)] = field;
   }
@@ -170,6 +173,14 @@ void OptimTab::OnScroll(int sliderAction) {
   first_ = ScrollRule::Apply(ActionOf(sliderAction), first_, count, kRows, thumb);
   FillRows();
   bar_->setSliderPosition(first_);
+}
+
+bool OptimTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched != bar_) {
+    QCoreApplication::sendEvent(bar_, event);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void OptimTab::OnOpen() {

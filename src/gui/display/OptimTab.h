@@ -58,6 +58,10 @@ class OptimTab : public QDialog {
   // "Ok": closes only when every field holds a number.
   void accept() override;
 
+ protected:
+  // The wheel over the rows turns their scroll bar.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // Reads the five fields; a variable row's value goes into the working
   // point. A field that is not a number keeps its previous value; then the

@@ -1,6 +1,7 @@
 #include "display/Table.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -91,6 +92,7 @@ void Table::InitDialog() {
       auto* cell = new EditCell(this, i, j, this);
       cell->setObjectName(QStringLiteral("cell%1").arg(i + j * visibleColumns_));
       cell->setGeometry(ToQRect(layout.Cell(i, j)));
+      cell->installEventFilter(this);
       cell->setText(CellText(i, j));
       cell->setCursorPosition(0);
       cell->show();
@@ -206,6 +208,15 @@ void Table::paintEvent(QPaintEvent* event) {
     const int y = layout.HorizontalLineY(j);
     painter.drawLine(0, y, layout.GridWidth(), y);
   }
+}
+
+bool Table::eventFilter(QObject* watched, QEvent* event) {
+  QScrollBar* bar = verticalBar_ != nullptr ? verticalBar_ : horizontalBar_;
+  if (event->type() == QEvent::Wheel && bar != nullptr && watched != bar) {
+    QCoreApplication::sendEvent(bar, event);  // the bar's action then scrolls
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void Table::done(int result) {

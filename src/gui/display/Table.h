@@ -78,6 +78,9 @@ class Table : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The wheel over the cells turns the vertical scroll bar (the horizontal one
+  // when the table has no vertical bar).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  public slots:
   void done(int result) override;

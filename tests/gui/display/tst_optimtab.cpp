@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <memory>
 
@@ -131,7 +132,13 @@ void tst_OptimTab::editedVariableSurvivesScrollingAndReachesThePoint() {
   f.Scroll(QAbstractSlider::SliderToMaximum);  // rows 2 ... 6
   QCOMPARE(f.Label(0), QStringLiteral("Variable  2"));
   d.Field(0)->setText(QStringLiteral("1e3"));
-  f.Scroll(QAbstractSlider::SliderToMinimum);
+  // The wheel over a field scrolls back up, taking the fields first.
+  const QPoint centre = d.Field(3)->rect().center();
+  QWheelEvent up(centre, d.Field(3)->mapToGlobal(centre), QPoint(), QPoint(0, 360), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(d.Field(3), &up);
+  QCOMPARE(d.FirstRow(), 0);
+  QCOMPARE(d.ScrollBar()->value(), 0);
   QCOMPARE(f.Field(1), QStringLiteral("-7.125"));
   QCOMPARE(f.Field(2), QStringLiteral("1000"));
   QTest::keyClick(d.Field(2), Qt::Key_Return);  // Enter is "Ok"

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 #include <map>
 #include <utility>
@@ -57,6 +58,7 @@ class tst_Table : public QObject {
   void scrollBarsMoveByTheScrollRule();
   void draggingTheThumbShowsItsPosition();
   void scrollingStoresTheEditsFirst();
+  void wheelOverTheCellsScrollsAfterStoring();
   void clickedCellIsTheGridCellWhateverTheScroll();
   void storedTextIsCutTo39Characters();
   void buttonsCallTheirNumberInOrder();
@@ -179,6 +181,23 @@ void tst_Table::scrollingStoresTheEditsFirst() {
   QCOMPARE(table.Cell(1, 1)->text(), QStringLiteral("TYPED"));
   table.VerticalBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
   QCOMPARE(table.Cell(1, 2)->text(), QStringLiteral("TYPED"));
+}
+
+void tst_Table::wheelOverTheCellsScrollsAfterStoring() {
+  MapTable table;
+  table.SetGeometry(0, 0, 3, 3, 3, 20);
+  table.show();
+  table.Cell(0, 0)->setText(QStringLiteral("wheel"));
+  EditCell* cell = table.Cell(1, 1);
+  const QPoint centre = cell->rect().center();
+  QWheelEvent down(centre, cell->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(cell, &down);
+  QVERIFY(table.FirstRow() > 0);
+  QCOMPARE(table.VerticalBar()->value(), table.FirstRow());
+  QCOMPARE(table.Cell(0, 0)->text(), QStringLiteral("0,%1").arg(table.FirstRow()));
+  const QString stored = table.texts[{0, 0}];
+  QCOMPARE(stored, QStringLiteral("WHEEL"));
 }
 
 void tst_Table::clickedCellIsTheGridCellWhateverTheScroll() {
