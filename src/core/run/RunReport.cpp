@@ -34,6 +34,7 @@ constexpr StatusEntry kDirectSearchTexts[] = {
     {0, "converged or reached the iteration limit"},
     {1, "stopped by the user, or no memory for the work vectors"},
     {2, "a function evaluation failed, or an upper bound is below its lower bound"},
+    {13, "no variables"},
 };
 constexpr StatusEntry kPenaltyTexts[] = {
     {0, "converged within the iteration limit"},
@@ -59,14 +60,17 @@ constexpr StatusEntry kClusterTexts[] = {
     {8, "the last local search reached its iteration limit"},
     {11, "the last local search's penalty coefficient reached 1e20"},
     {20, "the seeds number is 0: nothing was sampled"},
+    {21, "no evaluator was given to the run: nothing was evaluated"},
+    {22, "the numbers of variables or constraints are out of range: nothing was evaluated"},
 };
 constexpr StatusEntry kCoveringTexts[] = {
     {0, "the whole box was covered"},
     {1, "no memory for the run data, or the search reached the depth limit"},
-    {2, "an upper bound is below its lower bound"},
+    {2, "an upper bound is below its lower bound, or the sizes are out of range"},
     {3, "the box counter reached the iteration limit"},
     {4, "the whole box was covered but no feasible point was found"},
     {5, "a Lipschitz constant is negative or not a number"},
+    {6, "no evaluator was given to the run: nothing was evaluated"},
 };
 
 template <size_t N>

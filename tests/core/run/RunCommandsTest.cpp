@@ -7,8 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
+#include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
+#include "global/ClusterMethod.h"
+#include "global/CoveringMethod.h"
+#include "nlp/LagrangeMethod.h"
+#include "nlp/PenaltyMethod.h"
 #include "objectives/UCMObjective.h"
 #include "run/Workbench.h"
 #include "support/TestSupport.h"
@@ -307,6 +313,63 @@ TEST_F(RunCommandsTest, CoveringRunUsesTheLipschitzConstants) {
   const RunReport report = Run(RunMethod::kCovering);
   EXPECT_NEAR(report.point[0], 1.0, 0.1);
   EXPECT_NEAR(report.value, 0.0, 0.01);
+}
+
+// Every code a method's header declares has its own text in the report; an
+// unknown code reads "status N".
+TEST(RunReportStatusText, EveryDeclaredCodeHasItsOwnText) {
+  struct Case {
+    RunMethod method;
+    int code;
+  };
+  const Case cases[] = {
+      {RunMethod::kPowell, PowellMethod::kOk},
+      {RunMethod::kPowell, PowellMethod::kStopped},
+      {RunMethod::kPowell, PowellMethod::kEvaluationError},
+      {RunMethod::kPowell, PowellMethod::kNoMemory},
+      {RunMethod::kPowell, PowellMethod::kTooManyVariables},
+      {RunMethod::kPowell, PowellMethod::kBadAccuracy},
+      {RunMethod::kPowell, PowellMethod::kNoVariables},
+      {RunMethod::kConjugateGradients, ConjugateGradients::kOk},
+      {RunMethod::kConjugateGradients, ConjugateGradients::kNoStep},
+      {RunMethod::kConjugateGradients, ConjugateGradients::kEvaluationError},
+      {RunMethod::kConjugateGradients, ConjugateGradients::kNoMemory},
+      {RunMethod::kDirectSearch, DirectSearch::kOk},
+      {RunMethod::kDirectSearch, DirectSearch::kStopped},
+      {RunMethod::kDirectSearch, DirectSearch::kBadBox},
+      {RunMethod::kDirectSearch, DirectSearch::kNoVariables},
+      {RunMethod::kPenalty, PenaltyMethod::kOk},
+      {RunMethod::kPenalty, PenaltyMethod::kStopped},
+      {RunMethod::kPenalty, PenaltyMethod::kBadBox},
+      {RunMethod::kPenalty, PenaltyMethod::kNoMemory},
+      {RunMethod::kPenalty, PenaltyMethod::kIterationLimit},
+      {RunMethod::kPenalty, PenaltyMethod::kPenaltyOverflow},
+      {RunMethod::kLagrange, LagrangeMethod::kFinished},
+      {RunMethod::kLagrange, PenaltyMethod::kOk},
+      {RunMethod::kLagrange, PenaltyMethod::kEvaluationError},
+      {RunMethod::kLagrange, PenaltyMethod::kNoMemory},
+      {RunMethod::kCluster, ClusterMethod::kNoMemory},
+      {RunMethod::kCluster, ClusterMethod::kNoSeeds},
+      {RunMethod::kCluster, ClusterMethod::kNoEvaluator},
+      {RunMethod::kCluster, ClusterMethod::kBadSizes},
+      // The cluster passes on the codes of its last local search.
+      {RunMethod::kCluster, PenaltyMethod::kIterationLimit},
+      {RunMethod::kCluster, PenaltyMethod::kPenaltyOverflow},
+      {RunMethod::kCovering, CoveringMethod::kCovered},
+      {RunMethod::kCovering, CoveringMethod::kDepthLimit},
+      {RunMethod::kCovering, CoveringMethod::kBadSizes},
+      {RunMethod::kCovering, CoveringMethod::kBoxLimit},
+      {RunMethod::kCovering, CoveringMethod::kNoFeasiblePoint},
+      {RunMethod::kCovering, CoveringMethod::kBadConstant},
+      {RunMethod::kCovering, CoveringMethod::kNoEvaluator},
+  };
+  for (const Case& c : cases) {
+    const std::string text = StatusText(c.method, c.code);
+    EXPECT_NE(text, "status " + std::to_string(c.code))
+        << RunMethodName(c.method) << " code " << c.code;
+    EXPECT_FALSE(text.empty());
+  }
+  EXPECT_EQ(StatusText(RunMethod::kCovering, 77), "status 77");
 }
 
 }  // namespace
