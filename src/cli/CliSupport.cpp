@@ -80,8 +80,13 @@ void SplitIndexed(std::string_view option, std::string_view text, int* index, st
 
 std::string OneLine(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
-    text.replace(at, 1, ": ");
+  // "Unexpected file format.\nThe number ..." reads as two sentences; a line
+  // without an end mark is followed by a colon.
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    const char before = at > 0 ? text[at - 1] : '.';
+    const bool sentence = before == '.' || before == ':' || before == '!' || before == '?';
+    text.replace(at, 1, sentence ? " " : ": ");
+  }
   return text;
 }
 

@@ -33,7 +33,8 @@ void SplitIndexed(std::string_view option, std::string_view text, int* index, st
 
 std::vector<std::string> SplitString(std::string_view text, char separator);
 
-// A message of several lines as one line: line breaks become ": ".
+// A message of several lines as one line: a line break becomes a blank after
+// a sentence's end mark, else ": ".
 std::string OneLine(std::string text);
 
 // Number text with 17 significant digits ("%.17g"), as JSON and set parts use.

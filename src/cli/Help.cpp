@@ -10,7 +10,7 @@ const char* const kToolHelp =
     "The KARVEN optimisation workbench on the command line.\n"
     "\n"
     "Commands:\n"
-    "  new FILE              write a new problem (3 variables in [-12, 12], accuracy 0.01)\n"
+    "  new FILE [--force]    write a new problem (3 variables in [-12, 12], accuracy 0.01)\n"
     "  define FILE [OPTIONS] change the problem in FILE (a new one when missing) and save it\n"
     "  show FILE             print the summary of the problem\n"
     "  eval FILE --at X,...  the value of the selected objective at a point\n"
@@ -25,10 +25,11 @@ const char* const kToolHelp =
     "2 file or input error.\n";
 
 const char* const kNewHelp =
-    "Usage: karven-cli new FILE\n"
+    "Usage: karven-cli new FILE [--force]\n"
     "\n"
     "Writes the problem of a new document to FILE: 3 variables with the box [-12, 12],\n"
-    "accuracy 0.01, no constraints, every function slot empty.\n";
+    "accuracy 0.01, no constraints, every function slot empty. A FILE that exists is\n"
+    "replaced only with --force.\n";
 
 const char* const kDefineHelp =
     "Usage: karven-cli define FILE [OPTIONS]\n"

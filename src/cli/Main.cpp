@@ -1,6 +1,7 @@
 // karven-cli: the workbench on the command line, for scripts and for machines
 // without a display. Each subcommand loads what it needs into one Workbench,
 // acts through the core and prints text or JSON.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,12 +35,21 @@ int main(int argc, char** argv) {
   };
   for (const Entry& entry : kCommands) {
     if (command != entry.name) continue;
+    int code = kExitOk;
     try {
-      return entry.run(std::move(args));
+      code = entry.run(std::move(args));
     } catch (const CliError& error) {
       std::fprintf(stderr, "karven-cli %s: %s\n", entry.name, error.message.c_str());
       return error.code;
     }
+    // Output that could not be written (a full disk, a closed pipe) is a
+    // failure, not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "karven-cli %s: cannot write the output: %s\n", entry.name,
+                   std::strerror(errno));
+      return kExitInput;
+    }
+    return code;
   }
   std::fprintf(stderr, "karven-cli: unknown command '%s' (see karven-cli --help)\n",
                command.c_str());

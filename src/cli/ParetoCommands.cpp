@@ -80,6 +80,9 @@ int ParetoCommand(std::vector<std::string> argv) {
   if (!actions.empty() && problemFile.empty())
     UsageError("--convert, --recount and --select need --problem FILE");
 
+  const bool writes = !actions.empty() || !out.empty();
+  if (writes && !problemFile.empty())
+    RefuseSameFile(out.empty() ? setFile : out, problemFile, out.empty() ? "SETFILE" : "--out");
   auto workbench = std::make_unique<Workbench>();
   if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
   ReadSet(setFile, workbench->paretoSet);
@@ -99,7 +102,7 @@ int ParetoCommand(std::vector<std::string> argv) {
                    failed);
   }
   if (print) std::fputs(SetFile::Text(workbench->paretoSet).c_str(), stdout);
-  if (!actions.empty() || !out.empty()) WriteSet(workbench->paretoSet, out.empty() ? setFile : out);
+  if (writes) WriteSet(workbench->paretoSet, out.empty() ? setFile : out);
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 // Subcommands on the problem file: new, define, show, eval.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,7 +64,17 @@ int NewCommand(std::vector<std::string> argv) {
   if (WantsHelp(argv, kNewHelp)) return kExitOk;
   ArgList args(std::move(argv));
   const std::string file = TakeFile(args, "FILE");
-  if (!args.Empty()) UsageError("unexpected argument '" + args.Peek() + "'");
+  bool force = false;
+  while (!args.Empty()) {
+    const std::string option = args.Take();
+    if (option == "--force")
+      force = true;
+    else
+      UsageError("unexpected argument '" + option + "'");
+  }
+  // A file the user has is replaced only when asked to.
+  if (FileExists(file) && !FileIsEmpty(file) && !force)
+    InputError(file + ": the file exists; give --force to replace it with a new problem");
   auto workbench = std::make_unique<Workbench>();
   workbench->New();
   SaveProblem(*workbench, file);
@@ -78,10 +89,14 @@ int DefineCommand(std::vector<std::string> argv) {
   Problem& problem = workbench->problem;
   // Library slots of the file keep their paths without being loaded, so that
   // saving writes them back unchanged. A missing or empty file starts as New.
+  LoadNotes notes;
   if (FileExists(file) && !FileIsEmpty(file))
-    LoadProblem(*workbench, file, false, false);
+    notes = LoadProblem(*workbench, file, false, false, false);
   else
     workbench->New();
+  // Slots given a function (or emptied) by the options: a text of the file that
+  // no longer compiles may be replaced, but is never dropped unasked.
+  std::set<std::pair<std::string, int>> assigned;
 
   while (!args.Empty()) {
     const std::string option = args.Take();
@@ -116,6 +131,7 @@ int DefineCommand(std::vector<std::string> argv) {
       if (k < 0 || k >= slots)
         InputError(option + ": slot " + std::to_string(k) + " is outside 0 ... " +
                    std::to_string(slots - 1));
+      assigned.insert({option == "--library" ? std::string("--objective") : option, k});
       if (option == "--objective") {
         AssignSlotText(problem.objectives[k], option, rest);
       } else if (option == "--library") {
@@ -167,6 +183,13 @@ int DefineCommand(std::vector<std::string> argv) {
     }
   }
   CheckSizes(problem);
+  for (const FailedText& failed : notes.failedTexts) {
+    if (assigned.count({failed.option, failed.slot}) != 0) continue;
+    InputError(file + ": " + failed.group + " slot " + std::to_string(failed.slot) + " holds '" +
+               Printable(failed.text) + "', which does not compile (" + OneLine(failed.reason) +
+               "); give it a text with " + failed.option + " " + std::to_string(failed.slot) +
+               "=TEXT or empty it with " + failed.option + " " + std::to_string(failed.slot) + "=");
+  }
   SaveProblem(*workbench, file);
   return kExitOk;
 }
@@ -187,7 +210,7 @@ int ShowCommand(std::vector<std::string> argv) {
   LoadProblem(*workbench, file, trust, false);
   for (const std::string& line :
        SummaryLayout::TextLines(SummaryLayout::Build(workbench->problem)))
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", Printable(line).c_str());
   return kExitOk;
 }
 

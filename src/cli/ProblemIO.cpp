@@ -1,15 +1,64 @@
 #include "ProblemIO.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "CliSupport.h"
+#include "eval/Interpreter.h"
 #include "problem/LibraryPolicy.h"
+#include "problem/Limits.h"
 #include "problem/ProblemFile.h"
 #include "run/Workbench.h"
 
 namespace karven::cli {
+
+namespace {
+
+// The text records of the file (kind other than Library) whose text does not
+// compile. The file has already been read as a whole record.
+std::vector<FailedText> FindFailedTexts(const std::string& path) {
+  std::vector<FailedText> failed;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  if (bytes.size() < kProblemFileSize) return failed;
+  auto interpreter = std::make_unique<Interpreter>();
+  struct Group {
+    const char* option;
+    const char* name;
+    std::size_t offset, recordSize;
+    int count;
+  };
+  const Group groups[] = {
+      {"--objective", "objective", kObjectiveRecordsOffset, kObjectiveRecordSize, kObjectiveSlots},
+      {"--inequality", "inequality", kInequalityRecordsOffset, kConstraintRecordSize,
+       kConstraintSlots},
+      {"--equality", "equality", kEqualityRecordsOffset, kConstraintRecordSize, kConstraintSlots},
+  };
+  for (const Group& group : groups) {
+    for (int k = 0; k < group.count; ++k) {
+      const unsigned char* record = bytes.data() + group.offset + group.recordSize * k;
+      const std::uint32_t kind = record[0] | record[1] << 8 | record[2] << 16 |
+                                 static_cast<std::uint32_t>(record[3]) << 24;
+      if (kind == 0) continue;  // a library
+      const char* textField = reinterpret_cast<const char*>(record + 4);
+      const std::string text(textField, strnlen(textField, kSlotTextSize));
+      if (text.empty()) continue;
+      interpreter->SetText(text);
+      if (interpreter->Compile()) continue;
+      failed.push_back({group.option, group.name, k, text, interpreter->ErrorText()});
+    }
+  }
+  return failed;
+}
+
+}  // namespace
 
 bool FileExists(const std::string& path) {
   std::error_code error;
@@ -22,7 +71,23 @@ bool FileIsEmpty(const std::string& path) {
          std::filesystem::file_size(path, error) == 0 && !error;
 }
 
-void LoadProblem(Workbench& workbench, const std::string& path, bool trustLibraries, bool warn) {
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", u);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustLibraries,
+                      bool warnLibraries, bool warnTexts) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
     InputError(path + ": is a directory, not a problem file");
@@ -30,21 +95,38 @@ void LoadProblem(Workbench& workbench, const std::string& path, bool trustLibrar
   const ProblemLoadResult result = LoadProblemFile(path, workbench.problem, policy);
   if (!result.ok()) InputError(path + ": " + OneLine(result.message));
   if (result.emptyFile) InputError(path + ": the file is empty");
-  if (!warn) return;
-  for (const std::string& library : result.unloadedLibraries) {
-    if (trustLibraries)
-      std::fprintf(stderr, "karven-cli: warning: library %s could not be loaded; its slot is "
-                   "undefined\n", library.c_str());
-    else
-      std::fprintf(stderr, "karven-cli: warning: library %s not loaded (no --trust-libraries); "
-                   "its slot is undefined\n", library.c_str());
+  LoadNotes notes;
+  notes.unloadedLibraries = result.unloadedLibraries;
+  notes.failedTexts = FindFailedTexts(path);
+  if (warnLibraries) {
+    for (const std::string& library : notes.unloadedLibraries) {
+      if (trustLibraries)
+        std::fprintf(stderr, "karven-cli: warning: library %s could not be loaded; its slot is "
+                     "undefined\n", Printable(library).c_str());
+      else
+        std::fprintf(stderr, "karven-cli: warning: library %s not loaded (no --trust-libraries); "
+                     "its slot is undefined\n", Printable(library).c_str());
+    }
   }
+  if (warnTexts) {
+    for (const FailedText& failed : notes.failedTexts)
+      std::fprintf(stderr, "karven-cli: warning: %s slot %d: '%s' does not compile (%s); the "
+                   "slot is empty\n", failed.group.c_str(), failed.slot,
+                   Printable(failed.text).c_str(), OneLine(failed.reason).c_str());
+  }
+  return notes;
 }
 
 void SaveProblem(Workbench& workbench, const std::string& path) {
   std::string message;
   if (!SaveProblemFile(path, workbench.problem, &message))
     InputError(path + ": " + OneLine(message.empty() ? kFailedToSave : message));
+}
+
+void RefuseSameFile(const std::string& output, const std::string& input, const std::string& what) {
+  std::error_code error;
+  if (output == input || std::filesystem::equivalent(output, input, error))
+    InputError(what + " " + output + ": is the problem file itself, which it would overwrite");
 }
 
 }  // namespace karven::cli

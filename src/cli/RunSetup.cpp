@@ -45,6 +45,8 @@ bool RunSetup::TakeOption(const std::string& option, ArgList& args) {
 void RunSetup::Apply(Workbench& workbench) const {
   Problem& problem = workbench.problem;
   for (const std::string& assignment : settings) {
+    if (assignment.empty() || assignment.front() == '=')
+      UsageError("--set: expected NAME=VALUE, got '" + assignment + "'");
     std::string prompt;
     const MethodSettings::SetStatus status = workbench.settings.SetAssignment(assignment, &prompt);
     if (status == MethodSettings::kUnknownField)

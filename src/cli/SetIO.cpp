@@ -20,7 +20,7 @@ void WriteSet(const ParetoSet& set, const std::string& path) {
     InputError(message.empty() ? path + ": cannot write the set file" : message);
 }
 
-void OpenSetForAppend(Workbench& workbench, const std::string& path) {
+void OpenSetForAppend(Workbench& workbench, const std::string& path, long long runs) {
   const Problem& problem = workbench.problem;
   ParetoSet& set = workbench.paretoSet;
   set.Clear();
@@ -34,6 +34,11 @@ void OpenSetForAppend(Workbench& workbench, const std::string& path) {
                " variables, the problem has " + std::to_string(problem.variableCount) +
                " (convert it with 'karven-cli pareto --convert')");
   }
+  const long long room = ParetoSet::kCapacity - set.GetPointCount();
+  if (runs > room)
+    InputError(path + ": the set holds " + std::to_string(set.GetPointCount()) + " of at most " +
+               std::to_string(ParetoSet::kCapacity) + " points, no room for " +
+               std::to_string(runs) + " more");
 }
 
 void SavePoint(Workbench& workbench, const std::string& path) {

@@ -15,10 +15,12 @@ void ReadSet(const std::string& path, ParetoSet& set);
 // Writes the set by the safe write.
 void WriteSet(const ParetoSet& set, const std::string& path);
 
-// Prepares the workbench's Pareto set to receive the end points of runs on its
-// problem: the set in path when the file exists (its points must have the
-// problem's number of variables), else an empty set of the problem's sizes.
-void OpenSetForAppend(Workbench& workbench, const std::string& path);
+// Prepares the workbench's Pareto set to receive the end points of `runs` runs
+// on its problem: the set in path when the file exists (its points must have
+// the problem's number of variables), else an empty set of the problem's sizes.
+// A set without room for every one of those points is refused before anything
+// runs, so that no run's point is silently dropped.
+void OpenSetForAppend(Workbench& workbench, const std::string& path, long long runs);
 
 // Writes the current point to a point file.
 void SavePoint(Workbench& workbench, const std::string& path);

@@ -37,6 +37,8 @@ int SolveCommand(std::vector<std::string> argv) {
       UsageError("unknown option '" + option + "' (see karven-cli solve --help)");
   }
   if (!setup.haveMethod) UsageError("--method is required");
+  if (!savePointFile.empty()) RefuseSameFile(savePointFile, file, "--save-point");
+  if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
@@ -49,7 +51,7 @@ int SolveCommand(std::vector<std::string> argv) {
       std::fprintf(stderr, "karven-cli solve: warning: a single-objective run adds no point to %s\n",
                    paretoFile.c_str());
     else
-      OpenSetForAppend(*workbench, paretoFile);
+      OpenSetForAppend(*workbench, paretoFile, 1);
   }
 
   std::unique_ptr<RandomSource> random = setup.MakeRandom();

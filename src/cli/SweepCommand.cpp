@@ -107,6 +107,7 @@ int SweepCommand(std::vector<std::string> argv) {
   if (!setup.startFile.empty() && setup.haveStart)
     UsageError("--start and --start-file exclude each other");
   if (out.empty()) out = std::filesystem::path(file).replace_extension(".set").string();
+  RefuseSameFile(out, file, "--out");
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
@@ -137,7 +138,10 @@ int SweepCommand(std::vector<std::string> argv) {
     }
   }
 
-  OpenSetForAppend(*workbench, out);
+  // The runs of this part: weight vectors partIndex, partIndex + partCount, ...
+  const long long total = static_cast<long long>(all.size());
+  const long long runsOfPart = partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
+  OpenSetForAppend(*workbench, out, runsOfPart);
   std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
 
   std::unique_ptr<TerminalProgress> progress;

@@ -57,6 +57,19 @@ def write_set(path, n, a, m, q, rows):
         f.write(text)
 
 
+OBJECTIVE_RECORDS, INEQUALITY_RECORDS = 1620, 2760
+
+
+def put_text_record(path, offset, text):
+    """Writes a Text record (kind 1, text, active 1) at offset of a problem file."""
+    data = bytearray(read_bytes(path))
+    data[offset:offset + 4] = (1).to_bytes(4, "little")
+    data[offset + 4:offset + 104] = text.encode().ljust(100, b"\0")
+    data[offset + 104:offset + 106] = (1).to_bytes(2, "little")
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+
+
 class ToolTest(unittest.TestCase):
     def setUp(self):
         self._dir = tempfile.TemporaryDirectory(prefix="karven-cli-test-")
@@ -188,6 +201,41 @@ class Define(ToolTest):
             self.assertOneErrorLine(err, fragment)
             self.assertEqual(read_bytes(file), before, options)
 
+    def test_new_replaces_an_existing_file_only_with_force(self):
+        file = self.rosenbrock()
+        before = read_bytes(file)
+        code, out, err = run("new", file)
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "--force")
+        self.assertEqual(read_bytes(file), before)
+        run("new", file, "--force", check=0)
+        self.assertEqual(run("show", file, check=0)[1].split("\n")[2], "  empty")
+
+    def test_texts_of_the_file_that_do_not_compile_are_not_dropped(self):
+        # A file written elsewhere holds texts this interpreter refuses: the
+        # loader leaves their slots empty, and saving would lose the texts.
+        file = self.rosenbrock()
+        put_text_record(file, OBJECTIVE_RECORDS + 114 * 2, "(x0,x1)=x0+")
+        put_text_record(file, INEQUALITY_RECORDS + 106 * 3, "(x0)=x0*/2")
+        before = read_bytes(file)
+        code, out, err = run("define", file, "--accuracy", "0.1")
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "objective slot 2", "(x0,x1)=x0+", "Syntax error",
+                                "--objective 2=")
+        self.assertEqual(read_bytes(file), before)
+        # Commands that only read the file name the lost texts and go on.
+        code, out, err = run("eval", file, "--at", "1,1", check=0)
+        self.assertEqual(out, "Function value =            0\n")
+        self.assertIn("objective slot 2: '(x0,x1)=x0+' does not compile", err)
+        self.assertIn("inequality slot 3: '(x0)=x0*/2' does not compile", err)
+        # Replacing one text and emptying the other is what lets the file change.
+        code, _, err = run("define", file, "--objective", "2=(x0,x1)=x0", "--accuracy", "0.1")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "inequality slot 3", "--inequality 3=")
+        run("define", file, "--objective", "2=(x0,x1)=x0", "--inequality", "3=", check=0)
+        self.assertIn(b"(x0,x1)=x0\0", read_bytes(file))
+        self.assertEqual(run("show", file, check=0)[2], "")
+
     def test_define_refuses_a_file_that_is_not_a_problem(self):
         short = self.path("short.kvn")
         with open(short, "wb") as f:
@@ -261,8 +309,21 @@ class ShowAndEval(ToolTest):
             self.assertEqual(code, 2, args)
             self.assertEqual(out, "", args)
             self.assertOneErrorLine(err)
+        code, _, err = run("show", short)
+        self.assertOneErrorLine(err, "Unexpected file format. The file ends after 1000 of 23960")
         # The refused short file was not touched.
         self.assertEqual(len(read_bytes(short)), 1000)
+
+
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        file = self.rosenbrock()
+        for args in (("show", file), ("eval", file, "--at", "1,1"),
+                     ("solve", file, "--method", "direct", "--json")):
+            with open("/dev/full", "w") as full:
+                done = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE,
+                                      text=True)
+            self.assertEqual(done.returncode, 2, args)
+            self.assertOneErrorLine(done.stderr, "cannot write the output")
 
 
 class Solve(ToolTest):
@@ -355,11 +416,14 @@ class Solve(ToolTest):
             ((file, "--method", "covering", "--lipschitz", "5=1"), "constants 0 ... 0"),
             ((file, "--method", "covering", "--lipschitz", "0=-1"), "negative"),
             ((self.path("missing.kvn"), "--method", "powell"), "missing.kvn"),
+            ((file, "--method", "powell", "--save-point", file), "problem file itself"),
         ]
+        before = read_bytes(file)
         for args, fragment in cases:
             code, out, err = run("solve", *args)
             self.assertEqual((code, out), (2, ""), args)
             self.assertOneErrorLine(err, fragment)
+        self.assertEqual(read_bytes(file), before)
 
     def test_constrained_problem(self):
         file = self.path("c.kvn")
@@ -531,6 +595,40 @@ class Multicriteria(ToolTest):
         self.assertEqual((code, out), (2, ""))
         self.assertOneErrorLine(err, "2 variables", "--convert")
         self.assertEqual(read_bytes(wide), before)
+
+    def test_a_full_set_is_refused_before_anything_runs(self):
+        file = bi_objective(self)
+        full = self.path("full.set")
+        write_set(full, 1, 0, 0, 2, [[i / 1000, 0.0, 0.0] for i in range(1000)])
+        before = read_bytes(full)
+        code, out, err = run("solve", file, "--method", "direct", "--pareto", full)
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "1000", "no room")
+        self.assertEqual(read_bytes(full), before)
+        # A sweep needs room for every run of its part.
+        some = self.path("some.set")
+        write_set(some, 1, 0, 0, 2, [[i / 1000, 0.0, 0.0] for i in range(996)])
+        before = read_bytes(some)
+        code, out, err = run("sweep", file, "--method", "direct", "--grid", "4", "--out", some)
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "no room for 5 more")
+        self.assertEqual(read_bytes(some), before)
+        run("sweep", file, "--method", "direct", "--grid", "4", "--part", "1/2", "--out", some,
+            check=0)
+        self.assertEqual(len(read_set(some)["rows"]), 998)
+
+    def test_outputs_never_overwrite_the_problem_file(self):
+        file = bi_objective(self)
+        set_file = self.path("s.set")
+        write_set(set_file, 1, 0, 0, 2, [[0.5, 0.0, 0.0]])
+        before = read_bytes(file)
+        for args in (("pareto", set_file, "--problem", file, "--recount", "--out", file),
+                     ("sweep", file, "--method", "direct", "--grid", "2", "--out", file),
+                     ("solve", file, "--method", "direct", "--pareto", file)):
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertOneErrorLine(err, "problem file itself")
+        self.assertEqual(read_bytes(file), before)
 
     def test_single_objective_run_leaves_the_set_file_alone(self):
         file = self.rosenbrock()
