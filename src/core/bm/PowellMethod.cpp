@@ -260,7 +260,9 @@ void PowellMethod::Minimise(int j, int nits, double& d2, double& x1, double f1, 
   const double scaled = kM4 * norm + t_;
   if (dz && scaled < t2) t2 = scaled;
   if (t2 < kSmall) t2 = kSmall;
-  if (0.01 * h_ < t2) t2 = 0.01 * h_;
+  // Negated so that a scale that is not a number (fx undefined at a point a
+  // random step reached) takes the largest allowed value instead.
+  if (!(t2 <= 0.01 * h_)) t2 = 0.01 * h_;
 
   if (fk && f1 <= fm) {
     xm = x1;
@@ -296,7 +298,10 @@ void PowellMethod::Minimise(int j, int nits, double& d2, double& x1, double f1, 
     } else {
       x2 = d1 < 0.0 ? h_ : -h_;
     }
-    if (std::fabs(x2) > h_) x2 = x2 > 0.0 ? h_ : -h_;
+    // Written as a negated test so that a step that is not a number (d1 from
+    // infinite or undefined values) becomes -h, as it would without a curvature
+    // estimate, instead of carrying NaN into every coordinate of the trial point.
+    if (!(std::fabs(x2) <= h_)) x2 = x2 > 0.0 ? h_ : -h_;
     bool again = false;
     for (;;) {
       // (B) the predicted step, halved while it does no better than X.
@@ -326,7 +331,9 @@ void PowellMethod::Minimise(int j, int nits, double& d2, double& x1, double f1, 
   } else if (k > 0) {
     d2 = 0.0;
   }
-  if (d2 <= kSmall) d2 = kSmall;
+  // A second difference that is not a number (values inf - inf) counts as no
+  // curvature; left as NaN it would turn the new axes into NaN directions.
+  if (!(d2 > kSmall)) d2 = kSmall;
   x1 = x2;
   fx_ = fm;
   if (sf1 < fx_) {

@@ -226,3 +226,67 @@ TEST_F(PowellFixture, FiveVariablesOfACoupledQuadratic) {
 
 }  // namespace
 }  // namespace karven
+
+namespace karven {
+namespace {
+
+TEST_F(PowellFixture, OverflowingValuesNeverLeadToAPointThatIsNotANumber) {
+  // exp(1000 + x0) is inf all over the box, so every difference of values is
+  // inf - inf. A point with a NaN coordinate would be taken as the best one.
+  test::FunctionObjective f(2, [](const double* x) {
+    if (std::isnan(x[0]) || std::isnan(x[1])) return -1e9;
+    return std::exp(1000.0 + x[0]) * (1.0 + x[1] * x[1]);
+  });
+  PowellMethod method(settings, random);
+  method.iterationLimit = 250;
+  std::vector<double> x = {1.0, 2.0};
+  EXPECT_EQ(Run(method, f, x), 0);
+  for (const auto& p : f.points) {
+    ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1])) << f.count;
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GE(x[i], lower[i]);
+    EXPECT_LE(x[i], upper[i]);
+  }
+  EXPECT_EQ(result, HUGE_VAL);
+
+  // The same through the interpreter, as a user would type it.
+  test::TextObjective text(2, "(x0,x1)=exp(1000+x0)");
+  ASSERT_TRUE(text.compiled);
+  PowellMethod second(settings, random);
+  second.iterationLimit = 250;
+  x = {1.0, 2.0};
+  EXPECT_EQ(Run(second, text, x), 0);
+  EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[1])) << x[0] << ", " << x[1];
+}
+
+TEST_F(PowellFixture, ValuesThatAreNotNumbersBeyondAWallNeverReachThePoint) {
+  // Past x0 = 3 the value is NaN or inf; the best point lies on the wall, so
+  // random steps and line searches keep landing beyond it. No trial point may
+  // get a NaN coordinate (here it would even look best), and the result is a
+  // point before the wall.
+  for (double wall : {std::nan(""), HUGE_VAL}) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+      auto f = [wall](const double* x) {
+        if (std::isnan(x[0]) || std::isnan(x[1])) return -1e9;
+        return x[0] > 3.0 ? wall : (x[0] - 3) * (x[0] - 3) + (x[1] - 1) * (x[1] - 1) + x[0] * x[1];
+      };
+      test::FunctionObjective objective(2, f);
+      LcgRandomSource source(seed);
+      PowellMethod method(settings, source);
+      method.iterationLimit = 250;
+      std::vector<double> x = {-5.0, 6.0};
+      SCOPED_TRACE("wall " + std::to_string(wall) + ", seed " + std::to_string(seed));
+      EXPECT_EQ(Run(method, objective, x), 0);
+      int undefined = 0;
+      for (const auto& p : objective.points) undefined += std::isnan(p[0]) || std::isnan(p[1]);
+      EXPECT_EQ(undefined, 0);
+      EXPECT_LE(x[0], 3.0);
+      EXPECT_EQ(result, f(x.data()));
+      EXPECT_LT(result, 0.8);  // the least value on the wall is 0.75, at (3, -0.5)
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karven
