@@ -149,6 +149,8 @@ int SweepCommand(std::vector<std::string> argv) {
   int runs = 0;
   bool stopped = false;
   {
+    // Ctrl+C stays the stop button until the set is written: a press after the
+    // last run lets the recount finish and the points be saved.
     InterruptGuard interrupts(workbench->monitor);
     for (size_t i = static_cast<size_t>(partIndex); i < all.size();
          i += static_cast<size_t>(partCount)) {
@@ -181,15 +183,17 @@ int SweepCommand(std::vector<std::string> argv) {
         break;
       }
     }
-  }
 
-  std::string message;
-  int failed = 0;
-  if (ParetoActions::Recount(*workbench, &message, &failed) != ParetoActions::kOk)
-    InputError(message);
-  if (failed > 0)
-    std::fprintf(stderr, "karven-cli sweep: warning: %d point(s) could not be evaluated\n", failed);
-  WriteSet(workbench->paretoSet, out);
+    std::string message;
+    int failed = 0;
+    if (ParetoActions::Recount(*workbench, &message, &failed) != ParetoActions::kOk)
+      InputError(message);
+    if (failed > 0)
+      std::fprintf(stderr, "karven-cli sweep: warning: %d point(s) could not be evaluated\n",
+                   failed);
+    WriteSet(workbench->paretoSet, out);
+    stopped = stopped || InterruptGuard::Interrupted();
+  }
   if (stopped)
     std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
                  runs);

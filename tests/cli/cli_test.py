@@ -521,6 +521,32 @@ class Interrupt(ToolTest):
         self.assertIn(b"\rFunction value  5.000000  Iterations number     1\x1b[K", shown)
         self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])
 
+    def test_ctrl_c_in_a_sweep_keeps_the_points_made(self):
+        file = self.path("slow2.kvn")
+        run("define", file, "--variables", "2", "--type", "multi", "--objectives", "2",
+            "--library", "0=" + SLOWLIB, "--objective", "1=(x0,x1)=x0", "--active", "0,1",
+            check=0)
+        out = self.path("sweep.set")
+        # 300 points already in the set: the recount after the one run takes
+        # seconds, and the Ctrl+C comes during it.
+        write_set(out, 2, 0, 0, 2, [[i / 1000, 0.0, 0.0, 0.0] for i in range(300)])
+        process = subprocess.Popen([TOOL, "sweep", file, "--method", "direct", "--weights",
+                                    "1,0", "--trust-libraries", "--set", "ucmMaxIterations=0",
+                                    "--out", out],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        first = process.stdout.readline()
+        self.assertRegex(first, r"^1,0  Function value = ")
+        time.sleep(0.2)
+        process.send_signal(signal.SIGINT)
+        _, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, err)
+        self.assertIn("stopped", err)
+        rows = read_set(out)["rows"]
+        self.assertEqual(len(rows), 301)
+        # Recounted: f1 = x0 at every point.
+        for x0, x1, f0, f1 in rows:
+            self.assertAlmostEqual(f1, x0, delta=1e-4)
+
     def test_second_ctrl_c_ends_the_program(self):
         file = self.slow_problem()
         process = self.start_run(file)
