@@ -1,5 +1,6 @@
 #include "ProblemIO.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,16 @@ LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustL
     InputError(path + ": is a directory, not a problem file");
   FixedLibraryPolicy policy(trustLibraries);
   const ProblemLoadResult result = LoadProblemFile(path, workbench.problem, policy);
+  if (result.status == ProblemLoadResult::kOpenFailed) {
+    // The reason, as the system gives it: no such file, no permission, ...
+    std::string reason;
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
+      std::fclose(probe);
+    else
+      reason = std::string(" ") + std::strerror(errno) + ".";
+    InputError(path + ": " + OneLine(result.message.empty() ? kFailedToOpen : result.message) +
+               reason);
+  }
   if (!result.ok()) InputError(path + ": " + OneLine(result.message));
   if (result.emptyFile) InputError(path + ": the file is empty");
   LoadNotes notes;
@@ -119,8 +130,11 @@ LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustL
 
 void SaveProblem(Workbench& workbench, const std::string& path) {
   std::string message;
-  if (!SaveProblemFile(path, workbench.problem, &message))
-    InputError(path + ": " + OneLine(message.empty() ? kFailedToSave : message));
+  errno = 0;
+  if (!SaveProblemFile(path, workbench.problem, &message)) {
+    const std::string reason = errno != 0 ? std::string(" ") + std::strerror(errno) + "." : "";
+    InputError(path + ": " + OneLine(message.empty() ? kFailedToSave : message) + reason);
+  }
 }
 
 void RefuseSameFile(const std::string& output, const std::string& input, const std::string& what) {

@@ -309,8 +309,14 @@ class ShowAndEval(ToolTest):
             self.assertEqual(code, 2, args)
             self.assertEqual(out, "", args)
             self.assertOneErrorLine(err)
+        # The line names the reason, the system's or the format's.
         code, _, err = run("show", short)
         self.assertOneErrorLine(err, "Unexpected file format. The file ends after 1000 of 23960")
+        code, _, err = run("show", self.path("missing.kvn"))
+        self.assertOneErrorLine(err, "missing.kvn", "No such file or directory")
+        code, _, err = run("new", self.path("no/such/dir.kvn"))
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "Failed to save document. No such file or directory")
         # The refused short file was not touched.
         self.assertEqual(len(read_bytes(short)), 1000)
 
