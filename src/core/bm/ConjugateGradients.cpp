@@ -46,6 +46,10 @@ void ConjugateGradients::Release() {
 }
 
 bool ConjugateGradients::IsFree(int i, double p, double gamma) const {
+  // A derivative estimate that is not finite (a difference step reached a point
+  // where the value overflows or is undefined) gives no direction: the variable
+  // is held where it is, as if on a bound.
+  if (!std::isfinite(gamma)) return false;
   const bool insideLo = comparator.InsideLower(p, lower[i]);
   const bool insideUp = comparator.InsideUpper(p, upper[i]);
   return (insideLo && insideUp) || (!insideLo && gamma < 0.0) || (!insideUp && gamma > 0.0);
@@ -155,6 +159,7 @@ void ConjugateGradients::Step(int block, bool& restart) {
     restart = true;
   } else {
     const double tPrevious = t_;
+    const double fCurrent = fNew_;  // the value at x
     t_ = Search(t_, *this);
     if (t_ == 0.0) {
       t_ = tPrevious;
@@ -168,8 +173,14 @@ void ConjugateGradients::Step(int block, bool& restart) {
     } else {
       failed_ = false;
     }
-    // After a failed search this still moves xw by the previous step.
+    // After a failed search this still moves xw by the previous step, unless
+    // the value there is not a finite number (the step crossed into a region
+    // where the function overflows or is undefined): then xw stays at x.
     fNew_ = EvaluateAlong(t_);
+    if (failed_ && !std::isfinite(fNew_) && std::isfinite(fCurrent)) {
+      for (int i = 0; i < n; ++i) xw_[i] = x[i];
+      fNew_ = fCurrent;
+    }
   }
   NewGradientAndFreeSet(restart);
   if (status != 0) return;
@@ -227,7 +238,8 @@ void ConjugateGradients::NewGradientAndFreeSet(bool& restart) {
       // Variables that reached a bound leave the free set.
       for (int k = 0; k < aSize_; ++k) {
         const int i = a_[k];
-        if (comparator.InsideLower(xw_[i], lower[i]) && comparator.InsideUpper(xw_[i], upper[i])) {
+        if (comparator.InsideLower(xw_[i], lower[i]) && comparator.InsideUpper(xw_[i], upper[i]) &&
+            std::isfinite(g_[i])) {
           b_[bSize_++] = i;
         }
       }

@@ -20,7 +20,8 @@ double LineSearch::Search(double t, Objective& f) {
   double a = 0.0;
   double hi = 0.0;
   double fa = 0.0;
-  if (f1 >= f0) {
+  // A value that is not a number is no decrease: halve as after a rise.
+  if (!(f1 < f0)) {
     do {
       hi = t;
       t = 0.5 * t;
@@ -99,6 +100,15 @@ double LineSearch::Search(double t, Objective& f) {
 
   // Secant phase: the derivative changes sign inside [lo, hi]; secant and
   // bisection steps alternate. Function values are no longer consulted.
+  // A secant through an infinite slope (a value that overflowed beyond a+h) is
+  // not a number: bisect instead. A derivative that is not a number means the
+  // function is undefined on both sides of a; the search then ends at the best
+  // point of the value phase, whose value is known.
+  const double best = a;
+  auto secantOrBisection = [&](double gl, double gh) {
+    const double s = (lo * gh - gl * hi) / (gh - gl);
+    return s >= lo && s <= hi ? s : 0.5 * (lo + hi);
+  };
   double gLo = 0.0;
   double gHi = 0.0;
   if (d > 0.0) {
@@ -111,12 +121,13 @@ double LineSearch::Search(double t, Objective& f) {
     gHi = d2;
   }
   bool secant = true;
-  a = (lo * gHi - gLo * hi) / (gHi - gLo);
+  a = secantOrBisection(gLo, gHi);
   for (;;) {
     const double w = hi - lo;
     differenceStep(w);
     d = derivative(a);
-    if (!(std::fabs(d) >= derivativeTolerance) || w < kSmallestStep) return a;
+    if (!std::isfinite(d)) return best;
+    if (std::fabs(d) < derivativeTolerance || w < kSmallestStep) return a;
     if (d < 0.0) {
       lo = a;
       gLo = d;
@@ -128,7 +139,7 @@ double LineSearch::Search(double t, Objective& f) {
       a = 0.5 * (lo + hi);
       secant = false;
     } else {
-      a = (lo * gHi - gLo * hi) / (gHi - gLo);
+      a = secantOrBisection(gLo, gHi);
       secant = true;
     }
   }

@@ -199,5 +199,40 @@ TEST_F(ConjugateFixture, DerivativeToleranceCarriesOverToTheNextRun) {
   EXPECT_EQ(method.derivativeTolerance, tau);
 }
 
+TEST_F(ConjugateFixture, ValuesThatAreNotNumbersBeyondAWallNeverReachThePoint) {
+  // Past x0 = 3 the value is NaN or inf and the best point lies on the wall,
+  // so gradient steps there overflow. No trial point may get a NaN coordinate
+  // (here it would even look best), and the result is a point before the wall.
+  struct Case {
+    const char* name;
+    double wall;
+    bool tilted;  // the valley (best point (3, -0.5), value 0.75) or a slope to the wall
+  } cases[] = {
+      {"NaN, valley", std::nan(""), true},
+      {"inf, valley", HUGE_VAL, true},
+      {"inf, slope", HUGE_VAL, false},
+  };
+  for (const Case& c : cases) {
+    auto f = [&c](const double* x) {
+      if (std::isnan(x[0]) || std::isnan(x[1])) return -1e9;
+      if (x[0] > 3.0) return c.wall;
+      return c.tilted ? (x[0] - 3) * (x[0] - 3) + (x[1] - 1) * (x[1] - 1) + x[0] * x[1]
+                      : -x[0] + x[1] * x[1];
+    };
+    test::FunctionObjective objective(2, f);
+    ConjugateGradients method(settings);
+    method.iterationLimit = 250;
+    std::vector<double> x = {-5.0, 6.0};
+    SCOPED_TRACE(c.name);
+    Run(method, objective, x);
+    int undefined = 0;
+    for (const auto& p : objective.points) undefined += std::isnan(p[0]) || std::isnan(p[1]);
+    EXPECT_EQ(undefined, 0);
+    EXPECT_LE(x[0], 3.0);
+    EXPECT_EQ(result, f(x.data()));
+    EXPECT_NEAR(result, c.tilted ? 0.75 : -3.0, 1e-3);
+  }
+}
+
 }  // namespace
 }  // namespace karven

@@ -91,5 +91,34 @@ TEST(LineSearch, NotANumberEndsTheSearch) {
   EXPECT_LT(broken.steps.size(), 200u);
 }
 
+TEST(LineSearch, StepsWhereTheValueIsNotANumberAreNeverReturned) {
+  // Beyond a wall the value is NaN or inf: the first trial may lie there (it is
+  // no decrease), or the minimum sits on the wall, where the derivative
+  // estimates overflow. In the pocket case the bracket [0.32, 0.56] around 0.48
+  // leads the secant step to 0.5, inside a pocket of NaN around the minimum.
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    double first;
+    std::function<double(double)> phi;
+  } cases[] = {
+      {"NaN, first trial beyond", 1.0, [nan](double s) { return s > 0.3 ? nan : -s; }},
+      {"inf, first trial beyond", 1.0, [](double s) { return s > 0.3 ? HUGE_VAL : -s; }},
+      {"NaN, bracket grows into it", 0.01, [nan](double s) { return s > 0.3 ? nan : -s; }},
+      {"inf, bracket grows into it", 0.01, [](double s) { return s > 0.3 ? HUGE_VAL : -s; }},
+      {"NaN pocket at the secant step", 0.01,
+       [nan](double s) { return s > 0.49 && s < 0.555 ? nan : (s - 0.5) * (s - 0.5); }},
+  };
+  for (const Case& c : cases) {
+    LineSearch search;
+    search.derivativeTolerance = 1e-9;
+    Along along(c.phi);
+    const double t = search.Search(c.first, along);
+    EXPECT_TRUE(std::isfinite(c.phi(t))) << c.name << ": t = " << t;
+    EXPECT_GT(t, 0.1) << c.name;
+    for (double s : along.steps) EXPECT_FALSE(std::isnan(s)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace karven
