@@ -37,6 +37,10 @@ std::vector<std::string> SplitString(std::string_view text, char separator);
 // a sentence's end mark, else ": ".
 std::string OneLine(std::string text);
 
+// A text from the user or a file, printable on one terminal line: control
+// characters are shown as \xNN.
+std::string Printable(const std::string& text);
+
 // Number text with 17 significant digits ("%.17g"), as JSON and set parts use.
 std::string ExactNumber(double value);
 

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     try {
       code = entry.run(std::move(args));
     } catch (const CliError& error) {
-      std::fprintf(stderr, "karven-cli %s: %s\n", entry.name, error.message.c_str());
+      // One line, whatever the user's text or a file brought into the message.
+      std::fprintf(stderr, "karven-cli %s: %s\n", entry.name, Printable(error.message).c_str());
       return error.code;
     }
     // Output that could not be written (a full disk, a closed pipe) is a
@@ -52,6 +53,6 @@ int main(int argc, char** argv) {
     return code;
   }
   std::fprintf(stderr, "karven-cli: unknown command '%s' (see karven-cli --help)\n",
-               command.c_str());
+               Printable(command).c_str());
   return kExitUsage;
 }

@@ -72,21 +72,6 @@ bool FileIsEmpty(const std::string& path) {
          std::filesystem::file_size(path, error) == 0 && !error;
 }
 
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02x", u);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustLibraries,
                       bool warnLibraries, bool warnTexts) {
   std::error_code error;

@@ -45,8 +45,4 @@ bool FileIsEmpty(const std::string& path);
 // the output would overwrite: what names what, e.g. "--save-point".
 void RefuseSameFile(const std::string& output, const std::string& input, const std::string& what);
 
-// A text taken from a file, printable on one terminal line: control characters
-// are shown as \xNN.
-std::string Printable(const std::string& text);
-
 }  // namespace karven::cli

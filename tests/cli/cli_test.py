@@ -60,10 +60,10 @@ def write_set(path, n, a, m, q, rows):
 OBJECTIVE_RECORDS, INEQUALITY_RECORDS = 1620, 2760
 
 
-def put_text_record(path, offset, text):
-    """Writes a Text record (kind 1, text, active 1) at offset of a problem file."""
+def put_text_record(path, offset, text, kind=1):
+    """Writes a record (kind 1 Text or 0 Library, text, active 1) at offset of a problem file."""
     data = bytearray(read_bytes(path))
-    data[offset:offset + 4] = (1).to_bytes(4, "little")
+    data[offset:offset + 4] = kind.to_bytes(4, "little")
     data[offset + 4:offset + 104] = text.encode().ljust(100, b"\0")
     data[offset + 104:offset + 106] = (1).to_bytes(2, "little")
     with open(path, "wb") as f:
@@ -192,6 +192,8 @@ class Define(ToolTest):
             (("--select", "10"), "between 0 and 9"),
             (("--active", "0,12"), "between 0 and 9"),
             (("--library", "0=/no/such/library.so"), "could not be loaded"),
+            # The message stays one line, whatever the text holds.
+            (("--objective", "1=(x0)=x0\n+1"), "'(x0)=x0\\x0a+1': Syntax error"),
             # A good option before the refused one is not kept either.
             (("--accuracy", "0.5", "--variables", "500"), "between 1 and 100"),
         ]
@@ -280,6 +282,14 @@ class ShowAndEval(ToolTest):
         run("define", file, "--objective", "0=", check=0)
         code, out, err = run("eval", file)
         self.assertEqual((code, out), (2, "Function is undefined\n"))
+
+    def test_control_characters_of_a_file_reach_the_terminal_escaped(self):
+        file = self.rosenbrock()
+        put_text_record(file, OBJECTIVE_RECORDS, "/tmp/lib\x1b[2J.so", kind=0)
+        _, out, _ = run("show", file, check=0)
+        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so")
+        _, _, err = run("solve", file, "--method", "direct", check=0)
+        self.assertOneErrorLine(err, "library /tmp/lib\\x1b[2J.so not loaded")
 
     def test_eval_on_a_multicriteria_problem_uses_the_selected_objective(self):
         file = self.path("m.kvn")
