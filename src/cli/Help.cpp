@@ -47,7 +47,8 @@ const char* const kDefineHelp =
     "  --objective K=TEXT    function text into objective slot K (0 ... 9); an empty\n"
     "                        TEXT empties the slot\n"
     "  --library K=PATH      function library (exporting func) into objective slot K;\n"
-    "                        a relative PATH is made absolute, an empty one empties it\n"
+    "                        a relative PATH is made absolute, an empty one empties it;\n"
+    "                        the library is loaded once to check that it has func\n"
     "  --equality K=TEXT     text into equality slot K (0 ... 99), which becomes active\n"
     "  --inequality K=TEXT   text into inequality slot K (0 ... 99), which becomes active\n"
     "  --select K            the objective slot of a single-objective problem\n"
@@ -107,7 +108,8 @@ const char* const kParetoHelp =
 const char* const kSweepHelp =
     "Usage: karven-cli sweep FILE --method NAME (--weights W0,W1,...[;W0,W1,...]... |\n"
     "                        --grid STEPS) [--out SETFILE] [--part K/N] [--seed N]\n"
-    "                        [--set NAME=VALUE]... [--start X0,...] [--trust-libraries]\n"
+    "                        [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
+    "                        [--lipschitz I=L]... [--trust-libraries]\n"
     "\n"
     "Runs the method on a multicriteria problem once per weight vector, each run from\n"
     "the same start point, appends every end point to the set and recounts them.\n"
@@ -115,7 +117,10 @@ const char* const kSweepHelp =
     "  --grid STEPS          every weight vector of the simplex of the Q objectives\n"
     "                        with STEPS divisions\n"
     "  --part K/N            only every N-th weight vector, starting at the K-th\n"
-    "  --out SETFILE         the set file (default: FILE with the extension .set)\n";
+    "  --out SETFILE         the set file, appended to when it exists (default: FILE\n"
+    "                        with the extension .set); it needs room for every run\n"
+    "  --seed N              run i of the whole sweep takes the seed N + i\n"
+    "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
 
 bool WantsHelp(const std::vector<std::string>& args, const char* help) {
   for (const std::string& arg : args) {

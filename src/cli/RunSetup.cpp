@@ -82,6 +82,9 @@ void RunSetup::Apply(Workbench& workbench) const {
                                    : message.c_str());
     else if (status != PointFile::kOk)
       InputError(message.empty() ? startFile + ": not a point file" : message);
+    else if (read < n)
+      std::fprintf(stderr, "karven-cli: warning: %s holds %d of the %d variables; the others "
+                   "start at 0\n", startFile.c_str(), read, n);
   }
 }
 

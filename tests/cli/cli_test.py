@@ -587,6 +587,22 @@ class PointFiles(ToolTest):
                                    "--start-file", point)
         self.assertEqual(again["point"], [round(v, 7) for v in report["point"]])
 
+    def test_short_and_oversized_point_files_start_from_what_they_give(self):
+        # The failing objective keeps the run at its start point.
+        failing = self.failing_problem()
+        point = self.path("p.opt")
+        for content, start, warning in (("  1\n0.5", [0.5, 0.0], "1 of the 2 variables"),
+                                        ("  3\n0.5 0.25 7", [0.5, 0.25], None),
+                                        ("100\n1 2", [0.0, 0.0], "100 values or more")):
+            with open(point, "w") as f:
+                f.write(content)
+            report, err = self.solve_json(failing, "--method", "powell", "--start-file", point)
+            self.assertEqual(report["point"], start, content)
+            if warning:
+                self.assertOneErrorLine(err, "warning", warning)
+            else:
+                self.assertEqual(err, "")
+
     def test_bad_point_files_are_refused(self):
         file = self.rosenbrock()
         bad = self.path("bad.opt")
