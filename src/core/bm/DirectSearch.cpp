@@ -76,7 +76,12 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
   }
   const double mu = boundMargin;
   for (int i = 0; i < n; ++i) {
-    if (lower[i] + 2 * mu > x[i]) {
+    if (lower[i] + 2 * mu > upper[i] - 2 * mu) {
+      // Narrower than four margins (mu follows the widest side, or the variable
+      // is fixed): 2 mu inside one bound would lie beyond the other, so the
+      // start goes to the centre, the point farthest inside.
+      x[i] = lower[i] + 0.5 * (upper[i] - lower[i]);
+    } else if (lower[i] + 2 * mu > x[i]) {
       x[i] = lower[i] + 2 * mu;
     } else if (upper[i] - 2 * mu < x[i]) {
       x[i] = upper[i] - 2 * mu;

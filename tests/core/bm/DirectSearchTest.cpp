@@ -75,6 +75,32 @@ TEST_F(DirectSearchFixture, StartOnOrOutsideTheBoxMovesTwoMarginsInside) {
   EXPECT_DOUBLE_EQ(flat.points[0][0], 1.0 - 0.048);
 }
 
+TEST_F(DirectSearchFixture, CoordinateNarrowerThanFourMarginsStartsAtItsCentre) {
+  // mu = 0.001 * 200 = 0.2 follows the wide side: 2 mu inside the lower bound of
+  // x1 would lie beyond its upper bound. f draws x1 upwards, past the box.
+  struct Case {
+    double lo, up;
+  } cases[] = {{0.0, 0.3}, {0.25, 0.25}, {-0.5, 0.2}};
+  for (const Case& c : cases) {
+    test::FunctionObjective f(2, [](const double* x) { return (x[0] - 1) * (x[0] - 1) - x[1]; });
+    DirectSearch search(settings);
+    search.iterationLimit = 250;
+    search.objective = &f;
+    std::vector<double> x = {5.0, c.lo}, lo = {-100.0, c.lo}, up = {100.0, c.up};
+    SCOPED_TRACE(c.up);
+    EXPECT_EQ(search.Run(2, x.data(), lo.data(), up.data(), 1e-6, result), 0);
+    ASSERT_FALSE(f.points.empty());
+    EXPECT_DOUBLE_EQ(f.points[0][1], 0.5 * (c.lo + c.up));
+    for (const auto& p : f.points) {
+      EXPECT_GE(p[1], c.lo);
+      EXPECT_LE(p[1], c.up);
+    }
+    EXPECT_NEAR(x[0], 1.0, 1e-5);
+    EXPECT_GE(x[1], c.lo);
+    EXPECT_LE(x[1], c.up);
+  }
+}
+
 TEST_F(DirectSearchFixture, CoordinateOnItsUpperBoundGetsOnlyANegativeTrial) {
   // f = -x falls towards the upper bound 12: the pattern moves reach 12 twice
   // (clamped); from there every exploration tries only 12 - h.
