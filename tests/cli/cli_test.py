@@ -418,6 +418,10 @@ class Solve(ToolTest):
             second, _ = self.solve_json(file, "--method", method, "--seed", "99")
             self.assertEqual(first["point"], second["point"], method)
             self.assertEqual(first["evaluations"], second["evaluations"], method)
+        # The seed is what the cluster samples follow: another seed, another run.
+        third, _ = self.solve_json(file, "--method", "cluster", "--seed", "100")
+        self.assertNotEqual((first["point"], first["evaluations"]),
+                            (third["point"], third["evaluations"]))
 
     def test_refused_runs(self):
         file = self.rosenbrock()

@@ -300,6 +300,18 @@ TEST_F(RunCommandsTest, GivenSeedRepeatsRandomisedRuns) {
     EXPECT_EQ(first.point, second.point) << RunMethodName(method);
     EXPECT_EQ(first.evaluations, second.evaluations) << RunMethodName(method);
   }
+  // The samples come from the source given to the run: another seed, other samples.
+  RunReport other;
+  problem().currentPoint.fill(0.0);
+  LcgRandomSource random(54321);
+  RunCommands commands(*wb, nullptr, &random);
+  ASSERT_EQ(commands.Run(RunMethod::kCluster, &other), RunCommands::kRunDone);
+  RunReport again;
+  problem().currentPoint.fill(0.0);
+  LcgRandomSource same(12345);
+  RunCommands repeat(*wb, nullptr, &same);
+  ASSERT_EQ(repeat.Run(RunMethod::kCluster, &again), RunCommands::kRunDone);
+  EXPECT_TRUE(other.point != again.point || other.evaluations != again.evaluations);
 }
 
 TEST_F(RunCommandsTest, CoveringRunUsesTheLipschitzConstants) {
