@@ -76,6 +76,23 @@ TEST_F(ConjugateFixture, StartThatMeetsTheStoppingTestEndsAtOnce) {
   }
 }
 
+TEST_F(ConjugateFixture, NegativeAccuracyWithNoFreeVariableStepsWithoutLineSearches) {
+  // Both variables on their lower bounds with the gradient pushing outwards: no
+  // free variable, |g| = 0, which only a negative accuracy does not accept.
+  // Each iteration then makes no line search, only a new gradient with a step
+  // ten times smaller, and x stays where it is.
+  test::FunctionObjective f(2, [](const double* x) { return x[0] + 2 * x[1]; });
+  ConjugateGradients method(settings);
+  method.iterationLimit = 5;
+  std::vector<double> x = {-12.0, -12.0};
+  EXPECT_EQ(Run(method, f, x, -1.0), 0);
+  EXPECT_EQ(method.iterationCounter, 5);
+  EXPECT_EQ(x, (std::vector<double>{-12.0, -12.0}));
+  EXPECT_EQ(result, -36.0);
+  EXPECT_EQ(f.count, 2 + 4 + 5 * 4);  // start twice, then one gradient per step
+  EXPECT_NEAR(method.step, 1e-10, 1e-22);
+}
+
 TEST_F(ConjugateFixture, IterationLimitZeroLeavesTheStartAndItsValue) {
   test::FunctionObjective f(2, Valley);
   ConjugateGradients method(settings);
