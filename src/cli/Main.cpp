@@ -2,6 +2,7 @@
 // without a display. Each subcommand loads what it needs into one Workbench,
 // acts through the core and prints text or JSON.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,9 @@
 using namespace karven::cli;
 
 int main(int argc, char** argv) {
+  // A reader that goes away (`| head`) must not kill the tool before it has
+  // written its files: the failed write is reported at the end instead.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(kToolHelp, stderr);
@@ -45,9 +49,14 @@ int main(int argc, char** argv) {
     }
     // Output that could not be written (a full disk, a closed pipe) is a
     // failure, not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::ferror(stdout)) {
+      // The reason is known when this flush failed; an earlier failed write
+      // (a flush inside the command) left only the error mark.
+      const std::string reason = !flushed && errno != 0 ? std::strerror(errno) : "a write failed";
       std::fprintf(stderr, "karven-cli %s: cannot write the output: %s\n", entry.name,
-                   std::strerror(errno));
+                   reason.c_str());
       return kExitInput;
     }
     return code;

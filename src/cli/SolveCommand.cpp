@@ -71,7 +71,6 @@ int SolveCommand(std::vector<std::string> argv) {
     std::printf("%s\n", RunReportJson(report).c_str());
   else
     std::printf("%s\n", report.message.c_str());
-  std::fflush(stdout);
   if (report.stopped) std::fprintf(stderr, "karven-cli solve: the run was stopped\n");
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);

@@ -341,6 +341,24 @@ class ShowAndEval(ToolTest):
             self.assertEqual(done.returncode, 2, args)
             self.assertOneErrorLine(done.stderr, "cannot write the output")
 
+    def test_a_reader_that_goes_away_does_not_lose_the_files(self):
+        # `karven-cli ... | head -0`: the output fails, the files are written all the same.
+        file = bi_objective(self)
+        point, set_file = self.path("end.opt"), self.path("big.set")
+        write_set(set_file, 1, 0, 0, 2, [[i / 100, 0.0, 0.0] for i in range(600)])
+        for args in (("solve", file, "--method", "direct", "--save-point", point),
+                     ("pareto", set_file, "--problem", file, "--recount", "--print")):
+            process = subprocess.Popen([TOOL, *args], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True)
+            process.stdout.close()
+            err = process.stderr.read()
+            process.stderr.close()
+            process.wait()
+            self.assertEqual(process.returncode, 2, args)
+            self.assertOneErrorLine(err, "cannot write the output")
+        self.assertTrue(os.path.exists(point))
+        self.assertEqual(read_set(set_file)["rows"][100], [1.0, 1.0, 1.0])
+
 
 class Solve(ToolTest):
     def test_every_method_gives_json_a_parser_accepts(self):
