@@ -203,6 +203,28 @@ TEST_F(PowellFixture, ScalingOffAndNormalModeStillConverge) {
   }
 }
 
+TEST_F(PowellFixture, AxisScalingIsOffUpToAScalingMultiplierOf1Point0001) {
+  // With the same seed a run is a fixed sequence of points: every multiplier
+  // up to 1.0001 gives the same run, and a larger one changes it.
+  auto points = [&](double scaling) {
+    settings.powellScaling = scaling;
+    test::FunctionObjective f(2, [](const double* x) {
+      return (x[0] - 3) * (x[0] - 3) + 1e4 * (x[1] - 0.01) * (x[1] - 0.01) + 50 * x[0] * x[1];
+    });
+    LcgRandomSource source(17);
+    PowellMethod method(settings, source);
+    method.iterationLimit = 20;
+    std::vector<double> x = {-4.0, 4.0};
+    Run(method, f, x);
+    return f.points;
+  };
+  const auto off = points(1.0001);
+  EXPECT_EQ(points(1.0), off);
+  EXPECT_EQ(points(-3.0), off);
+  EXPECT_NE(points(1.0002), off);
+  EXPECT_NE(points(3.0), off);
+}
+
 TEST_F(PowellFixture, FiveVariablesOfACoupledQuadratic) {
   // Curvatures from 1 to 100 with neighbours coupled.
   const int n = 5;
