@@ -77,6 +77,8 @@ int ParetoCommand(std::vector<std::string> argv) {
     else
       UsageError("unknown option '" + option + "' (see karven-cli pareto --help)");
   }
+  if (actions.empty() && !print && out.empty())
+    UsageError("nothing to do: give --convert, --recount, --select, --print or --out");
   if (!actions.empty() && problemFile.empty())
     UsageError("--convert, --recount and --select need --problem FILE");
 

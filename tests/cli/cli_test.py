@@ -130,6 +130,7 @@ class Usage(ToolTest):
             ("solve", self.path("x.kvn"), "--method", "powell", "--start", "1,a"),
             ("sweep", self.path("x.kvn"), "--method", "powell"),
             ("pareto", self.path("x.set"), "--select"),
+            ("pareto", self.path("x.set")),
         ]
         for args in cases:
             code, out, err = run(*args)
