@@ -185,9 +185,10 @@ TEST_F(DirectSearchFixture, RefusesABadBoxAndNoVariablesBeforeAnyEvaluation) {
 }
 
 TEST_F(DirectSearchFixture, AccuracyZeroStillEnds) {
-  // With accuracy <= 0 the mean-step test never holds; the run ends when a
-  // failed exploration finds every step at its smallest value.
-  for (double eps : {0.0, -1.0}) {
+  // With accuracy <= 0 the mean-step test never holds, nor below 1e-12, where
+  // the smallest step 1e-12 exceeds the accuracy; the run ends when a failed
+  // exploration finds every step at its smallest value.
+  for (double eps : {0.0, -1.0, 1e-13}) {
     test::FunctionObjective bowl(
         2, [](const double* x) { return std::fabs(x[0] - 0.3) + std::fabs(x[1]); });
     DirectSearch search(settings);
