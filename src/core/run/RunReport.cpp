@@ -49,7 +49,8 @@ constexpr StatusEntry kPenaltyTexts[] = {
 constexpr StatusEntry kLagrangeTexts[] = {
     {0, "finished"},
     {1, "finished, or stopped by the user"},
-    {2, "a function evaluation failed, or an upper bound is below its lower bound"},
+    {2, "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
+        "are out of range"},
     {3, "not enough memory for the work vectors"},
 };
 constexpr StatusEntry kClusterTexts[] = {
