@@ -103,7 +103,9 @@ const char* const kParetoHelp =
     "  --select              resize and keep the feasible points no other point beats\n"
     "  --print               print the table as the set file holds it\n"
     "  --out SETFILE         where the result goes (default: SETFILE itself)\n"
-    "'merge' joins set files of the same sizes into --out.\n";
+    "The actions apply in the order given; the set is written after an action or\n"
+    "with --out, never by --print alone. 'merge' joins set files of the same sizes\n"
+    "into --out.\n";
 
 const char* const kSweepHelp =
     "Usage: karven-cli sweep FILE --method NAME (--weights W0,W1,...[;W0,W1,...]... |\n"
