@@ -17,6 +17,9 @@ namespace {
 static_assert(std::is_same_v<sig_atomic_t, int>);
 volatile sig_atomic_t gInterrupts = 0;
 volatile sig_atomic_t* gStopFlag = nullptr;
+// Whether the person who pressed Ctrl+C watches stderr: then the first press
+// is answered at once, since a method may take a while to wind down.
+volatile sig_atomic_t gTellStop = 0;
 struct sigaction gPrevious;
 
 void OnInterrupt(int) {
@@ -30,6 +33,11 @@ void OnInterrupt(int) {
   }
   gInterrupts = 1;
   if (gStopFlag != nullptr) *gStopFlag = 1;
+  if (gTellStop != 0) {
+    static const char kLine[] =
+        "\r\033[Kkarven-cli: stopping the run (Ctrl+C again ends the program)\n";
+    (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  }
 }
 
 }  // namespace
@@ -51,6 +59,7 @@ void TerminalProgress::Clear() {
 InterruptGuard::InterruptGuard(RunMonitor& monitor) {
   gInterrupts = 0;
   gStopFlag = &monitor.stopRequested;
+  gTellStop = StderrIsTerminal() ? 1 : 0;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);

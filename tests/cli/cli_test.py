@@ -586,6 +586,32 @@ class Interrupt(ToolTest):
         for x0, x1, f0, f1 in rows:
             self.assertAlmostEqual(f1, x0, delta=1e-4)
 
+    def test_ctrl_c_on_a_terminal_is_answered_at_once(self):
+        import pty
+        file = self.slow_problem()
+        master, slave = pty.openpty()
+        process = subprocess.Popen([TOOL, "solve", file, "--method", "direct", "--json",
+                                    "--trust-libraries", "--set", "ucmMaxIterations=10000",
+                                    "--set", "dsInitialStep=0.0001"],
+                                   stdout=subprocess.PIPE, stderr=slave, text=True)
+        os.close(slave)
+        time.sleep(0.3)
+        process.send_signal(signal.SIGINT)
+        out, _ = process.communicate(timeout=30)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(master)
+        self.assertEqual(process.returncode, 0)
+        self.assertTrue(json.loads(out)["stopped"])
+        self.assertIn(b"stopping the run (Ctrl+C again ends the program)", shown)
+
     def test_second_ctrl_c_ends_the_program(self):
         file = self.slow_problem()
         process = self.start_run(file)
