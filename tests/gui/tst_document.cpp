@@ -49,6 +49,7 @@ class tst_Document : public QObject {
 
  private slots:
   void saveAsWritesTheRecordAndTitlesTheWindow();
+  void saveAsGivesANameWithoutExtensionTheProblemExtension();
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data();
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit();
   void failedOpenShowsTheReasonAndKeepsTheProblem_data();
@@ -59,6 +60,7 @@ class tst_Document : public QObject {
   void failedSaveKeepsThePreviousFile();
   void recentFilesKeepTheFourLatestInTheIniFile();
   void recentFileThatVanishedLeavesTheList();
+  void recentFileNamesShowTheirAmpersands();
   void startWithAFileOpensItOrEnds();
 };
 
@@ -80,6 +82,39 @@ void tst_Document::saveAsWritesTheRecordAndTitlesTheWindow() {
   f.app->Frame().Action(kFileOpen)->trigger();
   QCOMPARE(f.app->GetWorkbench().problem.variableCount, 5);
   QVERIFY(f.prompter.boxes.isEmpty());
+}
+
+// The Open dialog lists "*.karven" first: a name typed without an extension
+// is saved with it, so that the file can be found again; replacing an existing
+// file of that name is asked about.
+void tst_Document::saveAsGivesANameWithoutExtensionTheProblemExtension() {
+  AppFixture f;
+  const QString typed = f.Path(QStringLiteral("plain"));
+  const QString saved = typed + QStringLiteral(".karven");
+  f.chooser.saveNames << typed;
+  f.app->Frame().Action(kFileSaveAs)->trigger();
+  QVERIFY(!QFile::exists(typed));
+  QCOMPARE(QFileInfo(saved).size(), qint64(kProblemFileSize));
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("plain.karven - KARVEN"));
+  QCOMPARE(f.app->RecentFiles(), QStringList{saved});
+  QVERIFY(f.prompter.boxes.isEmpty());
+
+  // The same name again: the dialog asked about "plain", the file is
+  // "plain.karven". No keeps the file as it was, Yes replaces it.
+  Workbench& wb = f.app->GetWorkbench();
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    wb.problem.variableCount = answer == QMessageBox::No ? 4 : 5;
+    f.prompter.boxes.clear();
+    f.prompter.answers = {answer};
+    f.chooser.saveNames << typed;
+    QCOMPARE(f.app->Doc().OnFileSaveAs(), answer == QMessageBox::Yes);
+    QCOMPARE(f.prompter.Texts(),
+             QStringList{saved + QStringLiteral(" already exists.\nDo you want to replace it?")});
+    Workbench check;
+    FixedLibraryPolicy policy(false);
+    QVERIFY(LoadProblemFile(saved.toStdString(), check.problem, policy).ok());
+    QCOMPARE(check.problem.variableCount, answer == QMessageBox::Yes ? 5 : 3);
+  }
 }
 
 void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data() {
@@ -300,6 +335,16 @@ void tst_Document::recentFileThatVanishedLeavesTheList() {
   QCOMPARE(RecentMenuTexts(f.app->Frame()), QStringList{"&1 " + kept});
   QSettings ini(f.IniFile(), QSettings::IniFormat);
   QVERIFY(!ini.contains(QStringLiteral("RecentFileList/File2")));
+}
+
+void tst_Document::recentFileNamesShowTheirAmpersands() {
+  AppFixture f;
+  const QString path = SaveProblem(f, QStringLiteral("salt&pepper.kvn"), 2);
+  QCOMPARE(RecentMenuTexts(f.app->Frame()),
+           QStringList{"&1 " + QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"))});
+  f.app->GetWorkbench().problem.variableCount = 4;
+  f.app->Frame().RecentFileActions().front()->trigger();
+  QCOMPARE(f.app->GetWorkbench().problem.variableCount, 2);
 }
 
 void tst_Document::startWithAFileOpensItOrEnds() {

@@ -234,6 +234,12 @@ void tst_MainFrame::hiddenToolbarStaysHiddenAtTheNextStart() {
   QVERIFY(!f.app->Frame().Action(kViewToolbar)->isChecked());
   f.app->Frame().Action(kViewToolbar)->trigger();
   QVERIFY(!f.app->Frame().ToolBar()->isHidden());
+  // Hidden from the bars' context menu: the View menu's check mark follows.
+  f.app->Frame().ToolBar()->toggleViewAction()->trigger();
+  QVERIFY(f.app->Frame().ToolBar()->isHidden());
+  QVERIFY(!f.app->Frame().Action(kViewToolbar)->isChecked());
+  f.app->Frame().ToolBar()->toggleViewAction()->trigger();
+  QVERIFY(f.app->Frame().Action(kViewToolbar)->isChecked());
 }
 
 void tst_MainFrame::acceleratorsReachTheirCommands() {

@@ -269,6 +269,7 @@ QDialog* CKARVENApp::CreateAboutDialog(QWidget* parent) {
   row->addWidget(text, 1);
   row->addSpacing(12);
   row->addWidget(ok, 0, Qt::AlignTop);
+  row->setSizeConstraint(QLayout::SetFixedSize);  // a box, not a resizable window
   dialog->setLayout(row);
   return dialog;
 }

@@ -15,6 +15,7 @@
 #include "edit/EditProblem.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
+#include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
 #include "run/Workbench.h"
 
@@ -97,9 +98,21 @@ bool CKARVENDoc::OnFileSave() {
 
 bool CKARVENDoc::OnFileSaveAs() {
   const QString proposed = pathName_.isEmpty() ? title_ : pathName_;
-  const QString path =
+  const QString chosen =
       chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, tr(kProblemFilter));
-  if (path.isEmpty()) return false;
+  if (chosen.isEmpty()) return false;
+  // A name typed without an extension gets the one the dialogs list first, so
+  // that the file shows up in the Open dialog. The dialog asked about
+  // replacing the name it was given, not this one.
+  QString path = chosen;
+  if (QFileInfo(chosen).suffix().isEmpty()) {
+    path = chosen + QStringLiteral(".karven");
+    if (QFileInfo::exists(path) &&
+        prompter_.Ask(dialogParent_, tr("Save As"),
+                      tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) != QMessageBox::Yes)
+      return false;
+  }
   return DoSave(path);
 }
 
@@ -167,10 +180,16 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
 void CKARVENDoc::OnEdit() {
   if (IsBusy()) return;
   Problem& problem = workbench_.problem;
+  // The dialog's buttons change the type, the functions and the bounds at once,
+  // and "Cancel" does not take them back: what would be saved is compared, so
+  // that such changes are asked about before New, Open or Exit drop them.
+  const std::vector<unsigned char> before = SerializeProblem(problem);
   EditProblem dialog(problem, ProblemDescription::FromProblem(problem), prompter_, chooser_,
                      dialogParent_);
   if (dialog.exec() == QDialog::Accepted) {
     dialog.Values().ApplyTo(problem);
+    SetModifiedFlag();
+  } else if (SerializeProblem(problem) != before) {
     SetModifiedFlag();
   }
   emit summaryChanged();

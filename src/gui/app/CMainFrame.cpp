@@ -296,6 +296,10 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kFilePrintSetup], &QAction::triggered, this, &CMainFrame::OnFilePrintSetup);
   connect(actions_[kAppExit], &QAction::triggered, this, &QWidget::close);
   connect(actions_[kViewToolbar], &QAction::toggled, toolBar_, &QWidget::setVisible);
+  // The toolbar can also be hidden from the context menu of the bars; the View
+  // menu's check mark follows it.
+  connect(toolBar_->toggleViewAction(), &QAction::toggled, actions_[kViewToolbar],
+          &QAction::setChecked);
   connect(actions_[kViewStatusBar], &QAction::toggled, statusBar(), &QWidget::setVisible);
   const QList<QPair<int, RunMethod>> runs = {
       {kPowellMethod, RunMethod::kPowell},
@@ -361,8 +365,10 @@ void CMainFrame::UpdateRecentFileMenu(const QStringList& files) {
   recentActions_.clear();
   recentPlaceholder_->setVisible(files.isEmpty());
   for (int i = 0; i < files.size() && i < kRecentFileCount; ++i) {
-    auto* action = new QAction(
-        QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])), this);
+    // An ampersand of the path is shown as it is, not taken as a mnemonic.
+    QString shown = QDir::toNativeSeparators(files[i]);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
     action->setData(kFileMruFile1 + i);
     action->setStatusTip(tr("Open this problem file"));
     const QString path = files[i];

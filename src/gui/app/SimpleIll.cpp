@@ -37,6 +37,7 @@ SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), mo
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
   grid->addLayout(buttons, 2, 0, 1, 2);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
   connect(ok_, &QPushButton::clicked, this, &SimpleIll::accept);
   connect(cancel_, &QPushButton::clicked, this, &SimpleIll::reject);
 }

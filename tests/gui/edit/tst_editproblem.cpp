@@ -397,6 +397,36 @@ class tst_EditProblem : public QObject {
     app.GetWorkbench().monitor.busy = 0;
     QVERIFY(!opened);
   }
+  // The box, the functions and the type change at once and survive "Cancel" of
+  // the description: the problem is then modified, so New asks before it drops
+  // them. A box dialog that was cancelled changed nothing.
+  void editCancelledAfterTheBoxChangedStillAsksBeforeNew_data() {
+    QTest::addColumn<bool>("boxOk");
+    QTest::newRow("box OK") << true;
+    QTest::newRow("box Cancel") << false;
+  }
+  void editCancelledAfterTheBoxChangedStillAsksBeforeNew() {
+    QFETCH(bool, boxOk);
+    test::AppFixture fixture;
+    CKARVENApp& app = *fixture.app;
+    WhenModal<EditProblem>([boxOk](EditProblem* d) {
+      WhenModal<BoxConstr>([boxOk](BoxConstr* box) {
+        box->UpperField(1)->setText(QStringLiteral("99"));
+        (boxOk ? box->OkButton() : box->CancelButton())->click();
+      });
+      d->BoxButton()->click();
+      d->CancelButton()->click();
+    });
+    app.Frame().Action(kEdit)->trigger();
+    QCOMPARE(app.GetWorkbench().problem.upperBounds[1], boxOk ? 99.0 : 12.0);
+    QCOMPARE(app.Doc().IsModified(), boxOk);
+
+    fixture.prompter.answers = {QMessageBox::Cancel};
+    app.Frame().Action(kFileNew)->trigger();
+    QCOMPARE(fixture.prompter.Texts(),
+             boxOk ? QStringList{"Save changes to Untitled?"} : QStringList{});
+    QCOMPARE(app.GetWorkbench().problem.upperBounds[1], boxOk ? 99.0 : 12.0);
+  }
 };
 
 QTEST_MAIN(tst_EditProblem)
