@@ -80,6 +80,8 @@ class tst_RunCommands : public QObject {
   void progressWindowButtonsStopAndHide_data();
   void progressWindowButtonsStopAndHide();
   void progressWindowDuringARunAndCancelStopsIt();
+  void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods_data();
+  void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods();
   void closingDuringARunAsksAndStaysOpen();
   void quitDuringARunIsTakenAndTheRunGoesOn();
   void pumpWithAStopRequestedDispatchesNothing();
@@ -293,6 +295,54 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
   QVERIFY(f.app->Doc().ProgressWindow() == nullptr);
   QVERIFY(frame.Action(kFileNew)->isEnabled());
   QVERIFY(frame.RecentFileActions().front()->isEnabled());
+}
+
+void tst_RunCommands::multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("Powell: fields stay empty") << int(kPowellMethod) << false;
+  QTest::newRow("penalty: value and count") << int(kPenaltyFunctions) << true;
+}
+
+// A multicriteria run of an unconstrained method minimises the convolution
+// without counting or showing it; the constrained methods show it.
+void tst_RunCommands::multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods() {
+  QFETCH(int, command);
+  QFETCH(bool, shown);
+  AppFixture f;
+  Problem& problem = f.app->GetWorkbench().problem;
+  problem.problemType = kMultiCriteria;
+  problem.objectiveCount = 2;
+  for (int k : {0, 1}) {
+    QVERIFY(problem.objectives[k].AttachLibrary(SlowLibrary().toStdString()));
+    problem.objectives[k].active = 1;
+    problem.convolutionMultipliers[k] = 1.0;
+  }
+  problem.currentPoint.fill(5.0);
+  QString value = QStringLiteral("not looked at");
+  QString count;
+  // About 60 evaluations of a millisecond each into the run.
+  QTimer::singleShot(60, f.app.get(), [&] {
+    SimpleIll* window = f.app->Doc().ProgressWindow();
+    if (window == nullptr) return;
+    value = window->ValueField();
+    count = window->CountField();
+    window->CancelButton()->click();
+  });
+  const int pointsBefore = f.app->GetWorkbench().paretoSet.GetPointCount();
+  f.app->Frame().Action(command)->trigger();
+  QVERIFY(value != QStringLiteral("not looked at"));
+  if (shown) {
+    // F = 2 * bowl at a point of the box: a positive value, a count above 0.
+    QVERIFY2(value.trimmed().toDouble() > 0.0, qPrintable(value));
+    QVERIFY2(count.trimmed().toInt() > 0, qPrintable(count));
+  } else {
+    QCOMPARE(value, QString());
+    QCOMPARE(count, QString());
+  }
+  QCOMPARE(f.app->GetWorkbench().paretoSet.GetPointCount(), pointsBefore + 1);
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes.front().caption, QStringLiteral("Function"));
 }
 
 void tst_RunCommands::closingDuringARunAsksAndStaysOpen() {
