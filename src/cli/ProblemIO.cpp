@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <string_view>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "CliSupport.h"
 #include "eval/Interpreter.h"
@@ -22,14 +24,25 @@ namespace karven::cli {
 namespace {
 
 // The text records of the file (kind other than Library) whose text does not
-// compile. The file has already been read as a whole record.
+// compile. The file has already been read as a whole record. Nothing here
+// touches the heap unless a text fails: the run that follows is sensitive to
+// where the allocator places its work vectors, and a scan that left its
+// buffers behind has been seen to slow a cheap run by a quarter.
 std::vector<FailedText> FindFailedTexts(const std::string& path) {
   std::vector<FailedText> failed;
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-  if (bytes.size() < kProblemFileSize) return failed;
-  auto interpreter = std::make_unique<Interpreter>();
+  static unsigned char bytes[kProblemFileSize];
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed;
+  std::size_t size = 0;
+  while (size < sizeof bytes) {
+    const ssize_t n = read(fd, bytes + size, sizeof bytes - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (size < kProblemFileSize) return failed;
+  static Interpreter interpreter;
   struct Group {
     const char* option;
     const char* name;
@@ -44,16 +57,16 @@ std::vector<FailedText> FindFailedTexts(const std::string& path) {
   };
   for (const Group& group : groups) {
     for (int k = 0; k < group.count; ++k) {
-      const unsigned char* record = bytes.data() + group.offset + group.recordSize * k;
+      const unsigned char* record = bytes + group.offset + group.recordSize * k;
       const std::uint32_t kind = record[0] | record[1] << 8 | record[2] << 16 |
                                  static_cast<std::uint32_t>(record[3]) << 24;
       if (kind == 0) continue;  // a library
       const char* textField = reinterpret_cast<const char*>(record + 4);
-      const std::string text(textField, strnlen(textField, kSlotTextSize));
+      const std::string_view text(textField, strnlen(textField, kSlotTextSize));
       if (text.empty()) continue;
-      interpreter->SetText(text);
-      if (interpreter->Compile()) continue;
-      failed.push_back({group.option, group.name, k, text, interpreter->ErrorText()});
+      interpreter.SetText(text);
+      if (interpreter.Compile()) continue;
+      failed.push_back({group.option, group.name, k, std::string(text), interpreter.ErrorText()});
     }
   }
   return failed;
