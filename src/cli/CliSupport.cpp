@@ -28,8 +28,7 @@ bool ParseInt(std::string_view text, int* value) {
   char* end = nullptr;
   errno = 0;
   const long parsed = std::strtol(copy.c_str(), &end, 10);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || parsed < INT_MIN ||
-      parsed > INT_MAX)
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
     return false;
   *value = static_cast<int>(parsed);
   return true;

@@ -94,9 +94,15 @@ int ParetoCommand(std::vector<std::string> argv) {
     int failed = 0;
     ParetoActions::Status status = ParetoActions::kOk;
     switch (action) {
-      case Action::kConvert: status = ParetoActions::Convert(*workbench, &message); break;
-      case Action::kRecount: status = ParetoActions::Recount(*workbench, &message, &failed); break;
-      case Action::kSelect: status = ParetoActions::Select(*workbench, &message); break;
+      case Action::kConvert:
+        status = ParetoActions::Convert(*workbench, &message);
+        break;
+      case Action::kRecount:
+        status = ParetoActions::Recount(*workbench, &message, &failed);
+        break;
+      case Action::kSelect:
+        status = ParetoActions::Select(*workbench, &message);
+        break;
     }
     if (status != ParetoActions::kOk) InputError(message);
     if (failed > 0)

@@ -208,8 +208,7 @@ int ShowCommand(std::vector<std::string> argv) {
   }
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, trust, false);
-  for (const std::string& line :
-       SummaryLayout::TextLines(SummaryLayout::Build(workbench->problem)))
+  for (const std::string& line : SummaryLayout::TextLines(SummaryLayout::Build(workbench->problem)))
     std::printf("%s\n", Printable(line).c_str());
   return kExitOk;
 }

@@ -1,5 +1,8 @@
 #include "ProblemIO.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +11,6 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "CliSupport.h"
 #include "eval/Interpreter.h"
@@ -110,18 +110,24 @@ LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustL
   if (warnLibraries) {
     for (const std::string& library : notes.unloadedLibraries) {
       if (trustLibraries)
-        std::fprintf(stderr, "karven-cli: warning: library %s could not be loaded; its slot is "
-                     "undefined\n", Printable(library).c_str());
+        std::fprintf(stderr,
+                     "karven-cli: warning: library %s could not be loaded; its slot is "
+                     "undefined\n",
+                     Printable(library).c_str());
       else
-        std::fprintf(stderr, "karven-cli: warning: library %s not loaded (no --trust-libraries); "
-                     "its slot is undefined\n", Printable(library).c_str());
+        std::fprintf(stderr,
+                     "karven-cli: warning: library %s not loaded (no --trust-libraries); "
+                     "its slot is undefined\n",
+                     Printable(library).c_str());
     }
   }
   if (warnTexts) {
     for (const FailedText& failed : notes.failedTexts)
-      std::fprintf(stderr, "karven-cli: warning: %s slot %d: '%s' does not compile (%s); the "
-                   "slot is empty\n", failed.group.c_str(), failed.slot,
-                   Printable(failed.text).c_str(), OneLine(failed.reason).c_str());
+      std::fprintf(stderr,
+                   "karven-cli: warning: %s slot %d: '%s' does not compile (%s); the "
+                   "slot is empty\n",
+                   failed.group.c_str(), failed.slot, Printable(failed.text).c_str(),
+                   OneLine(failed.reason).c_str());
   }
   return notes;
 }

@@ -49,8 +49,7 @@ void RunSetup::Apply(Workbench& workbench) const {
       UsageError("--set: expected NAME=VALUE, got '" + assignment + "'");
     std::string prompt;
     const MethodSettings::SetStatus status = workbench.settings.SetAssignment(assignment, &prompt);
-    if (status == MethodSettings::kUnknownField)
-      UsageError("--set " + assignment + ": " + prompt);
+    if (status == MethodSettings::kUnknownField) UsageError("--set " + assignment + ": " + prompt);
     if (status != MethodSettings::kSetOk) InputError("--set " + assignment + ": " + prompt);
   }
   const int m = problem.constraintCount;
@@ -83,8 +82,10 @@ void RunSetup::Apply(Workbench& workbench) const {
     else if (status != PointFile::kOk)
       InputError(message.empty() ? startFile + ": not a point file" : message);
     else if (read < n)
-      std::fprintf(stderr, "karven-cli: warning: %s holds %d of the %d variables; the others "
-                   "start at 0\n", startFile.c_str(), read, n);
+      std::fprintf(stderr,
+                   "karven-cli: warning: %s holds %d of the %d variables; the others "
+                   "start at 0\n",
+                   startFile.c_str(), read, n);
   }
 }
 

@@ -20,7 +20,7 @@ class ArgList;
 struct RunSetup {
   bool haveMethod = false;
   RunMethod method = RunMethod::kPowell;
-  std::vector<std::string> settings;             // NAME=VALUE, in the order given
+  std::vector<std::string> settings;              // NAME=VALUE, in the order given
   std::vector<std::pair<int, double>> lipschitz;  // functionConstants entries
   bool haveSeed = false;
   std::uint32_t seed = 0;

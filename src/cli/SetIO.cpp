@@ -44,7 +44,7 @@ void OpenSetForAppend(Workbench& workbench, const std::string& path, long long r
 void SavePoint(Workbench& workbench, const std::string& path) {
   std::string message;
   if (PointFile::Write(workbench.problem.currentPoint.data(), workbench.problem.variableCount, path,
-                      &message) != PointFile::kOk)
+                       &message) != PointFile::kOk)
     InputError(message.empty() ? path + ": cannot write the point file" : message);
 }
 

@@ -5,7 +5,7 @@
 namespace karven {
 class ParetoSet;
 class Workbench;
-}
+}  // namespace karven
 
 namespace karven::cli {
 

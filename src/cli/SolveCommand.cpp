@@ -48,7 +48,8 @@ int SolveCommand(std::vector<std::string> argv) {
   const bool multi = problem.problemType == kMultiCriteria;
   if (!paretoFile.empty()) {
     if (!multi)
-      std::fprintf(stderr, "karven-cli solve: warning: a single-objective run adds no point to %s\n",
+      std::fprintf(stderr,
+                   "karven-cli solve: warning: a single-objective run adds no point to %s\n",
                    paretoFile.c_str());
     else
       OpenSetForAppend(*workbench, paretoFile, 1);

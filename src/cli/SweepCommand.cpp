@@ -50,7 +50,8 @@ std::vector<Weights> GridWeights(int q, int steps) {
 long long GridSize(int q, int steps, long long limit) {
   long long count = 1;
   for (int k = 1; k < q; ++k) {
-    count = count * (static_cast<long long>(steps) + k) / k;  // exact: a product of k consecutive integers over k!
+    count = count * (static_cast<long long>(steps) + k) /
+            k;  // exact: a product of k consecutive integers over k!
     if (count > limit) return -1;
   }
   return count;
@@ -140,7 +141,8 @@ int SweepCommand(std::vector<std::string> argv) {
 
   // The runs of this part: weight vectors partIndex, partIndex + partCount, ...
   const long long total = static_cast<long long>(all.size());
-  const long long runsOfPart = partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
+  const long long runsOfPart =
+      partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
   OpenSetForAppend(*workbench, out, runsOfPart);
   std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
 
@@ -165,16 +167,19 @@ int SweepCommand(std::vector<std::string> argv) {
       // Each run has its own seed, derived from the weight vector's place in
       // the whole sweep, so that the parts of a shared sweep repeat its runs.
       std::unique_ptr<RandomSource> random =
-          setup.haveSeed ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
-                         : setup.MakeRandom();
+          setup.haveSeed
+              ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
+              : setup.MakeRandom();
       RunCommands commands(*workbench, progress.get(), random.get());
       RunReport report;
       const int refusal = commands.Run(setup.method, &report);
       if (progress) progress->Clear();
       if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
       if (!report.paretoPointAdded)
-        std::fprintf(stderr, "karven-cli sweep: warning: the set is full; point of weights %s "
-                     "not added\n", WeightsText(w).c_str());
+        std::fprintf(stderr,
+                     "karven-cli sweep: warning: the set is full; point of weights %s "
+                     "not added\n",
+                     WeightsText(w).c_str());
       std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
       std::fflush(stdout);
       ++runs;

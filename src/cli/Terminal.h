@@ -29,8 +29,8 @@ class TerminalProgress : public ProgressDisplay {
 // The stop button of the terminal: Ctrl+C, for the lifetime of the guard. The
 // first SIGINT raises the run monitor's stop flag itself, which the run's
 // objective reads after every evaluation (and, when stderr is a terminal, says
-// so there at once); a second SIGINT ends the program at once. No message pump is installed: a pump costs the run a clock reading at
-// every evaluation, and the terminal has nothing else to pump.
+// so there at once); a second SIGINT ends the program at once. No message pump is installed: a pump
+// costs the run a clock reading at every evaluation, and the terminal has nothing else to pump.
 class InterruptGuard {
  public:
   explicit InterruptGuard(RunMonitor& monitor);

@@ -34,9 +34,12 @@ std::string FunctionValueText(double value) {
 std::unique_ptr<DirectSearch> MakeUnconstrained(RunMethod method, const MethodSettings& settings,
                                                 RandomSource& random) {
   switch (method) {
-    case RunMethod::kPowell: return std::make_unique<PowellMethod>(settings, random);
-    case RunMethod::kConjugateGradients: return std::make_unique<ConjugateGradients>(settings);
-    default: return std::make_unique<DirectSearch>(settings);
+    case RunMethod::kPowell:
+      return std::make_unique<PowellMethod>(settings, random);
+    case RunMethod::kConjugateGradients:
+      return std::make_unique<ConjugateGradients>(settings);
+    default:
+      return std::make_unique<DirectSearch>(settings);
   }
 }
 
@@ -55,12 +58,16 @@ RandomSource& RunCommands::Random() {
 
 const char* RunCommands::RefusalText(int status) {
   switch (status) {
-    case kRunDone: return "";
-    case kBadProblemType: return "The problem type is neither 0 (single objective) nor 1 (multicriteria).";
+    case kRunDone:
+      return "";
+    case kBadProblemType:
+      return "The problem type is neither 0 (single objective) nor 1 (multicriteria).";
     case kBadSizes:
       return "The problem sizes are outside the model: 1 <= variables <= 100, "
-             "0 <= equalities <= constraints <= 100, 0 <= objectives <= 10, selected objective 0 ... 9.";
-    case kRunBusy: return "A run is already in progress.";
+             "0 <= equalities <= constraints <= 100, 0 <= objectives <= 10, selected objective 0 "
+             "... 9.";
+    case kRunBusy:
+      return "A run is already in progress.";
   }
   return "The run was refused.";
 }
@@ -119,8 +126,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   }
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.message = FunctionValueText(problem.currentValue);
-  out.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
 }
 
@@ -140,9 +146,9 @@ int RunCommands::RunUnconstrained(RunMethod method) {
   solver->objective = objective.get();
 
   double result = 0.0;
-  const int status = solver->Run(problem.variableCount, problem.currentPoint.data(),
-                                 problem.lowerBounds.data(), problem.upperBounds.data(),
-                                 problem.accuracy, result);
+  const int status =
+      solver->Run(problem.variableCount, problem.currentPoint.data(), problem.lowerBounds.data(),
+                  problem.upperBounds.data(), problem.accuracy, result);
   solver->Release();
   monitor.busy = 0;
 
@@ -167,10 +173,18 @@ int RunCommands::RunConstrained(RunMethod method) {
   std::unique_ptr<ClusterMethod> cluster;
   std::unique_ptr<CoveringMethod> covering;
   switch (method) {
-    case RunMethod::kPenalty: nlp = std::make_unique<PenaltyMethod>(workbench_, Random()); break;
-    case RunMethod::kLagrange: nlp = std::make_unique<LagrangeMethod>(workbench_, Random()); break;
-    case RunMethod::kCluster: cluster = std::make_unique<ClusterMethod>(workbench_, Random()); break;
-    default: covering = std::make_unique<CoveringMethod>(workbench_, Random()); break;
+    case RunMethod::kPenalty:
+      nlp = std::make_unique<PenaltyMethod>(workbench_, Random());
+      break;
+    case RunMethod::kLagrange:
+      nlp = std::make_unique<LagrangeMethod>(workbench_, Random());
+      break;
+    case RunMethod::kCluster:
+      cluster = std::make_unique<ClusterMethod>(workbench_, Random());
+      break;
+    default:
+      covering = std::make_unique<CoveringMethod>(workbench_, Random());
+      break;
   }
   monitor.stopRequested = 0;
   monitor.busy = 1;

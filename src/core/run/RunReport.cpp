@@ -39,8 +39,9 @@ constexpr StatusEntry kDirectSearchTexts[] = {
 constexpr StatusEntry kPenaltyTexts[] = {
     {0, "converged within the iteration limit"},
     {1, "stopped by the user"},
-    {2, "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
-        "are out of range"},
+    {2,
+     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
+     "are out of range"},
     {3, "not enough memory for the work vectors"},
     {8, "reached the iteration limit"},
     {11, "the penalty coefficient reached 1e20"},
@@ -49,8 +50,9 @@ constexpr StatusEntry kPenaltyTexts[] = {
 constexpr StatusEntry kLagrangeTexts[] = {
     {0, "finished"},
     {1, "finished, or stopped by the user"},
-    {2, "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
-        "are out of range"},
+    {2,
+     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
+     "are out of range"},
     {3, "not enough memory for the work vectors"},
 };
 constexpr StatusEntry kClusterTexts[] = {
@@ -106,13 +108,20 @@ bool IsUnconstrainedMethod(RunMethod method) {
 
 std::string StatusText(RunMethod method, int status) {
   switch (method) {
-    case RunMethod::kPowell: return Lookup(kPowellTexts, status);
-    case RunMethod::kConjugateGradients: return Lookup(kConjugateGradientTexts, status);
-    case RunMethod::kDirectSearch: return Lookup(kDirectSearchTexts, status);
-    case RunMethod::kPenalty: return Lookup(kPenaltyTexts, status);
-    case RunMethod::kLagrange: return Lookup(kLagrangeTexts, status);
-    case RunMethod::kCluster: return Lookup(kClusterTexts, status);
-    case RunMethod::kCovering: return Lookup(kCoveringTexts, status);
+    case RunMethod::kPowell:
+      return Lookup(kPowellTexts, status);
+    case RunMethod::kConjugateGradients:
+      return Lookup(kConjugateGradientTexts, status);
+    case RunMethod::kDirectSearch:
+      return Lookup(kDirectSearchTexts, status);
+    case RunMethod::kPenalty:
+      return Lookup(kPenaltyTexts, status);
+    case RunMethod::kLagrange:
+      return Lookup(kLagrangeTexts, status);
+    case RunMethod::kCluster:
+      return Lookup(kClusterTexts, status);
+    case RunMethod::kCovering:
+      return Lookup(kCoveringTexts, status);
   }
   return "status " + std::to_string(status);
 }

@@ -39,15 +39,15 @@ std::string StatusText(RunMethod method, int status);
 struct RunReport {
   RunMethod method = RunMethod::kPowell;
   int status = 0;
-  bool stopped = false;         // the stop flag was set when the method returned
-  double value = 0.0;           // currentValue after the final evaluation
-  std::vector<double> point;    // the n values of currentPoint
+  bool stopped = false;       // the stop flag was set when the method returned
+  double value = 0.0;         // currentValue after the final evaluation
+  std::vector<double> point;  // the n values of currentPoint
   std::vector<double> resultVector;
   std::vector<double> multipliers;
   long long evaluations = 0;
   double seconds = 0.0;
   bool paretoPointAdded = false;
-  std::string message;          // "Function value = %12.6lg"
+  std::string message;  // "Function value = %12.6lg"
 
   std::string StatusText() const { return karven::StatusText(method, status); }
 };

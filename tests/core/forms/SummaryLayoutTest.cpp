@@ -1,11 +1,10 @@
-#include "forms/SummaryLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "forms/SummaryLayout.h"
 #include "run/Workbench.h"
 
 namespace karven {
@@ -112,10 +111,14 @@ TEST_F(SummaryLayoutTest, ConstraintHeadingsFollowTheCounts) {
   const Case cases[] = {
       {0, 0, {}},
       {2, 2, {"Equalities constraints:", "  (x0)=x0-0", "  (x0)=x0-1"}},
-      {2, 1, {"Equalities constraints:", "  (x0)=x0-0", "  (x0)=x0-1", "Inequalities constraints:"}},
+      {2,
+       1,
+       {"Equalities constraints:", "  (x0)=x0-0", "  (x0)=x0-1", "Inequalities constraints:"}},
       {0, 1, {"Inequalities constraints:", "  (x0)=x0+1"}},
-      {1, 3, {"Equalities constraints:", "  (x0)=x0-0", "Inequalities constraints:", "  (x0)=x0+1",
-              "  (x0)=x0+2"}},
+      {1,
+       3,
+       {"Equalities constraints:", "  (x0)=x0-0", "Inequalities constraints:", "  (x0)=x0+1",
+        "  (x0)=x0+2"}},
   };
   for (const Case& c : cases) {
     problem().equalityCount = c.a;
@@ -133,8 +136,8 @@ TEST_F(SummaryLayoutTest, NumbersAreCutToTenCharacters) {
     const char* text;
   };
   const Case cases[] = {
-      {-12, "       -12"},          {0.01, "      0.01"},          {1e-300, "    1e-300"},
-      {-1.5e-300, " -1.5e-300"},   {-1.23456e+100, "-1.23456e+"}, {123456789.0, "1.23457e+0"},
+      {-12, "       -12"},       {0.01, "      0.01"},          {1e-300, "    1e-300"},
+      {-1.5e-300, " -1.5e-300"}, {-1.23456e+100, "-1.23456e+"}, {123456789.0, "1.23457e+0"},
   };
   for (const Case& c : cases) EXPECT_EQ(SummaryLayout::NumberText(c.value), c.text) << c.value;
   problem().lowerBounds[0] = -1.23456e+100;

@@ -1,5 +1,3 @@
-#include "run/RunCommands.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "nlp/LagrangeMethod.h"
 #include "nlp/PenaltyMethod.h"
 #include "objectives/UCMObjective.h"
+#include "run/RunCommands.h"
 #include "run/Workbench.h"
 #include "support/TestSupport.h"
 
@@ -155,7 +154,9 @@ TEST_F(RunCommandsTest, UndefinedObjectiveEndsWithZeroValue) {
     EXPECT_EQ(report.message, "Function value =            0") << RunMethodName(method);
     // The covering method ends by its own box count, whatever the values; the
     // others end with 2.
-    if (method != RunMethod::kCovering) EXPECT_EQ(report.status, 2) << RunMethodName(method);
+    if (method != RunMethod::kCovering) {
+      EXPECT_EQ(report.status, 2) << RunMethodName(method);
+    }
   }
 }
 
