@@ -26,7 +26,7 @@ constexpr int kRepetitions = 9;
 constexpr std::uint32_t kSeed = 20261220;
 
 // Rosenbrock's valley in the first four of a hundred variables: cheap to
-// evaluate, and a run of some 50000 evaluations, so that the measure is of
+// evaluate, and a run of some 13000 evaluations, so that the measure is of
 // the run and not of opening and closing its windows (about a millisecond).
 const char* const kCheapText =
     "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+100*sqr(x3-sqr(x2))";

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -66,6 +68,7 @@ class tst_SummaryView : public QObject {
   void longSummaryScrollsInTheWindow();
   void printedSummaryScalesToThePrinterAndContinuesOnNewPages();
   void printPreviewShowsTheSummaryPages();
+  void printIntoAFileThatCannotBeWrittenSaysSo();
   void printPdfSwitchWritesTheSummaryOfAFile();
 };
 
@@ -259,6 +262,36 @@ void tst_SummaryView::printPreviewShowsTheSummaryPages() {
   f.app->Frame().Action(kFilePrintPreview)->trigger();
   QVERIFY(!title.isNull());
   QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+}
+
+void tst_SummaryView::printIntoAFileThatCannotBeWrittenSaysSo() {
+  AppFixture f;
+  QPrinter& printer = f.app->Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString good = f.Path(QStringLiteral("printed.pdf"));
+  const QString bad = f.Path(QStringLiteral("no/such/folder/printed.pdf"));
+  for (const QString& target : {good, bad}) {
+    printer.setOutputFileName(target);
+    f.prompter.boxes.clear();
+    bool accepted = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+        accepted = true;
+        dialog->accept();
+      }
+    });
+    f.app->Frame().Action(kFilePrint)->trigger();
+    QVERIFY(accepted);
+    QCOMPARE(printer.outputFileName(), target);  // the dialog kept the file
+    if (target == good) {
+      QCOMPARE(PdfPageCount(good), 1);
+      QVERIFY(f.prompter.boxes.isEmpty());
+    } else {
+      QCOMPARE(f.prompter.Texts(),
+               QStringList{"The summary could not be printed on " + bad + "."});
+      QCOMPARE(f.prompter.boxes.front().caption, QStringLiteral("KARVEN"));
+    }
+  }
 }
 
 void tst_SummaryView::printPdfSwitchWritesTheSummaryOfAFile() {

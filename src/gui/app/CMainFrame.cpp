@@ -22,6 +22,7 @@
 #include "app/CKARVENView.h"
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
+#include "platform/Prompter.h"
 
 namespace karven::gui {
 
@@ -411,7 +412,16 @@ void CMainFrame::OnFilePrint() {
   QPrinter& printer = app_.Printer();
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  view_->Print(printer);
+  if (view_->Print(printer) == 0) {
+    // The printer could not be started, for instance a file to print into that
+    // cannot be written.
+    const QString target = printer.outputFileName().isEmpty()
+                               ? printer.printerName()
+                               : QDir::toNativeSeparators(printer.outputFileName());
+    app_.GetPrompter().Inform(this, CKARVENApp::AppTitle(),
+                              tr("The summary could not be printed on %1.").arg(target),
+                              QMessageBox::Warning);
+  }
 }
 
 void CMainFrame::OnFilePrintPreview() {
