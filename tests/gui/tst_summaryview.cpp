@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 
 #include "GuiTestSupport.h"
@@ -65,6 +66,7 @@ class tst_SummaryView : public QObject {
   void itemsForEachShapeOfProblem_data();
   void itemsForEachShapeOfProblem();
   void paintsEveryItemOnItsLine();
+  void largeFontSpreadsTheLinesApart();
   void longSummaryScrollsInTheWindow();
   void printedSummaryScalesToThePrinterAndContinuesOnNewPages();
   void printPreviewShowsTheSummaryPages();
@@ -204,6 +206,46 @@ void tst_SummaryView::paintsEveryItemOnItsLine() {
   for (int x = 120; x < 160; ++x)
     between = between || IsInk(image.pixel(int(x * ratio), int(85 * ratio)));
   QVERIFY(!between);
+}
+
+// A font taller than the layout's 20-pixel lines: the lines move apart by the
+// font's line spacing instead of being drawn over each other.
+void tst_SummaryView::largeFontSpreadsTheLinesApart() {
+  AppFixture f;
+  CKARVENView* view = f.app->Frame().View();
+  QFont font = view->font();
+  font.setPixelSize(30);
+  view->setFont(font);
+  const int spacing = QFontMetrics(font).lineSpacing();
+  QVERIFY(spacing > 20);
+  const double spread = double(spacing) / 20.0;
+  view->resize(view->sizeHint().expandedTo(QSize(600, 500)));
+  const QImage image = view->grab().toImage();
+  const double ratio = image.devicePixelRatio();
+  const int width = int(image.width() / ratio);
+  auto rowHasInk = [&](int y) {
+    for (int x = 0; x < width; ++x)
+      if (IsInk(image.pixel(int(x * ratio), int(y * ratio)))) return true;
+    return false;
+  };
+  // The nine lines of the new summary: ink on each, and a clear row where the
+  // next one begins.
+  for (int line = 0; line < 9; ++line) {
+    const int top = int(std::ceil((20 * line + 1) * spread));
+    const int next = int(std::ceil((20 * (line + 1) + 1) * spread));
+    bool ink = false;
+    for (int y = top; y < next && !ink; ++y) ink = rowHasInk(y);
+    QVERIFY2(ink, qPrintable(QStringLiteral("line %1 has no text").arg(line)));
+    QVERIFY2(!rowHasInk(next), qPrintable(QStringLiteral("line %1 runs into the next").arg(line)));
+  }
+  QCOMPARE(view->Spread(), spread);
+  QVERIFY(view->sizeHint().height() >= int(20 * 9 * spread));  // scrolls to the last line
+  // The columns spread too: the upper bounds stay clear of the lower ones.
+  for (const SummaryItem& item : view->Items()) {
+    if (item.x != SummaryLayout::kEntryX || item.text != "       -12") continue;
+    QVERIFY(item.x * spread + QFontMetrics(font).horizontalAdvance(QString::fromStdString(
+                                  item.text)) < SummaryLayout::kUpperBoundX * spread);
+  }
 }
 
 void tst_SummaryView::longSummaryScrollsInTheWindow() {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "problem/Problem.h"
 
@@ -38,25 +39,37 @@ void CKARVENView::UpdateSummary() {
   update();
 }
 
+double CKARVENView::Spread() const {
+  const int spacing = QFontMetrics(font()).lineSpacing();
+  return spacing > SummaryLayout::kLineHeight
+             ? static_cast<double>(spacing) / SummaryLayout::kLineHeight
+             : 1.0;
+}
+
 QSize CKARVENView::sizeHint() const {
   const QFontMetrics metrics(font());
-  int width = 0;
-  int height = 0;
+  const double spread = Spread();
+  const double line = SummaryLayout::kLineHeight * spread;
+  double width = 0;
+  double height = 0;
   for (const SummaryItem& item : items_) {
-    width = std::max(width, item.x + metrics.horizontalAdvance(QString::fromStdString(item.text)));
-    height = std::max(height, item.y + SummaryLayout::kLineHeight);
+    width = std::max(width, item.x * spread +
+                                metrics.horizontalAdvance(QString::fromStdString(item.text)));
+    height = std::max(height, item.y * spread + line);
   }
-  return {width + SummaryLayout::kHeadingX, height + SummaryLayout::kLineHeight};
+  return {static_cast<int>(std::ceil(width + SummaryLayout::kHeadingX * spread)),
+          static_cast<int>(std::ceil(height + line))};
 }
 
 // The whole summary stays reachable: the scroll area around the view does not
 // shrink it below its text.
 QSize CKARVENView::minimumSizeHint() const { return sizeHint(); }
 
-void CKARVENView::Draw(QPainter& painter, const std::vector<SummaryItem>& items, int lineOffset) {
+void CKARVENView::Draw(QPainter& painter, const std::vector<SummaryItem>& items, double spread,
+                       double lineOffset) {
   const int ascent = painter.fontMetrics().ascent();
   for (const SummaryItem& item : items) {
-    painter.drawText(QPointF(item.x, item.y - lineOffset + ascent),
+    painter.drawText(QPointF(item.x * spread, item.y * spread - lineOffset + ascent),
                      QString::fromStdString(item.text));
   }
 }
@@ -64,7 +77,7 @@ void CKARVENView::Draw(QPainter& painter, const std::vector<SummaryItem>& items,
 void CKARVENView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::Text));
-  Draw(painter, items_);
+  Draw(painter, items_, Spread());
 }
 
 double CKARVENView::PrintScale(const QPaintDevice& device) {
@@ -84,19 +97,21 @@ int CKARVENView::Print(QPagedPaintDevice& device) const {
   painter.setPen(Qt::black);
   painter.scale(scale, scale);
 
-  // Whole text lines per page, in layout units.
-  const int pageHeight = static_cast<int>(device.height() / scale);
-  const int linesPerPage = std::max(1, pageHeight / SummaryLayout::kLineHeight - 1);
-  const int pageSpan = linesPerPage * SummaryLayout::kLineHeight;
+  // Whole text lines per page, in layout units spread as on the screen.
+  const double spread = Spread();
+  const double line = SummaryLayout::kLineHeight * spread;
+  const double pageHeight = device.height() / scale;
+  const int linesPerPage = std::max(1, static_cast<int>(pageHeight / line) - 1);
+  const double pageSpan = linesPerPage * line;
   int pages = 1;
   std::vector<SummaryItem> page;
-  int pageStart = 0;
+  double pageStart = 0;
   auto flush = [&]() {
-    Draw(painter, page, pageStart);
+    Draw(painter, page, spread, pageStart);
     page.clear();
   };
   for (const SummaryItem& item : items) {
-    while (item.y >= pageStart + pageSpan) {
+    while (item.y * spread >= pageStart + pageSpan) {
       flush();
       device.newPage();
       ++pages;

@@ -37,8 +37,17 @@ class CKARVENView : public QWidget {
   // Factor from the screen's logical resolution to the device's.
   static double PrintScale(const QPaintDevice& device);
 
-  // Draws items with font, with its top at y of each item.
-  static void Draw(QPainter& painter, const std::vector<SummaryItem>& items, int lineOffset = 0);
+  // Spread of the layout for the view's font: 1 while a text line fits the
+  // layout's 20 pixels, else the font's line spacing over 20, so that a large
+  // font (a desktop set for reading at a distance) does not draw the lines over
+  // each other. The positions spread, the texts keep their font.
+  double Spread() const;
+
+  // Draws items with the painter's font, the top of each at its y; the item
+  // positions are multiplied by spread, and lineOffset (in those spread units)
+  // is taken off every y.
+  static void Draw(QPainter& painter, const std::vector<SummaryItem>& items, double spread = 1.0,
+                   double lineOffset = 0.0);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
