@@ -419,7 +419,9 @@ void CMainFrame::OnFilePrint() {
                                ? printer.printerName()
                                : QDir::toNativeSeparators(printer.outputFileName());
     app_.GetPrompter().Inform(this, CKARVENApp::AppTitle(),
-                              tr("The summary could not be printed on %1.").arg(target),
+                              target.isEmpty()
+                                  ? tr("The summary could not be printed.")
+                                  : tr("The summary could not be printed on %1.").arg(target),
                               QMessageBox::Warning);
   }
 }
