@@ -7,8 +7,8 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -243,8 +243,9 @@ void tst_SummaryView::largeFontSpreadsTheLinesApart() {
   // The columns spread too: the upper bounds stay clear of the lower ones.
   for (const SummaryItem& item : view->Items()) {
     if (item.x != SummaryLayout::kEntryX || item.text != "       -12") continue;
-    QVERIFY(item.x * spread + QFontMetrics(font).horizontalAdvance(QString::fromStdString(
-                                  item.text)) < SummaryLayout::kUpperBoundX * spread);
+    QVERIFY(item.x * spread +
+                QFontMetrics(font).horizontalAdvance(QString::fromStdString(item.text)) <
+            SummaryLayout::kUpperBoundX * spread);
   }
 }
 
@@ -329,8 +330,7 @@ void tst_SummaryView::printIntoAFileThatCannotBeWrittenSaysSo() {
       QCOMPARE(PdfPageCount(good), 1);
       QVERIFY(f.prompter.boxes.isEmpty());
     } else {
-      QCOMPARE(f.prompter.Texts(),
-               QStringList{"The summary could not be printed on " + bad + "."});
+      QCOMPARE(f.prompter.Texts(), QStringList{"The summary could not be printed on " + bad + "."});
       QCOMPARE(f.prompter.boxes.front().caption, QStringLiteral("KARVEN"));
     }
   }

@@ -53,8 +53,8 @@ QSize CKARVENView::sizeHint() const {
   double width = 0;
   double height = 0;
   for (const SummaryItem& item : items_) {
-    width = std::max(width, item.x * spread +
-                                metrics.horizontalAdvance(QString::fromStdString(item.text)));
+    width = std::max(
+        width, item.x * spread + metrics.horizontalAdvance(QString::fromStdString(item.text)));
     height = std::max(height, item.y * spread + line);
   }
   return {static_cast<int>(std::ceil(width + SummaryLayout::kHeadingX * spread)),
