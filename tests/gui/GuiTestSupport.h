@@ -50,10 +50,14 @@ struct ScriptedFileChooser : FileChooser {
   QStringList openNames;
   QStringList saveNames;
   QStringList proposed;  // what the save dialog was offered
-  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+  QStringList filters;   // the filter of every dialog shown
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString& filter) override {
+    filters << filter;
     return openNames.isEmpty() ? QString() : openNames.takeFirst();
   }
-  QString SaveFileName(QWidget*, const QString&, const QString& offered, const QString&) override {
+  QString SaveFileName(QWidget*, const QString&, const QString& offered,
+                       const QString& filter) override {
+    filters << filter;
     proposed << offered;
     return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
   }

@@ -49,7 +49,7 @@ class tst_Document : public QObject {
 
  private slots:
   void saveAsWritesTheRecordAndTitlesTheWindow();
-  void saveAsGivesANameWithoutExtensionTheProblemExtension();
+  void saveAsKeepsTheNameAsTypedAndOpenShowsEveryFile();
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data();
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit();
   void failedOpenShowsTheReasonAndKeepsTheProblem_data();
@@ -87,34 +87,19 @@ void tst_Document::saveAsWritesTheRecordAndTitlesTheWindow() {
 // The Open dialog lists "*.karven" first: a name typed without an extension
 // is saved with it, so that the file can be found again; replacing an existing
 // file of that name is asked about.
-void tst_Document::saveAsGivesANameWithoutExtensionTheProblemExtension() {
+void tst_Document::saveAsKeepsTheNameAsTypedAndOpenShowsEveryFile() {
+  // Problem files have no default extension: the name typed is the file
+  // written, and the dialogs list every file before the ".karven" filter.
   AppFixture f;
   const QString typed = f.Path(QStringLiteral("plain"));
-  const QString saved = typed + QStringLiteral(".karven");
   f.chooser.saveNames << typed;
   f.app->Frame().Action(kFileSaveAs)->trigger();
-  QVERIFY(!QFile::exists(typed));
-  QCOMPARE(QFileInfo(saved).size(), qint64(kProblemFileSize));
-  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("plain.karven - KARVEN"));
-  QCOMPARE(f.app->RecentFiles(), QStringList{saved});
+  QCOMPARE(QFileInfo(typed).size(), qint64(kProblemFileSize));
+  QVERIFY(!QFile::exists(typed + QStringLiteral(".karven")));
+  QCOMPARE(f.app->Frame().windowTitle(), QStringLiteral("plain - KARVEN"));
+  QCOMPARE(f.app->RecentFiles(), QStringList{typed});
   QVERIFY(f.prompter.boxes.isEmpty());
-
-  // The same name again: the dialog asked about "plain", the file is
-  // "plain.karven". No keeps the file as it was, Yes replaces it.
-  Workbench& wb = f.app->GetWorkbench();
-  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-    wb.problem.variableCount = answer == QMessageBox::No ? 4 : 5;
-    f.prompter.boxes.clear();
-    f.prompter.answers = {answer};
-    f.chooser.saveNames << typed;
-    QCOMPARE(f.app->Doc().OnFileSaveAs(), answer == QMessageBox::Yes);
-    QCOMPARE(f.prompter.Texts(),
-             QStringList{saved + QStringLiteral(" already exists.\nDo you want to replace it?")});
-    Workbench check;
-    FixedLibraryPolicy policy(false);
-    QVERIFY(LoadProblemFile(saved.toStdString(), check.problem, policy).ok());
-    QCOMPARE(check.problem.variableCount, answer == QMessageBox::Yes ? 5 : 3);
-  }
+  QVERIFY(f.chooser.filters.last().startsWith(QStringLiteral("All Files (*)")));
 }
 
 void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data() {

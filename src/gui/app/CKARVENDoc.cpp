@@ -23,9 +23,10 @@ namespace karven::gui {
 
 namespace {
 const char* const kAppTitle = "KARVEN";
-// Problem files carry no signature and need no extension; the examples use
-// ".karven", which the dialogs offer first.
-const char* const kProblemFilter = "KARVEN problems (*.karven);;All Files (*)";
+// Problem files carry no signature and have no default extension: the dialogs
+// show every file first (a problem saved under any name is found again), and
+// offer the examples' ".karven" as a second filter.
+const char* const kProblemFilter = "All Files (*);;KARVEN problems (*.karven)";
 }  // namespace
 
 CKARVENDoc::CKARVENDoc(Workbench& workbench, Prompter& prompter, FileChooser& chooser,
@@ -101,19 +102,7 @@ bool CKARVENDoc::OnFileSaveAs() {
   const QString chosen =
       chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, tr(kProblemFilter));
   if (chosen.isEmpty()) return false;
-  // A name typed without an extension gets the one the dialogs list first, so
-  // that the file shows up in the Open dialog. The dialog asked about
-  // replacing the name it was given, not this one.
-  QString path = chosen;
-  if (QFileInfo(chosen).suffix().isEmpty()) {
-    path = chosen + QStringLiteral(".karven");
-    if (QFileInfo::exists(path) &&
-        prompter_.Ask(dialogParent_, tr("Save As"),
-                      tr("%1 already exists.\nDo you want to replace it?").arg(path),
-                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) != QMessageBox::Yes)
-      return false;
-  }
-  return DoSave(path);
+  return DoSave(chosen);
 }
 
 bool CKARVENDoc::DoSave(const QString& path) {
