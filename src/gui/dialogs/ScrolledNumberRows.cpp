@@ -9,35 +9,11 @@
 #include <QScrollBar>
 
 #include "app/CKARVENApp.h"
+#include "edit/ScrollBarAction.h"
 #include "forms/FieldText.h"
 #include "platform/Prompter.h"
 
 namespace karven::gui {
-
-namespace {
-
-ScrollRule::Action RuleAction(int sliderAction) {
-  switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub:
-      return ScrollRule::Action::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-      return ScrollRule::Action::LineDown;
-    case QAbstractSlider::SliderPageStepSub:
-      return ScrollRule::Action::PageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-      return ScrollRule::Action::PageDown;
-    case QAbstractSlider::SliderToMinimum:
-      return ScrollRule::Action::Top;
-    case QAbstractSlider::SliderToMaximum:
-      return ScrollRule::Action::Bottom;
-    case QAbstractSlider::SliderMove:
-      return ScrollRule::Action::Thumb;
-    default:
-      return ScrollRule::Action::Other;
-  }
-}
-
-}  // namespace
 
 ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompter, QWidget* parent)
     : QWidget(parent), prompter_(prompter), rows_(labelFormat) {
@@ -106,7 +82,7 @@ void ScrolledNumberRows::OnScrollAction(int action) {
   // Values typed into the rows go into the working copy before they move;
   // a refused field goes on with its previous value.
   ReadRows(true);
-  rows_.Scroll(RuleAction(action), bar_->sliderPosition());
+  rows_.Scroll(ScrollBarAction::FromSliderAction(action), bar_->sliderPosition());
   ShowRows();
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/ScrollBarAction.h"
 #include "forms/ScrollRule.h"
 #include "multi/ParetoSet.h"
 #include "platform/FileChooser.h"
@@ -20,27 +21,6 @@
 namespace karven::gui {
 
 namespace {
-
-ScrollRule::Action ActionOf(int sliderAction) {
-  switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub:
-      return ScrollRule::Action::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-      return ScrollRule::Action::LineDown;
-    case QAbstractSlider::SliderPageStepSub:
-      return ScrollRule::Action::PageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-      return ScrollRule::Action::PageDown;
-    case QAbstractSlider::SliderToMinimum:
-      return ScrollRule::Action::Top;
-    case QAbstractSlider::SliderToMaximum:
-      return ScrollRule::Action::Bottom;
-    case QAbstractSlider::SliderMove:
-      return ScrollRule::Action::Thumb;
-    default:
-      return ScrollRule::Action::Other;
-  }
-}
 
 // Dialog units of the window's font: a quarter of the average character
 // width across, an eighth of the character height down.
@@ -170,7 +150,8 @@ void OptimTab::OnScroll(int sliderAction) {
   TakeFields();  // a field that is no number goes on with its previous value
   const int count = rows_.Count();
   bar_->setRange(0, std::max(0, ScrollRule::RangeMaximum(count, kRows)));
-  first_ = ScrollRule::Apply(ActionOf(sliderAction), first_, count, kRows, thumb);
+  first_ = ScrollRule::Apply(ScrollBarAction::FromSliderAction(sliderAction), first_, count, kRows,
+                             thumb);
   FillRows();
   bar_->setSliderPosition(first_);
 }

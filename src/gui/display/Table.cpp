@@ -10,33 +10,13 @@
 #include <QScrollBar>
 
 #include "display/EditCell.h"
+#include "edit/ScrollBarAction.h"
 #include "forms/ScrollRule.h"
 #include "forms/TableLayout.h"
 
 namespace karven::gui {
 
 namespace {
-
-ScrollRule::Action ActionOf(int sliderAction) {
-  switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub:
-      return ScrollRule::Action::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-      return ScrollRule::Action::LineDown;
-    case QAbstractSlider::SliderPageStepSub:
-      return ScrollRule::Action::PageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-      return ScrollRule::Action::PageDown;
-    case QAbstractSlider::SliderToMinimum:
-      return ScrollRule::Action::Top;
-    case QAbstractSlider::SliderToMaximum:
-      return ScrollRule::Action::Bottom;
-    case QAbstractSlider::SliderMove:
-      return ScrollRule::Action::Thumb;
-    default:
-      return ScrollRule::Action::Other;
-  }
-}
 
 QRect ToQRect(const TableLayout::Rect& r) {
   return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -183,7 +163,8 @@ void Table::OnScroll(QScrollBar* bar, int sliderAction) {
   const int shown = vertical ? visibleRows_ : visibleColumns_;
   bar->setRange(0, ScrollRule::RangeMaximum(total, shown));
   int& first = vertical ? firstRow_ : firstColumn_;
-  first = ScrollRule::Apply(ActionOf(sliderAction), first, total, shown, thumb);
+  first = ScrollRule::Apply(ScrollBarAction::FromSliderAction(sliderAction), first, total, shown,
+                            thumb);
   RefreshCells();
   // Inside actionTriggered the slider takes this position as its new value.
   bar->setSliderPosition(first);
