@@ -75,7 +75,8 @@ class PenaltyMethod : public LineSearch {
 
  protected:
   // The inner method chosen by the settings, or null when it cannot be had.
-  std::unique_ptr<DirectSearch> CreateUnconstrainedMethod();
+  // Virtual so that a test can watch each auxiliary minimisation.
+  virtual std::unique_ptr<DirectSearch> CreateUnconstrainedMethod();
   // Allocates F for m + 1 values; false when that fails.
   bool AllocateVector(int m);
   // Checks the sizes and the box before anything is evaluated.
