@@ -194,6 +194,12 @@ TEST_F(AuxiliaryProblemsTest, PenaltyLimitMetByTheConvergedLastIterationStillGiv
   ASSERT_EQ(Run(reference, 1e-4, 1e-4), 0);
   const int K = static_cast<int>(reference.log.size());
   ASSERT_GE(K, 2);
+  // Without constraints V is 0: r stays r0 and the base shrinks by U = 0.5
+  // after every problem, so the accuracies are eps1 * U^k.
+  for (int k = 0; k < K; ++k) {
+    EXPECT_EQ(reference.log[k].r, 3.0) << k;
+    EXPECT_NEAR(reference.log[k].accuracy, 1e-4 * std::pow(0.5, k), 1e-16) << k;
+  }
   const std::vector<double> end = End();
   const struct {
     int M;
