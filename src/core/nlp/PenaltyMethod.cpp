@@ -76,6 +76,9 @@ std::unique_ptr<DirectSearch> PenaltyMethod::CreateUnconstrainedMethod() {
 }
 
 bool PenaltyMethod::AllocateVector(int count) {
+  // The sizes are checked after the allocation; a count out of range is
+  // refused then, so it must not ask for its own size here.
+  count = std::clamp(count, 0, kMaxConstraints);
   try {
     F_.assign(static_cast<std::size_t>(count) + 1, 0.0);
   } catch (const std::bad_alloc&) {

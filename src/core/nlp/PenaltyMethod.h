@@ -77,7 +77,7 @@ class PenaltyMethod : public LineSearch {
   // The inner method chosen by the settings, or null when it cannot be had.
   // Virtual so that a test can watch each auxiliary minimisation.
   virtual std::unique_ptr<DirectSearch> CreateUnconstrainedMethod();
-  // Allocates F for m + 1 values; false when that fails.
+  // Allocates F for m + 1 values (m taken within 0 ... 100); false when that fails.
   bool AllocateVector(int m);
   // Checks the sizes and the box before anything is evaluated.
   bool ArgumentsValid(int n, int m, int a, const double* lower, const double* upper) const;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,8 @@ TEST_F(MethodRunTest, RunWithoutEvaluatorOrWithBadSizesIsRefused) {
       {"no evaluator", 2, 1, false},
       {"more equalities than constraints", 1, 2, true},
       {"more than 100 constraints", 101, 0, true},
+      // refused before F is allocated for them
+      {"the largest int of constraints", std::numeric_limits<int>::max(), 0, true},
   };
   for (bool lagrange : {false, true}) {
     for (const Case& c : cases) {
