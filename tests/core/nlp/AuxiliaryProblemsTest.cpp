@@ -65,7 +65,9 @@ class Watched : public Method {
  public:
   using Method::Method;
   std::vector<AuxiliaryProblem> log;
+  bool noMemory = false;  // the inner method cannot be had
   std::unique_ptr<DirectSearch> CreateUnconstrainedMethod() override {
+    if (noMemory) return nullptr;
     return std::make_unique<RecordingSearch>(this->workbench_.settings, log);
   }
   // The inner method the settings choose.
@@ -122,6 +124,23 @@ TEST_F(AuxiliaryProblemsTest, InnerMethodFollowsTheSettingAndDefaultsToDirectSea
     EXPECT_EQ(typeid(*penalty.Chosen()), c.type);
     EXPECT_EQ(typeid(*lagrange.Chosen()), c.type);
   }
+}
+
+TEST_F(AuxiliaryProblemsTest, InnerMethodThatCannotBeMadeGivesStatus3BeforeAnyEvaluation) {
+  Problem& p = wb->problem;
+  p.constraintMultipliers.fill(7.0);
+  p.resultVector.fill(7.0);
+  Watched<PenaltyMethod> penalty(*wb, random);
+  Watched<LagrangeMethod> lagrange(*wb, random);
+  penalty.noMemory = lagrange.noMemory = true;
+  EXPECT_EQ(Run(penalty, 1e-4, 1e-4), 3);
+  EXPECT_EQ(Run(lagrange, 1e-4, 1e-4), 3);
+  EXPECT_EQ(penalty.status, 3);
+  EXPECT_EQ(lagrange.status, 3);
+  EXPECT_EQ(objective.evaluationCount, 0);
+  EXPECT_EQ(End(), (std::vector<double>{2.0, 2.0}));
+  EXPECT_EQ(p.constraintMultipliers[0], 7.0);
+  EXPECT_EQ(p.resultVector[0], 7.0);
 }
 
 // Circle and line from the infeasible (2, 2), so that r grows at first and the
