@@ -32,11 +32,12 @@ class LagrangeFunction : public Objective {
 
   int a = 0;
   int m = 0;
-  Objective* evaluator = nullptr;   // fills the problem vector (not owned)
+  Objective* evaluator = nullptr;  // fills the problem vector (not owned)
   int version = 1;
-  double A = 1.0;                   // auxiliary problem parameter
-  double cf = kCoefficient;         // fixed for the life of the object
-  const double* multipliers = nullptr;  // m multipliers, equalities first (not owned; set when m > 0)
+  double A = 1.0;            // auxiliary problem parameter
+  double cf = kCoefficient;  // fixed for the life of the object
+  const double* multipliers =
+      nullptr;  // m multipliers, equalities first (not owned; set when m > 0)
 
  private:
   const RunMonitor& monitor_;

@@ -47,8 +47,8 @@ void LagrangeMethod::UpdateMultipliers(const double* F, double* multipliers) con
 }
 
 int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
-                        const double* lowerBound, const double* upperBound, double eps,
-                        double eps1, double* multipliers, double* vector) {
+                        const double* lowerBound, const double* upperBound, double eps, double eps1,
+                        double* multipliers, double* vector) {
   const MethodSettings& settings = workbench_.settings;
   Release();
 

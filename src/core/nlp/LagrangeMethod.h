@@ -34,8 +34,8 @@ class LagrangeMethod : public PenaltyMethod {
   LagrangeMethod(Workbench& workbench, RandomSource& random);
   ~LagrangeMethod() override;
 
-  int Run(int n, int m, int a, double* x, const double* lower, const double* upper,
-          double accuracy, double startAccuracy, double* multipliers, double* vector) override;
+  int Run(int n, int m, int a, double* x, const double* lower, const double* upper, double accuracy,
+          double startAccuracy, double* multipliers, double* vector) override;
   void Release() override;
 
   // The update of the multipliers from F (t = c_u F_i, s = lambda_i + t):
@@ -50,8 +50,8 @@ class LagrangeMethod : public PenaltyMethod {
 
   // Copied from the Lagrange group of the settings at the start of every run.
   int version = 1;
-  double control = 10.0;     // c_u
-  double auxiliary = 1.0;    // A
+  double control = 10.0;   // c_u
+  double auxiliary = 1.0;  // A
   double constraintsWeight = 0.1;
   double accuracyMultiplier = 0.5;
 

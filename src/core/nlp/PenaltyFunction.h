@@ -32,11 +32,11 @@ class PenaltyFunction : public Objective {
   // Sets delta and the constants derived from it.
   void SetSmoothing(double width);
 
-  int a = 0;                      // equalities: F[0..a-1]
-  int m = 0;                      // constraints: F[0..m-1]; F[m] the objective
+  int a = 0;                       // equalities: F[0..a-1]
+  int m = 0;                       // constraints: F[0..m-1]; F[m] the objective
   Objective* evaluator = nullptr;  // fills the problem vector (not owned)
   int version = 1;
-  double r = 1.0;                 // penalty coefficient
+  double r = 1.0;  // penalty coefficient
 
   double delta = kDefaultDelta;
   double inverseThreeDelta = 1.0 / (3.0 * kDefaultDelta);

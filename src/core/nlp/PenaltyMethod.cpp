@@ -16,13 +16,20 @@ namespace karven {
 
 const char* PenaltyMethod::StatusText(int code) {
   switch (code) {
-    case kOk: return "finished";
-    case kStopped: return "stopped by the user";
-    case kEvaluationError: return "a function evaluation failed, or a bound is below its lower bound";
-    case kNoMemory: return "not enough memory";
-    case kIterationLimit: return "iteration limit reached";
-    case kPenaltyOverflow: return "penalty coefficient reached 1e20";
-    default: return "unknown status";
+    case kOk:
+      return "finished";
+    case kStopped:
+      return "stopped by the user";
+    case kEvaluationError:
+      return "a function evaluation failed, or a bound is below its lower bound";
+    case kNoMemory:
+      return "not enough memory";
+    case kIterationLimit:
+      return "iteration limit reached";
+    case kPenaltyOverflow:
+      return "penalty coefficient reached 1e20";
+    default:
+      return "unknown status";
   }
 }
 
@@ -68,10 +75,12 @@ void PenaltyMethod::EstimateMultipliers(const double* F, int a, int m, double r,
 std::unique_ptr<DirectSearch> PenaltyMethod::CreateUnconstrainedMethod() {
   const MethodSettings& settings = workbench_.settings;
   switch (settings.nlpUnconstrainedMethod) {
-    case 0: return std::unique_ptr<DirectSearch>(new (std::nothrow) ConjugateGradients(settings));
+    case 0:
+      return std::unique_ptr<DirectSearch>(new (std::nothrow) ConjugateGradients(settings));
     case 2:
       return std::unique_ptr<DirectSearch>(new (std::nothrow) PowellMethod(settings, random_));
-    default: return std::unique_ptr<DirectSearch>(new (std::nothrow) DirectSearch(settings));
+    default:
+      return std::unique_ptr<DirectSearch>(new (std::nothrow) DirectSearch(settings));
   }
 }
 
@@ -109,8 +118,8 @@ void PenaltyMethod::Release() {
 }
 
 int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
-                       const double* lowerBound, const double* upperBound, double eps,
-                       double eps1, double* multipliers, double* vector) {
+                       const double* lowerBound, const double* upperBound, double eps, double eps1,
+                       double* multipliers, double* vector) {
   const MethodSettings& settings = workbench_.settings;
   Release();
 

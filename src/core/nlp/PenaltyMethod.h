@@ -32,12 +32,12 @@ class Workbench;
 class PenaltyMethod : public LineSearch {
  public:
   enum Status {
-    kOk = 0,                // T fell to the accuracy within the iteration limit
-    kStopped = 1,           // the stop flag was seen by the evaluator
-    kEvaluationError = 2,   // a function evaluation reported an error
-    kBadBox = 2,            // an upper bound below its lower bound, sizes out of range, no evaluator
-    kNoMemory = 3,          // the work objects could not be allocated
-    kIterationLimit = 8,    // k reached M
+    kOk = 0,               // T fell to the accuracy within the iteration limit
+    kStopped = 1,          // the stop flag was seen by the evaluator
+    kEvaluationError = 2,  // a function evaluation reported an error
+    kBadBox = 2,           // an upper bound below its lower bound, sizes out of range, no evaluator
+    kNoMemory = 3,         // the work objects could not be allocated
+    kIterationLimit = 8,   // k reached M
     kPenaltyOverflow = 11,  // r reached 1e20
   };
   static const char* StatusText(int code);

@@ -154,8 +154,7 @@ TEST(LagrangeFunction, ValueOfEachVersion) {
       // s = -0.5, t = 0.5: -A lambda^3 t + lambda t
       {"v3 s <= 0, t >= 0", 3, 2.0, {0.0, -1.0}, {0.0, 0.05, f}, f + (1.0 - 0.5) / 10},
       // t = -1: -A lambda^3 t + lambda atan(t)
-      {"v3 t < 0", 3, 2.0, {0.0, 0.5}, {0.0, -0.1, f},
-       f + (0.25 + 0.5 * std::atan(-1.0)) / 10},
+      {"v3 t < 0", 3, 2.0, {0.0, 0.5}, {0.0, -0.1, f}, f + (0.25 + 0.5 * std::atan(-1.0)) / 10},
       // the equality term is that of every version; the inequality adds nothing here
       {"v3 equality", 3, 2.0, {2.0, 0.0}, {0.1, -1e9, f}, f + 2.5 / 10},
       {"other version: objective alone", 4, 1.0, {2.0, 0.5}, {0.1, 0.05, f}, f},
@@ -281,9 +280,9 @@ TEST_F(NLPObjectiveTest, FillsTheVectorCountsAndReportsTheObjectiveEntry) {
 TEST_F(NLPObjectiveTest, StatusRuleStopFirstThenEvaluationError) {
   for (int convolution = 0; convolution < 2; ++convolution) {
     SCOPED_TRACE(convolution);
-    std::unique_ptr<NLPObjective> objective =
-        convolution ? std::make_unique<NLPConvolutionObjective>(*wb)
-                    : std::make_unique<NLPObjective>(*wb);
+    std::unique_ptr<NLPObjective> objective = convolution
+                                                  ? std::make_unique<NLPConvolutionObjective>(*wb)
+                                                  : std::make_unique<NLPObjective>(*wb);
     objective->objectiveIndex = 2;
     double F[3] = {};
     wb->problem.inequalities[0].Empty();  // an undefined constraint

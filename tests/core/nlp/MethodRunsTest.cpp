@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "NlpTestProblems.h"
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "NlpTestProblems.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -52,10 +52,10 @@ class MethodRunTest : public ::testing::Test {
   int Run(PenaltyMethod& method, NLPObjective& evaluator, double accuracy = 1e-4) {
     Problem& p = wb->problem;
     method.evaluator = &evaluator;
-    const int status = method.Run(p.variableCount, p.constraintCount, p.equalityCount,
-                                  p.currentPoint.data(), p.lowerBounds.data(),
-                                  p.upperBounds.data(), accuracy, accuracy,
-                                  p.constraintMultipliers.data(), p.resultVector.data());
+    const int status =
+        method.Run(p.variableCount, p.constraintCount, p.equalityCount, p.currentPoint.data(),
+                   p.lowerBounds.data(), p.upperBounds.data(), accuracy, accuracy,
+                   p.constraintMultipliers.data(), p.resultVector.data());
     method.Release();
     return status;
   }
@@ -187,8 +187,7 @@ TEST_F(MethodRunTest, EvaluationErrorInsideAnAuxiliaryMinimisationEndsTheRunAfte
   for (bool lagrange : {false, true}) {
     SCOPED_TRACE(MethodName(lagrange));
     SetUp();
-    ASSERT_TRUE(
-        wb->problem.objectives[0].AssignText("(x0,x1)=sqr(x0-2)+sqr(x1-1)+sqrt(x1-1.9)"));
+    ASSERT_TRUE(wb->problem.objectives[0].AssignText("(x0,x1)=sqr(x0-2)+sqr(x1-1)+sqrt(x1-1.9)"));
     NLPObjective objective(*wb);
     auto method = Make(lagrange);
     EXPECT_EQ(Run(*method, objective), 2);

@@ -34,7 +34,8 @@ inline void Load(Workbench& wb, const ConstrainedProblem& p) {
   };
   assign(problem.objectives[0], p.objective);
   for (size_t i = 0; i < p.equalities.size(); ++i) assign(problem.equalities[i], p.equalities[i]);
-  for (size_t j = 0; j < p.inequalities.size(); ++j) assign(problem.inequalities[j], p.inequalities[j]);
+  for (size_t j = 0; j < p.inequalities.size(); ++j)
+    assign(problem.inequalities[j], p.inequalities[j]);
   for (int i = 0; i < p.n; ++i) {
     problem.lowerBounds[i] = p.lower[i];
     problem.upperBounds[i] = p.upper[i];
@@ -45,12 +46,16 @@ inline void Load(Workbench& wb, const ConstrainedProblem& p) {
 // min (x0 - 2)^2 + (x1 - 1)^2 s.t. x0 - 2 x1 + 1 = 0, x0^2/4 + x1^2 - 1 <= 0;
 // f* = 9 - 2.875 sqrt(7).
 inline ConstrainedProblem CircleAndLine() {
-  return {"circle and line", 2,
+  return {"circle and line",
+          2,
           {"(x0,x1)=x0-2*x1+1"},
           {"(x0,x1)=x0*x0/4+x1*x1-1"},
           "(x0,x1)=sqr(x0-2)+sqr(x1-1)",
-          {-10, -10}, {10, 10}, {2, 2},
-          1.393465, {0.822876, 0.911438}};
+          {-10, -10},
+          {10, 10},
+          {2, 2},
+          1.393465,
+          {0.822876, 0.911438}};
 }
 
 }  // namespace karven::test

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "NlpTestProblems.h"
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "objectives/ProblemFunctions.h"
-#include "NlpTestProblems.h"
 
 namespace karven {
 namespace {
@@ -27,40 +27,59 @@ constexpr double kViolationTolerance = 1e-3;
 std::vector<ConstrainedProblem> Problems() {
   return {
       test::CircleAndLine(),
-      {"Hock-Schittkowski 35", 3,
+      {"Hock-Schittkowski 35",
+       3,
        {},
        {"(x0,x1,x2)=x0+x1+2*x2-3"},
        "(x0,x1,x2)=9-8*x0-6*x1-4*x2+2*x0*x0+2*x1*x1+x2*x2+2*x0*x1+2*x0*x2",
-       {0, 0, 0}, {10, 10, 10}, {0.5, 0.5, 0.5},
-       1.0 / 9.0, {4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0}},
-      {"Hock-Schittkowski 43", 4,
+       {0, 0, 0},
+       {10, 10, 10},
+       {0.5, 0.5, 0.5},
+       1.0 / 9.0,
+       {4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0}},
+      {"Hock-Schittkowski 43",
+       4,
        {},
        {"(x0,x1,x2,x3)=x0*x0+x1*x1+x2*x2+x3*x3+x0-x1+x2-x3-8",
         "(x0,x1,x2,x3)=x0*x0+2*x1*x1+x2*x2+2*x3*x3-x0-x3-10",
         "(x0,x1,x2,x3)=2*x0*x0+x1*x1+x2*x2+2*x0-x1-x3-5"},
        "(x0,x1,x2,x3)=x0*x0+x1*x1+2*x2*x2+x3*x3-5*x0-5*x1-21*x2+7*x3",
-       {-10, -10, -10, -10}, {10, 10, 10, 10}, {0, 0, 0, 0},
-       -44.0, {0, 1, 2, -1}},
-      {"Hock-Schittkowski 60", 3,
+       {-10, -10, -10, -10},
+       {10, 10, 10, 10},
+       {0, 0, 0, 0},
+       -44.0,
+       {0, 1, 2, -1}},
+      {"Hock-Schittkowski 60",
+       3,
        {"(x0,x1,x2)=x0*(1+x1*x1)+sqr(sqr(x2))-4-3*sqrt(2)"},
        {},
        "(x0,x1,x2)=sqr(x0-1)+sqr(x0-x1)+sqr(sqr(x1-x2))",
-       {-10, -10, -10}, {10, 10, 10}, {2, 2, 2},
-       0.0325682002513, {1.104859024, 1.196674194, 1.535262257}},
-      {"Hock-Schittkowski 71", 4,
+       {-10, -10, -10},
+       {10, 10, 10},
+       {2, 2, 2},
+       0.0325682002513,
+       {1.104859024, 1.196674194, 1.535262257}},
+      {"Hock-Schittkowski 71",
+       4,
        {"(x0,x1,x2,x3)=x0*x0+x1*x1+x2*x2+x3*x3-40"},
        {"(x0,x1,x2,x3)=25-x0*x1*x2*x3"},
        "(x0,x1,x2,x3)=x0*x3*(x0+x1+x2)+x2",
-       {1, 1, 1, 1}, {5, 5, 5, 5}, {1, 5, 5, 1},
-       17.0140173, {1.0, 4.7429994, 3.8211503, 1.3794082}},
+       {1, 1, 1, 1},
+       {5, 5, 5, 5},
+       {1, 5, 5, 1},
+       17.0140173,
+       {1.0, 4.7429994, 3.8211503, 1.3794082}},
   };
 }
 
 const char* InnerName(int inner) {
   switch (inner) {
-    case 0: return "conjugate gradients";
-    case 1: return "direct search";
-    default: return "Powell";
+    case 0:
+      return "conjugate gradients";
+    case 1:
+      return "direct search";
+    default:
+      return "Powell";
   }
 }
 
@@ -113,9 +132,9 @@ Outcome Solve(const ConstrainedProblem& p, bool lagrange, int inner, double accu
 }
 
 std::string Describe(const Outcome& o) {
-  std::string s = "status " + std::to_string(o.status) + ", f " + std::to_string(o.value) +
-                  ", V " + std::to_string(o.violation) + ", evaluations " +
-                  std::to_string(o.evaluations) + ", x";
+  std::string s = "status " + std::to_string(o.status) + ", f " + std::to_string(o.value) + ", V " +
+                  std::to_string(o.violation) + ", evaluations " + std::to_string(o.evaluations) +
+                  ", x";
   for (double v : o.x) s += " " + std::to_string(v);
   return s;
 }

@@ -159,9 +159,9 @@ TEST_F(ProblemFunctionsTest, UCMConvolutionObjectiveNeitherCountsNorReports) {
 TEST_F(ProblemFunctionsTest, StatusRuleStopFirstThenEvaluationError) {
   struct Case {
     const char* what;
-    bool emptySlot;       // the evaluated slot has no function
-    bool stopBefore;      // stop flag already set
-    bool stopInPump;      // stop button pressed during the pump
+    bool emptySlot;   // the evaluated slot has no function
+    bool stopBefore;  // stop flag already set
+    bool stopInPump;  // stop button pressed during the pump
     int statusBefore;
     int expected;
   };
