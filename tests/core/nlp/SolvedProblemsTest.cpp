@@ -99,6 +99,9 @@ Outcome Solve(const ConstrainedProblem& p, bool lagrange, int inner, double accu
   wb->settings.nlpUnconstrainedMethod = inner;
   wb->settings.powellInitialStep = powellInitialStep;
   Problem& problem = wb->problem;
+  // Powell's random steps make its results depend on the seed: with the
+  // penalty method, whose end test sees no change once Powell's steps fall
+  // below its tolerance, some seeds end circle and line about 2.6e-3 above f*.
   LcgRandomSource random(20261220u);
   NLPObjective objective(*wb);
   std::unique_ptr<PenaltyMethod> method;
