@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "NlpTestProblems.h"
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
@@ -21,7 +22,6 @@
 #include "nlp/PenaltyFunction.h"
 #include "nlp/PenaltyMethod.h"
 #include "objectives/ProblemFunctions.h"
-#include "NlpTestProblems.h"
 
 namespace karven {
 namespace {
@@ -83,9 +83,8 @@ class AuxiliaryProblemsTest : public ::testing::Test {
     Problem& p = wb->problem;
     method.evaluator = &objective;
     const int status = method.Run(p.variableCount, p.constraintCount, p.equalityCount,
-                                  p.currentPoint.data(), p.lowerBounds.data(),
-                                  p.upperBounds.data(), eps, eps1,
-                                  p.constraintMultipliers.data(), p.resultVector.data());
+                                  p.currentPoint.data(), p.lowerBounds.data(), p.upperBounds.data(),
+                                  eps, eps1, p.constraintMultipliers.data(), p.resultVector.data());
     method.Release();
     return status;
   }
@@ -114,8 +113,8 @@ TEST_F(AuxiliaryProblemsTest, InnerMethodFollowsTheSettingAndDefaultsToDirectSea
   const struct {
     int setting;
     const std::type_info& type;
-  } cases[] = {{0, typeid(ConjugateGradients)}, {1, typeid(DirectSearch)},
-               {2, typeid(PowellMethod)}};
+  } cases[] = {
+      {0, typeid(ConjugateGradients)}, {1, typeid(DirectSearch)}, {2, typeid(PowellMethod)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
     wb->settings.nlpUnconstrainedMethod = c.setting;
