@@ -31,6 +31,7 @@ struct ProbePump : MessagePump {
 [[gnu::noinline]] void ScribbleStack() {
   volatile double junk[512];
   for (int i = 0; i < 512; ++i) junk[i] = 1e3 + i;
+  static_cast<void>(junk[511]);
 }
 
 void Assign(FunctionSlot& slot, const char* text) {
