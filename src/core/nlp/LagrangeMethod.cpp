@@ -53,26 +53,9 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
   Release();
 
   function_.reset(new (std::nothrow) LagrangeFunction(workbench_.monitor));
-  inner_ = CreateUnconstrainedMethod();
-  if (!AllocateVector(std::max(mConstraints, 0)) || !function_ || !inner_) {
-    Release();
-    status = kNoMemory;
+  if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
+               upperBound, eps) != kOk)
     return status;
-  }
-  if (!ArgumentsValid(nVariables, mConstraints, aEqualities, lowerBound, upperBound)) {
-    Release();
-    status = kBadBox;
-    return status;
-  }
-
-  n = nVariables;
-  m = mConstraints;
-  a = aEqualities;
-  x = point;
-  lower = lowerBound;
-  upper = upperBound;
-  accuracy = eps;
-  status = kOk;
 
   version = settings.lagrangeVersion;
   control = settings.lagrangeControl;

@@ -117,28 +117,20 @@ void PenaltyMethod::Release() {
   F_.shrink_to_fit();
 }
 
-int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
-                       const double* lowerBound, const double* upperBound, double eps, double eps1,
-                       double* multipliers, double* vector) {
-  const MethodSettings& settings = workbench_.settings;
-  Release();
-
-  function_.reset(new (std::nothrow) PenaltyFunction(workbench_.monitor));
+int PenaltyMethod::BeginRun(bool functionMade, int nVariables, int mConstraints, int aEqualities,
+                            double* point, const double* lowerBound, const double* upperBound,
+                            double eps) {
   inner_ = CreateUnconstrainedMethod();
-  if (!function_ || !inner_ || !AllocateVector(std::max(mConstraints, 0))) {
+  if (!functionMade || !inner_ || !AllocateVector(std::max(mConstraints, 0))) {
     Release();
     status = kNoMemory;
     return status;
   }
-
-  // Sizes and box are checked before anything is evaluated; the caller's
-  // point and both out vectors stay as they were.
   if (!ArgumentsValid(nVariables, mConstraints, aEqualities, lowerBound, upperBound)) {
     Release();
     status = kBadBox;
     return status;
   }
-
   n = nVariables;
   m = mConstraints;
   a = aEqualities;
@@ -147,6 +139,19 @@ int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double
   upper = upperBound;
   accuracy = eps;
   status = kOk;
+  return status;
+}
+
+int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
+                       const double* lowerBound, const double* upperBound, double eps, double eps1,
+                       double* multipliers, double* vector) {
+  const MethodSettings& settings = workbench_.settings;
+  Release();
+
+  function_.reset(new (std::nothrow) PenaltyFunction(workbench_.monitor));
+  if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
+               upperBound, eps) != kOk)
+    return status;
 
   const double r0 = settings.penaltyInitial;
   const double w = settings.penaltyConstraintsWeight;

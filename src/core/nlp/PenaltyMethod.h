@@ -82,6 +82,13 @@ class PenaltyMethod : public LineSearch {
   // Checks the sizes and the box before anything is evaluated.
   bool ArgumentsValid(int n, int m, int a, const double* lower, const double* upper) const;
   void CopyVector(double* vector) const;
+  // The common start of a run, once the caller has made its auxiliary function
+  // (functionMade false when that failed): the inner method and F, then the
+  // check of the sizes and the box before anything is evaluated, then the run
+  // record. Returns kOk, or the refusal (kNoMemory, kBadBox) after Release; the
+  // caller's point and both out vectors stay as they were on a refusal.
+  int BeginRun(bool functionMade, int nVariables, int mConstraints, int aEqualities, double* point,
+               const double* lowerBound, const double* upperBound, double eps);
 
   Workbench& workbench_;
   RandomSource& random_;
