@@ -42,6 +42,8 @@ class DirectSearch : public LineSearch {
 
   // mu: trials stay this far from a bound; raised to 0.001 of the widest box
   // side by Run and never lowered, so later runs keep the largest margin met.
+  // A coordinate narrower than 4 mu starts at its centre, and its trials keep
+  // 0.001 of its own width from its bounds instead.
   double boundMargin = 1e-10;
 
  protected:
@@ -52,6 +54,7 @@ class DirectSearch : public LineSearch {
 
  private:
   std::vector<double> xb_, xp_, xt_, h_;
+  std::vector<double> margin_;  // of each coordinate: mu, or 0.001 of a narrower one's width
   std::vector<int> successes_, failures_;
 };
 

@@ -101,6 +101,35 @@ TEST_F(DirectSearchFixture, CoordinateNarrowerThanFourMarginsStartsAtItsCentre) 
   }
 }
 
+TEST_F(DirectSearchFixture, CoordinateNarrowerThanFourMarginsStillMovesToItsMinimum) {
+  // mu = 0.001 * 800 = 0.8 follows x0; x1 lives in [0.2, 0.5], x2 is fixed at 1.
+  // The minimum in x1 lies inside its box, or beyond one bound (then on it).
+  struct Case {
+    double target, expected;
+  } cases[] = {{0.45, 0.45}, {0.9, 0.5}, {-1.0, 0.2}};
+  for (const Case& c : cases) {
+    test::FunctionObjective f(3, [&c](const double* x) {
+      return (x[0] + 20) * (x[0] + 20) + 3 * (x[1] - c.target) * (x[1] - c.target) +
+             (x[2] - 4) * (x[2] - 4);
+    });
+    DirectSearch search(settings);
+    search.iterationLimit = 250;
+    search.objective = &f;
+    std::vector<double> x = {100.0, 0.3, 1.0}, lo = {-400.0, 0.2, 1.0}, up = {400.0, 0.5, 1.0};
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(search.Run(3, x.data(), lo.data(), up.data(), 1e-4, result), 0);
+    EXPECT_NEAR(x[1], c.expected, 1e-3);
+    EXPECT_EQ(x[2], 1.0);
+    EXPECT_NEAR(x[0], -20.0, 1e-3);
+    for (const auto& p : f.points) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(p[i], lo[i]);
+        EXPECT_LE(p[i], up[i]);
+      }
+    }
+  }
+}
+
 TEST_F(DirectSearchFixture, CoordinateOnItsUpperBoundGetsOnlyANegativeTrial) {
   // f = -x falls towards the upper bound 12: the pattern moves reach 12 twice
   // (clamped); from there every exploration tries only 12 - h.
