@@ -174,10 +174,11 @@ void ConjugateGradients::Step(int block, bool& restart) {
       failed_ = false;
     }
     // After a failed search this still moves xw by the previous step, unless
-    // the value there is not a finite number (the step crossed into a region
-    // where the function overflows or is undefined): then xw stays at x.
+    // the value there is above the value at x or not a finite number (the step
+    // crossed into a region where the function overflows or is undefined):
+    // then xw stays at x, so that the run never ends above its start.
     fNew_ = EvaluateAlong(t_);
-    if (failed_ && !std::isfinite(fNew_) && std::isfinite(fCurrent)) {
+    if (failed_ && (fNew_ > fCurrent || (!std::isfinite(fNew_) && std::isfinite(fCurrent)))) {
       for (int i = 0; i < n; ++i) xw_[i] = x[i];
       fNew_ = fCurrent;
     }
