@@ -43,7 +43,7 @@ void ClusterMethod::EvaluateVector(const double* point, double* out) {
 }
 
 int ClusterMethod::LocalResult(int returned) const {
-  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
+  return local_->EndStatus(returned);
 }
 
 void ClusterMethod::Release() {

@@ -73,9 +73,10 @@ class ClusterMethod : public LineSearch {
   double Penalised(const double* vector) const;
   void LocalSearchFrom(int place, bool shortSearch);
 
-  // The status of a local search as this method reads it. The Lagrange method
-  // ends normally by returning 1 while its own status stays 0 (a stop leaves 1
-  // in both); that normal end counts as 0 here, as the penalty method's does.
+  // The status of a local search as this method reads it: 0 only for an end
+  // that met the search's convergence test (the penalty method's 0; a normal
+  // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
+  // otherwise its iteration limit, 8).
   int LocalResult(int returned) const;
 
   Workbench& workbench_;

@@ -48,7 +48,7 @@ void CoveringMethod::EvaluateVector(const double* point, double* out) {
 }
 
 int CoveringMethod::LocalResult(int returned) const {
-  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
+  return local_->EndStatus(returned);
 }
 
 void CoveringMethod::Release() {

@@ -51,6 +51,7 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
                         double* multipliers, double* vector) {
   const MethodSettings& settings = workbench_.settings;
   Release();
+  converged_ = false;
 
   function_.reset(new (std::nothrow) LagrangeFunction(workbench_.monitor));
   if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
@@ -118,7 +119,13 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
     // Unlike the penalty method, the relative change is taken against the new value.
     T = std::fabs(fPrev - F[m]) / (std::fabs(F[m]) + 1.0) + w * V;
   }
+  converged_ = std::fabs(T) <= eps;
   return kFinished;
+}
+
+int LagrangeMethod::EndStatus(int returned) const {
+  if (returned != kFinished || status != kOk) return returned;
+  return converged_ ? kOk : kIterationLimit;
 }
 
 }  // namespace karven

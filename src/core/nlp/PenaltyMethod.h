@@ -59,6 +59,11 @@ class PenaltyMethod : public LineSearch {
   // Destroys the inner method and the auxiliary function and frees F; safe to repeat.
   virtual void Release();
 
+  // The end of the last run in the codes of this method, given what Run
+  // returned: 0 only for an end whose convergence test was met (the code
+  // itself here; the Lagrange method ends every normal run with 1).
+  virtual int EndStatus(int returned) const { return returned; }
+
   // V(F) = sum_{i<a} |F_i| + sum_{a<=j<m} max(0, F_j).
   static double Violation(const double* F, int a, int m);
   // Multipliers of the smooth penalty at F: 2 r h_i per equality; per
