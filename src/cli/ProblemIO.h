@@ -35,7 +35,7 @@ struct LoadNotes {
 LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustLibraries,
                       bool warnLibraries, bool warnTexts = true);
 
-// Saves the problem by the safe write (temporary file, then rename).
+// Saves the problem by the safe write of the core (SafeFile).
 void SaveProblem(Workbench& workbench, const std::string& path);
 
 bool FileExists(const std::string& path);

@@ -93,7 +93,7 @@ std::string SetFile::Text(const ParetoSet& set) {
 
 SetFile::Status SetFile::Write(const ParetoSet& set, const std::string& path,
                                std::string* message) {
-  return WriteTextFileSafely(path, Text(set), message) ? kOk : kCannotWrite;
+  return WriteTextFile(path, Text(set), message) ? kOk : kCannotWrite;
 }
 
 SetFile::Status SetFile::Parse(std::string_view text, ParetoSet* result, std::string* message) {

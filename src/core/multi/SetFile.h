@@ -34,7 +34,8 @@ class SetFile {
   static bool StoreCellText(ParetoSet& set, int col, int row, std::string_view text);
   // The whole file as text.
   static std::string Text(const ParetoSet& set);
-  // Writes the set through a temporary file renamed over path.
+  // Writes the set by the safe write of SafeFile: a failed write leaves the
+  // previous file whole.
   static Status Write(const ParetoSet& set, const std::string& path, std::string* message);
 
   // Parses a whole file into *result (replaced only on success). A refusal

@@ -30,7 +30,7 @@ std::string PointFile::Text(const double* x, int n) {
 
 PointFile::Status PointFile::Write(const double* x, int n, const std::string& path,
                                    std::string* message) {
-  return WriteTextFileSafely(path, Text(x, n), message) ? kOk : kCannotWrite;
+  return WriteTextFile(path, Text(x, n), message) ? kOk : kCannotWrite;
 }
 
 PointFile::Status PointFile::Parse(std::string_view text, double* working, int n, int* valuesRead,

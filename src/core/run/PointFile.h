@@ -28,7 +28,7 @@ class PointFile {
   static constexpr int kReadLimit = 100;
 
   static std::string Text(const double* x, int n);
-  // Writes the n values of x through a temporary file renamed over path.
+  // Writes the n values of x by the safe write of SafeFile.
   static Status Write(const double* x, int n, const std::string& path, std::string* message);
 
   // working: the 100 values of the working point, n of which are the problem's

@@ -1,26 +1,18 @@
 #include "run/TextFile.h"
 
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <string>
+
+#include "run/SafeFile.h"
 
 namespace karven {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,79 +24,32 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
-bool WriteTextFileSafely(const std::string& path, std::string_view content, std::string* message) {
-  if (path.empty()) {
-    Say(message, "No file name given.");
-    return false;
-  }
-  std::error_code ec;
-  fs::path target(path);
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  if (fs::is_directory(target, ec)) {
-    Say(message, "Cannot write " + Quoted(path) + ": it is a directory.");
-    return false;
-  }
-  fs::path directory = target.parent_path();
-  if (directory.empty()) directory = ".";
-  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    Say(message, "Cannot write " + Quoted(path) + ": " + std::strerror(errno) + ".");
-    return false;
-  }
-  struct stat existing {};
-  mode_t mode;
-  if (stat(target.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  int error = fchmod(fd, mode) == 0 ? 0 : errno;
-  std::size_t done = 0;
-  while (error == 0 && done < content.size()) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    Say(message, "Cannot write " + Quoted(path) + ": " + std::strerror(error) + ".");
-    return false;
-  }
-  return true;
+bool WriteTextFile(const std::string& path, std::string_view content, std::string* message) {
+  std::string reason;
+  if (SafeFile::Write(path, content, &reason)) return true;
+  Say(message, "Cannot write " + Quoted(path) + ": " + reason);
+  return false;
 }
 
 bool ReadTextFile(const std::string& path, std::string* content, std::string* message) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    Say(message, "Cannot read " + Quoted(path) + ": it is a directory.");
+  std::string reason;
+  bool longer = false;
+  switch (SafeFile::Read(path, SafeFile::kTextFileLimit, content, &reason, &longer)) {
+    case SafeFile::kOpenFailed:
+      Say(message, "Cannot open " + Quoted(path) + ": " + reason);
+      return false;
+    case SafeFile::kReadFailed:
+      Say(message, "Cannot read " + Quoted(path) + ": " + reason);
+      return false;
+    case SafeFile::kReadOk:
+      break;
+  }
+  if (longer) {
+    content->clear();
+    Say(message, "Cannot read " + Quoted(path) + ": it is larger than " +
+                     std::to_string(SafeFile::kTextFileLimit >> 20) + " MiB.");
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Say(message, "Cannot open " + Quoted(path) + ": " + std::strerror(errno) + ".");
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    Say(message, "Cannot read " + Quoted(path) + ".");
-    return false;
-  }
-  *content = std::move(text).str();
   return true;
 }
 

@@ -7,16 +7,16 @@
 namespace karven {
 
 // Whole-file text input and output for the small text files of the workbench
-// (set file, point file).
+// (set file, point file), through SafeFile.
 //
-// WriteTextFileSafely writes content to a temporary file beside path and
-// renames it over path, so that a failed write leaves the previous file whole.
-// The new file takes the mode of the file it replaces (or the usual mode of a
-// new file); through a symbolic link the file it names is replaced. On failure
-// *message (when given) says why, naming the path.
-bool WriteTextFileSafely(const std::string& path, std::string_view content, std::string* message);
+// WriteTextFile writes content as the whole file at path by SafeFile::Write:
+// a failed write leaves the previous file whole. On failure *message (when
+// given) says why, naming the path.
+bool WriteTextFile(const std::string& path, std::string_view content, std::string* message);
 
-// Reads the whole file into *content. On failure *message says why.
+// Reads the whole file into *content, with one open (a FIFO is read once). A
+// file larger than SafeFile::kTextFileLimit is refused. On failure *message
+// says why, naming the path.
 bool ReadTextFile(const std::string& path, std::string* content, std::string* message);
 
 // The blank-separated words of a text with the line (from 1) each stands on:

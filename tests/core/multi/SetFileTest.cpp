@@ -11,35 +11,14 @@
 #include "multi/SetFile.h"
 #include "run/CommaLocale.h"
 #include "run/Workbench.h"
+#include "support/TempFolder.h"
 
 namespace karven {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory for the files of one test, removed afterwards.
-class SetFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("karven-setfile-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path dir;
-};
+using SetFileTest = test::TempFolder;
 
 // The two demonstration points of a new document, written by hand.
 const char* const kDemonstrationFile =
