@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "CliSupport.h"
+#include "Terminal.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
+#include "run/FileLock.h"
 #include "run/Workbench.h"
 
 namespace karven::cli {
@@ -21,6 +23,18 @@ FailedText Described(const FailedSlotText& failed) {
 }
 
 }  // namespace
+
+void LockForChange(FileLock& lock, const std::string& path) {
+  std::string reason;
+  FileLock::Status status = lock.Lock(path, false, &reason);
+  if (status == FileLock::kBusy) {
+    if (StderrIsTerminal())
+      std::fprintf(stderr, "karven-cli: waiting for another command that changes %s\n",
+                   Printable(path).c_str());
+    status = lock.Lock(path, true, &reason);
+  }
+  if (status == FileLock::kFailed) InputError(path + ": " + OneLine(reason));
+}
 
 bool FileExists(const std::string& path) {
   std::error_code error;

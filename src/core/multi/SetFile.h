@@ -15,6 +15,11 @@ class ParetoSet;
 // cell text of ten characters or more is written with one blank in front of it
 // to keep it apart from the previous one; files of ordinary values keep the
 // plain layout. Saving and loading rounds every value to four decimals.
+//
+// Reading takes the values as "%lf" reads them, so that the cells of a file in
+// the plain "%10s" layout that touch ("    0.0000-1234.5678") are two values,
+// the sign starting the second. A file with more values than its counts
+// announce is refused, as its extra rows would be lost at the next save.
 class SetFile {
  public:
   enum Status {

@@ -10,7 +10,8 @@ namespace karven {
 // three blanks, with no line end after the last one.
 //
 // Reading takes the announced count k (read as "%i" reads it, so 0x... is
-// hexadecimal and a leading 0 octal). With k < 100 the first min(k, n) values
+// hexadecimal and a leading 0 octal), the values as "%lf" reads them (numbers
+// that touch, "1.5-2.5", are two). With k < 100 the first min(k, n) values
 // go into the working point and the others stay; with k >= 100 nothing is
 // read. The file is parsed whole before the working point changes: a file that
 // cannot be opened, has fewer values than it announces, or a word among the

@@ -84,28 +84,59 @@ std::string FormatDouble(const char* format, double value) {
   return text;
 }
 
-bool ParseDoubleWord(std::string_view word, double* value) {
+std::size_t ScanDouble(std::string_view text, double* value) {
+  std::size_t sign = 0;
   bool negative = false;
-  if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
-    negative = word.front() == '-';
-    word.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    sign = 1;
   }
+  const std::string_view rest = text.substr(sign);
   // A second sign ("+-1", "--1") is not a number.
-  if (word.empty() || word.front() == '+' || word.front() == '-') return false;
+  if (rest.empty() || rest.front() == '+' || rest.front() == '-') return 0;
   double parsed = 0.0;
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, parsed, std::chars_format::general);
-  if (ptr != end) return false;
+  const auto [ptr, ec] =
+      std::from_chars(rest.data(), rest.data() + rest.size(), parsed, std::chars_format::general);
   // Out of range: "%lf" gives the infinity or the zero of the overflow.
-  if (ec != std::errc() && ec != std::errc::result_out_of_range) return false;
+  if (ec != std::errc() && ec != std::errc::result_out_of_range) return 0;
+  const std::size_t length = static_cast<std::size_t>(ptr - rest.data());
   if (ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone then; the C locale's strtod gives it
     // (whatever locale the program runs in).
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    parsed = strtod_l(std::string(word).c_str(), nullptr, cLocale);
+    parsed = strtod_l(std::string(rest.substr(0, length)).c_str(), nullptr, cLocale);
   }
   *value = negative ? -parsed : parsed;
+  return sign + length;
+}
+
+bool ParseDoubleWord(std::string_view word, double* value) {
+  double parsed = 0.0;
+  if (word.empty() || ScanDouble(word, &parsed) != word.size()) return false;
+  *value = parsed;
   return true;
+}
+
+std::vector<TextWord> SplitNumberWords(const std::vector<TextWord>& words, std::size_t first) {
+  std::vector<TextWord> numbers;
+  for (std::size_t w = first; w < words.size(); ++w) {
+    const TextWord& word = words[w];
+    const std::size_t start = numbers.size();
+    std::string_view rest = word.text;
+    double value = 0.0;
+    while (!rest.empty()) {
+      const std::size_t length = ScanDouble(rest, &value);
+      if (length == 0) break;
+      numbers.push_back({rest.substr(0, length), word.line});
+      rest.remove_prefix(length);
+    }
+    if (!rest.empty()) {
+      // Not numbers through and through: the word stays whole, to be refused.
+      numbers.resize(start);
+      numbers.push_back(word);
+    }
+  }
+  return numbers;
 }
 
 bool ParseIntWord(std::string_view word, int* value, bool anyBase) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,18 @@ std::vector<TextWord> SplitWords(std::string_view text);
 // be ",", and the files and texts of the workbench are read back with ".".
 std::string FormatDouble(const char* format, double value);
 
-// A whole word as "%lf" reads it: optional sign, decimal digits with fraction
-// and exponent, or inf/nan. A word with anything after the number is refused.
+// The number at the start of text as "%lf" reads it: optional sign, decimal
+// digits with fraction and exponent, or inf/nan. Returns the number of
+// characters read, 0 when text does not start with a number.
+std::size_t ScanDouble(std::string_view text, double* value);
+// A whole word as "%lf" reads it. A word with anything after the number is refused.
 bool ParseDoubleWord(std::string_view word, double* value);
+// The words from words[first] on, split where "%lf" ends a number: in
+// "0.0000-1234.5678", which a "%10s" cell of a value of ten characters or more
+// makes after its neighbour, the sign starts the second number. A word that is
+// not numbers through and through stays whole, so that it is refused as a word
+// that is not a number.
+std::vector<TextWord> SplitNumberWords(const std::vector<TextWord>& words, std::size_t first);
 // A whole word as an int: "%d" reads decimal; with anyBase "%i" also reads
 // 0x... as hexadecimal and a leading 0 as octal.
 bool ParseIntWord(std::string_view word, int* value, bool anyBase = false);
