@@ -10,6 +10,7 @@
 #include "SetIO.h"
 #include "multi/ParetoActions.h"
 #include "multi/SetFile.h"
+#include "run/FileLock.h"
 #include "run/Workbench.h"
 
 namespace karven::cli {
@@ -30,6 +31,9 @@ int MergeCommand(ArgList& args) {
   }
   if (out.empty()) UsageError("merge needs --out SETFILE");
   if (inputs.empty()) UsageError("merge needs at least one SETFILE");
+  // The output may be one of the inputs: it stays locked from the reads to the write.
+  FileLock lock;
+  LockForChange(lock, out);
   std::vector<std::unique_ptr<ParetoSet>> sets;
   std::vector<const ParetoSet*> pointers;
   for (const std::string& input : inputs) {
@@ -87,6 +91,9 @@ int ParetoCommand(std::vector<std::string> argv) {
     RefuseSameFile(out.empty() ? setFile : out, problemFile, out.empty() ? "SETFILE" : "--out");
   auto workbench = std::make_unique<Workbench>();
   if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
+  // The file written stays locked from the read of the set to the write.
+  FileLock lock;
+  if (writes) LockForChange(lock, out.empty() ? setFile : out);
   ReadSet(setFile, workbench->paretoSet);
 
   for (const Action action : actions) {

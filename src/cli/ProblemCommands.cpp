@@ -11,6 +11,7 @@
 #include "ProblemIO.h"
 #include "forms/FunctionCalculator.h"
 #include "forms/SummaryLayout.h"
+#include "run/FileLock.h"
 #include "run/Workbench.h"
 
 namespace karven::cli {
@@ -87,6 +88,10 @@ int DefineCommand(std::vector<std::string> argv) {
   const std::string file = TakeFile(args, "FILE");
   auto workbench = std::make_unique<Workbench>();
   Problem& problem = workbench->problem;
+  // The read, the changes and the save are one step: another command that
+  // changes the file waits for it, so that neither change is lost.
+  FileLock lock;
+  LockForChange(lock, file);
   // Library slots of the file keep their paths without being loaded, so that
   // saving writes them back unchanged. A missing or empty file starts as New.
   LoadNotes notes;

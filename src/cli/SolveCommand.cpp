@@ -11,6 +11,7 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
+#include "run/FileLock.h"
 #include "run/RunCommands.h"
 #include "run/Workbench.h"
 
@@ -46,13 +47,14 @@ int SolveCommand(std::vector<std::string> argv) {
   Problem& problem = workbench->problem;
 
   const bool multi = problem.problemType == kMultiCriteria;
+  FileLock setLock;  // held from the read of the set file to its write
   if (!paretoFile.empty()) {
     if (!multi)
       std::fprintf(stderr,
                    "karven-cli solve: warning: a single-objective run adds no point to %s\n",
                    paretoFile.c_str());
     else
-      OpenSetForAppend(*workbench, paretoFile, 1);
+      OpenSetForAppend(*workbench, paretoFile, 1, setLock);
   }
 
   std::unique_ptr<RandomSource> random = setup.MakeRandom();

@@ -13,6 +13,7 @@
 #include "SetIO.h"
 #include "Terminal.h"
 #include "multi/ParetoActions.h"
+#include "run/FileLock.h"
 #include "run/RunCommands.h"
 #include "run/Workbench.h"
 
@@ -143,7 +144,8 @@ int SweepCommand(std::vector<std::string> argv) {
   const long long total = static_cast<long long>(all.size());
   const long long runsOfPart =
       partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
-  OpenSetForAppend(*workbench, out, runsOfPart);
+  FileLock setLock;  // held from the read of the set file to its write
+  OpenSetForAppend(*workbench, out, runsOfPart, setLock);
   std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
 
   std::unique_ptr<TerminalProgress> progress;

@@ -288,7 +288,7 @@ class ShowAndEval(ToolTest):
         file = self.rosenbrock()
         put_text_record(file, OBJECTIVE_RECORDS, "/tmp/lib\x1b[2J.so", kind=0)
         _, out, _ = run("show", file, check=0)
-        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so")
+        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so (not loaded)")
         _, _, err = run("solve", file, "--method", "direct", check=0)
         self.assertOneErrorLine(err, "library /tmp/lib\\x1b[2J.so not loaded")
 

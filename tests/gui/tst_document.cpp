@@ -256,7 +256,7 @@ void tst_Document::failedSaveKeepsThePreviousFile() {
   f.app->GetWorkbench().problem.variableCount = 9;
   f.app->Doc().SetModifiedFlag(true);
   f.app->Frame().Action(kFileSaveAs)->trigger();
-  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to save document."});
+  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to save document.\nNo such file or directory."});
   QCOMPARE(f.app->Doc().PathName(), path);
   QVERIFY(f.app->Doc().IsModified());
   QCOMPARE(QFileInfo(path).size(), qint64(kProblemFileSize));

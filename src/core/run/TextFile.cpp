@@ -1,26 +1,18 @@
 #include "run/TextFile.h"
 
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <string>
+
+#include "run/SafeFile.h"
 
 namespace karven {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,79 +24,32 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
-bool WriteTextFileSafely(const std::string& path, std::string_view content, std::string* message) {
-  if (path.empty()) {
-    Say(message, "No file name given.");
-    return false;
-  }
-  std::error_code ec;
-  fs::path target(path);
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  if (fs::is_directory(target, ec)) {
-    Say(message, "Cannot write " + Quoted(path) + ": it is a directory.");
-    return false;
-  }
-  fs::path directory = target.parent_path();
-  if (directory.empty()) directory = ".";
-  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    Say(message, "Cannot write " + Quoted(path) + ": " + std::strerror(errno) + ".");
-    return false;
-  }
-  struct stat existing {};
-  mode_t mode;
-  if (stat(target.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  int error = fchmod(fd, mode) == 0 ? 0 : errno;
-  std::size_t done = 0;
-  while (error == 0 && done < content.size()) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    Say(message, "Cannot write " + Quoted(path) + ": " + std::strerror(error) + ".");
-    return false;
-  }
-  return true;
+bool WriteTextFile(const std::string& path, std::string_view content, std::string* message) {
+  std::string reason;
+  if (SafeFile::Write(path, content, &reason)) return true;
+  Say(message, "Cannot write " + Quoted(path) + ": " + reason);
+  return false;
 }
 
 bool ReadTextFile(const std::string& path, std::string* content, std::string* message) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    Say(message, "Cannot read " + Quoted(path) + ": it is a directory.");
+  std::string reason;
+  bool longer = false;
+  switch (SafeFile::Read(path, SafeFile::kTextFileLimit, content, &reason, &longer)) {
+    case SafeFile::kOpenFailed:
+      Say(message, "Cannot open " + Quoted(path) + ": " + reason);
+      return false;
+    case SafeFile::kReadFailed:
+      Say(message, "Cannot read " + Quoted(path) + ": " + reason);
+      return false;
+    case SafeFile::kReadOk:
+      break;
+  }
+  if (longer) {
+    content->clear();
+    Say(message, "Cannot read " + Quoted(path) + ": it is larger than " +
+                     std::to_string(SafeFile::kTextFileLimit >> 20) + " MiB.");
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Say(message, "Cannot open " + Quoted(path) + ": " + std::strerror(errno) + ".");
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    Say(message, "Cannot read " + Quoted(path) + ".");
-    return false;
-  }
-  *content = std::move(text).str();
   return true;
 }
 
@@ -139,28 +84,59 @@ std::string FormatDouble(const char* format, double value) {
   return text;
 }
 
-bool ParseDoubleWord(std::string_view word, double* value) {
+std::size_t ScanDouble(std::string_view text, double* value) {
+  std::size_t sign = 0;
   bool negative = false;
-  if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
-    negative = word.front() == '-';
-    word.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    sign = 1;
   }
+  const std::string_view rest = text.substr(sign);
   // A second sign ("+-1", "--1") is not a number.
-  if (word.empty() || word.front() == '+' || word.front() == '-') return false;
+  if (rest.empty() || rest.front() == '+' || rest.front() == '-') return 0;
   double parsed = 0.0;
-  const char* end = word.data() + word.size();
-  const auto [ptr, ec] = std::from_chars(word.data(), end, parsed, std::chars_format::general);
-  if (ptr != end) return false;
+  const auto [ptr, ec] =
+      std::from_chars(rest.data(), rest.data() + rest.size(), parsed, std::chars_format::general);
   // Out of range: "%lf" gives the infinity or the zero of the overflow.
-  if (ec != std::errc() && ec != std::errc::result_out_of_range) return false;
+  if (ec != std::errc() && ec != std::errc::result_out_of_range) return 0;
+  const std::size_t length = static_cast<std::size_t>(ptr - rest.data());
   if (ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone then; the C locale's strtod gives it
     // (whatever locale the program runs in).
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    parsed = strtod_l(std::string(word).c_str(), nullptr, cLocale);
+    parsed = strtod_l(std::string(rest.substr(0, length)).c_str(), nullptr, cLocale);
   }
   *value = negative ? -parsed : parsed;
+  return sign + length;
+}
+
+bool ParseDoubleWord(std::string_view word, double* value) {
+  double parsed = 0.0;
+  if (word.empty() || ScanDouble(word, &parsed) != word.size()) return false;
+  *value = parsed;
   return true;
+}
+
+std::vector<TextWord> SplitNumberWords(const std::vector<TextWord>& words, std::size_t first) {
+  std::vector<TextWord> numbers;
+  for (std::size_t w = first; w < words.size(); ++w) {
+    const TextWord& word = words[w];
+    const std::size_t start = numbers.size();
+    std::string_view rest = word.text;
+    double value = 0.0;
+    while (!rest.empty()) {
+      const std::size_t length = ScanDouble(rest, &value);
+      if (length == 0) break;
+      numbers.push_back({rest.substr(0, length), word.line});
+      rest.remove_prefix(length);
+    }
+    if (!rest.empty()) {
+      // Not numbers through and through: the word stays whole, to be refused.
+      numbers.resize(start);
+      numbers.push_back(word);
+    }
+  }
+  return numbers;
 }
 
 bool ParseIntWord(std::string_view word, int* value, bool anyBase) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,16 +8,16 @@
 namespace karven {
 
 // Whole-file text input and output for the small text files of the workbench
-// (set file, point file).
+// (set file, point file), through SafeFile.
 //
-// WriteTextFileSafely writes content to a temporary file beside path and
-// renames it over path, so that a failed write leaves the previous file whole.
-// The new file takes the mode of the file it replaces (or the usual mode of a
-// new file); through a symbolic link the file it names is replaced. On failure
-// *message (when given) says why, naming the path.
-bool WriteTextFileSafely(const std::string& path, std::string_view content, std::string* message);
+// WriteTextFile writes content as the whole file at path by SafeFile::Write:
+// a failed write leaves the previous file whole. On failure *message (when
+// given) says why, naming the path.
+bool WriteTextFile(const std::string& path, std::string_view content, std::string* message);
 
-// Reads the whole file into *content. On failure *message says why.
+// Reads the whole file into *content, with one open (a FIFO is read once). A
+// file larger than SafeFile::kTextFileLimit is refused. On failure *message
+// says why, naming the path.
 bool ReadTextFile(const std::string& path, std::string* content, std::string* message);
 
 // The blank-separated words of a text with the line (from 1) each stands on:
@@ -33,9 +34,18 @@ std::vector<TextWord> SplitWords(std::string_view text);
 // be ",", and the files and texts of the workbench are read back with ".".
 std::string FormatDouble(const char* format, double value);
 
-// A whole word as "%lf" reads it: optional sign, decimal digits with fraction
-// and exponent, or inf/nan. A word with anything after the number is refused.
+// The number at the start of text as "%lf" reads it: optional sign, decimal
+// digits with fraction and exponent, or inf/nan. Returns the number of
+// characters read, 0 when text does not start with a number.
+std::size_t ScanDouble(std::string_view text, double* value);
+// A whole word as "%lf" reads it. A word with anything after the number is refused.
 bool ParseDoubleWord(std::string_view word, double* value);
+// The words from words[first] on, split where "%lf" ends a number: in
+// "0.0000-1234.5678", which a "%10s" cell of a value of ten characters or more
+// makes after its neighbour, the sign starts the second number. A word that is
+// not numbers through and through stays whole, so that it is refused as a word
+// that is not a number.
+std::vector<TextWord> SplitNumberWords(const std::vector<TextWord>& words, std::size_t first);
 // A whole word as an int: "%d" reads decimal; with anyBase "%i" also reads
 // 0x... as hexadecimal and a leading 0 as octal.
 bool ParseIntWord(std::string_view word, int* value, bool anyBase = false);

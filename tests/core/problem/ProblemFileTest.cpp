@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "problem/LibraryPolicy.h"
@@ -437,10 +438,16 @@ TEST_F(ProblemFileTest, FailedSaveReportsAndLeavesNoTemporary) {
   const fs::path occupied = dir / "occupied";
   fs::create_directory(occupied);
   fs::create_directory(occupied / "inside");
-  for (const std::string& path : {PathOf("no/such/dir/file"), occupied.string(), std::string()}) {
+  // The framework's message, then the reason on a line of its own.
+  const std::pair<std::string, const char*> cases[] = {
+      {PathOf("no/such/dir/file"), "Failed to save document.\nNo such file or directory."},
+      {occupied.string(), "Failed to save document.\nIt is a directory."},
+      {std::string(), "Failed to save document.\nNo file name given."},
+  };
+  for (const auto& [path, says] : cases) {
     std::string message;
     EXPECT_FALSE(SaveProblemFile(path, wb->problem, &message)) << path;
-    EXPECT_EQ(message, "Failed to save document.");
+    EXPECT_EQ(message, says);
   }
   EXPECT_TRUE(fs::is_directory(occupied / "inside"));
   int entries = 0;
