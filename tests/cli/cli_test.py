@@ -289,7 +289,7 @@ class ShowAndEval(ToolTest):
         put_text_record(file, OBJECTIVE_RECORDS, "/tmp/lib\x1b[2J.so", kind=0)
         _, out, _ = run("show", file, check=0)
         self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so (not loaded)")
-        _, _, err = run("solve", file, "--method", "direct", check=0)
+        _, _, err = run("solve", file, "--method", "direct", "--json", check=0)
         self.assertOneErrorLine(err, "library /tmp/lib\\x1b[2J.so not loaded")
 
     def test_eval_on_a_multicriteria_problem_uses_the_selected_objective(self):
@@ -488,7 +488,11 @@ class Library(ToolTest):
         # Untrusted: the run goes on with the slot undefined and one warning.
         code, out, err = run("solve", file, "--method", "direct")
         self.assertEqual((code, out), (0, "Function value =            0\n"))
-        self.assertOneErrorLine(err, "warning", SUMLIB, "--trust-libraries")
+        warning, reason = err.strip().split("\n")
+        self.assertIn(SUMLIB, warning)
+        self.assertIn("--trust-libraries", warning)
+        self.assertEqual(reason, "karven-cli solve: the final evaluation at the end point failed: "
+                                 "objective slot 0 holds a library that is not loaded")
         report, err = self.solve_json(file, "--method", "direct", "--trust-libraries")
         self.assertEqual(err, "")
         # x0 + 2 x1 + 3 x2 is least at the lower corner of the box, -72.
