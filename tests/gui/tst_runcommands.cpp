@@ -16,6 +16,8 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/SimpleIll.h"
+#include "display/EditCell.h"
+#include "display/ParTab.h"
 #include "bm/RandomSource.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
@@ -82,6 +84,7 @@ class tst_RunCommands : public QObject {
   void progressWindowDuringARunAndCancelStopsIt();
   void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods_data();
   void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods();
+  void threeRunsAfterStartingWithAFileKeepThreeWholePoints();
   void closingDuringARunAsksAndStaysOpen();
   void quitDuringARunIsTakenAndTheRunGoesOn();
   void pumpWithAStopRequestedDispatchesNothing();
@@ -343,6 +346,72 @@ void tst_RunCommands::multicriteriaRunShowsTheConvolutionOnlyForConstrainedMetho
   QCOMPARE(f.app->GetWorkbench().paretoSet.GetPointCount(), pointsBefore + 1);
   QCOMPARE(f.prompter.boxes.size(), 1);
   QCOMPARE(f.prompter.boxes.front().caption, QStringLiteral("Function"));
+}
+
+// Started with a file, the program has made no new document: the Pareto set
+// takes the problem's sizes, and three runs under three weightings leave three
+// points whose variables are the runs' end points; "Recount" in File > "Set"
+// gives their objective values.
+void tst_RunCommands::threeRunsAfterStartingWithAFileKeepThreeWholePoints() {
+  AppFixture f({QStringLiteral(KARVEN_EXAMPLES_DIR "/two-objectives.karven")});
+  Workbench& wb = f.app->GetWorkbench();
+  const ParetoSet& set = wb.paretoSet;
+  QCOMPARE(set.GetPointCount(), 0);
+  QCOMPARE(set.GetVariableCount(), 2);
+  QCOMPARE(set.GetObjectiveCount(), 2);
+  QCOMPARE(set.GetConstraintCount(), 0);
+
+  struct Weighting {
+    int command;
+    double w0, w1;
+  };
+  const Weighting runs[] = {{kDirectSearch, 1.0, 0.0},
+                            {kPenaltyFunctions, 0.5, 0.5},
+                            {kLagrangeFunctions, 0.0, 1.0}};
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  for (const Weighting& run : runs) {
+    wb.problem.convolutionMultipliers[0] = run.w0;
+    wb.problem.convolutionMultipliers[1] = run.w1;
+    f.app->Frame().Action(run.command)->trigger();
+  }
+  QCOMPARE(finished.count(), 3);
+  QCOMPARE(set.GetPointCount(), 3);
+  QCOMPARE(set.GetVariableCount(), 2);
+  std::vector<std::vector<double>> ends;
+  for (int p = 0; p < 3; ++p) {
+    const RunReport report = finished.at(p).at(0).value<RunReport>();
+    QVERIFY(report.paretoPointAdded);
+    ends.push_back(report.point);
+    QCOMPARE(set.GetVariable(0, p), report.point[0]);
+    QCOMPARE(set.GetVariable(1, p), report.point[1]);
+  }
+  // The three weightings reach three different compromises: (0, 0), the
+  // middle (0.5, 0.5) and (1, 1).
+  QVERIFY(std::abs(ends[0][0]) < 0.05 && std::abs(ends[2][0] - 1.0) < 0.05);
+  QVERIFY(std::abs(ends[1][0] - 0.5) < 0.05);
+
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* table = qobject_cast<ParTab*>(QApplication::activeModalWidget());
+    QVERIFY(table != nullptr);
+    seen = true;
+    QTest::mouseClick(table->Button(ParTab::kRecount), Qt::LeftButton);
+    QCOMPARE(table->Cell(0, 0)->text(), QStringLiteral("x0"));
+    QCOMPARE(table->Cell(3, 0)->text(), QStringLiteral("f1"));
+    for (int p = 0; p < 3; ++p) {
+      const double x0 = ends[p][0], x1 = ends[p][1];
+      const double f0 = x0 * x0 + x1 * x1;
+      const double f1 = (x0 - 1) * (x0 - 1) + (x1 - 1) * (x1 - 1);
+      const double expected[] = {x0, x1, f0, f1};
+      for (int col = 0; col < 4; ++col) {
+        QCOMPARE(table->Cell(col, p + 1)->text(),
+                 QString::asprintf("%6.4lf", expected[col]));
+      }
+    }
+    QTest::mouseClick(table->Button(ParTab::kOk), Qt::LeftButton);
+  });
+  f.app->Frame().Action(kSet)->trigger();
+  QVERIFY(seen);
 }
 
 void tst_RunCommands::closingDuringARunAsksAndStaysOpen() {
