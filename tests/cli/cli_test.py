@@ -540,6 +540,28 @@ class Interrupt(ToolTest):
         self.assertGreater(report["evaluations"], 10)
         self.assertIn("stopped", err)
 
+    def test_ctrl_c_ends_a_covering_run_at_the_next_box(self):
+        # The whole covering takes over 1200 evaluations of 10 ms each (1000
+        # boxes and the local searches from new records); stopped after 0.3 s
+        # (at most 30 evaluations) it ends at the next box with the record so far.
+        file = self.slow_problem()
+        process = subprocess.Popen([TOOL, "solve", file, "--method", "covering",
+                                    "--trust-libraries", "--json"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)
+        self.assertIsNone(process.poll(), "the run ended before it could be stopped")
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, err)
+        report = json.loads(out)
+        self.assertTrue(report["stopped"])
+        self.assertEqual(report["status"], 7)
+        self.assertEqual(report["statusText"], "stopped by the user")
+        self.assertLess(report["evaluations"], 40)
+        x0, x1 = report["point"]
+        self.assertAlmostEqual(report["value"], (x0 - 1) ** 2 + (x1 - 2) ** 2, places=12)
+        self.assertIn("stopped", err)
+
     def test_progress_line_on_a_terminal_is_cleared_at_the_end(self):
         import pty
         file = self.slow_problem()

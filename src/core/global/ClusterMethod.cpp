@@ -46,6 +46,10 @@ int ClusterMethod::LocalResult(int returned) const {
   return local_->EndStatus(returned);
 }
 
+bool ClusterMethod::Stopped() const {
+  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
+}
+
 void ClusterMethod::Release() {
   local_.reset();
   store_.Free();
@@ -152,8 +156,15 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
     }
     EvaluateVector(point_.data(), vector_.data());
     store_.Store(s, point_.data(), vector_.data(), Penalised(vector_.data()));
+    // A stop while sampling keeps the samples drawn so far.
+    if (Stopped()) {
+      store_.KeepFirst(s + 1);
+      break;
+    }
   }
 
+  // After a stop no further local search starts (the one that saw it has ended
+  // at once), and the best point stored so far is the result.
   double best = store_.Value(store_.Best());
   double previous = best;
   do {
@@ -167,19 +178,19 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
         store_.Count() > 1 ? std::ldexp(store_.MeanDistance(), -outerIterations) : 0.0;
     store_.MarkCentres(critical);
     store_.KeepCentres();
-    for (int s = 0; s < store_.Count(); ++s) LocalSearchFrom(s, true);
+    for (int s = 0; s < store_.Count() && !Stopped(); ++s) LocalSearchFrom(s, true);
     ++iterations;
     best = store_.Value(store_.Best());
-  } while (previous - best > accuracy && iterations < maxIterations);
+  } while (!Stopped() && previous - best > accuracy && iterations < maxIterations);
   iterationCounter = iterations;
 
-  finalPointCount = store_.Count();
-  for (int s = 0; s < store_.Count(); ++s) LocalSearchFrom(s, false);
+  finalPointCount = Stopped() ? 0 : store_.Count();
+  for (int s = 0; s < finalPointCount && !Stopped(); ++s) LocalSearchFrom(s, false);
 
   const int winner = store_.Best();
   std::copy(store_.Coordinates(winner), store_.Coordinates(winner) + n, x);
 
-  const int result = lastLocalStatus_;
+  const int result = Stopped() ? kStopped : lastLocalStatus_;
   Release();
   status = result;
   return status;

@@ -25,14 +25,16 @@ class Workbench;
 //
 // The local search is the penalty method or the modified Lagrange method, as
 // "NLP method for global optimization" says; its evaluator is the cluster's.
-// The method does not watch the stop flag itself: after a stop every local
-// search ends at its first evaluation, and the run winds down on its own.
+// A stop (the evaluator's status 1) ends the run once the sample or the local
+// search that saw it has ended: the result is the best point stored so far,
+// with status kStopped.
 class ClusterMethod : public LineSearch {
  public:
   enum Status {
     // Any other value is the status of the last local search (the penalty or
     // Lagrange method's code; a normal end of either reads as 0, a stop as 1).
-    kNoMemory = 1,      // the point store or the local search could not be allocated
+    kNoMemory = 1,      // the point store or the local search could not be allocated ...
+    kStopped = 1,       // ... or the user stopped the run
     kNoSeeds = 20,      // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
     kNoEvaluator = 21,  // Run was called without an evaluator: nothing evaluated, x unchanged
     kBadSizes = 22,     // n, m or a out of range (0 <= n <= 100, 0 <= a <= m <= 100): likewise
@@ -78,6 +80,8 @@ class ClusterMethod : public LineSearch {
   // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
   // otherwise its iteration limit, 8).
   int LocalResult(int returned) const;
+  // The evaluator has seen the stop button (its status 1, which stays).
+  bool Stopped() const;
 
   Workbench& workbench_;
   RandomSource& random_;

@@ -28,6 +28,8 @@ const char* CoveringMethod::StatusText(int code) {
       return "a Lipschitz constant is negative or not a number";
     case kNoEvaluator:
       return "no evaluator was given to the run";
+    case kStopped:
+      return "stopped by the user";
     default:
       return "unknown status";
   }
@@ -49,6 +51,10 @@ void CoveringMethod::EvaluateVector(const double* point, double* out) {
 
 int CoveringMethod::LocalResult(int returned) const {
   return local_->EndStatus(returned);
+}
+
+bool CoveringMethod::Stopped() const {
+  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
 }
 
 void CoveringMethod::Release() {
@@ -202,6 +208,9 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   int level = 0;  // u
   bool depthLimit = false;
   for (;;) {
+    // A stop seen by any evaluation so far (the first local search's included)
+    // ends the search before the next box.
+    if (Stopped()) break;
     for (int j = 0; j < n; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
     ++boxCount;
     deepestLevel = std::max(deepestLevel, level);
@@ -258,6 +267,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   int result = haveRecord_ ? kCovered : kNoFeasiblePoint;
   if (boxCount == maxBoxes) result = kBoxLimit;
   if (depthLimit) result = kDepthLimit;
+  if (Stopped()) result = kStopped;
 
   std::copy(bestPoint_.begin(), bestPoint_.end(), x);
   EvaluateVector(x, vectorOut);

@@ -25,8 +25,8 @@ class Workbench;
 // rho0/3^k) lie inside the ball. A feasible centre better than the record
 // becomes the record and starts a constrained local search.
 //
-// The method does not watch the stop flag itself: after a stop every local
-// search ends at once and the subdivision runs on to its own end.
+// A stop (the evaluator's status 1) ends the search before the next box: the
+// result is the record found so far, with status kStopped.
 class CoveringMethod : public LineSearch {
  public:
   enum Status {
@@ -39,6 +39,7 @@ class CoveringMethod : public LineSearch {
     kNoFeasiblePoint = 4,  // covered, but no eps-feasible centre and no trusted first search
     kBadConstant = 5,      // a Lipschitz constant of the problem is negative or NaN
     kNoEvaluator = 6,      // Run was called without an evaluator
+    kStopped = 7,          // the user stopped the run: the record found before the next box
   };
   static const char* StatusText(int code);
 
@@ -79,6 +80,8 @@ class CoveringMethod : public LineSearch {
   // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
   // otherwise its iteration limit, 8).
   int LocalResult(int returned) const;
+  // The evaluator has seen the stop button (its status 1, which stays).
+  bool Stopped() const;
 
   Workbench& workbench_;
   RandomSource& random_;

@@ -79,6 +79,9 @@ bool ParetoSet::AppendPoint(const double* x, int k) {
   if (GetPointCount() >= kCapacity) return false;
   std::unique_ptr<Point> point(new (std::nothrow) Point);
   if (!point) return false;
+  // A point with more variables than the set (a set still without sizes, or
+  // one loaded for a smaller problem) widens the set instead of losing values.
+  if (x && k > n_ && !Resize(k, q_, m_, a_)) return false;
   if (x) {
     point->fill(0.0);
     const int count = std::min({k, n_, kPointWidth});

@@ -74,6 +74,7 @@ constexpr StatusEntry kCoveringTexts[] = {
     {4, "the whole box was covered but no feasible point was found"},
     {5, "a Lipschitz constant is negative or not a number"},
     {6, "no evaluator was given to the run: nothing was evaluated"},
+    {7, "stopped by the user"},
 };
 
 template <size_t N>

@@ -14,6 +14,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <clocale>
+#include <string>
 #include <cstdio>
 
 #include "app/CKARVENDoc.h"
@@ -23,6 +24,7 @@
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
 #include "platform/FileChooser.h"
+#include "multi/ParetoActions.h"
 #include "platform/Prompter.h"
 #include "run/Workbench.h"
 
@@ -194,6 +196,12 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     doc_->NewDocument();
   } else if (!doc_->OpenDocumentFile(files.front())) {
     return 1;  // the reason has been shown
+  } else {
+    // No new document has given the Pareto set its sizes: the empty set takes
+    // the problem's, so that the points of the first runs show in its table
+    // with the problem's columns. (Sizes that do not fit leave it as it is.)
+    std::string message;
+    ParetoActions::Convert(*workbench_, &message);
   }
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);

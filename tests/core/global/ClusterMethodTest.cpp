@@ -79,13 +79,6 @@ Outcome RunCluster(Workbench& wb, std::uint32_t seed, int stopAt = 0) {
   return out;
 }
 
-void ExpectInBox(const Workbench& wb, const std::vector<double>& x) {
-  for (std::size_t j = 0; j < x.size(); ++j) {
-    EXPECT_GE(x[j], wb.problem.lowerBounds[j]) << j;
-    EXPECT_LE(x[j], wb.problem.upperBounds[j]) << j;
-  }
-}
-
 class ClusterMethodTest : public ::testing::Test {
  protected:
   std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
@@ -159,7 +152,7 @@ TEST_F(ClusterMethodTest, OneSeedIsItsOwnCentreInEveryIteration) {
   EXPECT_GE(out.outerIterations, 1);
   EXPECT_EQ(out.localSearches, out.outerIterations + 1);
   EXPECT_EQ(out.finalPoints, 1);
-  ExpectInBox(*wb, out.x);
+  test::ExpectInBox(*wb, out.x);
 }
 
 TEST_F(ClusterMethodTest, SamplesWithinTheMergeDistanceReduceToOnePoint) {
@@ -184,16 +177,45 @@ TEST_F(ClusterMethodTest, AtMostTwoIterationsAllowedMakesExactlyOneOuterIteratio
   }
 }
 
-TEST_F(ClusterMethodTest, AStopDuringSamplingStillFinishesTheSamplesAndEndsAfterOneIteration) {
+TEST_F(ClusterMethodTest, AStopWhileSamplingEndsTheRunWithTheBestSampleSoFar) {
   test::Define(*wb, kCamel);
   const Outcome out = RunCluster(*wb, 9, /*stopAt=*/10);
-  EXPECT_EQ(out.status, PenaltyMethod::kStopped);
-  EXPECT_EQ(out.samples.size(), 40u);
-  EXPECT_EQ(out.outerIterations, 1);
-  // Every local search ends at its first evaluation; the cluster evaluates once
-  // more after each.
-  EXPECT_EQ(out.evaluations, 40 + 2LL * out.localSearches);
-  ExpectInBox(*wb, out.x);
+  EXPECT_EQ(out.status, ClusterMethod::kStopped);
+  ASSERT_EQ(out.samples.size(), 10u);  // the sample that saw the stop is the last
+  EXPECT_EQ(out.evaluations, 10);
+  EXPECT_EQ(out.localSearches, 0);
+  EXPECT_EQ(out.finalPoints, 0);
+  // No constraints: the best sample is the one of least f.
+  std::vector<double> best = out.samples.front();
+  for (const std::vector<double>& sample : out.samples) {
+    if (test::ObjectiveAt(*wb, sample) < test::ObjectiveAt(*wb, best)) best = sample;
+  }
+  EXPECT_EQ(out.x, best);
+}
+
+TEST_F(ClusterMethodTest, AStopInALocalSearchEndsTheRunWhenThatSearchEnds) {
+  // 40 samples, then the local searches. A stop at any of their evaluations
+  // ends the search that saw it within two more (its inner method's last and
+  // its next problem vector); the cluster evaluates that search's end point and
+  // ends, with no further search.
+  test::Define(*wb, kCamel);
+  for (int localMethod : {0, 1}) {  // Lagrange, penalty
+    wb->settings.globalLocalMethod = localMethod;
+    const Outcome whole = RunCluster(*wb, 9);
+    ASSERT_EQ(whole.status, 0);
+    for (int after : {1, 2, 5, 20, 60, 150, 400}) {
+      const int stopAt = 40 + after;
+      ASSERT_LT(stopAt + 3, whole.evaluations);  // the stop comes well before the end
+      const Outcome out = RunCluster(*wb, 9, stopAt);
+      SCOPED_TRACE(testing::Message() << "local method " << localMethod << ", stop " << stopAt);
+      EXPECT_EQ(out.status, ClusterMethod::kStopped);
+      EXPECT_EQ(out.samples.size(), 40u);
+      EXPECT_LE(out.evaluations, stopAt + 3);
+      EXPECT_LT(out.localSearches, whole.localSearches);
+      EXPECT_EQ(out.finalPoints, 0);
+      test::ExpectInBox(*wb, out.x);
+    }
+  }
 }
 
 TEST_F(ClusterMethodTest, AnInvertedBoxStillSamplesAndReturnsTheBestSampleByPenalisedValue) {
@@ -390,7 +412,7 @@ TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalS
         wb->settings.globalLocalMethod = local;
         ASSERT_EQ(wb->problem.accuracy, 0.01);
         const Outcome out = RunCluster(*wb, seed);
-        ExpectInBox(*wb, out.x);
+        test::ExpectInBox(*wb, out.x);
         EXPECT_TRUE(out.status == 0 || out.status == PenaltyMethod::kIterationLimit)
             << problem->name << " seed " << seed << " status " << out.status;
         if (out.value - problem->minimum <= kFoundTolerance) ++found;

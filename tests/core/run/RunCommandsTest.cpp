@@ -275,12 +275,19 @@ TEST_F(RunCommandsTest, StopEndsTheRunWithAReportedPoint) {
   pump.stopAt = 1;  // the pump is paced: only its first call is sure to come at once
   wb->monitor.SetPump(&pump);
   wb->monitor.stopRequested = 1;  // left from an earlier run: cleared at the start
-  for (RunMethod method : {RunMethod::kDirectSearch, RunMethod::kPenalty}) {
+  // Every method ends within a few evaluations of the stop: the global ones
+  // too, which neither sample nor cover the rest of the box after it.
+  wb->settings.globalMaxIterations = 0;  // a covering of the box without limit
+  for (int k = 0; k < kRunMethodCount; ++k) {
+    const RunMethod method = RunMethod(k);
     pump.calls = 0;
     problem().currentPoint.fill(0.0);
     const RunReport report = Run(method);
     EXPECT_TRUE(report.stopped) << RunMethodName(method);
-    EXPECT_EQ(report.status, 1) << RunMethodName(method);
+    EXPECT_EQ(report.status, method == RunMethod::kCovering ? CoveringMethod::kStopped : 1)
+        << RunMethodName(method);
+    EXPECT_NE(report.StatusText().find("stopped by the user"), std::string::npos)
+        << report.StatusText();
     EXPECT_EQ(report.point.size(), 2u);
     char expected[64];
     std::snprintf(expected, sizeof expected, "Function value = %12.6lg", report.value);
@@ -379,6 +386,7 @@ TEST(RunReportStatusText, EveryDeclaredCodeHasItsOwnText) {
       {RunMethod::kCovering, CoveringMethod::kNoFeasiblePoint},
       {RunMethod::kCovering, CoveringMethod::kBadConstant},
       {RunMethod::kCovering, CoveringMethod::kNoEvaluator},
+      {RunMethod::kCovering, CoveringMethod::kStopped},
   };
   for (const Case& c : cases) {
     const std::string text = StatusText(c.method, c.code);
