@@ -46,7 +46,7 @@ void AssignSlotText(FunctionSlot& slot, const std::string& option, const std::st
     return;
   }
   if (!slot.AssignText(text))
-    InputError(option + ": '" + text + "': " + slot.interpreter.ErrorText());
+    InputError(option + ": '" + text + "': " + slot.interpreter.ErrorMessage());
 }
 
 // The model's invariants, checked once every option has been applied so that

@@ -66,7 +66,8 @@ std::vector<FailedText> FindFailedTexts(const std::string& path) {
       if (text.empty()) continue;
       interpreter.SetText(text);
       if (interpreter.Compile()) continue;
-      failed.push_back({group.option, group.name, k, std::string(text), interpreter.ErrorText()});
+      failed.push_back(
+          {group.option, group.name, k, std::string(text), interpreter.ErrorMessage()});
     }
   }
   return failed;

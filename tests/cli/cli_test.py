@@ -183,7 +183,8 @@ class Define(ToolTest):
         file = self.rosenbrock()
         before = read_bytes(file)
         cases = [
-            (("--objective", "1=(x0)=ln("), "Syntax error"),
+            (("--objective", "1=(x0)=ln("), "Syntax error at the end of the text"),
+            (("--objective", "1=(x0)=x0+*2"), "Syntax error at character 9 (\"*2\")"),
             (("--variables", "101"), "between 1 and 100"),
             (("--variables", "0"), "between 1 and 100"),
             (("--objectives", "11"), "between 0 and 10"),
@@ -194,7 +195,8 @@ class Define(ToolTest):
             (("--active", "0,12"), "between 0 and 9"),
             (("--library", "0=/no/such/library.so"), "could not be loaded"),
             # The message stays one line, whatever the text holds.
-            (("--objective", "1=(x0)=x0\n+1"), "'(x0)=x0\\x0a+1': Syntax error"),
+            (("--objective", "1=(x0)=x0\n+1"),
+             "'(x0)=x0\\x0a+1': Syntax error at character 8 (\"\\x0a+1\")"),
             # A good option before the refused one is not kept either.
             (("--accuracy", "0.5", "--variables", "500"), "between 1 and 100"),
         ]
