@@ -134,7 +134,7 @@ void AssignSlotText(FunctionSlot& slot, const std::string& option, const std::st
     return;
   }
   if (!slot.AssignText(text))
-    InputError(option + ": '" + text + "': " + slot.interpreter.ErrorText());
+    InputError(option + ": '" + text + "': " + slot.interpreter.ErrorMessage());
 }
 
 }  // namespace

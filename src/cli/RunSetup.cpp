@@ -7,7 +7,9 @@
 
 #include "CliSupport.h"
 #include "Options.h"
+#include "global/LipschitzEstimate.h"
 #include "run/PointFile.h"
+#include "run/TextFile.h"
 #include "run/Workbench.h"
 
 namespace karven::cli {
@@ -54,6 +56,10 @@ bool RunSetup::TakeOption(const GivenOption& given) {
       UsageError("--set: expected NAME=VALUE, got '" + value + "'");
     settings.push_back(value);
   } else if (option == "--lipschitz") {
+    if (value == "auto") {
+      lipschitzAuto = true;
+      return true;
+    }
     lipschitz.push_back(ParseLipschitz(option, value));
   } else if (option == "--seed") {
     if (!ParseUnsigned32(value, &seed))
@@ -86,14 +92,7 @@ void RunSetup::Apply(Workbench& workbench) const {
     if (status == MethodSettings::kUnknownField) UsageError("--set " + assignment + ": " + prompt);
     if (status != MethodSettings::kSetOk) InputError("--set " + assignment + ": " + prompt);
   }
-  const int m = problem.constraintCount;
-  for (const auto& [index, value] : lipschitz) {
-    // Entries 0 ... m-1 belong to the constraints, entry m to the objective.
-    if (index < 0 || index > m || index >= kFunctionConstantCount)
-      InputError("--lipschitz " + std::to_string(index) + ": the problem has constants 0 ... " +
-                 std::to_string(m));
-    problem.functionConstants[index] = value;
-  }
+  ApplyLipschitz(workbench, true);
   const int n = problem.variableCount;
   if (haveStart) {
     if (static_cast<int>(start.size()) != n)
@@ -124,6 +123,35 @@ void RunSetup::Apply(Workbench& workbench) const {
                    "karven-cli: warning: %s holds %d of the %d variables; the others "
                    "start at 0\n",
                    startFile.c_str(), read, n);
+  }
+}
+
+void RunSetup::ApplyLipschitz(Workbench& workbench, bool note) const {
+  Problem& problem = workbench.problem;
+  if (lipschitzAuto) {
+    const LipschitzEstimate estimate = LipschitzEstimate::Run(problem);
+    estimate.ApplyTo(problem);
+    if (note) {
+      // "0=2.5, 2=10 (twice ...); 1=1 kept (no slope found)"
+      std::string estimated, kept;
+      for (int i = 0; i < static_cast<int>(estimate.results.size()); ++i) {
+        std::string& list = estimate.Estimated(i) ? estimated : kept;
+        list += (list.empty() ? "" : ", ") + std::to_string(i) + "=" +
+                FormatDouble("%.6g", problem.functionConstants[i]);
+      }
+      std::string line;
+      if (!estimated.empty()) line = estimated + " (twice the largest slope found over the box)";
+      if (!kept.empty()) line += (line.empty() ? "" : "; ") + kept + " kept (no slope found)";
+      std::fprintf(stderr, "karven-cli: --lipschitz auto: %s\n", line.c_str());
+    }
+  }
+  const int m = problem.constraintCount;
+  for (const auto& [index, value] : lipschitz) {
+    // Entries 0 ... m-1 belong to the constraints, entry m to the objective.
+    if (index < 0 || index > m || index >= kFunctionConstantCount)
+      InputError("--lipschitz " + std::to_string(index) + ": the problem has constants 0 ... " +
+                 std::to_string(m));
+    problem.functionConstants[index] = value;
   }
 }
 

@@ -163,6 +163,7 @@ int SweepCommand(std::vector<std::string> argv) {
       }
       const Weights& w = all[i];
       for (int k = 0; k < q; ++k) problem.convolutionMultipliers[k] = w[k];
+      if (setup.lipschitzAuto) setup.ApplyLipschitz(*workbench, false);  // of this convolution
       std::copy(start.begin(), start.end(), problem.currentPoint.begin());
       // Each run has its own seed, derived from the weight vector's place in
       // the whole sweep, so that the parts of a shared sweep repeat its runs.

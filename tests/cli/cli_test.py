@@ -183,7 +183,8 @@ class Define(ToolTest):
         file = self.rosenbrock()
         before = read_bytes(file)
         cases = [
-            (("--objective", "1=(x0)=ln("), "Syntax error"),
+            (("--objective", "1=(x0)=ln("), "Syntax error at the end of the text"),
+            (("--objective", "1=(x0)=x0+*2"), "Syntax error at character 9 (\"*2\")"),
             (("--variables", "101"), "between 1 and 100"),
             (("--variables", "0"), "between 1 and 100"),
             (("--objectives", "11"), "between 0 and 10"),
@@ -194,7 +195,8 @@ class Define(ToolTest):
             (("--active", "0,12"), "between 0 and 9"),
             (("--library", "0=/no/such/library.so"), "could not be loaded"),
             # The message stays one line, whatever the text holds.
-            (("--objective", "1=(x0)=x0\n+1"), "'(x0)=x0\\x0a+1': Syntax error"),
+            (("--objective", "1=(x0)=x0\n+1"),
+             "'(x0)=x0\\x0a+1': Syntax error at character 8 (\"\\x0a+1\")"),
             # A good option before the refused one is not kept either.
             (("--accuracy", "0.5", "--variables", "500"), "between 1 and 100"),
         ]
@@ -463,6 +465,35 @@ class Solve(ToolTest):
             self.assertEqual((code, out), (2, ""), args)
             self.assertOneErrorLine(err, fragment)
         self.assertEqual(read_bytes(file), before)
+
+    def test_lipschitz_auto_lets_the_covering_find_the_global_minimum(self):
+        # A cosine bowl whose slopes reach 6.09: with the constant 1.0 the
+        # covering discards the box of the global minimum -2 at (2, 2) and
+        # ends at a local one.
+        file = self.path("bowl.kvn")
+        run("define", file, "--variables", "2", "--objective",
+            "0=(x0,x1)=0.05*(sqr(x0-2)+sqr(x1-2))-cos(3*(x0-2))-cos(3*(x1-2))", check=0)
+        unlimited = ("--method", "covering", "--set", "globalMaxIterations=0")
+        default, err = self.solve_json(file, *unlimited)
+        self.assertEqual((default["status"], err), (0, ""))
+        self.assertGreater(default["value"], -1.9)
+        estimated, err = self.solve_json(file, *unlimited, "--lipschitz", "auto")
+        self.assertEqual(estimated["status"], 0)
+        self.assertAlmostEqual(estimated["value"], -2.0, delta=1e-6)
+        self.assertOneErrorLine(err, "--lipschitz auto: 0=",
+                                "(twice the largest slope found over the box)")
+        constant = float(err.split("0=")[1].split(" ")[0])
+        # Twice a slope the samples found: not above twice the largest one.
+        self.assertGreater(constant, 2 * 5.5)
+        self.assertLess(constant, 2 * 6.1)
+        # A constant given as well wins over the estimate, in any order.
+        given, _ = self.solve_json(file, *unlimited, "--lipschitz", "0=1", "--lipschitz", "auto")
+        self.assertEqual(given["point"], default["point"])
+        # A function without slope keeps its constant, and the note says so.
+        flat = self.path("flat.kvn")
+        run("define", flat, "--variables", "2", "--objective", "0=(x0,x1)=3", check=0)
+        _, err = self.solve_json(flat, "--method", "covering", "--lipschitz", "auto")
+        self.assertOneErrorLine(err, "--lipschitz auto: 0=1 kept (no slope found)")
 
     def test_constrained_problem(self):
         file = self.path("c.kvn")

@@ -56,6 +56,13 @@ double SolutionRows::Value(int t, const double* working, const double* resultVec
   return 0.0;
 }
 
+bool SolutionRows::Multiplier(int t, const double* multipliers, double* value) const {
+  const Kind kind = KindOf(t);
+  if (kind != Kind::kEquality && kind != Kind::kInequality) return false;
+  *value = multipliers[t - n_];
+  return true;
+}
+
 std::string SolutionRows::ValueText(double value) { return FormatDouble("%.15g", value); }
 
 bool SolutionRows::ParseField(std::string_view text, double* value) {

@@ -137,7 +137,7 @@ void ApplySlot(const SlotRecord& record, FunctionSlot& slot, bool mayLoadLibrari
     }
   } else if (!slot.AssignText(record.text)) {
     if (!record.text.empty())
-      failed.push_back({group, k, record.text, slot.interpreter.ErrorText()});
+      failed.push_back({group, k, record.text, slot.interpreter.ErrorMessage()});
     slot.Empty();  // no earlier compiled form stays in use
   }
   slot.active = record.active != 0 ? 1 : 0;
