@@ -21,6 +21,8 @@ const char* DirectSearch::StatusText(int code) {
       return "stopped by the user, or no memory for the work vectors";
     case kEvaluationError:
       return "function evaluation error, or an upper bound below its lower bound";
+    case kStepOverflow:
+      return "a step grew beyond the largest number (step decrement multiplier above 1)";
     case kNoVariables:
       return "no variables";
     default:
@@ -195,14 +197,24 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
         if (h_[i] > hmin) allAtSmallest = false;
       }
       const double decrement = settings.dsStepDecrement;
+      bool finite = true;
       for (int i = 0; i < n; ++i) {
         h_[i] *= decrement;
         if (h_[i] < hmin) h_[i] = hmin;
+        if (!std::isfinite(h_[i])) finite = false;
       }
       // The mean step is taken before the reduction. When every step already sat
       // at hmin the next exploration would repeat this one exactly, so the run
       // ends too (the mean-step test alone never holds for an accuracy <= 0).
       stop = std::fabs(sigma / n) < eps || allAtSmallest;
+      // A multiplier above 1 can make the steps grow until one overflows (or
+      // an infinite step times 0 is not a number): no test could end the run
+      // then, and every trial would land on a bound. The search ends at its
+      // base point with a status of its own.
+      if (!finite) {
+        stop = true;
+        status = kStepOverflow;
+      }
     }
     if (stop) {
       for (int i = 0; i < n; ++i) x[i] = xb_[i];

@@ -21,6 +21,7 @@ class DirectSearch : public LineSearch {
     kAllocationFailed = 1,  // the work vectors could not be allocated (object status stays 0)
     kEvaluationError = 2,   // a function evaluation reported an error
     kBadBox = 2,            // an upper bound below its lower bound (object status stays 0)
+    kStepOverflow = 4,      // a reduction left a step that is not a finite number
     kNoVariables = 13,      // n < 1: refused before any evaluation
   };
   static const char* StatusText(int code);

@@ -34,6 +34,7 @@ constexpr StatusEntry kDirectSearchTexts[] = {
     {0, "converged or reached the iteration limit"},
     {1, "stopped by the user, or no memory for the work vectors"},
     {2, "a function evaluation failed, or an upper bound is below its lower bound"},
+    {4, "a step grew beyond the largest number"},
     {13, "no variables"},
 };
 constexpr StatusEntry kPenaltyTexts[] = {
