@@ -13,22 +13,20 @@ constexpr double kMarginFraction = 0.001;  // of a side of the box
 
 }  // namespace
 
-const char* DirectSearch::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "normal end: steps below the accuracy or iteration limit reached";
-    case kStopped:
-      return "stopped by the user, or no memory for the work vectors";
-    case kEvaluationError:
-      return "function evaluation error, or an upper bound below its lower bound";
-    case kStepOverflow:
-      return "a step grew beyond the largest number (step decrement multiplier above 1)";
-    case kNoVariables:
-      return "no variables";
-    default:
-      return "unknown status";
-  }
-}
+constexpr StatusEntry kDirectSearchTexts[] = {
+    {DirectSearch::kOk, "normal end: steps below the accuracy or iteration limit reached"},
+    {DirectSearch::kStopped,  // = kAllocationFailed
+     "stopped by the user, or no memory for the work vectors"},
+    {DirectSearch::kEvaluationError,  // = kBadBox
+     "a function evaluation failed, or an upper bound is below its lower bound"},
+    {DirectSearch::kStepOverflow,
+     "a step grew beyond the largest number (step decrement multiplier far above 1)"},
+    {DirectSearch::kNoVariables, "no variables"},
+};
+
+StatusTable DirectSearch::StatusTexts() { return kDirectSearchTexts; }
+
+const char* DirectSearch::StatusText(int code) { return StatusTextIn(kDirectSearchTexts, code); }
 
 DirectSearch::DirectSearch(const MethodSettings& settings) : settings(settings) {}
 

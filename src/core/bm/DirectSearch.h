@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 
 namespace karven {
 
@@ -24,6 +25,8 @@ class DirectSearch : public LineSearch {
     kStepOverflow = 4,      // a reduction left a step that is not a finite number
     kNoVariables = 13,      // n < 1: refused before any evaluation
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads "Initial step" at each run and "Step decrement multiplier" at each

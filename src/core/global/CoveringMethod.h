@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 #include "global/TernaryOdometer.h"
 
 namespace karven {
@@ -40,6 +41,8 @@ class CoveringMethod : public LineSearch {
     kBadConstant = 5,      // a Lipschitz constant of the problem is negative or NaN
     kNoEvaluator = 6,      // Run was called without an evaluator
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads the global settings from workbench.settings when Run starts; random

@@ -48,10 +48,10 @@ std::vector<std::string> ExtremeTexts(const MethodSettings::Field& field) {
   if (field.ranged) return {std::to_string(field.min), std::to_string(field.max)};
   if (field.type == MethodSettings::Type::Double) return {"-1e300", "1e-300", "1e300"};
   const bool small = field.type == MethodSettings::Type::Int16;
-  const long long lo = small ? std::numeric_limits<std::int16_t>::min()
-                             : std::numeric_limits<int>::min();
-  const long long hi = small ? std::numeric_limits<std::int16_t>::max()
-                             : std::numeric_limits<int>::max();
+  const long long lo =
+      small ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<int>::min();
+  const long long hi =
+      small ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<int>::max();
   return {std::to_string(lo), std::to_string(hi)};
 }
 
@@ -63,8 +63,8 @@ struct Combination {
 
 std::vector<Combination> Combinations() {
   std::vector<Combination> all;
-  for (RunMethod method : {RunMethod::kPowell, RunMethod::kConjugateGradients,
-                           RunMethod::kDirectSearch})
+  for (RunMethod method :
+       {RunMethod::kPowell, RunMethod::kConjugateGradients, RunMethod::kDirectSearch})
     all.push_back({method, -1, -1});
   for (int inner = 0; inner < 3; ++inner) {
     all.push_back({RunMethod::kPenalty, inner, -1});
