@@ -507,6 +507,26 @@ class Solve(ToolTest):
             self.assertEqual(len(report["multipliers"]), 1)
             self.assertAlmostEqual(report["resultVector"][0], 1 - x0 - x1, delta=1e-12)
 
+    def test_status_texts_are_the_methods_own(self):
+        file = self.rosenbrock()
+        apart = self.path("apart.kvn")
+        run("define", apart, "--variables", "2", "--constraints", "1", "--objective",
+            "0=(x0,x1)=x0-2*x1", "--inequality", "0=(x0,x1)=x0+x1-1", "--box", "1:2", check=0)
+        cases = [
+            ((file, "--method", "direct"),
+             0, "normal end: steps below the accuracy or iteration limit reached"),
+            # Steps that grow at every reduction end the search instead of running for ever.
+            ((file, "--method", "direct", "--set", "dsStepDecrement=1e300"),
+             4, "a step grew beyond the largest number (step decrement multiplier far above 1)"),
+            # No feasible point in the box, whichever local search the covering uses.
+            ((apart, "--method", "covering", "--lipschitz", "0=1.5", "--lipschitz", "1=2.3",
+              "--set", "globalLocalMethod=0"),
+             4, "the whole box was covered, but no feasible point was found"),
+        ]
+        for args, status, text in cases:
+            report, _ = self.solve_json(*args)
+            self.assertEqual((report["status"], report["statusText"]), (status, text), args)
+
 
 class Library(ToolTest):
     def test_libraries_load_only_when_trusted(self):

@@ -17,19 +17,18 @@ constexpr double kSmallestOldSum = 1e-12;  // no beta from an old gradient this 
 
 }  // namespace
 
+constexpr StatusEntry kConjugateGradientTexts[] = {
+    {ConjugateGradients::kOk, "converged or reached the iteration limit"},
+    {ConjugateGradients::kStopped,  // = kNoStep
+     "stopped by the user, evaluation error during an iteration, or no step found twice"},
+    {ConjugateGradients::kEvaluationError, "a function evaluation failed"},
+    {ConjugateGradients::kNoMemory, "not enough memory for the work vectors"},
+};
+
+StatusTable ConjugateGradients::StatusTexts() { return kConjugateGradientTexts; }
+
 const char* ConjugateGradients::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "normal end";
-    case kStopped:
-      return "stopped by the user, evaluation error during an iteration, or no step found twice";
-    case kEvaluationError:
-      return "function evaluation error";
-    case kNoMemory:
-      return "not enough memory";
-    default:
-      return "unknown status";
-  }
+  return StatusTextIn(kConjugateGradientTexts, code);
 }
 
 ConjugateGradients::ConjugateGradients(const MethodSettings& settings) : DirectSearch(settings) {}

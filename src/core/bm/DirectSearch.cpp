@@ -13,20 +13,20 @@ constexpr double kMarginFraction = 0.001;  // of a side of the box
 
 }  // namespace
 
-const char* DirectSearch::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "normal end: steps below the accuracy or iteration limit reached";
-    case kStopped:
-      return "stopped by the user, or no memory for the work vectors";
-    case kEvaluationError:
-      return "function evaluation error, or an upper bound below its lower bound";
-    case kNoVariables:
-      return "no variables";
-    default:
-      return "unknown status";
-  }
-}
+constexpr StatusEntry kDirectSearchTexts[] = {
+    {DirectSearch::kOk, "normal end: steps below the accuracy or iteration limit reached"},
+    {DirectSearch::kStopped,  // = kAllocationFailed
+     "stopped by the user, or no memory for the work vectors"},
+    {DirectSearch::kEvaluationError,  // = kBadBox
+     "a function evaluation failed, or an upper bound is below its lower bound"},
+    {DirectSearch::kStepOverflow,
+     "a step grew beyond the largest number (step decrement multiplier far above 1)"},
+    {DirectSearch::kNoVariables, "no variables"},
+};
+
+StatusTable DirectSearch::StatusTexts() { return kDirectSearchTexts; }
+
+const char* DirectSearch::StatusText(int code) { return StatusTextIn(kDirectSearchTexts, code); }
 
 DirectSearch::DirectSearch(const MethodSettings& settings) : settings(settings) {}
 
@@ -195,14 +195,24 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
         if (h_[i] > hmin) allAtSmallest = false;
       }
       const double decrement = settings.dsStepDecrement;
+      bool finite = true;
       for (int i = 0; i < n; ++i) {
         h_[i] *= decrement;
         if (h_[i] < hmin) h_[i] = hmin;
+        if (!std::isfinite(h_[i])) finite = false;
       }
       // The mean step is taken before the reduction. When every step already sat
       // at hmin the next exploration would repeat this one exactly, so the run
       // ends too (the mean-step test alone never holds for an accuracy <= 0).
       stop = std::fabs(sigma / n) < eps || allAtSmallest;
+      // A multiplier above 1 can make the steps grow until one overflows (or
+      // an infinite step times 0 is not a number): no test could end the run
+      // then, and every trial would land on a bound. The search ends at its
+      // base point with a status of its own.
+      if (!finite) {
+        stop = true;
+        status = kStepOverflow;
+      }
     }
     if (stop) {
       for (int i = 0; i < n; ++i) x[i] = xb_[i];

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 
 namespace karven {
 
@@ -21,8 +22,11 @@ class DirectSearch : public LineSearch {
     kAllocationFailed = 1,  // the work vectors could not be allocated (object status stays 0)
     kEvaluationError = 2,   // a function evaluation reported an error
     kBadBox = 2,            // an upper bound below its lower bound (object status stays 0)
+    kStepOverflow = 4,      // a reduction left a step that is not a finite number
     kNoVariables = 13,      // n < 1: refused before any evaluation
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads "Initial step" at each run and "Step decrement multiplier" at each

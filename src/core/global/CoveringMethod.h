@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 #include "global/TernaryOdometer.h"
 
 namespace karven {
@@ -41,6 +42,8 @@ class CoveringMethod : public LineSearch {
     kNoEvaluator = 6,      // Run was called without an evaluator
     kStopped = 7,          // the user stopped the run: the record found before the next box
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads the global settings from workbench.settings when Run starts; random

@@ -11,6 +11,20 @@
 
 namespace karven {
 
+constexpr StatusEntry kLagrangeTexts[] = {
+    {LagrangeMethod::kOk, "finished"},
+    {LagrangeMethod::kFinished,  // = kStopped
+     "finished, or stopped by the user"},
+    {LagrangeMethod::kEvaluationError,  // = kBadBox
+     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
+     "are out of range"},
+    {LagrangeMethod::kNoMemory, "not enough memory for the work vectors"},
+};
+
+StatusTable LagrangeMethod::StatusTexts() { return kLagrangeTexts; }
+
+const char* LagrangeMethod::StatusText(int code) { return StatusTextIn(kLagrangeTexts, code); }
+
 LagrangeMethod::LagrangeMethod(Workbench& workbench, RandomSource& random)
     : PenaltyMethod(workbench, random) {}
 

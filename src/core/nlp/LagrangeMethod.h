@@ -30,6 +30,10 @@ class LagrangeMethod : public PenaltyMethod {
   enum Status {
     kFinished = 1,  // returned at a normal end (object status 0)
   };
+  // The text of every code this method returns (its own and the penalty
+  // method's it shares), and of one code.
+  static StatusTable StatusTexts();
+  static const char* StatusText(int code);
   static constexpr double kBoxTolerance = 1e-11;
 
   LagrangeMethod(Workbench& workbench, RandomSource& random);

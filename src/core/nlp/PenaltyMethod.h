@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 
 namespace karven {
 
@@ -40,6 +41,8 @@ class PenaltyMethod : public LineSearch {
     kIterationLimit = 8,   // k reached M
     kPenaltyOverflow = 11,  // r reached 1e20
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   static constexpr double kSmoothingWidth = 1e-4;  // delta of the smooth penalty

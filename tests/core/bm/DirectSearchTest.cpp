@@ -230,6 +230,45 @@ TEST_F(DirectSearchFixture, AccuracyZeroStillEnds) {
   }
 }
 
+TEST_F(DirectSearchFixture, StepsThatOverflowEndTheSearchAtItsBasePoint) {
+  // A multiplier far above 1 makes the steps grow at every reduction until
+  // one overflows: no stopping test could hold then. A huge first step only
+  // clamps the trials to the bounds and shrinks after the failures; a
+  // multiplier of 0 or below sets the steps to the smallest one. Both end
+  // normally.
+  struct Case {
+    double initialStep, decrement;
+    int status;
+  } cases[] = {
+      {0.01, 1e300, DirectSearch::kStepOverflow},
+      {0.01, 1e20, DirectSearch::kStepOverflow},
+      {1e300, 0.125, DirectSearch::kOk},
+      {0.01, -1e300, DirectSearch::kOk},
+      {0.01, 0.0, DirectSearch::kOk},
+  };
+  for (const Case& c : cases) {
+    MethodSettings local;
+    local.dsInitialStep = c.initialStep;
+    local.dsStepDecrement = c.decrement;
+    const std::vector<double> centre = {1.5, -2.0, 0.25};
+    test::FunctionObjective bowl(3, [&](const double* x) { return Bowl(x, 3, centre); });
+    DirectSearch search(local);
+    search.iterationLimit = 250;
+    search.objective = &bowl;
+    std::vector<double> x = {5.0, 5.0, 5.0};
+    SCOPED_TRACE(testing::Message() << c.initialStep << ", " << c.decrement);
+    EXPECT_EQ(search.Run(3, x.data(), lower.data(), upper.data(), 0.01, result), c.status);
+    EXPECT_EQ(search.status, c.status);
+    EXPECT_LT(bowl.count, 10000);
+    EXPECT_EQ(result, Bowl(x.data(), 3, centre));
+    for (const auto& p : bowl.points) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(p[i] >= lower[i] && p[i] <= upper[i]) << p[i];
+      }
+    }
+  }
+}
+
 TEST_F(DirectSearchFixture, StepDecrementIsReadAtEachReduction) {
   // The objective changes the multiplier during the run: after that, the
   // reductions use the new value (a larger multiplier means more reductions).

@@ -381,8 +381,8 @@ TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
 // it met its convergence test, and as its iteration limit when it did not.
 TEST_F(ClusterMethodTest, ALagrangeSearchIsTrustedOnlyWhenItConverged) {
   // The half plane x0 + x1 <= 1 misses the box [1, 2]^2: no search converges.
-  const GlobalProblem apart{"apart", {1.0, 1.0}, {2.0, 2.0}, "(x0,x1)=x0-2*x1", {},
-                            {"(x0,x1)=x0+x1-1"}, 0.0};
+  const GlobalProblem apart{"apart", {1.0, 1.0},          {2.0, 2.0}, "(x0,x1)=x0-2*x1",
+                            {},      {"(x0,x1)=x0+x1-1"}, 0.0};
   struct Case {
     const GlobalProblem* problem;
     int status;

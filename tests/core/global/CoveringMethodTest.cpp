@@ -472,8 +472,8 @@ TEST_F(CoveringMethodTest, ALocalSearchThatNeverConvergesGivesNoTrustedRecord) {
   // neither local search can meet its convergence test, the Lagrange method
   // ends at its iteration limit with g = 1 at the corner (1, 1), and no
   // centre is feasible, so the box is covered without a feasible point.
-  const GlobalProblem apart{"apart", {1.0, 1.0}, {2.0, 2.0}, "(x0,x1)=x0-2*x1", {},
-                            {"(x0,x1)=x0+x1-1"}, 0.0};
+  const GlobalProblem apart{"apart", {1.0, 1.0},          {2.0, 2.0}, "(x0,x1)=x0-2*x1",
+                            {},      {"(x0,x1)=x0+x1-1"}, 0.0};
   for (int local : {1, 0}) {
     test::Define(*wb, apart);
     wb->settings.globalLocalMethod = local;

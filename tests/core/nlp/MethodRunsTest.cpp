@@ -244,12 +244,12 @@ TEST_F(MethodRunTest, EndStatusTellsAConvergedEndFromTheIterationLimitAndAStop) 
     bool stop;
     int returned, end;
   } cases[] = {
-      {true, 25, false, 1, 0},   {true, 0, false, 1, 8},   {true, 25, true, 1, 1},
-      {false, 25, false, 0, 0},  {false, 0, false, 8, 8},  {false, 25, true, 1, 1},
+      {true, 25, false, 1, 0},  {true, 0, false, 1, 8},  {true, 25, true, 1, 1},
+      {false, 25, false, 0, 0}, {false, 0, false, 8, 8}, {false, 25, true, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << MethodName(c.lagrange) << ", M " << c.limit << ", stop "
-                                    << c.stop);
+    SCOPED_TRACE(testing::Message()
+                 << MethodName(c.lagrange) << ", M " << c.limit << ", stop " << c.stop);
     SetUp();
     wb->settings.nlpMaxIterations = c.limit;
     wb->monitor.stopRequested = c.stop ? 1 : 0;
