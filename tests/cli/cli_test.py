@@ -6,6 +6,7 @@ import json
 import math
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -336,9 +337,15 @@ class ShowAndEval(ToolTest):
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         file = self.rosenbrock()
+        # A full device of the test's own, never the machine's.
+        full_device = self.path("full")
+        try:
+            os.mknod(full_device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        except (OSError, PermissionError):
+            self.skipTest("a full device node needs root")
         for args in (("show", file), ("eval", file, "--at", "1,1"),
                      ("solve", file, "--method", "direct", "--json")):
-            with open("/dev/full", "w") as full:
+            with open(full_device, "w") as full:
                 done = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE,
                                       text=True)
             self.assertEqual(done.returncode, 2, args)

@@ -288,9 +288,22 @@ TEST_F(ProblemFileTest, ReadingSlotsReleasesTheirLibrariesAndDropsFailedTexts) {
   PutLong(bytes, ObjectiveAt(2), 1);
   PutText(bytes, ObjectiveAt(2) + 4, longText + "9");
   PutWord(bytes, ObjectiveAt(2) + 104, 3);  // any non-zero flag means active
+  PutLong(bytes, kEqualityRecordsOffset + 4 * kConstraintRecordSize, 1);
+  PutText(bytes, kEqualityRecordsOffset + 4 * kConstraintRecordSize + 4, "(x0)=x0+");
 
   RecordingPolicy policy(true);
-  ASSERT_TRUE(LoadProblemBytes(bytes, p, policy).ok());
+  const ProblemLoadResult result = LoadProblemBytes(bytes, p, policy);
+  ASSERT_TRUE(result.ok());
+  // The texts that did not compile are named with the interpreter's message,
+  // so that a later save need not drop them unasked.
+  ASSERT_EQ(result.failedTexts.size(), 2u);
+  EXPECT_EQ(result.failedTexts[0].group, FailedSlotText::kObjective);
+  EXPECT_EQ(result.failedTexts[0].slot, 0);
+  EXPECT_EQ(result.failedTexts[0].text, "(x0)=ln(");
+  EXPECT_FALSE(result.failedTexts[0].reason.empty());
+  EXPECT_EQ(result.failedTexts[1].group, FailedSlotText::kEquality);
+  EXPECT_EQ(result.failedTexts[1].slot, 4);
+  EXPECT_TRUE(p.equalities[4].IsEmpty());
   EXPECT_FALSE(test::IsLoaded(TestLibrary("rosenbrock")));
   EXPECT_TRUE(p.inequalities[5].IsEmpty());
   EXPECT_TRUE(p.objectives[0].IsEmpty());

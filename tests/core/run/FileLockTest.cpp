@@ -76,10 +76,11 @@ TEST_F(FileLockTest, LinksLockTheFileTheyNameAndSpecialFilesNeedNoLock) {
   EXPECT_EQ(direct.Lock(Path("data/s.set"), false, &reason), FileLock::kBusy);
 
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-  FileLock fifo, null;
+  FileLock fifo, folder;
   EXPECT_EQ(fifo.Lock(Path("fifo"), true, &reason), FileLock::kNotNeeded);
-  EXPECT_EQ(null.Lock("/dev/null", true, &reason), FileLock::kNotNeeded);
+  EXPECT_EQ(folder.Lock(Path("data"), true, &reason), FileLock::kNotNeeded);
   EXPECT_FALSE(fifo.Held());
+  EXPECT_FALSE(fs::exists(Path(".fifo.karven-lock")));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The safe writer and the one-open reader on real files, links, FIFOs and
 // sockets in a temporary folder. Device nodes are made there with mknod when
-// the suite runs as root; the machine's own devices are never a target, except
-// /dev/null.
+// the suite runs as root; the machine's own devices are never a target (only
+// a user who is not root, who cannot replace it, writes to /dev/null).
 #include "run/SafeFile.h"
 
 #include <fcntl.h>
@@ -180,9 +180,12 @@ TEST_F(SafeFileTest, FilesTheUserCouldNotWriteInPlaceAreNotReplaced) {
 }
 
 TEST_F(SafeFileTest, CharacterDevicesAndFifosAreWrittenInPlace) {
+  // As root a null device of the test's own stands for /dev/null, which a
+  // faulty save would replace; other users cannot replace /dev/null.
+  const std::string null = MakeDevice(Path("null"), 1, 3, S_IFCHR) ? Path("null") : "/dev/null";
   std::string reason;
-  EXPECT_TRUE(SafeFile::Write("/dev/null", "discarded", &reason)) << reason;
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(SafeFile::Write(null, "discarded", &reason)) << reason;
+  EXPECT_TRUE(fs::is_character_file(null));
 
   const std::string fifo = Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -201,10 +204,7 @@ TEST_F(SafeFileTest, CharacterDevicesAndFifosAreWrittenInPlace) {
   EXPECT_EQ(reason, "Broken pipe.");
   EXPECT_TRUE(fs::is_fifo(fifo));
 
-  if (!MakeDevice(Path("null"), 1, 3, S_IFCHR) || !MakeDevice(Path("full"), 1, 7, S_IFCHR))
-    GTEST_SKIP() << "device nodes need root";
-  EXPECT_TRUE(SafeFile::Write(Path("null"), "discarded", &reason)) << reason;
-  EXPECT_TRUE(fs::is_character_file(Path("null")));
+  if (!MakeDevice(Path("full"), 1, 7, S_IFCHR)) GTEST_SKIP() << "device nodes need root";
   // A full device: the system's reason, and the node stays a node.
   EXPECT_FALSE(SafeFile::Write(Path("full"), "no room", &reason));
   EXPECT_EQ(reason, "No space left on device.");
