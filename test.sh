@@ -15,3 +15,9 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVEN_BUILD_TESTS=
 cmake --build build/asan -j "$jobs" --target karven_core_tests
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L core)
+
+# The libFuzzer targets keep compiling; each runs a moment (./fuzz.sh SECONDS
+# runs them for long).
+if command -v clang++ >/dev/null; then
+  ./fuzz.sh 2
+fi

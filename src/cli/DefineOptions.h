@@ -40,6 +40,7 @@ struct DefineEdit {
   double high = 0.0;   // the upper bound
   std::string text;    // the function text or the library path ("" empties the slot)
   std::array<int, kObjectiveSlots> active{};
+  bool operator==(const DefineEdit&) const = default;
 };
 
 // What a `define` command line asks for: the file and the changes in order.
@@ -47,6 +48,7 @@ struct DefineRequest {
   bool help = false;
   std::string file;
   std::vector<DefineEdit> edits;
+  bool operator==(const DefineRequest&) const = default;
 };
 
 // The options of define.

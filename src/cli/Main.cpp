@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::fputs(kToolHelp, stderr);
+    std::fputs("karven-cli: no command given (see karven-cli --help)\n", stderr);
     return kExitUsage;
   }
   const std::string command = args.front();

@@ -324,8 +324,11 @@ def main():
     parser.add_argument("--version", required=True)
     parser.add_argument("--gui")
     options, rest = parser.parse_known_args()
-    cli_test.TOOL, cli_test.SLOWLIB, cli_test.SUMLIB = options.tool, options.slowlib, options.sumlib
-    GUI, VERSION = options.gui, options.version
+    # Some tests run the tools from other working directories.
+    cli_test.TOOL, cli_test.SLOWLIB, cli_test.SUMLIB = (
+        os.path.abspath(path) for path in (options.tool, options.slowlib, options.sumlib))
+    GUI = os.path.abspath(options.gui) if options.gui else None
+    VERSION = options.version
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

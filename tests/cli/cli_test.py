@@ -137,8 +137,7 @@ class Usage(ToolTest):
             code, out, err = run(*args)
             self.assertEqual(code, 1, args)
             self.assertEqual(out, "", args)
-            if args:
-                self.assertOneErrorLine(err)
+            self.assertOneErrorLine(err)
         # Nothing was written by the refused defines.
         self.assertFalse(os.path.exists(self.path("x.kvn")))
 
