@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
@@ -18,9 +18,9 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/SimpleIll.h"
+#include "bm/RandomSource.h"
 #include "display/EditCell.h"
 #include "display/ParTab.h"
-#include "bm/RandomSource.h"
 #include "global/CoveringMethod.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
@@ -107,6 +107,10 @@ class tst_RunCommands : public QObject {
   void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods_data();
   void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods();
   void threeRunsAfterStartingWithAFileKeepThreeWholePoints();
+  void statusBarSaysHowEachRunEnded_data();
+  void statusBarSaysHowEachRunEnded();
+  void pointlessRunsAreAskedAboutFirst_data();
+  void pointlessRunsAreAskedAboutFirst();
   void closingDuringARunAsksAndStaysOpen();
   void quitDuringARunIsTakenAndTheRunGoesOn();
   void pumpAfterAStopPaintsButTakesNoInput();
@@ -403,9 +407,8 @@ void tst_RunCommands::threeRunsAfterStartingWithAFileKeepThreeWholePoints() {
     int command;
     double w0, w1;
   };
-  const Weighting runs[] = {{kDirectSearch, 1.0, 0.0},
-                            {kPenaltyFunctions, 0.5, 0.5},
-                            {kLagrangeFunctions, 0.0, 1.0}};
+  const Weighting runs[] = {
+      {kDirectSearch, 1.0, 0.0}, {kPenaltyFunctions, 0.5, 0.5}, {kLagrangeFunctions, 0.0, 1.0}};
   QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
   for (const Weighting& run : runs) {
     wb.problem.convolutionMultipliers[0] = run.w0;
@@ -442,14 +445,138 @@ void tst_RunCommands::threeRunsAfterStartingWithAFileKeepThreeWholePoints() {
       const double f1 = (x0 - 1) * (x0 - 1) + (x1 - 1) * (x1 - 1);
       const double expected[] = {x0, x1, f0, f1};
       for (int col = 0; col < 4; ++col) {
-        QCOMPARE(table->Cell(col, p + 1)->text(),
-                 QString::asprintf("%6.4lf", expected[col]));
+        QCOMPARE(table->Cell(col, p + 1)->text(), QString::asprintf("%6.4lf", expected[col]));
       }
     }
     QTest::mouseClick(table->Button(ParTab::kOk), Qt::LeftButton);
   });
   f.app->Frame().Action(kSet)->trigger();
   QVERIFY(seen);
+}
+
+void tst_RunCommands::statusBarSaysHowEachRunEnded_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QString>("objective");
+  QTest::addColumn<double>("start");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("statusText");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("converged") << int(kPowellMethod) << kBowlText << 5.0 << 0
+                             << "converged or reached the iteration limit" << QString();
+  QTest::newRow("box limit") << int(kTripleScheme) << kBowlText << 5.0 << 3
+                             << "the box counter reached the iteration limit" << QString();
+  // ln fails at the start, where the method ends: so does the final evaluation.
+  QTest::newRow("evaluation failed")
+      << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2
+      << "a function evaluation failed, or an upper bound is below its lower bound"
+      << "The function value could not be computed at the end point: the evaluation of a "
+         "function text failed there.";
+}
+
+// After every run the status bar names the method, its status text and the
+// number of evaluations; the "Function" message keeps its text and, when the
+// final evaluation failed, carries a note below it.
+void tst_RunCommands::statusBarSaysHowEachRunEnded() {
+  QFETCH(int, command);
+  QFETCH(QString, objective);
+  QFETCH(double, start);
+  QFETCH(int, status);
+  QFETCH(QString, statusText);
+  QFETCH(QString, note);
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  QVERIFY(wb.problem.objectives[0].AssignText(objective.toStdString()));
+  wb.problem.currentPoint.fill(start);
+  wb.settings.globalMaxIterations = 5;
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(frame.RunOutcomePane()->text().isEmpty());
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  frame.Action(command)->trigger();
+
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+  QCOMPARE(report.status, status);
+  const QString name = frame.Action(command)->text().remove(QLatin1Char('&'));
+  const QString expected =
+      QStringLiteral("%1: %2; %3 evaluations").arg(name, statusText).arg(report.evaluations);
+  QCOMPARE(frame.RunOutcomePane()->text(), expected);
+  QVERIFY(frame.RunOutcomePane()->isVisibleTo(&frame));
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes[0].text, FunctionValueText(wb.problem.currentValue));
+  QCOMPARE(f.prompter.boxes[0].note, note);
+  // The idle text of the message pane stays as it was.
+  QCOMPARE(frame.MessagePane()->text(), CMainFrame::IdleText());
+}
+
+void tst_RunCommands::pointlessRunsAreAskedAboutFirst_data() {
+  QTest::addColumn<bool>("multi");
+  QTest::addColumn<bool>("runAnyway");
+  QTest::addColumn<QString>("warning");
+  QTest::addColumn<QString>("note");
+  const QString empty = QStringLiteral("The objective function is empty");
+  const QString zero = QStringLiteral("All convolution multipliers are 0");
+  const QString undefined = QStringLiteral("a function slot has no function");
+  QTest::newRow("empty objective, not run") << false << false << empty << QString();
+  QTest::newRow("empty objective, run anyway") << false << true << empty << undefined;
+  QTest::newRow("weights all 0, not run") << true << false << zero << QString();
+  QTest::newRow("weights all 0, run anyway") << true << true << zero << QString();
+}
+
+// A run whose objective slot is empty ends at its first evaluation; one whose
+// multipliers are all 0 minimises a constant. Both are asked about first, and
+// run only when the user says so.
+void tst_RunCommands::pointlessRunsAreAskedAboutFirst() {
+  QFETCH(bool, multi);
+  QFETCH(bool, runAnyway);
+  QFETCH(QString, warning);
+  QFETCH(QString, note);
+  AppFixture f;  // after New the objective is empty
+  Workbench& wb = f.app->GetWorkbench();
+  Problem& problem = wb.problem;
+  if (multi) {
+    problem.problemType = kMultiCriteria;
+    problem.objectiveCount = 2;
+    for (int k : {0, 1}) {
+      QVERIFY(problem.objectives[k].AssignText(kBowlText));
+      problem.objectives[k].active = 1;
+      problem.convolutionMultipliers[k] = 0.0;
+    }
+  }
+  problem.currentPoint.fill(3.0);
+  const int pointsBefore = wb.paretoSet.GetPointCount();
+  f.prompter.answers = {runAnyway ? QMessageBox::Yes : QMessageBox::No};
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(kDirectSearch)->trigger();
+
+  QVERIFY(!f.prompter.boxes.isEmpty());
+  const RecordingPrompter::Box& question = f.prompter.boxes[0];
+  QCOMPARE(question.caption, QStringLiteral("KARVEN"));
+  QVERIFY2(question.text.startsWith(warning), qPrintable(question.text));
+  QVERIFY(question.text.endsWith(QStringLiteral("Run anyway?")));
+  QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(question.icon, QMessageBox::Warning);
+  if (!runAnyway) {
+    QCOMPARE(f.prompter.boxes.size(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(wb.evaluator.evaluationCount, 0);
+    QCOMPARE(problem.currentPoint[0], 3.0);
+    QCOMPARE(wb.paretoSet.GetPointCount(), pointsBefore);
+    QVERIFY(f.app->Frame().RunOutcomePane()->text().isEmpty());
+    return;
+  }
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  QCOMPARE(f.prompter.boxes[1].caption, QStringLiteral("Function"));
+  QCOMPARE(f.prompter.boxes[1].text, FunctionValueText(problem.currentValue));
+  const QString shownNote = f.prompter.boxes[1].note;
+  if (note.isEmpty())
+    QCOMPARE(shownNote, QString());
+  else
+    QVERIFY2(shownNote.contains(note), qPrintable(shownNote));
+  // A constant convolution leaves the run at its start; an empty objective
+  // ends it at its first evaluation.
+  QCOMPARE(problem.currentPoint[0], 3.0);
+  QCOMPARE(wb.paretoSet.GetPointCount(), pointsBefore + (multi ? 1 : 0));
 }
 
 void tst_RunCommands::closingDuringARunAsksAndStaysOpen() {
@@ -509,11 +636,10 @@ void tst_RunCommands::pumpAfterAStopPaintsButTakesNoInput() {
     const QPointF centre = QRectF(button->rect()).center();
     const QPointF global = button->mapToGlobal(centre);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QCoreApplication::postEvent(button, new QMouseEvent(type, centre, global, Qt::LeftButton,
-                                                          type == QEvent::MouseButtonPress
-                                                              ? Qt::LeftButton
-                                                              : Qt::NoButton,
-                                                          Qt::NoModifier));
+      QCoreApplication::postEvent(
+          button, new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
     }
     QMetaObject::invokeMethod(
         &window, [&] { delivered = true; }, Qt::QueuedConnection);
@@ -579,6 +705,9 @@ void tst_RunCommands::stoppedCoveringRunEndsAtOnceAndPaintsWhileItStops() {
            qPrintable(QStringLiteral("%1 after %2").arg(report.evaluations).arg(atStop)));
   QVERIFY(paints.count > 0);
   QCOMPARE(paintedState, QStringLiteral("Stopping the run..."));
+  QCOMPARE(
+      f.app->Frame().RunOutcomePane()->text(),
+      QStringLiteral("Triple sheme: stopped by the user; %1 evaluations").arg(report.evaluations));
   const Problem& problem = wb.problem;
   QCOMPARE(f.prompter.Texts(), QStringList{FunctionValueText(problem.currentValue)});
   QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));

@@ -50,6 +50,9 @@ struct RunReport {
   std::vector<double> resultVector;
   std::vector<double> multipliers;
   long long evaluations = 0;
+  // The evaluator's status after the final evaluation that gave value: 0 ok,
+  // 1 a function slot without function, 2 a function text that failed.
+  int finalEvaluationStatus = 0;
   double seconds = 0.0;
   bool paretoPointAdded = false;
   std::string message;  // "Function value = %12.6lg"

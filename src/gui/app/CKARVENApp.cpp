@@ -14,8 +14,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <clocale>
-#include <string>
 #include <cstdio>
+#include <string>
 
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
@@ -23,8 +23,8 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
-#include "platform/FileChooser.h"
 #include "multi/ParetoActions.h"
+#include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "run/Workbench.h"
 

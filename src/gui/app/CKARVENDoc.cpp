@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/ProblemFiles.h"
@@ -17,6 +18,7 @@
 #include "platform/Prompter.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
+#include "run/RunNotes.h"
 #include "run/Workbench.h"
 
 namespace karven::gui {
@@ -134,10 +136,21 @@ bool CKARVENDoc::CanCloseFrame() {
   return !IsBusy();
 }
 
+bool CKARVENDoc::ConfirmRun() {
+  const std::vector<std::string> warnings = RunWarnings(workbench_.problem);
+  if (warnings.empty()) return true;
+  QStringList lines;
+  for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+  const QString text =
+      lines.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + tr("Run anyway?");
+  return prompter_.Ask(dialogParent_, tr(kAppTitle), text, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::Warning) == QMessageBox::Yes;
+}
+
 RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   RunReport report;
   report.method = method;
-  if (IsBusy()) return report;
+  if (IsBusy() || !ConfirmRun()) return report;
 
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, dialogParent_);
@@ -153,15 +166,18 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   delete window;
   running_ = false;
   emit busyChanged(false);
-  emit runFinished(report);
 
   if (status != RunCommands::kRunDone) {
     prompter_.Inform(dialogParent_, tr(kAppTitle), QString::fromStdString(report.message),
                      QMessageBox::Warning);
   } else {
-    // Shown without owner window, as the end of every run.
-    prompter_.Inform(nullptr, tr("Function"), QString::fromStdString(report.message),
-                     QMessageBox::NoIcon);
+    emit runFinished(report);
+    // Shown without owner window, as the end of every run; what went wrong at
+    // the end point is noted below the value.
+    const bool multi = workbench_.problem.problemType == kMultiCriteria;
+    prompter_.InformWithNote(nullptr, tr("Function"), QString::fromStdString(report.message),
+                             QString::fromStdString(RunEndNote(report, multi)),
+                             QMessageBox::NoIcon);
   }
   return report;
 }

@@ -276,6 +276,12 @@ void CMainFrame::CreateStatusBar() {
   messagePane_ = new QLabel(IdleText(), this);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   statusBar()->addWidget(messagePane_, 1);
+  // Beside the message pane: the outcome of the last run. It may be cut short
+  // in a narrow window (its tooltip holds it whole) rather than widen it.
+  outcomePane_ = new QLabel(this);
+  outcomePane_->setObjectName(QStringLiteral("runOutcomePane"));
+  outcomePane_->setMinimumWidth(1);
+  statusBar()->addWidget(outcomePane_);
   // The lock indicators: Qt offers no portable reading of the lock keys, so the
   // panes show their names dimmed, as indicators that are off.
   for (const QString& text : {tr("CAP"), tr("NUM"), tr("SCRL")}) {
@@ -313,6 +319,7 @@ void CMainFrame::ConnectCommands() {
   };
   for (const auto& [id, method] : runs) {
     const RunMethod m = method;
+    runCommands_.insert(m, id);
     connect(actions_[id], &QAction::triggered, &doc_, [this, m] { doc_.RunMethodCommand(m); });
   }
   connect(actions_[kEdit], &QAction::triggered, &doc_, [this] { doc_.OnEdit(); });
@@ -334,6 +341,29 @@ void CMainFrame::ConnectCommands() {
   connect(&doc_, &CKARVENDoc::titleChanged, this, &CMainFrame::UpdateTitle);
   connect(&doc_, &CKARVENDoc::summaryChanged, view_, &CKARVENView::UpdateSummary);
   connect(&doc_, &CKARVENDoc::busyChanged, this, &CMainFrame::UpdateCommandUI);
+  // The outcome pane tells of the last run; a run command that starts clears it.
+  connect(&doc_, &CKARVENDoc::busyChanged, this, [this](bool busy) {
+    if (busy) ShowRunOutcome(QString());
+  });
+  connect(&doc_, &CKARVENDoc::runFinished, this,
+          [this](const RunReport& report) { ShowRunOutcome(RunOutcomeText(report)); });
+}
+
+QString CMainFrame::RunOutcomeText(const RunReport& report) const {
+  // The method as the Solve menu names it.
+  QAction* command = Action(runCommands_.value(report.method, -1));
+  const QString name = command != nullptr ? command->text().remove(QLatin1Char('&')) : QString();
+  // The one place that asks the run report for the method's status text.
+  const QString status = QString::fromStdString(report.StatusText());
+  const QString count = report.evaluations == 1
+                            ? tr("1 evaluation")
+                            : tr("%1 evaluations").arg(report.evaluations);
+  return tr("%1: %2; %3").arg(name, status, count);
+}
+
+void CMainFrame::ShowRunOutcome(const QString& text) {
+  outcomePane_->setText(text);
+  outcomePane_->setToolTip(text);
 }
 
 void CMainFrame::SetCommandAvailable(int id, bool available) {

@@ -24,14 +24,22 @@ class Prompter {
               QMessageBox::Icon icon) {
     Ask(parent, caption, text, QMessageBox::Ok, icon);
   }
+  // A message with one "OK" button and a note below its text (nothing more when
+  // note is empty). This default puts the note into the text after a blank line.
+  virtual void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                              const QString& note, QMessageBox::Icon icon) {
+    Inform(parent, caption, note.isEmpty() ? text : text + QStringLiteral("\n\n") + note, icon);
+  }
 };
 
-// The real message boxes.
+// The real message boxes; a note is the box's informative text, below its text.
 class MessageBoxPrompter : public Prompter {
  public:
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
                                   QMessageBox::StandardButtons buttons,
                                   QMessageBox::Icon icon) override;
+  void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                      const QString& note, QMessageBox::Icon icon) override;
 };
 
 // Messages as lines on stderr, for the print switches, which run without a
