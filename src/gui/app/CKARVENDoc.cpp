@@ -10,6 +10,7 @@
 #include "app/SimpleIll.h"
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
+#include "dialogs/LipschitzDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
@@ -55,6 +56,7 @@ void CKARVENDoc::SetPathName(const QString& path) {
 
 void CKARVENDoc::NewDocument() {
   workbench_.New();
+  lipschitzEstimates_.clear();  // New sets every constant to 1.0
   SetPathName(QString());
   modified_ = false;
   emit summaryChanged();
@@ -246,6 +248,27 @@ void CKARVENDoc::OnUcmSettings() { OpenSettings(MethodSettings::Group::Ucm); }
 void CKARVENDoc::OnNlpSettings() { OpenSettings(MethodSettings::Group::Nlp); }
 
 void CKARVENDoc::OnGlobalSettings() { OpenSettings(MethodSettings::Group::Global); }
+
+void CKARVENDoc::OnLipschitzConstants() {
+  if (IsBusy()) return;
+  Problem& problem = workbench_.problem;
+  const std::vector<LipschitzEntry> entries = LipschitzEntries(problem);
+  lipschitzEstimates_.resize(std::max(lipschitzEstimates_.size(), entries.size()));
+  std::vector<bool> estimated;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const QString& was = lipschitzEstimates_[i];
+    estimated.push_back(!was.isEmpty() && was == LipschitzDialog::Definition(problem, entries[i]));
+  }
+  LipschitzDialog dialog(problem, estimated, prompter_, dialogParent_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::vector<double> constants = dialog.Constants();
+  const std::vector<bool> marks = dialog.Estimated();
+  for (std::size_t i = 0; i < constants.size() && i < problem.functionConstants.size(); ++i) {
+    problem.functionConstants[i] = constants[i];
+    lipschitzEstimates_[i] =
+        marks[i] ? LipschitzDialog::Definition(problem, entries[i]) : QString();
+  }
+}
 
 void CKARVENDoc::OpenSettings(MethodSettings::Group group) {
   if (IsBusy()) return;
