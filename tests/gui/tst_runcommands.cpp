@@ -464,7 +464,8 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded_data() {
   QTest::newRow("converged") << int(kPowellMethod) << kBowlText << 5.0 << 0
                              << "converged or reached the iteration limit" << QString();
   QTest::newRow("box limit") << int(kTripleScheme) << kBowlText << 5.0 << 3
-                             << "the box counter reached the iteration limit" << QString();
+                             << "the number of boxes reached \"Maximum iterations number\""
+                             << QString();
   // ln fails at the start, where the method ends: so does the final evaluation.
   QTest::newRow("evaluation failed")
       << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2
