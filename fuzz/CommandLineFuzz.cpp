@@ -20,7 +20,7 @@
 #include "RunSetup.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::cli;

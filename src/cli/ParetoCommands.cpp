@@ -9,10 +9,10 @@
 #include "Options.h"
 #include "ProblemIO.h"
 #include "SetIO.h"
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
 #include "multi/SetFile.h"
-#include "run/FileLock.h"
-#include "run/Workbench.h"
+#include "base/FileLock.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

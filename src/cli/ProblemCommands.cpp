@@ -13,8 +13,8 @@
 #include "ProblemIO.h"
 #include "forms/FunctionCalculator.h"
 #include "forms/SummaryLayout.h"
-#include "run/FileLock.h"
-#include "run/Workbench.h"
+#include "base/FileLock.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

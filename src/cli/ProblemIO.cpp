@@ -8,8 +8,8 @@
 #include "Terminal.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/FileLock.h"
-#include "run/Workbench.h"
+#include "base/FileLock.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

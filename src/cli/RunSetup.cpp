@@ -8,9 +8,9 @@
 #include "CliSupport.h"
 #include "Options.h"
 #include "global/LipschitzEstimate.h"
-#include "run/PointFile.h"
-#include "run/TextFile.h"
-#include "run/Workbench.h"
+#include "workbench/PointFile.h"
+#include "base/TextFile.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

@@ -3,8 +3,8 @@
 #include "CliSupport.h"
 #include "ProblemIO.h"
 #include "multi/SetFile.h"
-#include "run/PointFile.h"
-#include "run/Workbench.h"
+#include "workbench/PointFile.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

@@ -12,9 +12,9 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
-#include "run/FileLock.h"
+#include "base/FileLock.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

@@ -13,10 +13,10 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
-#include "multi/ParetoActions.h"
-#include "run/FileLock.h"
+#include "run/ParetoActions.h"
+#include "base/FileLock.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 

@@ -16,7 +16,7 @@
 #include "app/CommandIds.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

@@ -25,7 +25,7 @@
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

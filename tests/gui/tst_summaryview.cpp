@@ -24,7 +24,7 @@
 #include "app/CKARVENView.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

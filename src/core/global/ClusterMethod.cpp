@@ -9,7 +9,7 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "multi/ParetoSet.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 

@@ -7,7 +7,7 @@
 #include "bm/DirectSearch.h"
 #include "nlp/LagrangeFunction.h"
 #include "nlp/NLPObjective.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

@@ -10,7 +10,7 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

@@ -11,7 +11,7 @@
 #include "problem/ByteWriter.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/Problem.h"
-#include "run/SafeFile.h"
+#include "base/SafeFile.h"
 
 namespace karven {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <system_error>
 
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 

@@ -23,10 +23,11 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
+#include "platform/AppTitle.h"
 
 // The icons and the user guide live in the library's resources; a static library
 // registers them only when asked.
@@ -130,7 +131,7 @@ int AnswerHelpOrVersion(const QCommandLineParser& parser, const StartOptions& op
     return 0;
   }
   if (parser.isSet(options.version)) {
-    PrintLine(stdout, CKARVENApp::VersionText());
+    PrintLine(stdout, VersionText());
     return 0;
   }
   return -1;

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <memory>
 
-#include "KarvenVersion.h"
 
 class QDialog;
 class QMainWindow;
@@ -79,10 +78,6 @@ class CKARVENApp : public QObject {
   void CloseHelp();
 
   static QIcon ApplicationIcon();
-  static QString AppTitle() { return QStringLiteral("KARVEN"); }
-  static QString VersionText() {
-    return QStringLiteral("KARVEN Version ") + QLatin1String(kKarvenVersion);
-  }
 
  public slots:
   void OnAppAbout();

@@ -20,12 +20,12 @@
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
 namespace {
-const char* const kAppTitle = "KARVEN";
 // Problem files carry no signature and have no default extension: the dialogs
 // show every file first (a problem saved under any name is found again), and
 // offer the examples' ".karven" as a second filter.
@@ -82,7 +82,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   QString message;
   QString warning;
   if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message, &warning)) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), message, QMessageBox::Warning);
     emit documentFileFailed(path);
     return false;
   }
@@ -91,7 +91,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   emit summaryChanged();
   emit documentFileUsed(pathName_);
   if (!warning.isEmpty()) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), warning, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), warning, QMessageBox::Warning);
   }
   return true;
 }
@@ -112,7 +112,7 @@ bool CKARVENDoc::OnFileSaveAs() {
 bool CKARVENDoc::DoSave(const QString& path) {
   QString message;
   if (!WriteProblemFile(workbench_, path, &message)) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), message, QMessageBox::Warning);
     return false;
   }
   SetPathName(path);
@@ -125,7 +125,7 @@ bool CKARVENDoc::SaveModified() {
   if (!modified_) return true;
   const QString name = pathName_.isEmpty() ? title_ : pathName_;
   const QMessageBox::StandardButton answer =
-      prompter_.Ask(dialogParent_, tr(kAppTitle), tr("Save changes to %1?").arg(name),
+      prompter_.Ask(dialogParent_, AppTitle(), tr("Save changes to %1?").arg(name),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
   if (answer == QMessageBox::Yes) return OnFileSave();
   return answer == QMessageBox::No;
@@ -145,7 +145,7 @@ bool CKARVENDoc::ConfirmRun() {
   for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
   const QString text =
       lines.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + tr("Run anyway?");
-  return prompter_.Ask(dialogParent_, tr(kAppTitle), text, QMessageBox::Yes | QMessageBox::No,
+  return prompter_.Ask(dialogParent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Warning) == QMessageBox::Yes;
 }
 
@@ -170,7 +170,7 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   emit busyChanged(false);
 
   if (status != RunCommands::kRunDone) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), QString::fromStdString(report.message),
+    prompter_.Inform(dialogParent_, AppTitle(), QString::fromStdString(report.message),
                      QMessageBox::Warning);
   } else {
     emit runFinished(report);

@@ -23,6 +23,7 @@
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
 #include "platform/Prompter.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -460,7 +461,7 @@ void CMainFrame::SyncViewChecks() {
 }
 
 void CMainFrame::UpdateTitle() {
-  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), CKARVENApp::AppTitle()));
+  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), AppTitle()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -492,7 +493,7 @@ void CMainFrame::OnFilePrint() {
     const QString target = printer.outputFileName().isEmpty()
                                ? printer.printerName()
                                : QDir::toNativeSeparators(printer.outputFileName());
-    app_.GetPrompter().Inform(this, CKARVENApp::AppTitle(),
+    app_.GetPrompter().Inform(this, AppTitle(),
                               target.isEmpty()
                                   ? tr("The summary could not be printed.")
                                   : tr("The summary could not be printed on %1.").arg(target),

@@ -5,11 +5,12 @@
 
 #include "KarvenVersion.h"
 #include "app/CKARVENApp.h"
+#include "platform/AppTitle.h"
 
 int main(int argc, char* argv[]) {
-  QCoreApplication::setApplicationName(QStringLiteral("KARVEN"));
+  QCoreApplication::setApplicationName(karven::gui::AppTitle());
   QCoreApplication::setApplicationVersion(QLatin1String(kKarvenVersion));
-  QCoreApplication::setOrganizationName(QStringLiteral("KARVEN"));
+  QCoreApplication::setOrganizationName(karven::gui::AppTitle());
   // --help and --version are answered without the window system, so that they
   // work where there is no display.
   QStringList arguments;

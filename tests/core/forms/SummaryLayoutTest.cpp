@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "forms/SummaryLayout.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

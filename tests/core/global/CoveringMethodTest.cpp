@@ -11,7 +11,7 @@
 #include "global/CoveringMethod.h"
 #include "global/GlobalTestProblems.h"
 #include "nlp/PenaltyMethod.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
-#include "run/CommaLocale.h"
-#include "run/Workbench.h"
+#include "support/CommaLocale.h"
+#include "workbench/Workbench.h"
 #include "support/TempFolder.h"
 
 namespace karven {

@@ -16,7 +16,7 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/LibraryProbe.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

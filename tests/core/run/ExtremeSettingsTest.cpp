@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bm/RandomSource.h"
-#include "run/MessagePump.h"
+#include "base/MessagePump.h"
 #include "run/RunCommands.h"
-#include "run/RunMonitor.h"
-#include "run/Workbench.h"
+#include "workbench/RunMonitor.h"
+#include "workbench/Workbench.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {

@@ -16,7 +16,7 @@
 #include "nlp/PenaltyMethod.h"
 #include "objectives/UCMObjective.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

@@ -6,8 +6,8 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/CommaLocale.h"
-#include "run/Workbench.h"
+#include "support/CommaLocale.h"
+#include "workbench/Workbench.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {

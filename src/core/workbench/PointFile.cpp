@@ -1,4 +1,4 @@
-#include "run/PointFile.h"
+#include "workbench/PointFile.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "problem/Limits.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 

@@ -1,4 +1,4 @@
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 #include <locale.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/SafeFile.h"
+#include "base/SafeFile.h"
 
 namespace karven {
 

@@ -1,4 +1,4 @@
-#include "run/FileLock.h"
+#include "base/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/SafeFile.h"
+#include "base/SafeFile.h"
 
 namespace karven {
 

@@ -1,4 +1,4 @@
-#include "run/SafeFile.h"
+#include "base/SafeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "run/CommaLocale.h"
-#include "run/PointFile.h"
+#include "support/CommaLocale.h"
+#include "workbench/PointFile.h"
 #include "support/TempFolder.h"
 
 namespace karven {

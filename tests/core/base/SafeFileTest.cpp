@@ -2,7 +2,7 @@
 // sockets in a temporary folder. Device nodes are made there with mknod when
 // the suite runs as root; the machine's own devices are never a target (only
 // a user who is not root, who cannot replace it, writes to /dev/null).
-#include "run/SafeFile.h"
+#include "base/SafeFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

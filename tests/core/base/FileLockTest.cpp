@@ -1,7 +1,7 @@
 // The advisory lock of a read, change and write back, on real files in a
 // temporary folder: two holders in one process are two open files, as two
 // programs would be.
-#include "run/FileLock.h"
+#include "base/FileLock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "run/SafeFile.h"
+#include "base/SafeFile.h"
 #include "support/TempFolder.h"
 
 namespace karven {
