@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
@@ -490,6 +491,8 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   wb.settings.globalMaxIterations = 5;
   CMainFrame& frame = f.app->Frame();
   QVERIFY(frame.RunOutcomePane()->text().isEmpty());
+  QApplication::processEvents();
+  const int narrowest = frame.statusBar()->minimumSizeHint().width();
   QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
   frame.Action(command)->trigger();
 
@@ -498,9 +501,13 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   QCOMPARE(report.status, status);
   const QString name = frame.Action(command)->text().remove(QLatin1Char('&'));
   const QString expected =
-      QStringLiteral("%1: %2; %3 evaluations").arg(name, statusText).arg(report.evaluations);
+      QStringLiteral("%1, %2 evaluations: %3").arg(name).arg(report.evaluations).arg(statusText);
   QCOMPARE(frame.RunOutcomePane()->text(), expected);
+  QCOMPARE(frame.RunOutcomePane()->toolTip(), expected);
   QVERIFY(frame.RunOutcomePane()->isVisibleTo(&frame));
+  // A long outcome is cut short in a narrow window; it never widens it.
+  QApplication::processEvents();  // the status bar lays itself out again
+  QCOMPARE(frame.statusBar()->minimumSizeHint().width(), narrowest);
   QCOMPARE(f.prompter.boxes.size(), 1);
   QCOMPARE(f.prompter.boxes[0].text, FunctionValueText(wb.problem.currentValue));
   QCOMPARE(f.prompter.boxes[0].note, note);
@@ -707,7 +714,7 @@ void tst_RunCommands::stoppedCoveringRunEndsAtOnceAndPaintsWhileItStops() {
   QCOMPARE(paintedState, QStringLiteral("Stopping the run..."));
   QCOMPARE(
       f.app->Frame().RunOutcomePane()->text(),
-      QStringLiteral("Triple sheme: stopped by the user; %1 evaluations").arg(report.evaluations));
+      QStringLiteral("Triple sheme, %1 evaluations: stopped by the user").arg(report.evaluations));
   const Problem& problem = wb.problem;
   QCOMPARE(f.prompter.Texts(), QStringList{FunctionValueText(problem.currentValue)});
   QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));
