@@ -6,6 +6,7 @@ import json
 import math
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -136,8 +137,7 @@ class Usage(ToolTest):
             code, out, err = run(*args)
             self.assertEqual(code, 1, args)
             self.assertEqual(out, "", args)
-            if args:
-                self.assertOneErrorLine(err)
+            self.assertOneErrorLine(err)
         # Nothing was written by the refused defines.
         self.assertFalse(os.path.exists(self.path("x.kvn")))
 
@@ -183,7 +183,8 @@ class Define(ToolTest):
         file = self.rosenbrock()
         before = read_bytes(file)
         cases = [
-            (("--objective", "1=(x0)=ln("), "Syntax error"),
+            (("--objective", "1=(x0)=ln("), "Syntax error at the end of the text"),
+            (("--objective", "1=(x0)=x0+*2"), "Syntax error at character 9 (\"*2\")"),
             (("--variables", "101"), "between 1 and 100"),
             (("--variables", "0"), "between 1 and 100"),
             (("--objectives", "11"), "between 0 and 10"),
@@ -194,7 +195,8 @@ class Define(ToolTest):
             (("--active", "0,12"), "between 0 and 9"),
             (("--library", "0=/no/such/library.so"), "could not be loaded"),
             # The message stays one line, whatever the text holds.
-            (("--objective", "1=(x0)=x0\n+1"), "'(x0)=x0\\x0a+1': Syntax error"),
+            (("--objective", "1=(x0)=x0\n+1"),
+             "'(x0)=x0\\x0a+1': Syntax error at character 8 (\"\\x0a+1\")"),
             # A good option before the refused one is not kept either.
             (("--accuracy", "0.5", "--variables", "500"), "between 1 and 100"),
         ]
@@ -288,8 +290,8 @@ class ShowAndEval(ToolTest):
         file = self.rosenbrock()
         put_text_record(file, OBJECTIVE_RECORDS, "/tmp/lib\x1b[2J.so", kind=0)
         _, out, _ = run("show", file, check=0)
-        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so")
-        _, _, err = run("solve", file, "--method", "direct", check=0)
+        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so (not loaded)")
+        _, _, err = run("solve", file, "--method", "direct", "--json", check=0)
         self.assertOneErrorLine(err, "library /tmp/lib\\x1b[2J.so not loaded")
 
     def test_eval_on_a_multicriteria_problem_uses_the_selected_objective(self):
@@ -334,9 +336,15 @@ class ShowAndEval(ToolTest):
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         file = self.rosenbrock()
+        # A full device of the test's own, never the machine's.
+        full_device = self.path("full")
+        try:
+            os.mknod(full_device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        except (OSError, PermissionError):
+            self.skipTest("a full device node needs root")
         for args in (("show", file), ("eval", file, "--at", "1,1"),
                      ("solve", file, "--method", "direct", "--json")):
-            with open("/dev/full", "w") as full:
+            with open(full_device, "w") as full:
                 done = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE,
                                       text=True)
             self.assertEqual(done.returncode, 2, args)
@@ -464,6 +472,35 @@ class Solve(ToolTest):
             self.assertOneErrorLine(err, fragment)
         self.assertEqual(read_bytes(file), before)
 
+    def test_lipschitz_auto_lets_the_covering_find_the_global_minimum(self):
+        # A cosine bowl whose slopes reach 6.09: with the constant 1.0 the
+        # covering discards the box of the global minimum -2 at (2, 2) and
+        # ends at a local one.
+        file = self.path("bowl.kvn")
+        run("define", file, "--variables", "2", "--objective",
+            "0=(x0,x1)=0.05*(sqr(x0-2)+sqr(x1-2))-cos(3*(x0-2))-cos(3*(x1-2))", check=0)
+        unlimited = ("--method", "covering", "--set", "globalMaxIterations=0")
+        default, err = self.solve_json(file, *unlimited)
+        self.assertEqual((default["status"], err), (0, ""))
+        self.assertGreater(default["value"], -1.9)
+        estimated, err = self.solve_json(file, *unlimited, "--lipschitz", "auto")
+        self.assertEqual(estimated["status"], 0)
+        self.assertAlmostEqual(estimated["value"], -2.0, delta=1e-6)
+        self.assertOneErrorLine(err, "--lipschitz auto: 0=",
+                                "(twice the largest slope found over the box)")
+        constant = float(err.split("0=")[1].split(" ")[0])
+        # Twice a slope the samples found: not above twice the largest one.
+        self.assertGreater(constant, 2 * 5.5)
+        self.assertLess(constant, 2 * 6.1)
+        # A constant given as well wins over the estimate, in any order.
+        given, _ = self.solve_json(file, *unlimited, "--lipschitz", "0=1", "--lipschitz", "auto")
+        self.assertEqual(given["point"], default["point"])
+        # A function without slope keeps its constant, and the note says so.
+        flat = self.path("flat.kvn")
+        run("define", flat, "--variables", "2", "--objective", "0=(x0,x1)=3", check=0)
+        _, err = self.solve_json(flat, "--method", "covering", "--lipschitz", "auto")
+        self.assertOneErrorLine(err, "--lipschitz auto: 0=1 kept (no slope found)")
+
     def test_constrained_problem(self):
         file = self.path("c.kvn")
         run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=sqr(x0)+sqr(x1)",
@@ -475,6 +512,26 @@ class Solve(ToolTest):
             self.assertAlmostEqual(x1, 0.5, delta=0.05, msg=method)
             self.assertEqual(len(report["multipliers"]), 1)
             self.assertAlmostEqual(report["resultVector"][0], 1 - x0 - x1, delta=1e-12)
+
+    def test_status_texts_are_the_methods_own(self):
+        file = self.rosenbrock()
+        apart = self.path("apart.kvn")
+        run("define", apart, "--variables", "2", "--constraints", "1", "--objective",
+            "0=(x0,x1)=x0-2*x1", "--inequality", "0=(x0,x1)=x0+x1-1", "--box", "1:2", check=0)
+        cases = [
+            ((file, "--method", "direct"),
+             0, "normal end: steps below the accuracy or iteration limit reached"),
+            # Steps that grow at every reduction end the search instead of running for ever.
+            ((file, "--method", "direct", "--set", "dsStepDecrement=1e300"),
+             4, "a step grew beyond the largest number (step decrement multiplier far above 1)"),
+            # No feasible point in the box, whichever local search the covering uses.
+            ((apart, "--method", "covering", "--lipschitz", "0=1.5", "--lipschitz", "1=2.3",
+              "--set", "globalLocalMethod=0"),
+             4, "the whole box was covered, but no feasible point was found"),
+        ]
+        for args, status, text in cases:
+            report, _ = self.solve_json(*args)
+            self.assertEqual((report["status"], report["statusText"]), (status, text), args)
 
 
 class Library(ToolTest):
@@ -488,7 +545,11 @@ class Library(ToolTest):
         # Untrusted: the run goes on with the slot undefined and one warning.
         code, out, err = run("solve", file, "--method", "direct")
         self.assertEqual((code, out), (0, "Function value =            0\n"))
-        self.assertOneErrorLine(err, "warning", SUMLIB, "--trust-libraries")
+        warning, reason = err.strip().split("\n")
+        self.assertIn(SUMLIB, warning)
+        self.assertIn("--trust-libraries", warning)
+        self.assertEqual(reason, "karven-cli solve: the final evaluation at the end point failed: "
+                                 "objective slot 0 holds a library that is not loaded")
         report, err = self.solve_json(file, "--method", "direct", "--trust-libraries")
         self.assertEqual(err, "")
         # x0 + 2 x1 + 3 x2 is least at the lower corner of the box, -72.

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "app/CKARVENApp.h"
+#include "app/CMainFrame.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 
@@ -88,5 +93,25 @@ struct AppFixture {
 };
 
 inline QString SlowLibrary() { return QStringLiteral(KARVEN_GUI_TEST_LIB); }
+
+// Triggers the command and, while its dialog is open, hands the dialog to act
+// (which must close it). Returns false when no dialog of that class opened.
+template <class Dialog>
+bool WithDialog(CMainFrame& frame, int command, const std::function<void(Dialog&)>& act) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (dialog == nullptr) {
+      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+      return;
+    }
+    seen = true;
+    act(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  frame.Action(command)->trigger();
+  return seen;
+}
 
 }  // namespace karven::gui::test

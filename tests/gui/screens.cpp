@@ -21,7 +21,7 @@
 #include "app/SimpleIll.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

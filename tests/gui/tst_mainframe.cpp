@@ -19,7 +19,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -130,7 +130,8 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                      "  &Lagrange functions", "&Global>",         "  &Cluster",
                      "  Triple sheme",        "&Multicriteria",   "&Function"};
   QTest::newRow("Options") << "Options"
-                           << QStringList{"UCM settings", "NLP settings", "Global settings"};
+                           << QStringList{"UCM settings", "NLP settings", "Global settings", "-",
+                                          "Lipschitz constants..."};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
 }
 
@@ -160,13 +161,21 @@ void tst_MainFrame::toolbarButtonsInOrderWithTooltips() {
 void tst_MainFrame::commandsEnabledAtIdle_data() {
   QTest::addColumn<int>("id");
   QTest::addColumn<bool>("enabled");
-  for (int id : {kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
-                 kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
-                 kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
-                 kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
-                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-                 kOptimum,      kSet,              kMulticriteria,     kFunction,
-                 kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit}) {
+  for (int id : {kFileNew,           kFileOpen,
+                 kFileSave,          kFileSaveAs,
+                 kFilePrint,         kFilePrintPreview,
+                 kFilePrintSetup,    kAppExit,
+                 kViewToolbar,       kViewStatusBar,
+                 kPowellMethod,      kConjugateGradients,
+                 kDirectSearch,      kPenaltyFunctions,
+                 kLagrangeFunctions, kCluster,
+                 kTripleScheme,      kHelpFinder,
+                 kAppAbout,          kContextHelp,
+                 kOptimum,           kSet,
+                 kMulticriteria,     kFunction,
+                 kUcmSettings,       kNlpSettings,
+                 kGlobalSettings,    kEdit,
+                 kLipschitzConstants}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
   // The edit commands without a handler.

@@ -26,7 +26,7 @@
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -465,7 +465,8 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded_data() {
   QTest::newRow("converged") << int(kPowellMethod) << kBowlText << 5.0 << 0
                              << "converged or reached the iteration limit" << QString();
   QTest::newRow("box limit") << int(kTripleScheme) << kBowlText << 5.0 << 3
-                             << "the box counter reached the iteration limit" << QString();
+                             << "the number of boxes reached \"Maximum iterations number\""
+                             << QString();
   // ln fails at the start, where the method ends: so does the final evaluation.
   QTest::newRow("evaluation failed")
       << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2

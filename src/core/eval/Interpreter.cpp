@@ -1,11 +1,13 @@
 #include "eval/Interpreter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <system_error>
 
-#include "run/Notifier.h"
+#include "base/Notifier.h"
 
 namespace karven {
 
@@ -41,18 +43,33 @@ class Compiler {
   int constantCount = 0;
   bool overflow = false;  // the scratch area ran out (only possible beyond the limits)
   int declaredCount = 0;
+  // Index of the character at which the text stopped making sense (the
+  // length of the text when it ended too early); -1 while no fault was met.
+  // The descent never backs up, so the first fault met is where it stopped.
+  int fault = -1;
 
   bool Compile() {
     if (!Header()) return false;
     Operand result;
     if (!Expression(result)) return false;
     SkipSpaces();
-    if (text_[pos_] != '\0') return false;  // text left over
+    if (text_[pos_] != '\0') return Fail(pos_);  // text left over
     if (!result.written) Write(result);
     return true;
   }
 
  private:
+  // Notes the fault at index at (the first one only) and gives false.
+  bool Fail(int at) {
+    if (fault < 0) fault = at;
+    return false;
+  }
+  // The fault at the reading position, after its spaces.
+  bool FailHere() {
+    SkipSpaces();
+    return Fail(pos_);
+  }
+
   void SkipSpaces() {
     while (text_[pos_] == ' ') ++pos_;
   }
@@ -79,28 +96,28 @@ class Compiler {
   // leading zeros, so the list always reads x0, x1, ... in order.
   bool Header() {
     const char* open = std::strchr(text_, '(');
-    if (open == nullptr) return false;
+    if (open == nullptr) return Fail(0);
     pos_ = static_cast<int>(open - text_) + 1;
     int count = 0;
     if (!Match(")")) {
       for (;;) {
-        if (count >= Interpreter::kMaxVariables) return false;
-        if (!Match("x")) return false;
+        if (count >= Interpreter::kMaxVariables) return FailHere();
+        if (!Match("x")) return FailHere();
         const int begin = pos_;
         const int digits = DigitRun();
         char expected[4];
         const auto r = std::to_chars(expected, expected + sizeof expected, count);
         const int expectedDigits = static_cast<int>(r.ptr - expected);
         if (digits != expectedDigits || std::strncmp(text_ + begin, expected, digits) != 0) {
-          return false;
+          return Fail(begin - 1);  // the name that is not the next one
         }
         ++count;
         if (Match(",")) continue;
         if (Match(")")) break;
-        return false;
+        return FailHere();
       }
     }
-    if (!Match("=")) return false;
+    if (!Match("=")) return FailHere();
     declaredCount = count;
     return true;
   }
@@ -155,9 +172,9 @@ class Compiler {
                       {"ln", 'e'},  {"exp", 'f'}, {"atan", 'g'}};
     for (const auto& f : kFunctions) {
       if (Match(f.name)) {
-        if (!Match("(")) return false;
+        if (!Match("(")) return FailHere();
         if (!Expression(out)) return false;
-        if (!Match(")")) return false;
+        if (!Match(")")) return FailHere();
         Apply(out, f.token);
         return true;
       }
@@ -168,16 +185,17 @@ class Compiler {
   bool Primary(Operand& out) {
     if (Match("(")) {
       if (!Expression(out)) return false;
-      return Match(")");
+      return Match(")") || FailHere();
     }
     if (Match("x")) {
       const int begin = pos_;
       const int digits = DigitRun();
-      if (digits == 0) return false;
+      if (digits == 0) return Fail(begin - 1);
       int index = 0;
       for (int i = begin; i < pos_; ++i) {
         index = index * 10 + (text_[i] - '0');
-        if (index >= declaredCount) return false;  // also keeps index from overflowing
+        // An undeclared variable; this also keeps index from overflowing.
+        if (index >= declaredCount) return Fail(begin - 1);
       }
       out = Operand{};
       out.variable = index;
@@ -199,7 +217,7 @@ class Compiler {
     int n = 0;
     const int integerBegin = pos_;
     const int integerDigits = DigitRun();
-    if (integerDigits == 0) return false;
+    if (integerDigits == 0) return FailHere();
     std::memcpy(digits, text_ + integerBegin, integerDigits);
     n = integerDigits;
     if (Match(".")) {
@@ -336,17 +354,20 @@ void Interpreter::SetText(std::string_view text) {
 }
 
 bool Interpreter::Compile() {
+  errorPosition_ = -1;
   if (sourceTooLong_) {
     errorCode_ = kTooComplex;
     return false;
   }
   if (sourceHasNul_) {
     errorCode_ = kSyntaxError;
+    errorPosition_ = static_cast<int>(std::strlen(source_));  // where the NUL stands
     return false;
   }
   Compiler compiler(source_);
   if (!compiler.Compile()) {
     errorCode_ = kSyntaxError;
+    errorPosition_ = compiler.fault >= 0 ? compiler.fault : 0;
     return false;
   }
   if (compiler.overflow || compiler.constantCount > kMaxConstants ||
@@ -582,6 +603,22 @@ const char* Interpreter::ErrorText(int code) {
     default:
       return "";
   }
+}
+
+std::string Interpreter::ErrorPlace() const {
+  if (ErrorPosition() < 0) return std::string();
+  const std::string_view rest = std::string_view(source_).substr(
+      std::min(static_cast<std::size_t>(errorPosition_), std::strlen(source_)));
+  if (rest.empty()) return "at the end of the text";
+  std::string place = "at character " + std::to_string(errorPosition_ + 1) + " (\"";
+  place += rest.substr(0, kPlaceExcerpt);
+  if (rest.size() > kPlaceExcerpt) place += "...";
+  return place + "\")";
+}
+
+std::string Interpreter::ErrorMessage() const {
+  const std::string place = ErrorPlace();
+  return place.empty() ? std::string(ErrorText()) : std::string(ErrorText()) + " " + place;
 }
 
 void Interpreter::ShowError(Notifier& notifier) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace karven {
@@ -38,7 +39,8 @@ class Interpreter {
   void SetText(std::string_view text);
 
   // Compiles the source. On failure errorCode is 1 (or 5 for the limits) and
-  // the previously compiled state stays in force.
+  // the previously compiled state stays in force; after a syntax error
+  // ErrorPosition says where the text stopped making sense.
   bool Compile();
 
   // values[k] = value for 0 <= k < 100; other k are ignored.
@@ -53,6 +55,20 @@ class Interpreter {
   int ErrorCode() const { return errorCode_; }
   const char* ErrorText() const { return ErrorText(errorCode_); }
   static const char* ErrorText(int code);
+
+  // After a syntax error of Compile: the index (from 0) of the character of
+  // the source at which the fault was found (the length of the source when
+  // the text ended too early); -1 after any other outcome.
+  int ErrorPosition() const { return errorCode_ == kSyntaxError ? errorPosition_ : -1; }
+  // Where the syntax error is, for the user: "at character 9 ("*2")" with the
+  // character counted from 1 and the text from there (at most kPlaceExcerpt
+  // characters, then "..."), or "at the end of the text". Empty unless the
+  // error code is 1 with a known position.
+  std::string ErrorPlace() const;
+  // The error text, followed by its place when there is one:
+  // "Syntax error at character 9 ("*2")".
+  std::string ErrorMessage() const;
+  static constexpr std::size_t kPlaceExcerpt = 12;
 
   // Shows the error text through the notifier, caption "Error message", error icon.
   void ShowError(Notifier& notifier) const;
@@ -102,6 +118,7 @@ class Interpreter {
   };
 
   int errorCode_ = 0;
+  int errorPosition_ = -1;
   int declaredCount_ = 0;
   bool sourceTooLong_ = false;  // the last SetText was over 99 characters
   bool sourceHasNul_ = false;   // the last SetText held a NUL character

@@ -70,4 +70,12 @@ std::string FieldText::RangePrompt(int min, int max) {
          ".";
 }
 
+std::string FieldText::LongestNumberText(int significantDigits, char digit) {
+  const int digits = significantDigits < 1 ? 1 : significantDigits;
+  std::string text = "-";
+  text += digit;
+  if (digits > 1) text += '.' + std::string(static_cast<std::size_t>(digits - 1), digit);
+  return text + "e-" + std::string(3, digit);
+}
+
 }  // namespace karven

@@ -21,6 +21,13 @@ class FieldText {
   static bool ParseNumber(std::string_view text, double* value);
   // The shortest text that reads back as value.
   static std::string FormatNumber(double value);
+  // The longest text a number takes with the given significant digits, in
+  // the exponent form that "%.Ng" and the shortest form both use when the
+  // exponent has three digits: "-d.ddd...de-ddd" with every digit d. A field
+  // that shows this text whole shows every value of that many digits whole
+  // (17 for FormatNumber, which never needs more).
+  static std::string LongestNumberText(int significantDigits, char digit = '8');
+  static constexpr int kShortestFormDigits = 17;
 
   static std::string NumberPrompt() { return "Please enter a number."; }
   static std::string IntegerPrompt() { return "Please enter an integer."; }

@@ -5,7 +5,7 @@
 
 #include "forms/ScrollRule.h"
 #include "problem/Limits.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 
@@ -54,6 +54,13 @@ double SolutionRows::Value(int t, const double* working, const double* resultVec
       break;
   }
   return 0.0;
+}
+
+bool SolutionRows::Multiplier(int t, const double* multipliers, double* value) const {
+  const Kind kind = KindOf(t);
+  if (kind != Kind::kEquality && kind != Kind::kInequality) return false;
+  *value = multipliers[t - n_];
+  return true;
 }
 
 std::string SolutionRows::ValueText(double value) { return FormatDouble("%.15g", value); }

@@ -30,9 +30,16 @@ class SolutionRows {
   // currentValue for the objective, 0 for a row that does not exist.
   double Value(int t, const double* working, const double* resultVector, double currentValue) const;
 
+  // The multiplier of a constraint row, multipliers[t - n], as the last
+  // constrained or global run left it (the Lagrange method's multipliers, the
+  // penalty method's estimates of them); false, with nothing written, for
+  // the other rows.
+  bool Multiplier(int t, const double* multipliers, double* value) const;
+
   // A value as the dialog shows it: up to 15 significant digits, "." as the
   // decimal mark.
   static std::string ValueText(double value);
+  static constexpr int kValueDigits = 15;
   // A field's text as a number: one word, blanks around it allowed, read as
   // "%lf" reads it. False for an empty field or anything else.
   static bool ParseField(std::string_view text, double* value);

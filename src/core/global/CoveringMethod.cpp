@@ -8,32 +8,27 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
-const char* CoveringMethod::StatusText(int code) {
-  switch (code) {
-    case kCovered:
-      return "the whole box was covered";
-    case kNoMemory:
-      return "the run data could not be allocated, or the depth limit (level 15) was reached";
-    case kBadBox:
-      return "an upper bound is below its lower bound, or the sizes are out of range";
-    case kBoxLimit:
-      return "the number of boxes reached \"Maximum iterations number\"";
-    case kNoFeasiblePoint:
-      return "the whole box was covered, but no feasible point was found";
-    case kBadConstant:
-      return "a Lipschitz constant is negative or not a number";
-    case kNoEvaluator:
-      return "no evaluator was given to the run";
-    case kStopped:
-      return "stopped by the user";
-    default:
-      return "unknown status";
-  }
-}
+constexpr StatusEntry kCoveringTexts[] = {
+    {CoveringMethod::kCovered, "the whole box was covered"},
+    {CoveringMethod::kNoMemory,  // = kDepthLimit
+     "the run data could not be allocated, or the depth limit (level 15) was reached"},
+    {CoveringMethod::kBadBox,  // = kBadSizes
+     "an upper bound is below its lower bound, or the sizes are out of range"},
+    {CoveringMethod::kBoxLimit, "the number of boxes reached \"Maximum iterations number\""},
+    {CoveringMethod::kNoFeasiblePoint,
+     "the whole box was covered, but no feasible point was found"},
+    {CoveringMethod::kBadConstant, "a Lipschitz constant is negative or not a number"},
+    {CoveringMethod::kNoEvaluator, "no evaluator was given to the run: nothing was evaluated"},
+    {CoveringMethod::kStopped, "stopped by the user"},
+};
+
+StatusTable CoveringMethod::StatusTexts() { return kCoveringTexts; }
+
+const char* CoveringMethod::StatusText(int code) { return StatusTextIn(kCoveringTexts, code); }
 
 CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
     : workbench_(workbench), random_(random) {}
@@ -49,9 +44,7 @@ void CoveringMethod::EvaluateVector(const double* point, double* out) {
   status = evaluator->status;
 }
 
-int CoveringMethod::LocalResult(int returned) const {
-  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
-}
+int CoveringMethod::LocalResult(int returned) const { return local_->EndStatus(returned); }
 
 bool CoveringMethod::Stopped() const {
   return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 #include "global/TernaryOdometer.h"
 
 namespace karven {
@@ -41,6 +42,8 @@ class CoveringMethod : public LineSearch {
     kNoEvaluator = 6,      // Run was called without an evaluator
     kStopped = 7,          // the user stopped the run: the record found before the next box
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads the global settings from workbench.settings when Run starts; random
@@ -75,9 +78,10 @@ class CoveringMethod : public LineSearch {
   // record) and returns the safe radius.
   double ExamineBox();
 
-  // The status of a local search as this method reads it. The Lagrange method
-  // ends normally by returning 1 while its own status stays 0 (a stop leaves 1
-  // in both); that normal end counts as 0 here, as the penalty method's does.
+  // The status of a local search as this method reads it: 0 only for an end
+  // that met the search's convergence test (the penalty method's 0; a normal
+  // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
+  // otherwise its iteration limit, 8).
   int LocalResult(int returned) const;
   // The evaluator has seen the stop button (its status 1, which stays).
   bool Stopped() const;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 #include "problem/Limits.h"
 #include "problem/Problem.h"
 
@@ -197,5 +197,18 @@ void ParetoSet::SelectOptimal(FunctionEvaluator& evaluator, const Problem& probl
 }
 
 void ParetoSet::Clear() { points_.clear(); }
+
+void ParetoSet::TakeNewDocumentLayout() {
+  constexpr int kNewVariables = 7;
+  constexpr int kNewObjectives = 3;
+  constexpr int kNewConstraints = 4;
+  constexpr int kNewEqualities = 1;
+  SetVariableCount(kNewVariables);
+  SetObjectiveCount(kNewObjectives);
+  SetConstraintCount(kNewConstraints);
+  SetEqualityCount(kNewEqualities);
+  AppendPoint(nullptr, 0);
+  AppendPoint(nullptr, 0);
+}
 
 }  // namespace karven

@@ -56,6 +56,10 @@ class ParetoSet {
   void SelectOptimal(FunctionEvaluator& evaluator, const Problem& problem);
 
   void Clear();
+  // The layout of a new document: 7 variables, 1 equality, 4 constraints in
+  // all and 3 objectives, and two placeholder points; the points already
+  // stored stay.
+  void TakeNewDocumentLayout();
   const Point& RawPoint(int p) const { return *points_[p]; }
 
  private:

@@ -18,7 +18,7 @@
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

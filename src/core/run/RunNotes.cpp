@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 #include "problem/Problem.h"
 #include "run/RunReport.h"
 

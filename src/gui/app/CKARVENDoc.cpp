@@ -10,6 +10,7 @@
 #include "app/SimpleIll.h"
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
+#include "dialogs/LipschitzDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
@@ -19,12 +20,12 @@
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
 namespace {
-const char* const kAppTitle = "KARVEN";
 // Problem files carry no signature and have no default extension: the dialogs
 // show every file first (a problem saved under any name is found again), and
 // offer the examples' ".karven" as a second filter.
@@ -55,6 +56,7 @@ void CKARVENDoc::SetPathName(const QString& path) {
 
 void CKARVENDoc::NewDocument() {
   workbench_.New();
+  lipschitzEstimates_.clear();  // New sets every constant to 1.0
   SetPathName(QString());
   modified_ = false;
   emit summaryChanged();
@@ -80,7 +82,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   QString message;
   QString warning;
   if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message, &warning)) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), message, QMessageBox::Warning);
     emit documentFileFailed(path);
     return false;
   }
@@ -89,7 +91,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   emit summaryChanged();
   emit documentFileUsed(pathName_);
   if (!warning.isEmpty()) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), warning, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), warning, QMessageBox::Warning);
   }
   return true;
 }
@@ -110,7 +112,7 @@ bool CKARVENDoc::OnFileSaveAs() {
 bool CKARVENDoc::DoSave(const QString& path) {
   QString message;
   if (!WriteProblemFile(workbench_, path, &message)) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), message, QMessageBox::Warning);
     return false;
   }
   SetPathName(path);
@@ -123,7 +125,7 @@ bool CKARVENDoc::SaveModified() {
   if (!modified_) return true;
   const QString name = pathName_.isEmpty() ? title_ : pathName_;
   const QMessageBox::StandardButton answer =
-      prompter_.Ask(dialogParent_, tr(kAppTitle), tr("Save changes to %1?").arg(name),
+      prompter_.Ask(dialogParent_, AppTitle(), tr("Save changes to %1?").arg(name),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
   if (answer == QMessageBox::Yes) return OnFileSave();
   return answer == QMessageBox::No;
@@ -143,7 +145,7 @@ bool CKARVENDoc::ConfirmRun() {
   for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
   const QString text =
       lines.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + tr("Run anyway?");
-  return prompter_.Ask(dialogParent_, tr(kAppTitle), text, QMessageBox::Yes | QMessageBox::No,
+  return prompter_.Ask(dialogParent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Warning) == QMessageBox::Yes;
 }
 
@@ -168,7 +170,7 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   emit busyChanged(false);
 
   if (status != RunCommands::kRunDone) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), QString::fromStdString(report.message),
+    prompter_.Inform(dialogParent_, AppTitle(), QString::fromStdString(report.message),
                      QMessageBox::Warning);
   } else {
     emit runFinished(report);
@@ -246,6 +248,27 @@ void CKARVENDoc::OnUcmSettings() { OpenSettings(MethodSettings::Group::Ucm); }
 void CKARVENDoc::OnNlpSettings() { OpenSettings(MethodSettings::Group::Nlp); }
 
 void CKARVENDoc::OnGlobalSettings() { OpenSettings(MethodSettings::Group::Global); }
+
+void CKARVENDoc::OnLipschitzConstants() {
+  if (IsBusy()) return;
+  Problem& problem = workbench_.problem;
+  const std::vector<LipschitzEntry> entries = LipschitzEntries(problem);
+  lipschitzEstimates_.resize(std::max(lipschitzEstimates_.size(), entries.size()));
+  std::vector<bool> estimated;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const QString& was = lipschitzEstimates_[i];
+    estimated.push_back(!was.isEmpty() && was == LipschitzDialog::Definition(problem, entries[i]));
+  }
+  LipschitzDialog dialog(problem, estimated, prompter_, dialogParent_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::vector<double> constants = dialog.Constants();
+  const std::vector<bool> marks = dialog.Estimated();
+  for (std::size_t i = 0; i < constants.size() && i < problem.functionConstants.size(); ++i) {
+    problem.functionConstants[i] = constants[i];
+    lipschitzEstimates_[i] =
+        marks[i] ? LipschitzDialog::Definition(problem, entries[i]) : QString();
+  }
+}
 
 void CKARVENDoc::OpenSettings(MethodSettings::Group group) {
   if (IsBusy()) return;

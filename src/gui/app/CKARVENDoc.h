@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 #include "run/RunReport.h"
 #include "settings/MethodSettings.h"
@@ -99,6 +100,11 @@ class CKARVENDoc : public QObject {
   void OnUcmSettings();
   void OnNlpSettings();
   void OnGlobalSettings();
+  // Options > "Lipschitz constants...": the covering method's constants, one
+  // per function of the problem vector; "OK" takes them over. They last while
+  // the program runs (the problem file has no place for them); New sets them
+  // to 1.0. An estimate stays marked as one while its function is the same.
+  void OnLipschitzConstants();
 
  signals:
   void titleChanged(const QString& title);
@@ -129,6 +135,9 @@ class CKARVENDoc : public QObject {
   bool running_ = false;  // from the start of a run command to its message
   SimpleIll* progress_ = nullptr;
   RandomSource* random_ = nullptr;
+  // Per Lipschitz constant: the definition of its function when the constant
+  // was estimated, empty when it was not (or was typed since).
+  std::vector<QString> lipschitzEstimates_;
 };
 
 }  // namespace karven::gui

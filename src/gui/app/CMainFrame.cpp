@@ -24,6 +24,7 @@
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
 #include "platform/Prompter.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -32,24 +33,60 @@ namespace {
 // Commands that change what a run uses (the problem, the settings, the current
 // point, the Pareto set) or start another run: disabled while a run is busy.
 const QSet<int> kRunSensitive = {
-    kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
-    kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
-    kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
-    kNlpSettings,  kGlobalSettings,
+    kFileNew,
+    kFileOpen,
+    kEdit,
+    kOptimum,
+    kSet,
+    kPowellMethod,
+    kConjugateGradients,
+    kDirectSearch,
+    kPenaltyFunctions,
+    kLagrangeFunctions,
+    kCluster,
+    kTripleScheme,
+    kMulticriteria,
+    kFunction,
+    kUcmSettings,
+    kNlpSettings,
+    kGlobalSettings,
+    kLipschitzConstants,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
 // of the problem editor, the result tables and the settings) stay disabled
 // until their dialogs are connected.
 const QList<int> kConnectedCommands = {
-    kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
-    kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
-    kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
-    kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
-    kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-    kHelp,         kOptimum,          kSet,               kFunction,
-    kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
+    kFileNew,
+    kFileOpen,
+    kFileSave,
+    kFileSaveAs,
+    kFilePrint,
+    kFilePrintPreview,
+    kFilePrintSetup,
+    kAppExit,
+    kViewToolbar,
+    kViewStatusBar,
+    kPowellMethod,
+    kConjugateGradients,
+    kDirectSearch,
+    kPenaltyFunctions,
+    kLagrangeFunctions,
+    kCluster,
+    kTripleScheme,
+    kHelpFinder,
+    kAppAbout,
+    kContextHelp,
+    kHelp,
+    kOptimum,
+    kSet,
+    kFunction,
+    kMulticriteria,
+    kUcmSettings,
+    kNlpSettings,
+    kGlobalSettings,
     kEdit,
+    kLipschitzConstants,
 };
 
 // A one-line label that ends its text with an ellipsis when the window is too
@@ -182,6 +219,11 @@ void CMainFrame::CreateActions() {
   AddCommand(kUcmSettings, tr("UCM settings"));
   AddCommand(kNlpSettings, tr("NLP settings"), tr("Nonlinear programming settings"));
   AddCommand(kGlobalSettings, tr("Global settings"), tr("Global optimization settings"));
+  a = AddCommand(kLipschitzConstants, tr("Lipschitz constants..."),
+                 tr("The covering method's bounds of the functions' slopes"));
+  a->setWhatsThis(
+      tr("Lipschitz constants: the bound of each function's slope that the covering method "
+         "(\"Triple sheme\") uses, with an estimate from samples over the box."));
 
   a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
   a = AddCommand(kAppAbout, tr("&About KARVEN..."), tr("Show the program's name, version and icon"),
@@ -263,6 +305,8 @@ void CMainFrame::CreateMenus() {
   options->addAction(actions_[kUcmSettings]);
   options->addAction(actions_[kNlpSettings]);
   options->addAction(actions_[kGlobalSettings]);
+  options->addSeparator();
+  options->addAction(actions_[kLipschitzConstants]);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(actions_[kHelpFinder]);
@@ -343,12 +387,13 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });
-  connect(actions_[kMulticriteria], &QAction::triggered, &doc_,
-          [this] { doc_.OnMulticriteria(); });
+  connect(actions_[kMulticriteria], &QAction::triggered, &doc_, [this] { doc_.OnMulticriteria(); });
   connect(actions_[kUcmSettings], &QAction::triggered, &doc_, [this] { doc_.OnUcmSettings(); });
   connect(actions_[kNlpSettings], &QAction::triggered, &doc_, [this] { doc_.OnNlpSettings(); });
   connect(actions_[kGlobalSettings], &QAction::triggered, &doc_,
           [this] { doc_.OnGlobalSettings(); });
+  connect(actions_[kLipschitzConstants], &QAction::triggered, &doc_,
+          [this] { doc_.OnLipschitzConstants(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);
@@ -433,7 +478,7 @@ void CMainFrame::SyncViewChecks() {
 }
 
 void CMainFrame::UpdateTitle() {
-  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), CKARVENApp::AppTitle()));
+  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), AppTitle()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -465,7 +510,7 @@ void CMainFrame::OnFilePrint() {
     const QString target = printer.outputFileName().isEmpty()
                                ? printer.printerName()
                                : QDir::toNativeSeparators(printer.outputFileName());
-    app_.GetPrompter().Inform(this, CKARVENApp::AppTitle(),
+    app_.GetPrompter().Inform(this, AppTitle(),
                               target.isEmpty()
                                   ? tr("The summary could not be printed.")
                                   : tr("The summary could not be printed on %1.").arg(target),

@@ -20,6 +20,7 @@ enum CommandId : int {
   kGlobalSettings = 32800,
   kSet = 32801,
   kMulticriteria = 32802,
+  kLipschitzConstants = 32803,  // beside the historic commands: Options > "Lipschitz constants..."
   kFileNew = 57600,
   kFileOpen = 57601,
   kFileSave = 57603,

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven::gui {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "run/MessagePump.h"
+#include "base/MessagePump.h"
 
 namespace karven {
 class RunMonitor;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "run/ProgressDisplay.h"
+#include "base/ProgressDisplay.h"
 
 class QLabel;
 class QLineEdit;

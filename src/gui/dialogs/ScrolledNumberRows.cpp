@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "app/CKARVENApp.h"
+#include "platform/AppTitle.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/FieldText.h"
 #include "platform/Prompter.h"
@@ -60,7 +60,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
     }
   }
   if (firstRefused < 0) return true;
-  prompter_.Inform(window(), CKARVENApp::AppTitle(), tr("Please enter a number."),
+  prompter_.Inform(window(), AppTitle(), tr("Please enter a number."),
                    QMessageBox::Warning);
   if (restoreRefused) {
     for (int r = 0; r < kRows; ++r) {

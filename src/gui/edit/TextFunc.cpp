@@ -34,9 +34,19 @@ TextFunc::TextFunc(FunctionSlot& slot, Prompter& prompter, QWidget* parent)
 void TextFunc::accept() {
   const std::string text = field_->text().toStdString();
   if (!slot_.AssignText(text)) {
-    prompter_.Inform(this, tr("Error message"), QString::fromLatin1(slot_.interpreter.ErrorText()),
-                     QMessageBox::Critical);
+    const Interpreter& interpreter = slot_.interpreter;
+    // The interpreter's message, and beneath it where a syntax error is.
+    QString message = QString::fromLatin1(interpreter.ErrorText());
+    const std::string place = interpreter.ErrorPlace();
+    if (!place.empty()) message += QLatin1Char('\n') + QString::fromStdString(place);
+    prompter_.Inform(this, tr("Error message"), message, QMessageBox::Critical);
     field_->setFocus();
+    // The cursor waits at the fault, the faulty character selected.
+    if (interpreter.ErrorPosition() >= 0) {
+      field_->setCursorPosition(interpreter.ErrorPosition());
+      if (interpreter.ErrorPosition() < field_->text().size())
+        field_->setSelection(interpreter.ErrorPosition(), 1);
+    }
     return;
   }
   QDialog::accept();

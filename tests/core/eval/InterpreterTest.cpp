@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -150,6 +151,11 @@ TEST(Interpreter, TableOfTextsGivesValuesCodesAndErrorsAlikeOnFirstRepeatAndCopy
       EXPECT_FALSE(compiled);
       EXPECT_EQ(c.error, interpreter->ErrorCode());
       EXPECT_STREQ("", interpreter->Code());
+      // Every syntax error knows where it is, within the text or at its end.
+      if (c.error == Interpreter::kSyntaxError) {
+        EXPECT_GE(interpreter->ErrorPosition(), 0);
+        EXPECT_LE(interpreter->ErrorPosition(), static_cast<int>(std::strlen(c.text)));
+      }
       continue;
     }
     ASSERT_TRUE(compiled);
@@ -330,6 +336,59 @@ TEST(Interpreter, ErrorTextsAndTheErrorBox) {
   EXPECT_EQ("Error message", notifier.messages[0].caption);
   EXPECT_EQ("Logarithm, nonpositive argument ", notifier.messages[0].text);
   EXPECT_EQ(Notifier::Icon::Error, notifier.messages[0].icon);
+}
+
+// Where a syntax error is: the character (from 1) at which the text stops
+// making sense, beside the unchanged error text.
+TEST(Interpreter, SyntaxErrorNamesTheCharacterOfTheFault) {
+  struct Fault {
+    const char* text;
+    int position;  // from 0; -1 for none
+    const char* message;
+  };
+  const Fault faults[] = {
+      {"(x0,x1)=x0+*x1", 11, "Syntax error at character 12 (\"*x1\")"},
+      {"(x0)=x0+", 8, "Syntax error at the end of the text"},
+      {"(x0)=1e-3", 6, "Syntax error at character 7 (\"e-3\")"},
+      {"(x0)=x0+x1", 8, "Syntax error at character 9 (\"x1\")"},  // undeclared
+      {"(x0,x2)=x0", 4, "Syntax error at character 5 (\"x2)=x0\")"},
+      {"(x0)=cos x0", 9, "Syntax error at character 10 (\"x0\")"},
+      {"(x0)=sqr(x0", 11, "Syntax error at the end of the text"},
+      {"(x0)=(x0+1))*2", 11, "Syntax error at character 12 (\")*2\")"},
+      {"x0+1", 0, "Syntax error at character 1 (\"x0+1\")"},  // no header
+      {"(x0)  =  x0 +  ", 15, "Syntax error at the end of the text"},
+      {"(x0)=x0+x0+x0+x0+x0+x0+#", 23, "Syntax error at character 24 (\"#\")"},
+      {"(x0)=1+2+3+4+5+6+7+8+9+$+1", 23, "Syntax error at character 24 (\"$+1\")"},
+      {"(x0)=x0*1000000000000000000000000+", 34, "Syntax error at the end of the text"},
+      {"(x0)=x0+x0+x0+x0 x0+x0+x0+x0+x0+x0", 17,
+       "Syntax error at character 18 (\"x0+x0+x0+x0+...\")"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.text);
+    Interpreter interpreter;
+    interpreter.SetText(f.text);
+    ASSERT_FALSE(interpreter.Compile());
+    EXPECT_EQ(Interpreter::kSyntaxError, interpreter.ErrorCode());
+    EXPECT_STREQ("Syntax error", interpreter.ErrorText());  // the text itself is unchanged
+    EXPECT_EQ(f.position, interpreter.ErrorPosition());
+    EXPECT_EQ(f.message, interpreter.ErrorMessage());
+  }
+
+  // Other outcomes have no place: a good compile, an evaluation error, the limits.
+  Interpreter interpreter;
+  interpreter.SetText("(x0)=x0+");
+  ASSERT_FALSE(interpreter.Compile());
+  interpreter.SetText("(x0)=ln(x0)");
+  ASSERT_TRUE(interpreter.Compile());
+  EXPECT_EQ(-1, interpreter.ErrorPosition());
+  EXPECT_EQ("", interpreter.ErrorMessage());
+  interpreter.SetVariable(0, -1.0);
+  interpreter.Evaluate();
+  EXPECT_EQ("Logarithm, nonpositive argument ", interpreter.ErrorMessage());
+  interpreter.SetText("(x0)=x0" + std::string(93, ' '));
+  ASSERT_FALSE(interpreter.Compile());
+  EXPECT_EQ(-1, interpreter.ErrorPosition());
+  EXPECT_EQ("Expression too complex", interpreter.ErrorMessage());
 }
 
 TEST(Interpreter, CopyAssignmentReplacesTheCompiledFunction) {

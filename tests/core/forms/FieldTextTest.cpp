@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 
 #include "forms/FieldText.h"
@@ -65,6 +66,13 @@ TEST(FieldText, FormatReadsBackAndIgnoresTheLocale) {
   }
   EXPECT_EQ(FieldText::FormatNumber(0.01), "0.01");
   EXPECT_EQ(FieldText::FormatNumber(-12.0), "-12");
+  // The fields are made wide enough for the longest shortest form.
+  const std::string longest = FieldText::LongestNumberText(FieldText::kShortestFormDigits, '0');
+  EXPECT_EQ(longest, "-0.0000000000000000e-000");
+  EXPECT_EQ(FieldText::FormatNumber(-2.2250738585072014e-308).size(), longest.size());
+  for (double value : {-DBL_MAX, -DBL_TRUE_MIN, -0.1 - 0.2, -1e-300 / 3.0, 1.0 / 3.0}) {
+    EXPECT_LE(FieldText::FormatNumber(value).size(), longest.size()) << value;
+  }
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(FieldText::RangePrompt(1, 5), "Please enter an integer between 1 and 5.");
 }

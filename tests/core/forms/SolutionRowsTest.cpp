@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
+#include "forms/FieldText.h"
 #include "forms/SolutionRows.h"
 
 namespace karven {
@@ -30,10 +32,18 @@ TEST(SolutionRows, VariablesThenConstraintsThenTheObjective) {
       {"Objective", 42.0, SolutionRows::Kind::kObjective},
       {"", 0.0, SolutionRows::Kind::kNone},
   };
+  // The multipliers beside the constraint rows only, in the same order.
+  const double multipliers[3] = {-4.5, 0.0, 2.25};
+  const double noMultiplier = -99.0;
+  const double shown[8] = {noMultiplier, noMultiplier, noMultiplier, -4.5,
+                           0.0,          2.25,         noMultiplier, noMultiplier};
   for (int t = 0; t < 8; ++t) {
     EXPECT_EQ(rows.Label(t), expected[t].label) << "row " << t;
     EXPECT_EQ(rows.Value(t, working, result, 42.0), expected[t].value) << "row " << t;
     EXPECT_EQ(rows.KindOf(t), expected[t].kind) << "row " << t;
+    double multiplier = noMultiplier;
+    EXPECT_EQ(rows.Multiplier(t, multipliers, &multiplier), shown[t] != noMultiplier) << t;
+    EXPECT_EQ(multiplier, shown[t]) << "row " << t;
   }
   EXPECT_EQ(rows.KindOf(-1), SolutionRows::Kind::kNone);
 }
@@ -63,6 +73,14 @@ TEST(SolutionRows, ValuesShowFifteenSignificantDigitsWithAPoint) {
   double back = 0.0;
   ASSERT_TRUE(SolutionRows::ParseField(SolutionRows::ValueText(M_PI), &back));
   EXPECT_NEAR(back, M_PI, 1e-14);
+  // No value has a longer text than the one the dialog's fields are made for.
+  const std::string longest = FieldText::LongestNumberText(SolutionRows::kValueDigits);
+  EXPECT_EQ(longest, "-8.88888888888888e-888");
+  for (double value : {-2.19726562509237e-05, -1.0 / 3.0 * 1e-100, -DBL_MAX, -DBL_MIN,
+                       -DBL_TRUE_MIN, -4.0 / 3.0, 1e300 / 3.0}) {
+    EXPECT_LE(SolutionRows::ValueText(value).size(), longest.size()) << value;
+  }
+  EXPECT_EQ(SolutionRows::ValueText(-1.0 / 3.0 * 1e-100).size(), longest.size());
 }
 
 TEST(SolutionRows, FieldIsOneNumberWithBlanksAround) {

@@ -12,7 +12,7 @@
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
@@ -373,6 +373,25 @@ TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
     EXPECT_NEAR(out.value, kPlaneOnDisc.minimum, 0.02) << local;
     EXPECT_LE(out.x[0] * out.x[0] + out.x[1] * out.x[1] - 1.0, 0.1) << local;
     EXPECT_NEAR(wb->problem.constraintMultipliers[0], 0.7071, 0.1) << local;
+  }
+}
+
+// The run's status is that of its last local search, read as the covering
+// method reads it: a Lagrange search that ended normally counts as 0 only when
+// it met its convergence test, and as its iteration limit when it did not.
+TEST_F(ClusterMethodTest, ALagrangeSearchIsTrustedOnlyWhenItConverged) {
+  // The half plane x0 + x1 <= 1 misses the box [1, 2]^2: no search converges.
+  const GlobalProblem apart{"apart", {1.0, 1.0},          {2.0, 2.0}, "(x0,x1)=x0-2*x1",
+                            {},      {"(x0,x1)=x0+x1-1"}, 0.0};
+  struct Case {
+    const GlobalProblem* problem;
+    int status;
+  } cases[] = {{&apart, PenaltyMethod::kIterationLimit}, {&kPlaneOnDisc, 0}};
+  for (const Case& c : cases) {
+    test::Define(*wb, *c.problem);
+    wb->settings.globalLocalMethod = 0;
+    wb->settings.clusterSeeds = 5;
+    EXPECT_EQ(RunCluster(*wb, 3).status, c.status) << c.problem->name;
   }
 }
 

@@ -11,7 +11,7 @@
 #include "global/CoveringMethod.h"
 #include "global/GlobalTestProblems.h"
 #include "nlp/PenaltyMethod.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
@@ -465,6 +465,26 @@ TEST_F(CoveringMethodTest, NoFeasibleCentreGivesStatusFour) {
   EXPECT_EQ(out.boxes, 1);
   ASSERT_EQ(out.vector.size(), 2u);
   EXPECT_DOUBLE_EQ(out.vector[0], out.x[0] - 10.0);
+}
+
+TEST_F(CoveringMethodTest, ALocalSearchThatNeverConvergesGivesNoTrustedRecord) {
+  // The half plane x0 + x1 <= 1 misses the box [1, 2]^2 (g >= 1 everywhere):
+  // neither local search can meet its convergence test, the Lagrange method
+  // ends at its iteration limit with g = 1 at the corner (1, 1), and no
+  // centre is feasible, so the box is covered without a feasible point.
+  const GlobalProblem apart{"apart", {1.0, 1.0},          {2.0, 2.0}, "(x0,x1)=x0-2*x1",
+                            {},      {"(x0,x1)=x0+x1-1"}, 0.0};
+  for (int local : {1, 0}) {
+    test::Define(*wb, apart);
+    wb->settings.globalLocalMethod = local;
+    wb->problem.functionConstants[0] = 1.5;  // |grad g| = sqrt(2)
+    wb->problem.functionConstants[1] = 2.3;  // |grad f| = sqrt(5)
+    wb->problem.currentPoint[0] = 1.8;
+    wb->problem.currentPoint[1] = 1.2;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kNoFeasiblePoint) << local;
+    EXPECT_GE(out.vector[0], 1.0 - 1e-9) << local;
+  }
 }
 
 TEST_F(CoveringMethodTest, ACentreWithinTheAccuracyOfItsConstraintsIsFeasible) {

@@ -7,7 +7,7 @@
 #include "bm/RandomSource.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

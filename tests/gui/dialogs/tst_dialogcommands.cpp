@@ -19,35 +19,11 @@
 #include "dialogs/FTable.h"
 #include "dialogs/ScrolledNumberRows.h"
 #include "dialogs/SettingsDialog.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
 using namespace karven::gui::test;
-
-namespace {
-
-// Triggers the command and, while its dialog is open, hands the dialog to act
-// (which must close it). Returns false when no dialog of that class opened.
-template <class Dialog>
-bool WithDialog(CMainFrame& frame, int command, const std::function<void(Dialog&)>& act) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    auto* dialog = qobject_cast<Dialog*>(modal);
-    if (dialog == nullptr) {
-      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-      return;
-    }
-    seen = true;
-    act(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  frame.Action(command)->trigger();
-  return seen;
-}
-
-}  // namespace
 
 class tst_DialogCommands : public QObject {
   Q_OBJECT

@@ -19,7 +19,7 @@
 #include "edit/InequalTab.h"
 #include "edit/ObjCatal.h"
 #include "edit/TextFunc.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -222,8 +222,15 @@ class tst_FunctionLists : public QObject {
     QVERIFY(dialog.isVisible());
     QCOMPARE(prompter.boxes.size(), 1);
     QCOMPARE(prompter.boxes[0].caption, QStringLiteral("Error message"));
-    QCOMPARE(prompter.boxes[0].text, QStringLiteral("Syntax error"));
+    // The interpreter's text, and on its own line where the fault is.
+    QCOMPARE(prompter.boxes[0].text, QStringLiteral("Syntax error\nat the end of the text"));
     QCOMPARE(dialog.TextField()->text(), QStringLiteral("(x0)=x0+"));
+    QCOMPARE(dialog.TextField()->cursorPosition(), 8);
+    dialog.TextField()->setText(QStringLiteral("(x0)=x0+*2"));
+    dialog.OkButton()->click();
+    QCOMPARE(prompter.boxes.size(), 2);
+    QCOMPARE(prompter.boxes[1].text, QStringLiteral("Syntax error\nat character 9 (\"*2\")"));
+    QCOMPARE(dialog.TextField()->selectedText(), QStringLiteral("*"));
     QCOMPARE(std::string(slot.Text()), std::string("(x0)=x0*2"));
     slot.interpreter.SetVariable(0, 3.0);
     QCOMPARE(slot.interpreter.Evaluate(), 6.0);
