@@ -46,16 +46,29 @@ void Settle(int ms) {
   loop.exec();
 }
 
-// Shows the run's message box for real, photographs it, and closes it.
+// The name of the next message box's photograph.
+QString boxShot = QStringLiteral("4-function-message");
+
+// Shows the run's message box for real, photographs it, and closes it (a
+// question is answered No).
 struct ShowingPrompter : Prompter {
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
                                   QMessageBox::StandardButtons buttons,
                                   QMessageBox::Icon icon) override {
     QMessageBox box(icon, caption, text, buttons, parent);
+    return Show(box);
+  }
+  void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                      const QString& note, QMessageBox::Icon icon) override {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setInformativeText(note);
+    Show(box);
+  }
+  QMessageBox::StandardButton Show(QMessageBox& box) {
     box.show();
     Settle(300);
-    Shot(QStringLiteral("4-function-message"));
-    return QMessageBox::Ok;
+    Shot(boxShot);
+    return box.standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
   }
 };
 
@@ -105,6 +118,33 @@ int main(int argc, char* argv[]) {
     if (SimpleIll* window = app.Doc().ProgressWindow()) window->CancelButton()->click();
   });
   app.Doc().RunMethodCommand(RunMethod::kPowell);
+
+  // "Triple sheme" on a function of 50 ms a call, stopped with Cancel after
+  // 600 ms and photographed while it stops; then its message and the status
+  // bar that tells how it ended.
+  qputenv("KARVEN_SLOWFUNC_MS", "50");
+  problem.currentPoint.fill(5.0);
+  QTimer::singleShot(600, [&] {
+    SimpleIll* window = app.Doc().ProgressWindow();
+    if (window == nullptr) return;
+    window->CancelButton()->click();
+    QTimer::singleShot(60, [] { Shot(QStringLiteral("3b-progress-window-stopping")); });
+  });
+  boxShot = QStringLiteral("4b-function-message-stopped");
+  app.Doc().RunMethodCommand(RunMethod::kCovering);
+  qunsetenv("KARVEN_SLOWFUNC_MS");
+  Settle(300);
+  Shot(QStringLiteral("6-status-bar-after-a-stop"));
+
+  // A final evaluation that fails (ln at a negative x0): the note below the
+  // value. Then an empty objective: the question before the run.
+  problem.objectives[0].AssignText("(x0,x1,x2)=ln(x0)");
+  problem.currentPoint.fill(-1.0);
+  boxShot = QStringLiteral("4c-function-message-with-note");
+  app.Doc().RunMethodCommand(RunMethod::kDirectSearch);
+  problem.objectives[0].Empty();
+  boxShot = QStringLiteral("4d-question-before-a-run");
+  app.Doc().RunMethodCommand(RunMethod::kDirectSearch);
 
   app.OnHelp();
   Settle(500);
