@@ -196,6 +196,7 @@ Side KarvenUnconstrained(const std::string& name) {
                   solver->Release();
                 }
                 end.statusText = StatusText(method, end.status);
+                end.detail = Format("%d iterations", solver->iterationCounter);
                 return end;
               }};
 }
@@ -227,6 +228,7 @@ Side KarvenConstrained(const std::string& name, int inner) {
                                         p.upper.data(), wb.problem.accuracy, wb.problem.accuracy,
                                         multipliers.data(), vector.data());
                   nlp->Release();
+                  end.detail = Format("%d outer iterations", nlp->iterationCounter);
                 }
                 wb.settings.nlpUnconstrainedMethod = MethodSettings{}.nlpUnconstrainedMethod;
                 end.statusText = StatusText(method, end.status);
@@ -256,6 +258,8 @@ Side KarvenGlobal(const std::string& name) {
                     end.status = m.Run(p.n, p.m(), p.a(), eps, p.lower.data(), p.upper.data(),
                                        end.x.data(), vector.data(), multipliers.data());
                     m.Release();
+                    end.detail = Format("%d outer iterations, %d local searches, %d final points",
+                                        m.outerIterations, m.localSearches, m.finalPointCount);
                   } else {
                     CoveringMethod m(wb, random);
                     m.evaluator = &objective;
@@ -263,6 +267,8 @@ Side KarvenGlobal(const std::string& name) {
                                        wb.problem.functionConstants.data(), end.x.data(),
                                        vector.data(), multipliers.data());
                     m.Release();
+                    end.detail = Format("%d boxes, deepest level %d, %d local searches",
+                                        m.boxCount, m.deepestLevel, m.localSearches);
                   }
                 }
                 end.statusText = StatusText(method, end.status);

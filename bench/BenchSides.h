@@ -65,6 +65,7 @@ struct RunEnd {
   std::vector<double> x;
   int status = 0;
   std::string statusText;
+  std::string detail;  // what the method tells of its run (iterations, local searches)
 };
 
 struct Side {

@@ -59,6 +59,7 @@ struct SeedResult {
   double finalValue = 0.0;
   double finalViolation = 0.0;
   std::string status;
+  std::string detail;
   std::vector<double> seconds, replay;
   double Overhead() const {  // seconds per evaluation beyond the function's own
     return evaluations > 0 ? (Median(seconds) - Median(replay)) / evaluations : 0.0;
@@ -109,6 +110,9 @@ struct Cell {
     return best;
   }
 };
+
+const char* const kBudgetSpent = "budget spent";
+constexpr int kRestarts = 3;
 
 long Budget(ProblemKind kind, const Options& options) {
   if (options.quick) return 3000;
@@ -163,7 +167,8 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
           if (round == 0) {
             r.evaluations = trial.evaluations;
             r.firstHit = trial.firstHit;
-            r.status = end.statusText;
+            r.status = trial.OverBudget() ? kBudgetSpent : end.statusText;
+            r.detail = end.detail;
             std::vector<double> F(p.m() + 1);
             workbench.evaluator.EvaluateProblemVector(end.x.data(), F.data());
             r.finalValue = F[p.m()];
@@ -175,16 +180,56 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       }
     }
   }
+  // KARVEN's runs that ended by their own test short of f*: the same method
+  // started again from the end point shows whether the end came while the
+  // method could still make progress.
+  Table restarts({"side", "problem", "end", "f - f* at the end", "restarts from the end point",
+                  "f - f* after them", "their evaluations"});
+  for (std::size_t s = 0; s < group.karven.size(); ++s) {
+    for (std::size_t pi = 0; pi < problems.size(); ++pi) {
+      const BenchProblem& p = *problems[pi];
+      if (cells[s][pi].seeds.empty() || cells[s][pi].seeds[0].seconds.empty()) continue;
+      const SeedResult& first = cells[s][pi].seeds[0];
+      if (first.firstHit > 0 || first.status == kBudgetSpent) continue;
+      if (!Load(workbench, p, libraries, kAccuracy).empty()) continue;
+      BenchSettings(workbench);
+      if (group.kind == ProblemKind::kGlobal)
+        LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
+      BenchProblem again = p;
+      Trial once(workbench, p, Budget(group.kind, options));
+      once.Reset();
+      again.start = sides[s]->run(once, 1).x;
+      long spent = 0;
+      int made = 0;
+      bool reached = false;
+      double value = first.finalValue;
+      while (made < kRestarts && !reached) {
+        Trial trial(workbench, again, Budget(group.kind, options));
+        trial.Reset();
+        const RunEnd end = sides[s]->run(trial, 1);
+        ++made;
+        spent += trial.evaluations;
+        reached = trial.firstHit > 0;
+        std::vector<double> F(p.m() + 1);
+        workbench.evaluator.EvaluateProblemVector(end.x.data(), F.data());
+        value = F[p.m()];
+        again.start = end.x;
+      }
+      restarts.Add({sides[s]->name, p.name, first.status, Format("%.3g", first.finalValue - p.fStar),
+                    reached ? Format("%d, reaching f*", made) : Format("%d, not reaching f*", made),
+                    Format("%.3g", value - p.fStar), Format("%ld", spent)});
+    }
+  }
   Note(group.title + " done");
 
   report.Subheading(group.title);
   const bool constrained = group.kind == ProblemKind::kConstrained;
   Table detail = constrained ? Table({"problem", "f*", "side", "solved", "evaluations to f*",
                                       "final value", "final violation", "evaluations", "status",
-                                      "ms", "overhead ns/eval"})
+                                      "run (seed 1)", "ms", "overhead ns/eval"})
                              : Table({"problem", "f*", "side", "solved", "evaluations to f*",
-                                      "final value", "evaluations", "status", "ms",
-                                      "overhead ns/eval"});
+                                      "final value", "evaluations", "status", "run (seed 1)",
+                                      "ms", "overhead ns/eval"});
   for (std::size_t pi = 0; pi < problems.size(); ++pi) {
     for (std::size_t s = 0; s < sides.size(); ++s) {
       const Cell& c = cells[s][pi];
@@ -199,6 +244,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       if (constrained) row.push_back(Format("%.1e", c.FinalViolation()));
       row.push_back(Format("%.0f", c.Evaluations()));
       row.push_back(c.Status());
+      row.push_back(c.seeds[0].detail);
       row.push_back(Format("%.2f", c.Seconds() * 1e3));
       row.push_back(Ns(c.Overhead()));
       detail.Add(row);
@@ -247,6 +293,13 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       summary.Add({"  " + sides[s]->name + " (peer)", solvedText, "", Ns(Median(overheads)), ""});
   }
   report.Add(sideTable);
+  if (!restarts.Empty()) {
+    report.Paragraph(Format(
+        "Runs of seed 1 that ended by the method's own test short of f* (not by the budget), "
+        "started again from their end point with the same settings, up to %d times:",
+        kRestarts));
+    report.Add(restarts);
+  }
   if (nondeterministic > 0)
     report.Paragraph(Format("%d runs evaluated a different number of points in a later round.",
                             nondeterministic));
