@@ -24,6 +24,7 @@ struct Group {
   ProblemKind kind;
   std::vector<Side> karven;
   std::vector<Side> peers;
+  std::string note = "";  // where the method's own design decides the outcome
 };
 
 // A new side (a method of the workbench, or another peer) is one more entry.
@@ -32,7 +33,17 @@ std::vector<Group> Groups() {
                     G = ProblemKind::kGlobal;
   std::vector<Side> constrainedPeers = {Nlopt("LN_AUGLAG", "LN_PRAXIS"), Nlopt("LN_COBYLA")};
   return {
-      {"Powell's method", U, {KarvenUnconstrained("powell")}, {Nlopt("LN_PRAXIS")}},
+      {"Powell's method", U, {KarvenUnconstrained("powell")}, {Nlopt("LN_PRAXIS")},
+       "Powell's method makes one inner pass per iteration (K = n, so the pass over the "
+       "non-conjugate directions is never repeated) and then a decomposition; Brent's PRAXIS "
+       "repeats the inner pass for K = 2 ... n before it decomposes. A pass that moves little "
+       "along a curved valley counts as a quiet iteration, and two quiet iterations in a row "
+       "(kt > 1) end the run: the runs below that end \"converged\" above f* are those. Started "
+       "again from where they stopped, the same method lowers f again (the restarts table: "
+       "Wood from 7.9 above f* to within 1e-5 of it), so the end came at a point that was not "
+       "a minimum, not at one the method could not leave. The same structure "
+       "puts one O(n^3) decomposition on every n + 2 line searches, which is the growth of "
+       "Powell's cost per evaluation in the scale table."},
       {"Direct search",
        U,
        {KarvenUnconstrained("direct")},
@@ -42,13 +53,32 @@ std::vector<Group> Groups() {
        C,
        {KarvenConstrained("penalty", 0), KarvenConstrained("penalty", 1),
         KarvenConstrained("penalty", 2)},
-       constrainedPeers},
+       constrainedPeers,
+       "The penalty method ends when T = |f_prev - f| / (|f_prev| + 1) + w·V is at most the "
+       "accuracy. When an auxiliary minimisation stops early (Powell's quiet iterations, "
+       "direct search's small steps) two auxiliary problems in a row give nearly the same f "
+       "with a nearly feasible point, T falls below the accuracy, and the run ends \"converged\" "
+       "above f* (with Powell's method inside, on most problems: feasible, 1e-5 to 1e-2 above "
+       "f*). Each restart from such an end point starts again from the initial penalty and "
+       "ends the same way a little lower, as the restarts table shows. The penalty's smoothing "
+       "(delta = 1e-4) and the growth of r by the \"Penalty multiplier\" also leave "
+       "inequalities active at the optimum violated by a little until r is large, which is "
+       "where the evaluations beyond the peers' go."},
       {"Lagrange functions",
        C,
        {KarvenConstrained("lagrange", 0), KarvenConstrained("lagrange", 1),
         KarvenConstrained("lagrange", 2)},
        constrainedPeers},
-      {"Cluster", G, {KarvenGlobal("cluster")}, {Nlopt("GN_MLSL_LDS", "LN_PRAXIS"), Nlopt("GN_CRS2_LM")}},
+      {"Cluster",
+       G,
+       {KarvenGlobal("cluster")},
+       {Nlopt("GN_MLSL_LDS", "LN_PRAXIS"), Nlopt("GN_CRS2_LM")},
+       "The cluster method runs a short local search (\"NLP iterations number\" 2 outer "
+       "iterations of \"UCM iterations number\" 5 inner ones) from every cluster centre in "
+       "every outer iteration, and a full local search from every surviving centre at the end; "
+       "\"run (seed 1)\" gives their number. The short searches seldom reach f* themselves, so "
+       "the first success comes in the final pass, after the samples and all short searches "
+       "have been paid for; MLSL starts one full local search from a few of its samples."},
       {"Covering", G, {KarvenGlobal("covering")}, {Nlopt("GN_DIRECT_L")}},
   };
 }
@@ -183,8 +213,9 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
   // KARVEN's runs that ended by their own test short of f*: the same method
   // started again from the end point shows whether the end came while the
   // method could still make progress.
-  Table restarts({"side", "problem", "end", "f - f* at the end", "restarts from the end point",
-                  "f - f* after them", "their evaluations"});
+  Table restarts({"side", "problem", "end", "run", "f - f* at the end",
+                  "restarts from the end point", "f - f* after them", "their evaluations"});
+  int ended = 0, resumed = 0;
   for (std::size_t s = 0; s < group.karven.size(); ++s) {
     for (std::size_t pi = 0; pi < problems.size(); ++pi) {
       const BenchProblem& p = *problems[pi];
@@ -215,7 +246,10 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
         value = F[p.m()];
         again.start = end.x;
       }
-      restarts.Add({sides[s]->name, p.name, first.status, Format("%.3g", first.finalValue - p.fStar),
+      ++ended;
+      resumed += reached;
+      restarts.Add({sides[s]->name, p.name, first.status, first.detail,
+                    Format("%.3g", first.finalValue - p.fStar),
                     reached ? Format("%d, reaching f*", made) : Format("%d, not reaching f*", made),
                     Format("%.3g", value - p.fStar), Format("%ld", spent)});
     }
@@ -293,11 +327,13 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       summary.Add({"  " + sides[s]->name + " (peer)", solvedText, "", Ns(Median(overheads)), ""});
   }
   report.Add(sideTable);
+  if (!group.note.empty()) report.Paragraph(group.note);
   if (!restarts.Empty()) {
     report.Paragraph(Format(
         "Runs of seed 1 that ended by the method's own test short of f* (not by the budget), "
-        "started again from their end point with the same settings, up to %d times:",
-        kRestarts));
+        "started again from their end point with the same settings, up to %d times; %d of "
+        "these %d reached f* so:",
+        kRestarts, resumed, ended));
     report.Add(restarts);
   }
   if (nondeterministic > 0)

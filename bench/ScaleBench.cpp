@@ -3,6 +3,8 @@
 // the extended Rosenbrock function and a separable quadratic of n = 2 ... 100
 // variables, each a function library.
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "BenchProblems.h"
@@ -29,7 +31,8 @@ void ScaleSection(const Options& options, Report& report) {
   const std::vector<Side> sides = {KarvenUnconstrained("powell"), KarvenUnconstrained("cg"),
                                    KarvenUnconstrained("direct"), Nlopt("LN_PRAXIS")};
   LibraryFolder libraries;
-  Table table({"function", "n", "side", "evaluations", "reached f*", "µs/eval", "overhead ns/eval"});
+  Table table({"function", "n", "side", "evaluations", "reached f*", "µs/eval", "overhead ns/eval",
+               "time/eval / PRAXIS's"});
   Table growth({"function", "side", "exponent of time/eval", "exponent of overhead/eval"});
   for (bool rosenbrock : {true, false}) {
     std::vector<std::vector<double>> perEval(sides.size()), overhead(sides.size());
@@ -58,6 +61,9 @@ void ScaleSection(const Options& options, Report& report) {
         }
       }
       ns.push_back(n);
+      const std::size_t praxis = sides.size() - 1;
+      const double praxisPerEval =
+          Median(seconds[praxis]) / static_cast<double>(evaluations[praxis] > 0 ? evaluations[praxis] : 1);
       for (std::size_t s = 0; s < sides.size(); ++s) {
         const double e = static_cast<double>(evaluations[s] > 0 ? evaluations[s] : 1);
         const double t = Median(seconds[s]) / e;
@@ -66,7 +72,7 @@ void ScaleSection(const Options& options, Report& report) {
         overhead[s].push_back(o);
         table.Add({p.name, Format("%d", n), sides[s].name, Format("%ld", evaluations[s]),
                    hits[s] > 0 ? Format("at %ld", hits[s]) : "no", Format("%.3f", t * 1e6),
-                   Format("%.0f", o * 1e9)});
+                   Format("%.0f", o * 1e9), Format("%.2f", t / praxisPerEval)});
       }
       Note(Format("scale %s n = %d", p.name.c_str(), n));
     }
@@ -79,8 +85,18 @@ void ScaleSection(const Options& options, Report& report) {
   report.Add(table);
 }
 
+// The figures of the same runs before the decomposition and Powell's method
+// changed their memory order, as recorded in bench/before.md.
+void BeforeSection(const Options&, Report& report) {
+  std::ifstream in(KARVEN_BENCH_SOURCE_DIR "/before.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  report.Paragraph(text.str());
+}
+
 }  // namespace
 
 KARVEN_BENCH_SECTION(50, "Scale", ScaleSection);
+KARVEN_BENCH_SECTION(60, "Before", BeforeSection);
 
 }  // namespace karven::bench
