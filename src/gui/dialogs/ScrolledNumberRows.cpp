@@ -10,7 +10,7 @@
 
 #include "platform/AppTitle.h"
 #include "edit/ScrollBarAction.h"
-#include "forms/FieldText.h"
+#include "settings/FieldText.h"
 #include "platform/Prompter.h"
 
 namespace karven::gui {

@@ -7,7 +7,7 @@
 
 #include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
-#include "forms/FieldText.h"
+#include "settings/FieldText.h"
 #include "platform/Prompter.h"
 #include "platform/AppTitle.h"
 
