@@ -60,7 +60,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
     }
   }
   if (firstRefused < 0) return true;
-  prompter_.Inform(window(), AppTitle(), tr("Please enter a number."),
+  prompter_.Inform(window(), AppTitle(), QString::fromStdString(FieldText::NumberPrompt()),
                    QMessageBox::Warning);
   if (restoreRefused) {
     for (int r = 0; r < kRows; ++r) {

@@ -1,8 +1,6 @@
 #include "display/OptimTab.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,40 +8,17 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/ScrollRule.h"
 #include "multi/ParetoSet.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
+#include "settings/FieldText.h"
 #include "workbench/PointFile.h"
 
 namespace karven::gui {
-
-namespace {
-
-// Dialog units of the window's font: a quarter of the average character
-// width across, an eighth of the character height down.
-class DialogUnits {
- public:
-  explicit DialogUnits(const QFontMetrics& metrics)
-      : x_(std::max(1, metrics.averageCharWidth())), y_(std::max(1, metrics.height())) {}
-  int X(int units) const { return units * x_ / 4; }
-  int Y(int units) const { return units * y_ / 8; }
-  QRect Rect(int left, int top, int width, int height) const {
-    return QRect(X(left), Y(top), X(width), Y(height));
-  }
-
- private:
-  int x_;
-  int y_;
-};
-
-QString WithDefaultSuffix(const QString& path, const QString& suffix) {
-  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
-}
-
-}  // namespace
 
 OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& prompter,
                    FileChooser& chooser, QWidget* parent)
@@ -58,8 +33,8 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
   setWindowTitle(tr("Current solution"));
   std::copy_n(problem.currentPoint.begin(), n_, working_.begin());
 
-  const DialogUnits du(fontMetrics());
-  setFixedSize(du.X(284), du.Y(130));
+  const DialogUnits du(*this);
+  setFixedSize(du.Size(284, 130));
   for (int i = 0; i < kRows; ++i) {
     const int line = 10 + 20 * i;
     auto* label = new QLabel(this);
@@ -134,7 +109,7 @@ bool OptimTab::TakeFields() {
     if (rows_.KindOf(first_ + i) == SolutionRows::Kind::kVariable)
       working_[static_cast<std::size_t>(first_ + i)] = rowValues_[static_cast<std::size_t>(i)];
   if (refused == nullptr) return true;
-  Tell(tr("Please enter a number."));
+  Tell(QString::fromStdString(FieldText::NumberPrompt()));
   refused->setFocus();
   refused->selectAll();
   return false;
@@ -185,15 +160,9 @@ void OptimTab::OnOpen() {
 
 void OptimTab::OnSave() {
   if (!TakeFields()) return;
-  const QString chosen = chooser_.SaveFileName(this, tr("Save"), QString(), PointFilter());
-  if (chosen.isEmpty()) return;
-  const QString path = WithDefaultSuffix(chosen, QStringLiteral("opt"));
-  if (path != chosen && QFileInfo::exists(path)) {
-    const QMessageBox::StandardButton answer = prompter_.Ask(
-        this, tr("Save"), tr("%1 already exists.\nDo you want to replace it?").arg(path),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
-    if (answer != QMessageBox::Yes) return;
-  }
+  const QString path = SaveFileNameWithSuffix(chooser_, prompter_, this, tr("Save"), PointFilter(),
+                                              QStringLiteral("opt"));
+  if (path.isEmpty()) return;
   std::string message;
   if (PointFile::Write(working_.data(), n_, path.toStdString(), &message) != PointFile::kOk)
     Tell(QString::fromStdString(message));
