@@ -49,9 +49,11 @@ void HelpWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 QSize HelpWindow::PreferredSize() const {
-  // About eighty characters of the guide's text wide and forty lines high.
+  // 720 x 560 pixels, or about a hundred characters of the guide's text wide
+  // and forty lines high when its font needs more.
   const QFontMetrics metrics(browser_->font());
-  return QSize(80 * metrics.averageCharWidth(), 40 * metrics.lineSpacing());
+  return QSize(720, 560).expandedTo(
+      QSize(100 * metrics.averageCharWidth(), 40 * metrics.lineSpacing()));
 }
 
 void HelpWindow::PlaceOn(const QRect& available) {

@@ -9,11 +9,12 @@ namespace karven::gui {
 int MessageBoxPrompter::CaptionWidth(const QWidget& box, const QString& caption) {
   // The window manager draws the caption, commonly in a bold face of the
   // desktop font, between the window's icon and its three buttons, each
-  // about a line and a half wide.
+  // about a line and a half wide with a margin beside it, and padding at
+  // both ends of the title bar: some eight lines' height in all.
   QFont bold = box.font();
   bold.setBold(true);
   const QFontMetrics metrics(bold);
-  return metrics.horizontalAdvance(caption) + 6 * metrics.height();
+  return metrics.horizontalAdvance(caption) + 8 * metrics.height();
 }
 
 void MessageBoxPrompter::FitCaption(QMessageBox& box) {
