@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 tools/install-packages.sh $(cat tools/packages.txt)
 jobs=$(nproc)
 
+# Includes run downward through the layers written in tools/layers.txt.
+python3 tools/check-layers.py
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEN_BUILD_TESTS=ON >/dev/null
 cmake --build build/test -j "$jobs"
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
@@ -15,3 +18,9 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKARVEN_BUILD_TESTS=
 cmake --build build/asan -j "$jobs" --target karven_core_tests
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L core)
+
+# The libFuzzer targets keep compiling; each runs a moment (./fuzz.sh SECONDS
+# runs them for long).
+if command -v clang++ >/dev/null; then
+  ./fuzz.sh 2
+fi

@@ -10,7 +10,7 @@
 
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
-#include "run/PointFile.h"
+#include "workbench/PointFile.h"
 
 using namespace karven;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace karven::cli {
 
@@ -110,9 +112,27 @@ std::string ExactNumber(double value) {
   return buffer;
 }
 
-std::string ArgList::TakeValue(const std::string& option) {
-  if (Empty()) UsageError(option + " needs a value");
-  return Take();
+bool SameFile(const std::string& first, const std::string& second) {
+  namespace fs = std::filesystem;
+  if (first == second) return true;
+  std::error_code error;
+  if (fs::equivalent(first, second, error)) return true;
+  // Files not made yet: where they would be, as far as the path resolves.
+  const auto place = [](const std::string& path) {
+    std::error_code ignored;
+    fs::path full = fs::absolute(path, ignored);
+    if (ignored) full = path;
+    const fs::path resolved = fs::weakly_canonical(full, ignored);
+    return (ignored ? full : resolved).lexically_normal();
+  };
+  return place(first) == place(second);
+}
+
+void RefuseSameOutput(const std::string& firstOption, const std::string& first,
+                      const std::string& secondOption, const std::string& second) {
+  if (SameFile(first, second))
+    InputError(firstOption + " " + first + " and " + secondOption + " " + second +
+               " name the same file; give each output its own");
 }
 
 }  // namespace karven::cli

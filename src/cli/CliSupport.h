@@ -44,19 +44,12 @@ std::string Printable(const std::string& text);
 // Number text with 17 significant digits ("%.17g"), as JSON and set parts use.
 std::string ExactNumber(double value);
 
-// The arguments of one subcommand, taken from the front.
-class ArgList {
- public:
-  ArgList(std::vector<std::string> args) : args_(std::move(args)) {}
-  bool Empty() const { return next_ >= args_.size(); }
-  const std::string& Peek() const { return args_[next_]; }
-  std::string Take() { return args_[next_++]; }
-  // The value of an option that needs one; a usage error when it is missing.
-  std::string TakeValue(const std::string& option);
-
- private:
-  std::vector<std::string> args_;
-  size_t next_ = 0;
-};
+// True when the two paths name one file: the same file when both exist,
+// else the same place once the folders on the way are resolved.
+bool SameFile(const std::string& first, const std::string& second);
+// Refuses (input error, as for an output naming the input) two outputs of one command that name the same file,
+// where the second would overwrite the first.
+void RefuseSameOutput(const std::string& firstOption, const std::string& first,
+                      const std::string& secondOption, const std::string& second);
 
 }  // namespace karven::cli

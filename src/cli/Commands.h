@@ -25,7 +25,15 @@ extern const char* const kSolveHelp;
 extern const char* const kParetoHelp;
 extern const char* const kSweepHelp;
 
-// True (and the help printed on stdout) when the arguments ask for help.
-bool WantsHelp(const std::vector<std::string>& args, const char* help);
+// Prints a help text on stdout; returns the exit status of a help request.
+int PrintHelp(const char* help);
+// The same for solve and sweep, followed by the method settings of --set.
+int PrintRunHelp(const char* help);
+// The method settings as --set takes them: field name, dialog and label,
+// default, accepted values; from the settings table.
+std::string MethodSettingsHelp();
+
+// The version line of --version.
+std::string VersionLine();
 
 }  // namespace karven::cli

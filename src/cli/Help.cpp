@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <string>
 
 #include "Commands.h"
+#include "KarvenVersion.h"
+#include "settings/MethodSettings.h"
 
 namespace karven::cli {
 
@@ -20,7 +23,9 @@ const char* const kToolHelp =
     "                        join set files of the same sizes\n"
     "  sweep FILE --method M one run per weight vector of a multicriteria problem\n"
     "\n"
-    "'karven-cli COMMAND --help' describes a command.\n"
+    "'karven-cli COMMAND --help' describes a command, 'karven-cli --version' tells the\n"
+    "version. Options may come before or after FILE, as --name VALUE or --name=VALUE;\n"
+    "'--' ends the options.\n"
     "Exit status: 0 success (a run stopped by Ctrl+C included), 1 usage error,\n"
     "2 file or input error.\n";
 
@@ -82,9 +87,9 @@ const char* const kSolveHelp =
     "  --start X0,X1,...     the start point (default: the origin)\n"
     "  --start-file FILE     the start point from a point file (.opt)\n"
     "  --save-point FILE     write the end point to a point file\n"
-    "  --set NAME=VALUE      a method setting, e.g. ucmMaxIterations=500 (repeatable)\n"
-    "  --lipschitz I=L       Lipschitz constant I of the covering method (repeatable);\n"
-    "                        0 ... M-1 the constraints, M the objective\n"
+    "  --set NAME=VALUE      a method setting (listed below; repeatable)\n"
+    "  --lipschitz I=L       Lipschitz constant I >= 0 of the covering method: 0 ... m-1\n"
+    "                        the constraints, m the objective (repeatable)\n"
     "  --lipschitz auto      estimate every constant: twice the largest slope found\n"
     "                        at samples over the box (an I=L given as well wins)\n"
     "  --seed N              fixes every random choice of the run\n"
@@ -127,14 +132,58 @@ const char* const kSweepHelp =
     "  --seed N              run i of the whole sweep takes the seed N + i\n"
     "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
 
-bool WantsHelp(const std::vector<std::string>& args, const char* help) {
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(help, stdout);
-      return true;
+int PrintHelp(const char* help) {
+  std::fputs(help, stdout);
+  return 0;
+}
+
+int PrintRunHelp(const char* help) {
+  std::fputs(help, stdout);
+  std::fputs("\n", stdout);
+  std::fputs(MethodSettingsHelp().c_str(), stdout);
+  return 0;
+}
+
+std::string MethodSettingsHelp() {
+  using Field = MethodSettings::Field;
+  const MethodSettings defaults;
+  std::string text =
+      "Method settings (--set NAME=VALUE), each with its default, the values it takes\n"
+      "and its place in the settings dialogs of the Options menu:\n";
+  bool first = true;
+  MethodSettings::Group group = MethodSettings::Group::Ucm;
+  for (const Field& field : MethodSettings::Fields()) {
+    if (first || field.group != group) {
+      text += "\n" + std::string(MethodSettings::GroupCaption(field.group)) + "\n";
+      group = field.group;
+      first = false;
+    }
+    std::string accepted;
+    if (!field.choices.empty())
+      accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max);
+    else if (field.type == MethodSettings::Type::Double)
+      accepted = "a number";
+    else if (field.ranged)
+      accepted = "an integer " + std::to_string(field.min) + " ... " + std::to_string(field.max);
+    else
+      accepted = "an integer";
+    text += "  " + std::string(field.name) + " (default " + defaults.FieldText(field) + "; " +
+            accepted + ")\n";
+    text += "      ";
+    if (!field.box.empty()) text += std::string(field.box) + ": ";
+    text += std::string(field.label) + "\n";
+    if (!field.choices.empty()) {
+      text += "      ";
+      for (size_t i = 0; i < field.choices.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(i) + " " + std::string(field.choices[i]);
+      }
+      text += "\n";
     }
   }
-  return false;
+  return text;
 }
+
+std::string VersionLine() { return std::string("karven-cli (KARVEN) ") + kKarvenVersion + "\n"; }
 
 }  // namespace karven::cli

@@ -6,30 +6,36 @@
 
 #include "CliSupport.h"
 #include "Commands.h"
+#include "Options.h"
 #include "ProblemIO.h"
 #include "SetIO.h"
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
 #include "multi/SetFile.h"
-#include "run/Workbench.h"
+#include "base/FileLock.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 
 namespace {
 
-int MergeCommand(ArgList& args) {
-  std::vector<std::string> inputs;
+constexpr OptionSpec kParetoOptions[] = {
+    {"--problem", true}, {"--convert", false}, {"--recount", false},        {"--select", false},
+    {"--out", true},     {"--print", false},   {"--trust-libraries", false},
+};
+constexpr OptionSpec kMergeOptions[] = {{"--out", true}};
+
+// pareto merge SETFILE... --out SETFILE; the first operand is the word "merge".
+int MergeCommand(const std::vector<std::string>& argv) {
+  const ParsedArgs args = ParseArgs(argv, kMergeOptions, "pareto");
+  if (args.help || args.operands.empty()) return PrintHelp(kParetoHelp);
+  const std::vector<std::string> inputs(args.operands.begin() + 1, args.operands.end());
   std::string out;
-  while (!args.Empty()) {
-    const std::string arg = args.Take();
-    if (arg == "--out")
-      out = args.TakeValue(arg);
-    else if (arg.rfind("--", 0) == 0)
-      UsageError("unknown option '" + arg + "' (see karven-cli pareto --help)");
-    else
-      inputs.push_back(arg);
-  }
+  for (const GivenOption& option : args.options) out = RequireFileName(option);
   if (out.empty()) UsageError("merge needs --out SETFILE");
   if (inputs.empty()) UsageError("merge needs at least one SETFILE");
+  // The output may be one of the inputs: it stays locked from the reads to the write.
+  FileLock lock;
+  LockForChange(lock, out);
   std::vector<std::unique_ptr<ParetoSet>> sets;
   std::vector<const ParetoSet*> pointers;
   for (const std::string& input : inputs) {
@@ -48,20 +54,21 @@ int MergeCommand(ArgList& args) {
 }  // namespace
 
 int ParetoCommand(std::vector<std::string> argv) {
-  if (WantsHelp(argv, kParetoHelp)) return kExitOk;
-  ArgList args(std::move(argv));
-  if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError("missing SETFILE");
-  const std::string setFile = args.Take();
-  if (setFile == "merge") return MergeCommand(args);
+  // "merge" as the first operand picks the other form, whose options are
+  // read again.
+  const ParsedArgs args = ParseArgs(argv, kParetoOptions, "pareto");
+  if (args.help) return PrintHelp(kParetoHelp);
+  if (!args.operands.empty() && args.operands.front() == "merge") return MergeCommand(argv);
+  const std::string setFile = SingleOperand(args, "SETFILE");
 
   std::string problemFile, out;
   bool print = false, trust = false;
   enum class Action { kConvert, kRecount, kSelect };
   std::vector<Action> actions;  // applied in the order given
-  while (!args.Empty()) {
-    const std::string option = args.Take();
+  for (const GivenOption& given : args.options) {
+    const std::string& option = given.name;
     if (option == "--problem")
-      problemFile = args.TakeValue(option);
+      problemFile = RequireFileName(given);
     else if (option == "--convert")
       actions.push_back(Action::kConvert);
     else if (option == "--recount")
@@ -69,13 +76,11 @@ int ParetoCommand(std::vector<std::string> argv) {
     else if (option == "--select")
       actions.push_back(Action::kSelect);
     else if (option == "--out")
-      out = args.TakeValue(option);
+      out = RequireFileName(given);
     else if (option == "--print")
       print = true;
-    else if (option == "--trust-libraries")
-      trust = true;
     else
-      UsageError("unknown option '" + option + "' (see karven-cli pareto --help)");
+      trust = true;
   }
   if (actions.empty() && !print && out.empty())
     UsageError("nothing to do: give --convert, --recount, --select, --print or --out");
@@ -87,6 +92,9 @@ int ParetoCommand(std::vector<std::string> argv) {
     RefuseSameFile(out.empty() ? setFile : out, problemFile, out.empty() ? "SETFILE" : "--out");
   auto workbench = std::make_unique<Workbench>();
   if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
+  // The file written stays locked from the read of the set to the write.
+  FileLock lock;
+  if (writes) LockForChange(lock, out.empty() ? setFile : out);
   ReadSet(setFile, workbench->paretoSet);
 
   for (const Action action : actions) {

@@ -4,8 +4,9 @@
 #include <vector>
 
 namespace karven {
+class FileLock;
 class Workbench;
-}
+}  // namespace karven
 
 namespace karven::cli {
 
@@ -35,8 +36,14 @@ struct LoadNotes {
 LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustLibraries,
                       bool warnLibraries, bool warnTexts = true);
 
-// Saves the problem by the safe write (temporary file, then rename).
+// Saves the problem by the safe write of the core (SafeFile).
 void SaveProblem(Workbench& workbench, const std::string& path);
+
+// Takes the advisory lock of a read, change and write back of the file at
+// path for the lifetime of lock, waiting while another command holds it (with
+// a note on stderr when that is a terminal). A lock that cannot be taken is an
+// input error.
+void LockForChange(FileLock& lock, const std::string& path);
 
 bool FileExists(const std::string& path);
 bool FileIsEmpty(const std::string& path);

@@ -1,59 +1,92 @@
 #include "RunSetup.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "CliSupport.h"
+#include "Options.h"
 #include "global/LipschitzEstimate.h"
-#include "run/PointFile.h"
-#include "run/TextFile.h"
-#include "run/Workbench.h"
+#include "workbench/PointFile.h"
+#include "base/TextFile.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 
-bool RunSetup::TakeOption(const std::string& option, ArgList& args) {
+namespace {
+
+constexpr OptionSpec kRunOptions[] = {
+    {"--method", true}, {"--set", true},   {"--lipschitz", true},        {"--seed", true},
+    {"--start", true},  {"--start-file", true}, {"--trust-libraries", false},
+};
+
+// "I=L": constant I of the covering method. The constant is a number of 0 or
+// more; the index is checked against the problem when the setup is applied.
+std::pair<int, double> ParseLipschitz(const std::string& option, const std::string& text) {
+  int index = 0;
+  std::string rest;
+  SplitIndexed(option, text, &index, &rest);
+  double value = 0.0;
+  if (!ParseDouble(rest, &value)) UsageError(option + ": '" + rest + "' is not a number");
+  if (value < 0.0)
+    InputError(option + " " + text + ": the constant " + rest +
+               " is negative; a Lipschitz constant is 0 or more");
+  return {index, value};
+}
+
+}  // namespace
+
+std::vector<OptionSpec> RunSetup::OptionSpecs(std::initializer_list<OptionSpec> own) {
+  std::vector<OptionSpec> specs(std::begin(kRunOptions), std::end(kRunOptions));
+  specs.insert(specs.end(), own.begin(), own.end());
+  return specs;
+}
+
+bool RunSetup::TakeOption(const GivenOption& given) {
+  const std::string& option = given.name;
+  const std::string& value = given.value;
   if (option == "--method") {
-    const std::string name = args.TakeValue(option);
-    if (!RunMethodFromName(name, &method))
-      UsageError("--method: unknown method '" + name +
+    if (!RunMethodFromName(value, &method))
+      UsageError("--method: unknown method '" + value +
                  "' (powell, cg, direct, penalty, lagrange, cluster, covering)");
     haveMethod = true;
   } else if (option == "--set") {
-    settings.push_back(args.TakeValue(option));
+    if (value.empty() || value.front() == '=' || value.find('=') == std::string::npos)
+      UsageError("--set: expected NAME=VALUE, got '" + value + "'");
+    settings.push_back(value);
   } else if (option == "--lipschitz") {
-    const std::string given = args.TakeValue(option);
-    if (given == "auto") {
+    if (value == "auto") {
       lipschitzAuto = true;
       return true;
     }
-    int index = 0;
-    std::string rest;
-    SplitIndexed(option, given, &index, &rest);
-    double value = 0.0;
-    if (!ParseDouble(rest, &value)) UsageError(option + ": '" + rest + "' is not a number");
-    lipschitz.emplace_back(index, value);
+    lipschitz.push_back(ParseLipschitz(option, value));
   } else if (option == "--seed") {
-    const std::string text = args.TakeValue(option);
-    if (!ParseUnsigned32(text, &seed))
-      UsageError(option + ": '" + text + "' is not an integer 0 ... 4294967295");
+    if (!ParseUnsigned32(value, &seed))
+      UsageError(option + ": '" + value + "' is not an integer 0 ... 4294967295");
     haveSeed = true;
   } else if (option == "--trust-libraries") {
     trustLibraries = true;
   } else if (option == "--start") {
-    start = ParseDoubleList(option, args.TakeValue(option));
+    start = ParseDoubleList(option, value);
     haveStart = true;
   } else if (option == "--start-file") {
-    startFile = args.TakeValue(option);
+    if (value.empty()) UsageError("--start-file needs a file name");
+    startFile = value;
   } else {
     return false;
   }
   return true;
 }
 
+void RunSetup::CheckOptions() const {
+  if (!haveMethod) UsageError("--method is required");
+  if (haveStart && !startFile.empty()) UsageError("--start and --start-file exclude each other");
+}
+
 void RunSetup::Apply(Workbench& workbench) const {
   Problem& problem = workbench.problem;
   for (const std::string& assignment : settings) {
-    if (assignment.empty() || assignment.front() == '=')
-      UsageError("--set: expected NAME=VALUE, got '" + assignment + "'");
     std::string prompt;
     const MethodSettings::SetStatus status = workbench.settings.SetAssignment(assignment, &prompt);
     if (status == MethodSettings::kUnknownField) UsageError("--set " + assignment + ": " + prompt);
@@ -61,7 +94,6 @@ void RunSetup::Apply(Workbench& workbench) const {
   }
   ApplyLipschitz(workbench, true);
   const int n = problem.variableCount;
-  if (haveStart && !startFile.empty()) UsageError("--start and --start-file exclude each other");
   if (haveStart) {
     if (static_cast<int>(start.size()) != n)
       InputError("--start has " + std::to_string(start.size()) + " values, the problem has " +
@@ -71,8 +103,15 @@ void RunSetup::Apply(Workbench& workbench) const {
   if (!startFile.empty()) {
     std::string message;
     int read = 0;
-    const PointFile::Status status =
-        PointFile::Read(startFile, problem.currentPoint.data(), n, &read, &message);
+    std::array<double, kMaxVariables> point = problem.currentPoint;
+    const PointFile::Status status = PointFile::Read(startFile, point.data(), n, &read, &message);
+    // A start that is not a number is refused, as --start refuses it.
+    for (int i = 0; status == PointFile::kOk && i < read; ++i) {
+      if (!std::isfinite(point[i]))
+        InputError(startFile + ": value " + std::to_string(i) + " of the point is " +
+                   ExactNumber(point[i]) + ", not a finite number");
+    }
+    if (status == PointFile::kOk) problem.currentPoint = point;
     if (status == PointFile::kNothingRead)
       std::fprintf(stderr, "karven-cli: warning: %s: %s\n", startFile.c_str(),
                    message.empty() ? "the file announces 100 values or more; nothing read"
@@ -112,10 +151,64 @@ void RunSetup::ApplyLipschitz(Workbench& workbench, bool note) const {
     if (index < 0 || index > m || index >= kFunctionConstantCount)
       InputError("--lipschitz " + std::to_string(index) + ": the problem has constants 0 ... " +
                  std::to_string(m));
-    if (value < 0.0)
-      InputError("--lipschitz " + std::to_string(index) + ": a Lipschitz constant is not negative");
     problem.functionConstants[index] = value;
   }
+}
+
+namespace {
+
+// Why a slot evaluated last gave no value, or "" when it gave one.
+std::string SlotFailure(const FunctionSlot& slot, const char* group, int k) {
+  const std::string name = std::string(group) + " slot " + std::to_string(k);
+  if (slot.kind == SlotKind::Text) {
+    if (slot.interpreter.ErrorCode() == Interpreter::kNoError) return "";
+    std::string text = slot.interpreter.ErrorText();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return name + ": " + text;
+  }
+  if (slot.function != nullptr) return "";
+  return name + (slot.IsEmpty() ? " holds no function" : " holds a library that is not loaded");
+}
+
+// The first of the first count active slots of a group that gave no value.
+template <typename Slots>
+std::string GroupFailure(const Slots& slots, int count, const char* group) {
+  int walked = 0;
+  for (int k = 0; k < static_cast<int>(slots.size()) && walked < count; ++k) {
+    if (slots[k].active == 0) continue;
+    ++walked;
+    std::string failure = SlotFailure(slots[k], group, k);
+    if (!failure.empty()) return failure;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string FinalEvaluationFailure(Workbench& workbench, RunMethod method) {
+  const Problem& problem = workbench.problem;
+  const bool multi = problem.problemType == kMultiCriteria;
+  const bool unconstrained = IsUnconstrainedMethod(method);
+  const int k = problem.selectedObjective;
+  const int q = std::clamp(problem.objectiveCount, 0, kObjectiveSlots);
+  const int m = std::clamp(problem.constraintCount, 0, kMaxConstraints);
+  const int a = std::clamp(problem.equalityCount, 0, m);
+  // The functions of the final evaluation, the value's first: the selected
+  // objective (every method but an unconstrained multicriteria run, whose
+  // value is the convolution), then the constraints and the convolution of the
+  // constrained and global methods' vector.
+  std::string failure;
+  if (!(unconstrained && multi)) {
+    if (k < 0 || k >= kObjectiveSlots)
+      return "the selected objective " + std::to_string(k) + " is not one of the slots 0 ... 9";
+    failure = SlotFailure(problem.objectives[k], "objective", k);
+  }
+  if (failure.empty() && multi) failure = GroupFailure(problem.objectives, q, "objective");
+  if (failure.empty() && !unconstrained) {
+    failure = GroupFailure(problem.equalities, a, "equality");
+    if (failure.empty()) failure = GroupFailure(problem.inequalities, m - a, "inequality");
+  }
+  return failure;
 }
 
 std::unique_ptr<RandomSource> RunSetup::MakeRandom() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ class Workbench;
 
 namespace karven::cli {
 
-class ArgList;
+struct GivenOption;
+struct OptionSpec;
 
 // The options that solve and sweep share: how a run is set up.
 struct RunSetup {
@@ -30,8 +32,13 @@ struct RunSetup {
   std::vector<double> start;
   std::string startFile;
 
-  // Takes option (and its value) when it is one of the shared ones.
-  bool TakeOption(const std::string& option, ArgList& args);
+  // The shared options followed by a command's own ones.
+  static std::vector<OptionSpec> OptionSpecs(std::initializer_list<OptionSpec> own);
+  // Takes option (and its value) when it is one of the shared ones; a
+  // malformed value is refused.
+  bool TakeOption(const GivenOption& option);
+  // The faults of the options together, once all are taken.
+  void CheckOptions() const;
   // After the problem is loaded: the settings, the constants and the start
   // point go into the workbench; refusals are thrown.
   void Apply(Workbench& workbench) const;
@@ -43,5 +50,11 @@ struct RunSetup {
   // The random source of the run: seeded with --seed, else from the clock.
   std::unique_ptr<RandomSource> MakeRandom() const;
 };
+
+// After a run: why the final evaluation at the end point failed, naming the
+// first function of it that gave no value ("objective slot 0: Divide by zero",
+// "objective slot 2 holds no function"); empty when every one gave a value.
+// Reads what the last evaluation of each function left; evaluates nothing.
+std::string FinalEvaluationFailure(Workbench& workbench, RunMethod method);
 
 }  // namespace karven::cli

@@ -3,8 +3,8 @@
 #include "CliSupport.h"
 #include "ProblemIO.h"
 #include "multi/SetFile.h"
-#include "run/PointFile.h"
-#include "run/Workbench.h"
+#include "workbench/PointFile.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 
@@ -20,9 +20,11 @@ void WriteSet(const ParetoSet& set, const std::string& path) {
     InputError(message.empty() ? path + ": cannot write the set file" : message);
 }
 
-void OpenSetForAppend(Workbench& workbench, const std::string& path, long long runs) {
+void OpenSetForAppend(Workbench& workbench, const std::string& path, long long runs,
+                      FileLock& lock) {
   const Problem& problem = workbench.problem;
   ParetoSet& set = workbench.paretoSet;
+  LockForChange(lock, path);
   set.Clear();
   if (FileExists(path)) ReadSet(path, set);
   if (set.GetPointCount() == 0) {

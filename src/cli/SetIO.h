@@ -3,6 +3,7 @@
 #include <string>
 
 namespace karven {
+class FileLock;
 class ParetoSet;
 class Workbench;
 }  // namespace karven
@@ -19,8 +20,10 @@ void WriteSet(const ParetoSet& set, const std::string& path);
 // on its problem: the set in path when the file exists (its points must have
 // the problem's number of variables), else an empty set of the problem's sizes.
 // A set without room for every one of those points is refused before anything
-// runs, so that no run's point is silently dropped.
-void OpenSetForAppend(Workbench& workbench, const std::string& path, long long runs);
+// runs, so that no run's point is silently dropped. The set file stays locked
+// by lock until the points are written back (LockForChange).
+void OpenSetForAppend(Workbench& workbench, const std::string& path, long long runs,
+                      FileLock& lock);
 
 // Writes the current point to a point file.
 void SavePoint(Workbench& workbench, const std::string& path);

@@ -7,38 +7,40 @@
 #include "CliSupport.h"
 #include "Commands.h"
 #include "Json.h"
+#include "Options.h"
 #include "ProblemIO.h"
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
+#include "base/FileLock.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 
 int SolveCommand(std::vector<std::string> argv) {
-  if (WantsHelp(argv, kSolveHelp)) return kExitOk;
-  ArgList args(std::move(argv));
-  if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError("missing FILE");
-  const std::string file = args.Take();
+  static const std::vector<OptionSpec> specs =
+      RunSetup::OptionSpecs({{"--json", false}, {"--pareto", true}, {"--save-point", true}});
+  const ParsedArgs args = ParseArgs(argv, specs, "solve");
+  if (args.help) return PrintRunHelp(kSolveHelp);
+  const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;
   bool json = false;
   std::string paretoFile, savePointFile;
-  while (!args.Empty()) {
-    const std::string option = args.Take();
-    if (setup.TakeOption(option, args)) continue;
-    if (option == "--json")
+  for (const GivenOption& option : args.options) {
+    if (setup.TakeOption(option)) continue;
+    if (option.name == "--json")
       json = true;
-    else if (option == "--pareto")
-      paretoFile = args.TakeValue(option);
-    else if (option == "--save-point")
-      savePointFile = args.TakeValue(option);
+    else if (option.name == "--pareto")
+      paretoFile = RequireFileName(option);
     else
-      UsageError("unknown option '" + option + "' (see karven-cli solve --help)");
+      savePointFile = RequireFileName(option);
   }
-  if (!setup.haveMethod) UsageError("--method is required");
+  setup.CheckOptions();
   if (!savePointFile.empty()) RefuseSameFile(savePointFile, file, "--save-point");
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
+  if (!savePointFile.empty() && !paretoFile.empty())
+    RefuseSameOutput("--save-point", savePointFile, "--pareto", paretoFile);
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
@@ -46,13 +48,14 @@ int SolveCommand(std::vector<std::string> argv) {
   Problem& problem = workbench->problem;
 
   const bool multi = problem.problemType == kMultiCriteria;
+  FileLock setLock;  // held from the read of the set file to its write
   if (!paretoFile.empty()) {
     if (!multi)
       std::fprintf(stderr,
                    "karven-cli solve: warning: a single-objective run adds no point to %s\n",
                    paretoFile.c_str());
     else
-      OpenSetForAppend(*workbench, paretoFile, 1);
+      OpenSetForAppend(*workbench, paretoFile, 1, setLock);
   }
 
   std::unique_ptr<RandomSource> random = setup.MakeRandom();
@@ -68,10 +71,17 @@ int SolveCommand(std::vector<std::string> argv) {
   if (progress) progress->Clear();
   if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
 
-  if (json)
+  if (json) {
     std::printf("%s\n", RunReportJson(report).c_str());
-  else
+  } else {
     std::printf("%s\n", report.message.c_str());
+    // The value of a failed evaluation reads 0; the JSON's status tells it,
+    // the text says why.
+    const std::string failure = FinalEvaluationFailure(*workbench, setup.method);
+    if (!failure.empty())
+      std::fprintf(stderr, "karven-cli solve: the final evaluation at the end point failed: %s\n",
+                   Printable(failure).c_str());
+  }
   if (report.stopped) std::fprintf(stderr, "karven-cli solve: the run was stopped\n");
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);

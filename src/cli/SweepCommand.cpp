@@ -8,13 +8,15 @@
 
 #include "CliSupport.h"
 #include "Commands.h"
+#include "Options.h"
 #include "ProblemIO.h"
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
+#include "base/FileLock.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::cli {
 
@@ -71,42 +73,39 @@ std::string WeightsText(const Weights& w) {
 }  // namespace
 
 int SweepCommand(std::vector<std::string> argv) {
-  if (WantsHelp(argv, kSweepHelp)) return kExitOk;
-  ArgList args(std::move(argv));
-  if (args.Empty() || args.Peek().rfind("--", 0) == 0) UsageError("missing FILE");
-  const std::string file = args.Take();
+  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
+      {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}});
+  const ParsedArgs args = ParseArgs(argv, specs, "sweep");
+  if (args.help) return PrintRunHelp(kSweepHelp);
+  const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;
   std::string weightsText, out;
   int steps = 0;
-  bool haveGrid = false;
+  bool haveGrid = false, haveWeights = false;
   int partIndex = 0, partCount = 1;
-  while (!args.Empty()) {
-    const std::string option = args.Take();
-    if (setup.TakeOption(option, args)) continue;
+  for (const GivenOption& given : args.options) {
+    if (setup.TakeOption(given)) continue;
+    const std::string& option = given.name;
+    const std::string& text = given.value;
     if (option == "--weights") {
-      weightsText = args.TakeValue(option);
+      weightsText = text;
+      haveWeights = true;
     } else if (option == "--grid") {
-      const std::string text = args.TakeValue(option);
       if (!ParseInt(text, &steps) || steps < 1)
         UsageError(option + ": '" + text + "' is not a whole number of divisions >= 1");
       haveGrid = true;
     } else if (option == "--out") {
-      out = args.TakeValue(option);
-    } else if (option == "--part") {
-      const std::string text = args.TakeValue(option);
+      out = RequireFileName(given);
+    } else {  // --part
       const size_t slash = text.find('/');
       if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &partIndex) ||
           !ParseInt(text.substr(slash + 1), &partCount) || partCount < 1 || partIndex < 0 ||
           partIndex >= partCount)
         UsageError(option + ": expected K/N with 0 <= K < N, got '" + text + "'");
-    } else {
-      UsageError("unknown option '" + option + "' (see karven-cli sweep --help)");
     }
   }
-  if (!setup.haveMethod) UsageError("--method is required");
-  if (haveGrid == !weightsText.empty()) UsageError("give either --weights or --grid");
-  if (!setup.startFile.empty() && setup.haveStart)
-    UsageError("--start and --start-file exclude each other");
+  setup.CheckOptions();
+  if (haveGrid == haveWeights) UsageError("give either --weights or --grid");
   if (out.empty()) out = std::filesystem::path(file).replace_extension(".set").string();
   RefuseSameFile(out, file, "--out");
 
@@ -143,7 +142,8 @@ int SweepCommand(std::vector<std::string> argv) {
   const long long total = static_cast<long long>(all.size());
   const long long runsOfPart =
       partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
-  OpenSetForAppend(*workbench, out, runsOfPart);
+  FileLock setLock;  // held from the read of the set file to its write
+  OpenSetForAppend(*workbench, out, runsOfPart, setLock);
   std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
 
   std::unique_ptr<TerminalProgress> progress;
@@ -183,6 +183,12 @@ int SweepCommand(std::vector<std::string> argv) {
                      WeightsText(w).c_str());
       std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
       std::fflush(stdout);
+      const std::string failure = FinalEvaluationFailure(*workbench, setup.method);
+      if (!failure.empty())
+        std::fprintf(stderr,
+                     "karven-cli sweep: weights %s: the final evaluation at the end point "
+                     "failed: %s\n",
+                     WeightsText(w).c_str(), Printable(failure).c_str());
       ++runs;
       if (report.stopped) {
         stopped = true;

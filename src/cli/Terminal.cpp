@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven::cli {
 

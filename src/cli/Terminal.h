@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "run/Notifier.h"
-#include "run/ProgressDisplay.h"
+#include "base/Notifier.h"
+#include "base/ProgressDisplay.h"
 
 namespace karven {
 class RunMonitor;

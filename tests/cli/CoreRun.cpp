@@ -11,7 +11,7 @@
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 int main(int argc, char** argv) {
   using namespace karven;

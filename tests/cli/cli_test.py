@@ -6,6 +6,7 @@ import json
 import math
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -136,8 +137,7 @@ class Usage(ToolTest):
             code, out, err = run(*args)
             self.assertEqual(code, 1, args)
             self.assertEqual(out, "", args)
-            if args:
-                self.assertOneErrorLine(err)
+            self.assertOneErrorLine(err)
         # Nothing was written by the refused defines.
         self.assertFalse(os.path.exists(self.path("x.kvn")))
 
@@ -290,8 +290,8 @@ class ShowAndEval(ToolTest):
         file = self.rosenbrock()
         put_text_record(file, OBJECTIVE_RECORDS, "/tmp/lib\x1b[2J.so", kind=0)
         _, out, _ = run("show", file, check=0)
-        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so")
-        _, _, err = run("solve", file, "--method", "direct", check=0)
+        self.assertEqual(out.split("\n")[2], "  /tmp/lib\\x1b[2J.so (not loaded)")
+        _, _, err = run("solve", file, "--method", "direct", "--json", check=0)
         self.assertOneErrorLine(err, "library /tmp/lib\\x1b[2J.so not loaded")
 
     def test_eval_on_a_multicriteria_problem_uses_the_selected_objective(self):
@@ -336,9 +336,15 @@ class ShowAndEval(ToolTest):
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         file = self.rosenbrock()
+        # A full device of the test's own, never the machine's.
+        full_device = self.path("full")
+        try:
+            os.mknod(full_device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        except (OSError, PermissionError):
+            self.skipTest("a full device node needs root")
         for args in (("show", file), ("eval", file, "--at", "1,1"),
                      ("solve", file, "--method", "direct", "--json")):
-            with open("/dev/full", "w") as full:
+            with open(full_device, "w") as full:
                 done = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE,
                                       text=True)
             self.assertEqual(done.returncode, 2, args)
@@ -507,6 +513,26 @@ class Solve(ToolTest):
             self.assertEqual(len(report["multipliers"]), 1)
             self.assertAlmostEqual(report["resultVector"][0], 1 - x0 - x1, delta=1e-12)
 
+    def test_status_texts_are_the_methods_own(self):
+        file = self.rosenbrock()
+        apart = self.path("apart.kvn")
+        run("define", apart, "--variables", "2", "--constraints", "1", "--objective",
+            "0=(x0,x1)=x0-2*x1", "--inequality", "0=(x0,x1)=x0+x1-1", "--box", "1:2", check=0)
+        cases = [
+            ((file, "--method", "direct"),
+             0, "normal end: steps below the accuracy or iteration limit reached"),
+            # Steps that grow at every reduction end the search instead of running for ever.
+            ((file, "--method", "direct", "--set", "dsStepDecrement=1e300"),
+             4, "a step grew beyond the largest number (step decrement multiplier far above 1)"),
+            # No feasible point in the box, whichever local search the covering uses.
+            ((apart, "--method", "covering", "--lipschitz", "0=1.5", "--lipschitz", "1=2.3",
+              "--set", "globalLocalMethod=0"),
+             4, "the whole box was covered, but no feasible point was found"),
+        ]
+        for args, status, text in cases:
+            report, _ = self.solve_json(*args)
+            self.assertEqual((report["status"], report["statusText"]), (status, text), args)
+
 
 class Library(ToolTest):
     def test_libraries_load_only_when_trusted(self):
@@ -519,7 +545,11 @@ class Library(ToolTest):
         # Untrusted: the run goes on with the slot undefined and one warning.
         code, out, err = run("solve", file, "--method", "direct")
         self.assertEqual((code, out), (0, "Function value =            0\n"))
-        self.assertOneErrorLine(err, "warning", SUMLIB, "--trust-libraries")
+        warning, reason = err.strip().split("\n")
+        self.assertIn(SUMLIB, warning)
+        self.assertIn("--trust-libraries", warning)
+        self.assertEqual(reason, "karven-cli solve: the final evaluation at the end point failed: "
+                                 "objective slot 0 holds a library that is not loaded")
         report, err = self.solve_json(file, "--method", "direct", "--trust-libraries")
         self.assertEqual(err, "")
         # x0 + 2 x1 + 3 x2 is least at the lower corner of the box, -72.
@@ -565,6 +595,28 @@ class Interrupt(ToolTest):
         self.assertTrue(report["stopped"])
         self.assertEqual(report["status"], 1)
         self.assertGreater(report["evaluations"], 10)
+        self.assertIn("stopped", err)
+
+    def test_ctrl_c_ends_a_covering_run_at_the_next_box(self):
+        # The whole covering takes over 1200 evaluations of 10 ms each (1000
+        # boxes and the local searches from new records); stopped after 0.3 s
+        # (at most 30 evaluations) it ends at the next box with the record so far.
+        file = self.slow_problem()
+        process = subprocess.Popen([TOOL, "solve", file, "--method", "covering",
+                                    "--trust-libraries", "--json"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)
+        self.assertIsNone(process.poll(), "the run ended before it could be stopped")
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 0, err)
+        report = json.loads(out)
+        self.assertTrue(report["stopped"])
+        self.assertEqual(report["status"], 7)
+        self.assertEqual(report["statusText"], "stopped by the user")
+        self.assertLess(report["evaluations"], 40)
+        x0, x1 = report["point"]
+        self.assertAlmostEqual(report["value"], (x0 - 1) ** 2 + (x1 - 2) ** 2, places=12)
         self.assertIn("stopped", err)
 
     def test_progress_line_on_a_terminal_is_cleared_at_the_end(self):

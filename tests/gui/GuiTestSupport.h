@@ -29,6 +29,7 @@ struct RecordingPrompter : Prompter {
     QString text;
     QMessageBox::StandardButtons buttons;
     QMessageBox::Icon icon;
+    QString note{};  // the note below the text, of a message with a note
   };
   QList<Box> boxes;
   QList<QMessageBox::StandardButton> answers;
@@ -42,6 +43,11 @@ struct RecordingPrompter : Prompter {
     if (!answers.isEmpty()) return answers.takeFirst();
     if (buttons.testFlag(QMessageBox::No)) return QMessageBox::No;
     return QMessageBox::Ok;
+  }
+  void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                      const QString& note, QMessageBox::Icon icon) override {
+    Ask(parent, caption, text, QMessageBox::Ok, icon);
+    boxes.back().note = note;
   }
   QStringList Texts() const {
     QStringList texts;

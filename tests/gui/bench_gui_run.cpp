@@ -14,7 +14,7 @@
 #include "app/CommandIds.h"
 #include "bm/RandomSource.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

@@ -27,7 +27,7 @@
 #include "display/ParTab.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QSettings>
 #include <QtTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "GuiTestSupport.h"
 #include "app/CKARVENDoc.h"
@@ -13,7 +16,7 @@
 #include "app/CommandIds.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -58,6 +61,7 @@ class tst_Document : public QObject {
   void librariesThatDoNotLoadAreNamedAfterTheOpen();
   void emptyFileIsAcceptedAndNamesTheDocument();
   void failedSaveKeepsThePreviousFile();
+  void saveOntoAFullDeviceGivesTheSystemsReason();
   void recentFilesKeepTheFourLatestInTheIniFile();
   void recentFileThatVanishedLeavesTheList();
   void recentFileNamesShowTheirAmpersands();
@@ -256,10 +260,31 @@ void tst_Document::failedSaveKeepsThePreviousFile() {
   f.app->GetWorkbench().problem.variableCount = 9;
   f.app->Doc().SetModifiedFlag(true);
   f.app->Frame().Action(kFileSaveAs)->trigger();
-  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to save document."});
+  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to save document.\nNo such file or directory."});
   QCOMPARE(f.app->Doc().PathName(), path);
   QVERIFY(f.app->Doc().IsModified());
   QCOMPARE(QFileInfo(path).size(), qint64(kProblemFileSize));
+}
+
+void tst_Document::saveOntoAFullDeviceGivesTheSystemsReason() {
+  // A full device of the test's own, made only as root.
+  AppFixture f;
+  const QString node = f.Path(QStringLiteral("full"));
+  if (geteuid() != 0 ||
+      mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    QSKIP("a device node needs root");
+  const QString path = SaveProblem(f, QStringLiteral("kept.kvn"), 3);
+  f.prompter.boxes.clear();
+  f.app->Doc().SetModifiedFlag(true);
+  f.chooser.saveNames << node;
+  f.app->Frame().Action(kFileSaveAs)->trigger();
+  QCOMPARE(f.prompter.Texts(),
+           QStringList{"Failed to save document.\nNo space left on device."});
+  QCOMPARE(f.app->Doc().PathName(), path);
+  QVERIFY(f.app->Doc().IsModified());
+  struct stat info {};
+  QCOMPARE(stat(QFile::encodeName(node).constData(), &info), 0);
+  QVERIFY(S_ISCHR(info.st_mode));  // written into, never replaced
 }
 
 void tst_Document::recentFilesKeepTheFourLatestInTheIniFile() {

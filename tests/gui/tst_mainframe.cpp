@@ -19,7 +19,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

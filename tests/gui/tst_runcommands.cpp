@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
@@ -17,10 +19,13 @@
 #include "app/EventPump.h"
 #include "app/SimpleIll.h"
 #include "bm/RandomSource.h"
+#include "display/EditCell.h"
+#include "display/ParTab.h"
+#include "global/CoveringMethod.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -66,6 +71,25 @@ void DuringRun(AppFixture& f, std::function<void(SimpleIll&)> fn) {
   timer->start();
 }
 
+// Counts the paint events of the objects that match, for as long as it lives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(std::function<bool(QObject*)> match) : match_(std::move(match)) {
+    qApp->installEventFilter(this);
+  }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && match_(watched)) ++count;
+    return false;
+  }
+
+ private:
+  std::function<bool(QObject*)> match_;
+};
+
 }  // namespace
 
 class tst_RunCommands : public QObject {
@@ -77,14 +101,20 @@ class tst_RunCommands : public QObject {
   void everyCommandRunsItsMethodOnAnExample_data();
   void everyCommandRunsItsMethodOnAnExample();
   void progressWindowShowsItsTextsOnlyWhenRefreshed();
-  void progressWindowButtonsStopAndHide_data();
-  void progressWindowButtonsStopAndHide();
+  void progressWindowButtonsStopAndSayTheRunIsStopping_data();
+  void progressWindowButtonsStopAndSayTheRunIsStopping();
   void progressWindowDuringARunAndCancelStopsIt();
   void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods_data();
   void multicriteriaRunShowsTheConvolutionOnlyForConstrainedMethods();
+  void threeRunsAfterStartingWithAFileKeepThreeWholePoints();
+  void statusBarSaysHowEachRunEnded_data();
+  void statusBarSaysHowEachRunEnded();
+  void pointlessRunsAreAskedAboutFirst_data();
+  void pointlessRunsAreAskedAboutFirst();
   void closingDuringARunAsksAndStaysOpen();
   void quitDuringARunIsTakenAndTheRunGoesOn();
-  void pumpWithAStopRequestedDispatchesNothing();
+  void pumpAfterAStopPaintsButTakesNoInput();
+  void stoppedCoveringRunEndsAtOnceAndPaintsWhileItStops();
   void damagedProblemTypeIsRefusedWithAMessage();
 };
 
@@ -198,7 +228,7 @@ void tst_RunCommands::progressWindowShowsItsTextsOnlyWhenRefreshed() {
   QCOMPARE(window.CountField(), QStringLiteral("    7"));
 }
 
-void tst_RunCommands::progressWindowButtonsStopAndHide_data() {
+void tst_RunCommands::progressWindowButtonsStopAndSayTheRunIsStopping_data() {
   QTest::addColumn<int>("way");
   QTest::newRow("OK") << 0;
   QTest::newRow("Cancel") << 1;
@@ -206,12 +236,16 @@ void tst_RunCommands::progressWindowButtonsStopAndHide_data() {
   QTest::newRow("close box") << 3;
 }
 
-void tst_RunCommands::progressWindowButtonsStopAndHide() {
+// Each way of stopping keeps the window on the screen at its size, with its
+// buttons disabled and the state beside them saying that the run is stopping.
+void tst_RunCommands::progressWindowButtonsStopAndSayTheRunIsStopping() {
   QFETCH(int, way);
   RunMonitor monitor;
   SimpleIll window(monitor);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QSize size = window.size();
+  QCOMPARE(window.StateText(), QStringLiteral("Running"));
   switch (way) {
     case 0:
       QTest::mouseClick(window.OkButton(), Qt::LeftButton);
@@ -223,11 +257,18 @@ void tst_RunCommands::progressWindowButtonsStopAndHide() {
       QTest::keyClick(&window, Qt::Key_Escape);
       break;
     default:
-      window.close();
+      QVERIFY(!window.close());
       break;
   }
   QCOMPARE(monitor.stopRequested, 1);
-  QVERIFY(window.isHidden());
+  QVERIFY(window.isVisible());
+  QVERIFY(window.IsStopping());
+  QCOMPARE(window.StateText(), QStringLiteral("Stopping the run..."));
+  QVERIFY(!window.OkButton()->isEnabled());
+  QVERIFY(!window.CancelButton()->isEnabled());
+  QApplication::processEvents();
+  QCOMPARE(window.size(), size);
+  QCOMPARE(window.windowTitle(), QStringLiteral("Process"));
 }
 
 void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
@@ -252,8 +293,11 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
     QVERIFY(window.isVisible());
     QVERIFY(!window.isModal());
     QStringList labels;
-    for (QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+      if (label->objectName() != QStringLiteral("stateLabel")) labels << label->text();
+    }
     QCOMPARE(labels, (QStringList{"Function value ", "Iterations number"}));
+    QCOMPARE(window.StateText(), QStringLiteral("Running"));
     QVERIFY(window.OkButton()->isDefault());
     QCOMPARE(window.CancelButton()->text(), QStringLiteral("Cancel"));
     // "%9lf" and "%5i" of the latest evaluation.
@@ -275,7 +319,8 @@ void tst_RunCommands::progressWindowDuringARunAndCancelStopsIt() {
     QCOMPARE(finished.count(), 1);
 
     QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
-    QVERIFY(window.isHidden());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.StateText(), QStringLiteral("Stopping the run..."));
     QCOMPARE(f.app->GetWorkbench().monitor.stopRequested, 1);
   });
   frame.Action(kPowellMethod)->trigger();
@@ -345,6 +390,196 @@ void tst_RunCommands::multicriteriaRunShowsTheConvolutionOnlyForConstrainedMetho
   QCOMPARE(f.prompter.boxes.front().caption, QStringLiteral("Function"));
 }
 
+// Started with a file, the program has made no new document: the Pareto set
+// takes the problem's sizes, and three runs under three weightings leave three
+// points whose variables are the runs' end points; "Recount" in File > "Set"
+// gives their objective values.
+void tst_RunCommands::threeRunsAfterStartingWithAFileKeepThreeWholePoints() {
+  AppFixture f({QStringLiteral(KARVEN_EXAMPLES_DIR "/two-objectives.karven")});
+  Workbench& wb = f.app->GetWorkbench();
+  const ParetoSet& set = wb.paretoSet;
+  QCOMPARE(set.GetPointCount(), 0);
+  QCOMPARE(set.GetVariableCount(), 2);
+  QCOMPARE(set.GetObjectiveCount(), 2);
+  QCOMPARE(set.GetConstraintCount(), 0);
+
+  struct Weighting {
+    int command;
+    double w0, w1;
+  };
+  const Weighting runs[] = {
+      {kDirectSearch, 1.0, 0.0}, {kPenaltyFunctions, 0.5, 0.5}, {kLagrangeFunctions, 0.0, 1.0}};
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  for (const Weighting& run : runs) {
+    wb.problem.convolutionMultipliers[0] = run.w0;
+    wb.problem.convolutionMultipliers[1] = run.w1;
+    f.app->Frame().Action(run.command)->trigger();
+  }
+  QCOMPARE(finished.count(), 3);
+  QCOMPARE(set.GetPointCount(), 3);
+  QCOMPARE(set.GetVariableCount(), 2);
+  std::vector<std::vector<double>> ends;
+  for (int p = 0; p < 3; ++p) {
+    const RunReport report = finished.at(p).at(0).value<RunReport>();
+    QVERIFY(report.paretoPointAdded);
+    ends.push_back(report.point);
+    QCOMPARE(set.GetVariable(0, p), report.point[0]);
+    QCOMPARE(set.GetVariable(1, p), report.point[1]);
+  }
+  // The three weightings reach three different compromises: (0, 0), the
+  // middle (0.5, 0.5) and (1, 1).
+  QVERIFY(std::abs(ends[0][0]) < 0.05 && std::abs(ends[2][0] - 1.0) < 0.05);
+  QVERIFY(std::abs(ends[1][0] - 0.5) < 0.05);
+
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* table = qobject_cast<ParTab*>(QApplication::activeModalWidget());
+    QVERIFY(table != nullptr);
+    seen = true;
+    QTest::mouseClick(table->Button(ParTab::kRecount), Qt::LeftButton);
+    QCOMPARE(table->Cell(0, 0)->text(), QStringLiteral("x0"));
+    QCOMPARE(table->Cell(3, 0)->text(), QStringLiteral("f1"));
+    for (int p = 0; p < 3; ++p) {
+      const double x0 = ends[p][0], x1 = ends[p][1];
+      const double f0 = x0 * x0 + x1 * x1;
+      const double f1 = (x0 - 1) * (x0 - 1) + (x1 - 1) * (x1 - 1);
+      const double expected[] = {x0, x1, f0, f1};
+      for (int col = 0; col < 4; ++col) {
+        QCOMPARE(table->Cell(col, p + 1)->text(), QString::asprintf("%6.4lf", expected[col]));
+      }
+    }
+    QTest::mouseClick(table->Button(ParTab::kOk), Qt::LeftButton);
+  });
+  f.app->Frame().Action(kSet)->trigger();
+  QVERIFY(seen);
+}
+
+void tst_RunCommands::statusBarSaysHowEachRunEnded_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QString>("objective");
+  QTest::addColumn<double>("start");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("statusText");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("converged") << int(kPowellMethod) << kBowlText << 5.0 << 0
+                             << "converged or reached the iteration limit" << QString();
+  QTest::newRow("box limit") << int(kTripleScheme) << kBowlText << 5.0 << 3
+                             << "the number of boxes reached \"Maximum iterations number\""
+                             << QString();
+  // ln fails at the start, where the method ends: so does the final evaluation.
+  QTest::newRow("evaluation failed")
+      << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2
+      << "a function evaluation failed, or an upper bound is below its lower bound"
+      << "The function value could not be computed at the end point: the evaluation of a "
+         "function text failed there.";
+}
+
+// After every run the status bar names the method, its status text and the
+// number of evaluations; the "Function" message keeps its text and, when the
+// final evaluation failed, carries a note below it.
+void tst_RunCommands::statusBarSaysHowEachRunEnded() {
+  QFETCH(int, command);
+  QFETCH(QString, objective);
+  QFETCH(double, start);
+  QFETCH(int, status);
+  QFETCH(QString, statusText);
+  QFETCH(QString, note);
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  QVERIFY(wb.problem.objectives[0].AssignText(objective.toStdString()));
+  wb.problem.currentPoint.fill(start);
+  wb.settings.globalMaxIterations = 5;
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(frame.RunOutcomePane()->text().isEmpty());
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  frame.Action(command)->trigger();
+
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+  QCOMPARE(report.status, status);
+  const QString name = frame.Action(command)->text().remove(QLatin1Char('&'));
+  const QString expected =
+      QStringLiteral("%1: %2; %3 evaluations").arg(name, statusText).arg(report.evaluations);
+  QCOMPARE(frame.RunOutcomePane()->text(), expected);
+  QVERIFY(frame.RunOutcomePane()->isVisibleTo(&frame));
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes[0].text, FunctionValueText(wb.problem.currentValue));
+  QCOMPARE(f.prompter.boxes[0].note, note);
+  // The idle text of the message pane stays as it was.
+  QCOMPARE(frame.MessagePane()->text(), CMainFrame::IdleText());
+}
+
+void tst_RunCommands::pointlessRunsAreAskedAboutFirst_data() {
+  QTest::addColumn<bool>("multi");
+  QTest::addColumn<bool>("runAnyway");
+  QTest::addColumn<QString>("warning");
+  QTest::addColumn<QString>("note");
+  const QString empty = QStringLiteral("The objective function is empty");
+  const QString zero = QStringLiteral("All convolution multipliers are 0");
+  const QString undefined = QStringLiteral("a function slot has no function");
+  QTest::newRow("empty objective, not run") << false << false << empty << QString();
+  QTest::newRow("empty objective, run anyway") << false << true << empty << undefined;
+  QTest::newRow("weights all 0, not run") << true << false << zero << QString();
+  QTest::newRow("weights all 0, run anyway") << true << true << zero << QString();
+}
+
+// A run whose objective slot is empty ends at its first evaluation; one whose
+// multipliers are all 0 minimises a constant. Both are asked about first, and
+// run only when the user says so.
+void tst_RunCommands::pointlessRunsAreAskedAboutFirst() {
+  QFETCH(bool, multi);
+  QFETCH(bool, runAnyway);
+  QFETCH(QString, warning);
+  QFETCH(QString, note);
+  AppFixture f;  // after New the objective is empty
+  Workbench& wb = f.app->GetWorkbench();
+  Problem& problem = wb.problem;
+  if (multi) {
+    problem.problemType = kMultiCriteria;
+    problem.objectiveCount = 2;
+    for (int k : {0, 1}) {
+      QVERIFY(problem.objectives[k].AssignText(kBowlText));
+      problem.objectives[k].active = 1;
+      problem.convolutionMultipliers[k] = 0.0;
+    }
+  }
+  problem.currentPoint.fill(3.0);
+  const int pointsBefore = wb.paretoSet.GetPointCount();
+  f.prompter.answers = {runAnyway ? QMessageBox::Yes : QMessageBox::No};
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(kDirectSearch)->trigger();
+
+  QVERIFY(!f.prompter.boxes.isEmpty());
+  const RecordingPrompter::Box& question = f.prompter.boxes[0];
+  QCOMPARE(question.caption, QStringLiteral("KARVEN"));
+  QVERIFY2(question.text.startsWith(warning), qPrintable(question.text));
+  QVERIFY(question.text.endsWith(QStringLiteral("Run anyway?")));
+  QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(question.icon, QMessageBox::Warning);
+  if (!runAnyway) {
+    QCOMPARE(f.prompter.boxes.size(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(wb.evaluator.evaluationCount, 0);
+    QCOMPARE(problem.currentPoint[0], 3.0);
+    QCOMPARE(wb.paretoSet.GetPointCount(), pointsBefore);
+    QVERIFY(f.app->Frame().RunOutcomePane()->text().isEmpty());
+    return;
+  }
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(f.prompter.boxes.size(), 2);
+  QCOMPARE(f.prompter.boxes[1].caption, QStringLiteral("Function"));
+  QCOMPARE(f.prompter.boxes[1].text, FunctionValueText(problem.currentValue));
+  const QString shownNote = f.prompter.boxes[1].note;
+  if (note.isEmpty())
+    QCOMPARE(shownNote, QString());
+  else
+    QVERIFY2(shownNote.contains(note), qPrintable(shownNote));
+  // A constant convolution leaves the run at its start; an empty objective
+  // ends it at its first evaluation.
+  QCOMPARE(problem.currentPoint[0], 3.0);
+  QCOMPARE(wb.paretoSet.GetPointCount(), pointsBefore + (multi ? 1 : 0));
+}
+
 void tst_RunCommands::closingDuringARunAsksAndStaysOpen() {
   AppFixture f;
   SetUpBowl(f, true);
@@ -384,18 +619,100 @@ void tst_RunCommands::quitDuringARunIsTakenAndTheRunGoesOn() {
   QVERIFY(report.value < 1e-3);  // ran to the minimum
 }
 
-void tst_RunCommands::pumpWithAStopRequestedDispatchesNothing() {
+// After a stop the pump still delivers what paints and what was posted, but
+// takes the user's input away: a click on a button does nothing.
+void tst_RunCommands::pumpAfterAStopPaintsButTakesNoInput() {
   AppFixture f;
   RunMonitor& monitor = f.app->GetWorkbench().monitor;
+  QWidget window;
+  auto* button = new QPushButton(QStringLiteral("Press"), &window);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  PaintCounter paints([button](QObject* object) { return object == button; });
   bool delivered = false;
-  QMetaObject::invokeMethod(
-      f.app.get(), [&] { delivered = true; }, Qt::QueuedConnection);
+  const auto clickAndRepaint = [&] {
+    const QPointF centre = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(centre);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QCoreApplication::postEvent(
+          button, new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
+    }
+    QMetaObject::invokeMethod(
+        &window, [&] { delivered = true; }, Qt::QueuedConnection);
+    button->update();
+  };
+
   monitor.stopRequested = 1;
+  clickAndRepaint();
   QCOMPARE(f.app->Pump().PumpMessages(), 1);
-  QVERIFY(!delivered);
-  monitor.stopRequested = 0;
-  QCOMPARE(f.app->Pump().PumpMessages(), 0);
+  QCOMPARE(clicks, 0);
+  QCOMPARE(f.app->Pump().InputsDropped(), 2);
   QVERIFY(delivered);
+  QVERIFY(paints.count > 0);
+
+  // Without a stop the same click reaches the button.
+  monitor.stopRequested = 0;
+  delivered = false;
+  clickAndRepaint();
+  QCOMPARE(f.app->Pump().PumpMessages(), 0);
+  QCOMPARE(clicks, 1);
+  QVERIFY(delivered);
+}
+
+// A covering run ("Triple sheme") on a function of 20 ms a call would examine
+// 1000 boxes; stopped from its progress window it ends within a few
+// evaluations, and while it ends the window goes on painting, its state saying
+// that the run is stopping.
+void tst_RunCommands::stoppedCoveringRunEndsAtOnceAndPaintsWhileItStops() {
+  AppFixture f;
+  SetUpBowl(f, true);
+  qputenv("KARVEN_SLOWFUNC_MS", "20");
+  const auto restore = qScopeGuard([] { qunsetenv("KARVEN_SLOWFUNC_MS"); });
+  Workbench& wb = f.app->GetWorkbench();
+  QCOMPARE(wb.settings.globalMaxIterations, 1000);
+
+  QString paintedState;
+  PaintCounter paints([&](QObject* object) {
+    SimpleIll* window = f.app->Doc().ProgressWindow();
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (window == nullptr || widget == nullptr || wb.monitor.stopRequested == 0) return false;
+    if (widget->window() != window) return false;
+    if (widget->objectName() == QStringLiteral("stateLabel"))
+      paintedState = qobject_cast<QLabel*>(widget)->text();
+    return true;
+  });
+  long long atStop = -1;
+  DuringRun(f, [&](SimpleIll& window) {
+    atStop = wb.evaluator.evaluationCount;
+    QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
+  });
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(kTripleScheme)->trigger();
+
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+  qInfo("stopped after %lld evaluations, ended after %lld", atStop, report.evaluations);
+  QVERIFY(atStop >= 20);
+  QVERIFY(report.stopped);
+  QCOMPARE(report.status, int(CoveringMethod::kStopped));
+  // The box that saw the stop, a local search it started, and the final
+  // evaluations of the run.
+  QVERIFY2(report.evaluations <= atStop + 8,
+           qPrintable(QStringLiteral("%1 after %2").arg(report.evaluations).arg(atStop)));
+  QVERIFY(paints.count > 0);
+  QCOMPARE(paintedState, QStringLiteral("Stopping the run..."));
+  QCOMPARE(
+      f.app->Frame().RunOutcomePane()->text(),
+      QStringLiteral("Triple sheme: stopped by the user; %1 evaluations").arg(report.evaluations));
+  const Problem& problem = wb.problem;
+  QCOMPARE(f.prompter.Texts(), QStringList{FunctionValueText(problem.currentValue)});
+  QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));
+  QVERIFY(f.app->Doc().ProgressWindow() == nullptr);
 }
 
 void tst_RunCommands::damagedProblemTypeIsRefusedWithAMessage() {

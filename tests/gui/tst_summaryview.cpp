@@ -13,15 +13,18 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "GuiTestSupport.h"
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -72,6 +75,7 @@ class tst_SummaryView : public QObject {
   void printPreviewShowsTheSummaryPages();
   void printIntoAFileThatCannotBeWrittenSaysSo();
   void printPdfSwitchWritesTheSummaryOfAFile();
+  void printPdfOfAFifoReadsItOnceAndMarksLibrariesNotLoaded();
 };
 
 void tst_SummaryView::newCommandDrawsTheNewSummary() {
@@ -163,6 +167,20 @@ void tst_SummaryView::itemsForEachShapeOfProblem_data() {
                      "165,81,1.23457e+1",
                      "10,101,Accuracy:",
                      "15,121,1.23456e-3"};
+  QTest::newRow("library slot whose library was not loaded")
+      << Setup([](Problem& p) {
+           p.variableCount = 1;
+           p.objectives[0].SetTextField("/gone/libf.so");
+           p.objectives[0].kind = SlotKind::Library;
+         })
+      << QStringList{"10,1,Single objective problem",
+                     "10,21,Objective function:",
+                     "15,41,/gone/libf.so (not loaded)",
+                     "10,61,Box constraints:",
+                     "15,81,       -12",
+                     "165,81,        12",
+                     "10,101,Accuracy:",
+                     "15,121,      0.01"};
   QTest::newRow("no variables: nothing drawn")
       << Setup([](Problem& p) { p.variableCount = 0; }) << QStringList{};
 }
@@ -360,6 +378,36 @@ void tst_SummaryView::printPdfSwitchWritesTheSummaryOfAFile() {
   QVERIFY(!QFile::exists(none));
   QCOMPARE(f.prompter.boxes.size(), 1);
   QVERIFY(f.prompter.boxes.front().text.startsWith(QStringLiteral("Unexpected file format.")));
+}
+
+void tst_SummaryView::printPdfOfAFifoReadsItOnceAndMarksLibrariesNotLoaded() {
+  AppFixture f;
+  std::string message;
+  QVERIFY(f.app->GetWorkbench().problem.objectives[0].AttachLibrary(SlowLibrary().toStdString(),
+                                                                    &message));
+  const QString problemFile = f.Path(QStringLiteral("lib.kvn"));
+  QVERIFY(f.app->Doc().DoSave(problemFile));
+  QFile saved(problemFile);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+
+  // The problem comes through a FIFO, written once; the library is refused at
+  // the question, so its slot has a path and no function.
+  const QString fifo = f.Path(QStringLiteral("problem.fifo"));
+  QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  std::thread writer([&] {
+    QFile out(fifo);
+    if (out.open(QIODevice::WriteOnly)) out.write(bytes);
+  });
+  const QString pdf = f.Path(QStringLiteral("fifo.pdf"));
+  f.prompter.boxes.clear();
+  const int status = f.Start({QStringLiteral("--print-pdf"), pdf, fifo});
+  writer.join();
+  QCOMPARE(status, 0);
+  QCOMPARE(PdfPageCount(pdf), 1);
+  QCOMPARE(f.prompter.boxes.size(), 1);  // the question about the library
+  QCOMPARE(Lines(f.app->Frame().View()->Items()).at(2),
+           QStringLiteral("15,41,") + SlowLibrary() + QStringLiteral(" (not loaded)"));
 }
 
 QTEST_MAIN(tst_SummaryView)

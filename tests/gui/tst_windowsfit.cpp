@@ -40,7 +40,7 @@
 #include "edit/TextFunc.h"
 #include "forms/FieldText.h"
 #include "forms/SolutionRows.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

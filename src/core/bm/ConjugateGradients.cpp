@@ -17,19 +17,18 @@ constexpr double kSmallestOldSum = 1e-12;  // no beta from an old gradient this 
 
 }  // namespace
 
+constexpr StatusEntry kConjugateGradientTexts[] = {
+    {ConjugateGradients::kOk, "converged or reached the iteration limit"},
+    {ConjugateGradients::kStopped,  // = kNoStep
+     "stopped by the user, evaluation error during an iteration, or no step found twice"},
+    {ConjugateGradients::kEvaluationError, "a function evaluation failed"},
+    {ConjugateGradients::kNoMemory, "not enough memory for the work vectors"},
+};
+
+StatusTable ConjugateGradients::StatusTexts() { return kConjugateGradientTexts; }
+
 const char* ConjugateGradients::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "normal end";
-    case kStopped:
-      return "stopped by the user, evaluation error during an iteration, or no step found twice";
-    case kEvaluationError:
-      return "function evaluation error";
-    case kNoMemory:
-      return "not enough memory";
-    default:
-      return "unknown status";
-  }
+  return StatusTextIn(kConjugateGradientTexts, code);
 }
 
 ConjugateGradients::ConjugateGradients(const MethodSettings& settings) : DirectSearch(settings) {}
@@ -174,10 +173,11 @@ void ConjugateGradients::Step(int block, bool& restart) {
       failed_ = false;
     }
     // After a failed search this still moves xw by the previous step, unless
-    // the value there is not a finite number (the step crossed into a region
-    // where the function overflows or is undefined): then xw stays at x.
+    // the value there is above the value at x or not a finite number (the step
+    // crossed into a region where the function overflows or is undefined):
+    // then xw stays at x, so that the run never ends above its start.
     fNew_ = EvaluateAlong(t_);
-    if (failed_ && !std::isfinite(fNew_) && std::isfinite(fCurrent)) {
+    if (failed_ && (fNew_ > fCurrent || (!std::isfinite(fNew_) && std::isfinite(fCurrent)))) {
       for (int i = 0; i < n; ++i) xw_[i] = x[i];
       fNew_ = fCurrent;
     }

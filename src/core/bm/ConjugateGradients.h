@@ -22,6 +22,8 @@ class ConjugateGradients : public DirectSearch {
     kEvaluationError = 2,  // a function evaluation reported an error (at the start)
     kNoMemory = 3,         // work storage could not be allocated
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads "Renewal period" at every iteration (0: no periodic renewal).

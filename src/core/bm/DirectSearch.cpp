@@ -7,20 +7,26 @@
 
 namespace karven {
 
-const char* DirectSearch::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "normal end: steps below the accuracy or iteration limit reached";
-    case kStopped:
-      return "stopped by the user, or no memory for the work vectors";
-    case kEvaluationError:
-      return "function evaluation error, or an upper bound below its lower bound";
-    case kNoVariables:
-      return "no variables";
-    default:
-      return "unknown status";
-  }
-}
+namespace {
+
+constexpr double kMarginFraction = 0.001;  // of a side of the box
+
+}  // namespace
+
+constexpr StatusEntry kDirectSearchTexts[] = {
+    {DirectSearch::kOk, "normal end: steps below the accuracy or iteration limit reached"},
+    {DirectSearch::kStopped,  // = kAllocationFailed
+     "stopped by the user, or no memory for the work vectors"},
+    {DirectSearch::kEvaluationError,  // = kBadBox
+     "a function evaluation failed, or an upper bound is below its lower bound"},
+    {DirectSearch::kStepOverflow,
+     "a step grew beyond the largest number (step decrement multiplier far above 1)"},
+    {DirectSearch::kNoVariables, "no variables"},
+};
+
+StatusTable DirectSearch::StatusTexts() { return kDirectSearchTexts; }
+
+const char* DirectSearch::StatusText(int code) { return StatusTextIn(kDirectSearchTexts, code); }
 
 DirectSearch::DirectSearch(const MethodSettings& settings) : settings(settings) {}
 
@@ -39,6 +45,7 @@ void DirectSearch::Release() {
   xp_ = {};
   xt_ = {};
   h_ = {};
+  margin_ = {};
   successes_ = {};
   failures_ = {};
 }
@@ -58,6 +65,7 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
     xp_.assign(size, 0.0);
     xt_.assign(size, 0.0);
     h_.assign(size, 0.0);
+    margin_.assign(size, 0.0);
   } catch (const std::bad_alloc&) {
     Release();
     return kAllocationFailed;
@@ -72,19 +80,27 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
     if (upper[i] < lower[i]) return kBadBox;
   }
   for (int i = 0; i < n; ++i) {
-    if (0.001 * (upper[i] - lower[i]) > boundMargin) boundMargin = 0.001 * (upper[i] - lower[i]);
+    const double side = kMarginFraction * (upper[i] - lower[i]);
+    if (side > boundMargin) boundMargin = side;
   }
   const double mu = boundMargin;
   for (int i = 0; i < n; ++i) {
     if (lower[i] + 2 * mu > upper[i] - 2 * mu) {
       // Narrower than four margins (mu follows the widest side, or the variable
       // is fixed): 2 mu inside one bound would lie beyond the other, so the
-      // start goes to the centre, the point farthest inside.
+      // start goes to the centre, the point farthest inside. Its trials keep a
+      // margin of 0.001 of its own width, as mu is of the widest side: with mu
+      // itself both trials would be blocked from the centre and the coordinate
+      // would never move. A fixed variable (width 0) gets no trial.
+      margin_[i] = kMarginFraction * (upper[i] - lower[i]);
       x[i] = lower[i] + 0.5 * (upper[i] - lower[i]);
-    } else if (lower[i] + 2 * mu > x[i]) {
-      x[i] = lower[i] + 2 * mu;
-    } else if (upper[i] - 2 * mu < x[i]) {
-      x[i] = upper[i] - 2 * mu;
+    } else {
+      margin_[i] = mu;
+      if (lower[i] + 2 * mu > x[i]) {
+        x[i] = lower[i] + 2 * mu;
+      } else if (upper[i] - 2 * mu < x[i]) {
+        x[i] = upper[i] - 2 * mu;
+      }
     }
   }
   const double initialStep = settings.dsInitialStep;
@@ -107,23 +123,24 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
     // Exploration along each axis around xt.
     for (int k = 0; k < n; ++k) {
       const double w = xt_[k];
+      const double margin = margin_[k];
       bool positiveMade = false;
       bool negativeMade = false;
-      if (w < upper[k] - mu) {
+      if (w < upper[k] - margin) {
         xt_[k] = w + h_[k];
         if (xt_[k] > upper[k]) xt_[k] = upper[k];
         ft = Evaluate(xt_.data());
         if (status != 0) return status;
         positiveMade = true;
       }
-      if ((!positiveMade || fc < ft) && lower[k] + mu < w) {
+      if ((!positiveMade || fc < ft) && lower[k] + margin < w) {
         xt_[k] = w - h_[k];
         if (xt_[k] < lower[k]) xt_[k] = lower[k];
         ft = Evaluate(xt_.data());
         if (status != 0) return status;
         negativeMade = true;
       }
-      // A coordinate with no trial (both moves blocked by the margin) fails.
+      // A coordinate with no trial (both moves blocked by its margin) fails.
       if ((positiveMade || negativeMade) && fc > ft) {
         fc = ft;
         ++successes_[k];
@@ -178,14 +195,24 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
         if (h_[i] > hmin) allAtSmallest = false;
       }
       const double decrement = settings.dsStepDecrement;
+      bool finite = true;
       for (int i = 0; i < n; ++i) {
         h_[i] *= decrement;
         if (h_[i] < hmin) h_[i] = hmin;
+        if (!std::isfinite(h_[i])) finite = false;
       }
       // The mean step is taken before the reduction. When every step already sat
       // at hmin the next exploration would repeat this one exactly, so the run
       // ends too (the mean-step test alone never holds for an accuracy <= 0).
       stop = std::fabs(sigma / n) < eps || allAtSmallest;
+      // A multiplier above 1 can make the steps grow until one overflows (or
+      // an infinite step times 0 is not a number): no test could end the run
+      // then, and every trial would land on a bound. The search ends at its
+      // base point with a status of its own.
+      if (!finite) {
+        stop = true;
+        status = kStepOverflow;
+      }
     }
     if (stop) {
       for (int i = 0; i < n; ++i) x[i] = xb_[i];

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 
 namespace karven {
 
@@ -21,8 +22,11 @@ class DirectSearch : public LineSearch {
     kAllocationFailed = 1,  // the work vectors could not be allocated (object status stays 0)
     kEvaluationError = 2,   // a function evaluation reported an error
     kBadBox = 2,            // an upper bound below its lower bound (object status stays 0)
+    kStepOverflow = 4,      // a reduction left a step that is not a finite number
     kNoVariables = 13,      // n < 1: refused before any evaluation
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads "Initial step" at each run and "Step decrement multiplier" at each
@@ -42,6 +46,8 @@ class DirectSearch : public LineSearch {
 
   // mu: trials stay this far from a bound; raised to 0.001 of the widest box
   // side by Run and never lowered, so later runs keep the largest margin met.
+  // A coordinate narrower than 4 mu starts at its centre, and its trials keep
+  // 0.001 of its own width from its bounds instead.
   double boundMargin = 1e-10;
 
  protected:
@@ -52,6 +58,7 @@ class DirectSearch : public LineSearch {
 
  private:
   std::vector<double> xb_, xp_, xt_, h_;
+  std::vector<double> margin_;  // of each coordinate: mu, or 0.001 of a narrower one's width
   std::vector<int> successes_, failures_;
 };
 

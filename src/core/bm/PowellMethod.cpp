@@ -22,26 +22,19 @@ constexpr double kScalingThreshold = 1.0001;       // axis scaling only above th
 
 }  // namespace
 
-const char* PowellMethod::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "normal end";
-    case kStopped:
-      return "stopped by the user";
-    case kEvaluationError:
-      return "function evaluation error";
-    case kNoMemory:
-      return "not enough memory";
-    case kTooManyVariables:
-      return "more than 100 variables";
-    case kBadAccuracy:
-      return "accuracy not greater than 0";
-    case kNoVariables:
-      return "no variables";
-    default:
-      return "unknown status";
-  }
-}
+constexpr StatusEntry kPowellTexts[] = {
+    {PowellMethod::kOk, "converged or reached the iteration limit"},
+    {PowellMethod::kStopped, "stopped by the user"},
+    {PowellMethod::kEvaluationError, "a function evaluation failed"},
+    {PowellMethod::kNoMemory, "not enough memory for the work vectors"},
+    {PowellMethod::kTooManyVariables, "more than 100 variables"},
+    {PowellMethod::kBadAccuracy, "accuracy not greater than 0"},
+    {PowellMethod::kNoVariables, "no variables"},
+};
+
+StatusTable PowellMethod::StatusTexts() { return kPowellTexts; }
+
+const char* PowellMethod::StatusText(int code) { return StatusTextIn(kPowellTexts, code); }
 
 PowellMethod::PowellMethod(const MethodSettings& settings, RandomSource& random)
     : DirectSearch(settings), random_(random) {}

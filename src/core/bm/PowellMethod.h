@@ -27,6 +27,8 @@ class PowellMethod : public DirectSearch {
     kNoVariables = 13,      // n = 0
   };
   static constexpr int kMaxVariables = 100;
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads "Initial descent step", "Scaling multiplier" and "Method version" at the

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "run/Notifier.h"
+#include "base/Notifier.h"
 
 namespace karven {
 

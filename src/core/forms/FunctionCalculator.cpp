@@ -4,7 +4,7 @@
 
 #include "eval/Interpreter.h"
 #include "problem/Problem.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 

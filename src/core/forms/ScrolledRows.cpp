@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 

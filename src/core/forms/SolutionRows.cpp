@@ -5,7 +5,7 @@
 
 #include "forms/ScrollRule.h"
 #include "problem/Limits.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 

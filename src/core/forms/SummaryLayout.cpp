@@ -10,6 +10,17 @@ namespace karven {
 namespace {
 
 constexpr const char* kEmptyText = "empty";
+constexpr const char* kNotLoaded = " (not loaded)";
+
+// The text of a slot: its function text, or its library's path, followed by
+// " (not loaded)" when that library was not loaded, so that a slot without a
+// function is not taken for a working one.
+std::string SlotText(const FunctionSlot& slot) {
+  std::string text(slot.Text());
+  if (slot.kind == SlotKind::Library && !text.empty() && slot.function == nullptr)
+    text += kNotLoaded;
+  return text;
+}
 
 // Draws the texts of the first `count` active slots of a group, one per line.
 template <typename Slots>
@@ -18,7 +29,7 @@ void AddActiveTexts(const Slots& slots, int count, int& line, std::vector<Summar
   for (const FunctionSlot& slot : slots) {
     if (drawn >= count) break;
     if (!slot.active) continue;
-    items.push_back({SummaryLayout::kEntryX, SummaryLayout::LineY(line), std::string(slot.Text())});
+    items.push_back({SummaryLayout::kEntryX, SummaryLayout::LineY(line), SlotText(slot)});
     ++line;
     ++drawn;
   }
@@ -50,7 +61,7 @@ std::vector<SummaryItem> SummaryLayout::Build(const Problem& problem) {
     // names no function, so it reads as empty.
     std::string text;
     if (problem.selectedObjective >= 0 && problem.selectedObjective < kObjectiveSlots)
-      text = std::string(problem.objectives[problem.selectedObjective].Text());
+      text = SlotText(problem.objectives[problem.selectedObjective]);
     items.push_back({kEntryX, LineY(line), text.empty() ? kEmptyText : text});
     ++line;
   } else if (problem.problemType == kMultiCriteria) {

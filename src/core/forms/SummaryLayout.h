@@ -9,7 +9,9 @@ class Problem;
 
 // The text summary of the problem as the main view draws it: headings and
 // entries placed on text lines of 20 units, so that the window, the printer and
-// the terminal show the same thing. Each item is one text drawn at (x, y).
+// the terminal show the same thing. Each item is one text drawn at (x, y). A
+// library slot whose library was not loaded shows its path followed by
+// " (not loaded)".
 struct SummaryItem {
   int x = 0;
   int y = 0;

@@ -9,24 +9,30 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
-const char* ClusterMethod::StatusText(int code) {
-  switch (code) {
-    case kNoMemory:
-      return "the point store or the local search could not be allocated";
-    case kNoSeeds:
-      return "no seed points (\"Seeds number\" is 0)";
-    case kNoEvaluator:
-      return "no evaluator was given to the run";
-    case kBadSizes:
-      return "the numbers of variables or constraints are out of range";
-    default:
-      return "status of the last local search";
-  }
-}
+// The codes of the last local search, read as LocalResult reads them, and the
+// codes this method adds.
+constexpr StatusEntry kClusterTexts[] = {
+    {PenaltyMethod::kOk, "finished (status of the last local search)"},
+    {ClusterMethod::kNoMemory,  // = the last local search's kStopped
+     "stopped by the user, or no memory for the run data"},
+    {PenaltyMethod::kEvaluationError,
+     "the last local search met a failed evaluation or a reversed bound"},
+    {PenaltyMethod::kNoMemory, "the last local search ran out of memory"},
+    {PenaltyMethod::kIterationLimit, "the last local search reached its iteration limit"},
+    {PenaltyMethod::kPenaltyOverflow, "the last local search's penalty coefficient reached 1e20"},
+    {ClusterMethod::kNoSeeds, "no seed points (\"Seeds number\" is 0)"},
+    {ClusterMethod::kNoEvaluator, "no evaluator was given to the run: nothing was evaluated"},
+    {ClusterMethod::kBadSizes,
+     "the numbers of variables or constraints are out of range: nothing was evaluated"},
+};
+
+StatusTable ClusterMethod::StatusTexts() { return kClusterTexts; }
+
+const char* ClusterMethod::StatusText(int code) { return StatusTextIn(kClusterTexts, code); }
 
 ClusterMethod::ClusterMethod(Workbench& workbench, RandomSource& random)
     : workbench_(workbench), random_(random) {}
@@ -42,8 +48,10 @@ void ClusterMethod::EvaluateVector(const double* point, double* out) {
   status = evaluator->status;
 }
 
-int ClusterMethod::LocalResult(int returned) const {
-  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
+int ClusterMethod::LocalResult(int returned) const { return local_->EndStatus(returned); }
+
+bool ClusterMethod::Stopped() const {
+  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
 }
 
 void ClusterMethod::Release() {
@@ -152,8 +160,15 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
     }
     EvaluateVector(point_.data(), vector_.data());
     store_.Store(s, point_.data(), vector_.data(), Penalised(vector_.data()));
+    // A stop while sampling keeps the samples drawn so far.
+    if (Stopped()) {
+      store_.KeepFirst(s + 1);
+      break;
+    }
   }
 
+  // After a stop no further local search starts (the one that saw it has ended
+  // at once), and the best point stored so far is the result.
   double best = store_.Value(store_.Best());
   double previous = best;
   do {
@@ -167,19 +182,19 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
         store_.Count() > 1 ? std::ldexp(store_.MeanDistance(), -outerIterations) : 0.0;
     store_.MarkCentres(critical);
     store_.KeepCentres();
-    for (int s = 0; s < store_.Count(); ++s) LocalSearchFrom(s, true);
+    for (int s = 0; s < store_.Count() && !Stopped(); ++s) LocalSearchFrom(s, true);
     ++iterations;
     best = store_.Value(store_.Best());
-  } while (previous - best > accuracy && iterations < maxIterations);
+  } while (!Stopped() && previous - best > accuracy && iterations < maxIterations);
   iterationCounter = iterations;
 
-  finalPointCount = store_.Count();
-  for (int s = 0; s < store_.Count(); ++s) LocalSearchFrom(s, false);
+  finalPointCount = Stopped() ? 0 : store_.Count();
+  for (int s = 0; s < finalPointCount && !Stopped(); ++s) LocalSearchFrom(s, false);
 
   const int winner = store_.Best();
   std::copy(store_.Coordinates(winner), store_.Coordinates(winner) + n, x);
 
-  const int result = lastLocalStatus_;
+  const int result = Stopped() ? kStopped : lastLocalStatus_;
   Release();
   status = result;
   return status;

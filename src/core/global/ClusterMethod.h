@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 #include "global/ClusterPointStore.h"
 
 namespace karven {
@@ -25,20 +26,25 @@ class Workbench;
 //
 // The local search is the penalty method or the modified Lagrange method, as
 // "NLP method for global optimization" says; its evaluator is the cluster's.
-// The method does not watch the stop flag itself: after a stop every local
-// search ends at its first evaluation, and the run winds down on its own.
+// A stop (the evaluator's status 1) ends the run once the sample or the local
+// search that saw it has ended: the result is the best point stored so far,
+// with status kStopped.
 class ClusterMethod : public LineSearch {
  public:
   enum Status {
-    // Any other value is the status of the last local search (the penalty or
-    // Lagrange method's code; a normal end of either reads as 0, a stop as 1).
-    kNoMemory = 1,      // the point store or the local search could not be allocated
+    // Any other value is the status of the last local search as LocalResult
+    // reads it (the penalty method's codes: 0 for an end that met the
+    // convergence test, 8 for a Lagrange search that ran out of iterations,
+    // 1 for a stop).
+    kNoMemory = 1,      // the point store or the local search could not be allocated ...
+    kStopped = 1,       // ... or the user stopped the run
     kNoSeeds = 20,      // "Seeds number" is 0 (or below): nothing was sampled, x is unchanged
     kNoEvaluator = 21,  // Run was called without an evaluator: nothing evaluated, x unchanged
     kBadSizes = 22,     // n, m or a out of range (0 <= n <= 100, 0 <= a <= m <= 100): likewise
   };
-  // Text of the codes this method adds; local search codes are read with the
-  // local search's own StatusText.
+  // The text of every code this method returns (its own, and those of its
+  // last local search), and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   static constexpr double kMergeDistance = 0.01;
@@ -73,10 +79,13 @@ class ClusterMethod : public LineSearch {
   double Penalised(const double* vector) const;
   void LocalSearchFrom(int place, bool shortSearch);
 
-  // The status of a local search as this method reads it. The Lagrange method
-  // ends normally by returning 1 while its own status stays 0 (a stop leaves 1
-  // in both); that normal end counts as 0 here, as the penalty method's does.
+  // The status of a local search as this method reads it: 0 only for an end
+  // that met the search's convergence test (the penalty method's 0; a normal
+  // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
+  // otherwise its iteration limit, 8).
   int LocalResult(int returned) const;
+  // The evaluator has seen the stop button (its status 1, which stays).
+  bool Stopped() const;
 
   Workbench& workbench_;
   RandomSource& random_;

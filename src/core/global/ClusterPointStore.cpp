@@ -124,6 +124,10 @@ void ClusterPointStore::KeepCentres() {
   points_.resize(kept);
 }
 
+void ClusterPointStore::KeepFirst(int count) {
+  if (count >= 0 && count < Count()) points_.resize(static_cast<std::size_t>(count));
+}
+
 int ClusterPointStore::Best() const {
   int best = -1;
   for (int s = 0; s < Count(); ++s) {

@@ -51,6 +51,8 @@ class ClusterPointStore {
   void MarkCentres(double criticalDistance);
   // Keeps the centres only, in their order.
   void KeepCentres();
+  // Keeps the first count points (a run stopped while sampling).
+  void KeepFirst(int count);
   // The place of the smallest phi; the first one on a tie. -1 when empty.
   int Best() const;
 

@@ -8,30 +8,27 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
-const char* CoveringMethod::StatusText(int code) {
-  switch (code) {
-    case kCovered:
-      return "the whole box was covered";
-    case kNoMemory:
-      return "the run data could not be allocated, or the depth limit (level 15) was reached";
-    case kBadBox:
-      return "an upper bound is below its lower bound, or the sizes are out of range";
-    case kBoxLimit:
-      return "the number of boxes reached \"Maximum iterations number\"";
-    case kNoFeasiblePoint:
-      return "the whole box was covered, but no feasible point was found";
-    case kBadConstant:
-      return "a Lipschitz constant is negative or not a number";
-    case kNoEvaluator:
-      return "no evaluator was given to the run";
-    default:
-      return "unknown status";
-  }
-}
+constexpr StatusEntry kCoveringTexts[] = {
+    {CoveringMethod::kCovered, "the whole box was covered"},
+    {CoveringMethod::kNoMemory,  // = kDepthLimit
+     "the run data could not be allocated, or the depth limit (level 15) was reached"},
+    {CoveringMethod::kBadBox,  // = kBadSizes
+     "an upper bound is below its lower bound, or the sizes are out of range"},
+    {CoveringMethod::kBoxLimit, "the number of boxes reached \"Maximum iterations number\""},
+    {CoveringMethod::kNoFeasiblePoint,
+     "the whole box was covered, but no feasible point was found"},
+    {CoveringMethod::kBadConstant, "a Lipschitz constant is negative or not a number"},
+    {CoveringMethod::kNoEvaluator, "no evaluator was given to the run: nothing was evaluated"},
+    {CoveringMethod::kStopped, "stopped by the user"},
+};
+
+StatusTable CoveringMethod::StatusTexts() { return kCoveringTexts; }
+
+const char* CoveringMethod::StatusText(int code) { return StatusTextIn(kCoveringTexts, code); }
 
 CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
     : workbench_(workbench), random_(random) {}
@@ -47,8 +44,10 @@ void CoveringMethod::EvaluateVector(const double* point, double* out) {
   status = evaluator->status;
 }
 
-int CoveringMethod::LocalResult(int returned) const {
-  return returned == LagrangeMethod::kFinished && local_->status == 0 ? 0 : returned;
+int CoveringMethod::LocalResult(int returned) const { return local_->EndStatus(returned); }
+
+bool CoveringMethod::Stopped() const {
+  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
 }
 
 void CoveringMethod::Release() {
@@ -202,6 +201,9 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   int level = 0;  // u
   bool depthLimit = false;
   for (;;) {
+    // A stop seen by any evaluation so far (the first local search's included)
+    // ends the search before the next box.
+    if (Stopped()) break;
     for (int j = 0; j < n; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
     ++boxCount;
     deepestLevel = std::max(deepestLevel, level);
@@ -258,6 +260,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   int result = haveRecord_ ? kCovered : kNoFeasiblePoint;
   if (boxCount == maxBoxes) result = kBoxLimit;
   if (depthLimit) result = kDepthLimit;
+  if (Stopped()) result = kStopped;
 
   std::copy(bestPoint_.begin(), bestPoint_.end(), x);
   EvaluateVector(x, vectorOut);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 #include "global/TernaryOdometer.h"
 
 namespace karven {
@@ -25,8 +26,8 @@ class Workbench;
 // rho0/3^k) lie inside the ball. A feasible centre better than the record
 // becomes the record and starts a constrained local search.
 //
-// The method does not watch the stop flag itself: after a stop every local
-// search ends at once and the subdivision runs on to its own end.
+// A stop (the evaluator's status 1) ends the search before the next box: the
+// result is the record found so far, with status kStopped.
 class CoveringMethod : public LineSearch {
  public:
   enum Status {
@@ -39,7 +40,10 @@ class CoveringMethod : public LineSearch {
     kNoFeasiblePoint = 4,  // covered, but no eps-feasible centre and no trusted first search
     kBadConstant = 5,      // a Lipschitz constant of the problem is negative or NaN
     kNoEvaluator = 6,      // Run was called without an evaluator
+    kStopped = 7,          // the user stopped the run: the record found before the next box
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   // Reads the global settings from workbench.settings when Run starts; random
@@ -74,10 +78,13 @@ class CoveringMethod : public LineSearch {
   // record) and returns the safe radius.
   double ExamineBox();
 
-  // The status of a local search as this method reads it. The Lagrange method
-  // ends normally by returning 1 while its own status stays 0 (a stop leaves 1
-  // in both); that normal end counts as 0 here, as the penalty method's does.
+  // The status of a local search as this method reads it: 0 only for an end
+  // that met the search's convergence test (the penalty method's 0; a normal
+  // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
+  // otherwise its iteration limit, 8).
   int LocalResult(int returned) const;
+  // The evaluator has seen the stop button (its status 1, which stays).
+  bool Stopped() const;
 
   Workbench& workbench_;
   RandomSource& random_;

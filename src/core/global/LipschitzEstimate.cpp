@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 #include "problem/Problem.h"
 
 namespace karven {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 #include "problem/Limits.h"
 #include "problem/Problem.h"
 
@@ -79,6 +79,9 @@ bool ParetoSet::AppendPoint(const double* x, int k) {
   if (GetPointCount() >= kCapacity) return false;
   std::unique_ptr<Point> point(new (std::nothrow) Point);
   if (!point) return false;
+  // A point with more variables than the set (a set still without sizes, or
+  // one loaded for a smaller problem) widens the set instead of losing values.
+  if (x && k > n_ && !Resize(k, q_, m_, a_)) return false;
   if (x) {
     point->fill(0.0);
     const int count = std::min({k, n_, kPointWidth});
@@ -194,5 +197,18 @@ void ParetoSet::SelectOptimal(FunctionEvaluator& evaluator, const Problem& probl
 }
 
 void ParetoSet::Clear() { points_.clear(); }
+
+void ParetoSet::TakeNewDocumentLayout() {
+  constexpr int kNewVariables = 7;
+  constexpr int kNewObjectives = 3;
+  constexpr int kNewConstraints = 4;
+  constexpr int kNewEqualities = 1;
+  SetVariableCount(kNewVariables);
+  SetObjectiveCount(kNewObjectives);
+  SetConstraintCount(kNewConstraints);
+  SetEqualityCount(kNewEqualities);
+  AppendPoint(nullptr, 0);
+  AppendPoint(nullptr, 0);
+}
 
 }  // namespace karven

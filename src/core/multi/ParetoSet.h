@@ -37,9 +37,11 @@ class ParetoSet {
   void SetInequality(int j, int p, double v);
   void SetObjective(int j, int p, double v);
 
-  // Appends a point from the first min(k, n) values of x (zeros elsewhere), or
-  // the placeholder point (value i at position i) when x is null. A 1001st point
-  // is refused: returns false and adds nothing.
+  // Appends a point from the k values of x (zeros elsewhere), or the
+  // placeholder point (value i at position i) when x is null. No value of x is
+  // dropped: with k > n every point first grows to k variables (Resize, the
+  // new variables 0.0). A 1001st point, or k variables that do not fit beside
+  // the other groups, is refused: returns false and adds nothing.
   bool AppendPoint(const double* x, int k);
   bool RemovePoint(int p);
   // Rearranges every point to the new sizes, group by group. Sizes whose
@@ -54,6 +56,10 @@ class ParetoSet {
   void SelectOptimal(FunctionEvaluator& evaluator, const Problem& problem);
 
   void Clear();
+  // The layout of a new document: 7 variables, 1 equality, 4 constraints in
+  // all and 3 objectives, and two placeholder points; the points already
+  // stored stay.
+  void TakeNewDocumentLayout();
   const Point& RawPoint(int p) const { return *points_[p]; }
 
  private:

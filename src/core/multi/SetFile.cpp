@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "multi/ParetoSet.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 
@@ -93,7 +93,7 @@ std::string SetFile::Text(const ParetoSet& set) {
 
 SetFile::Status SetFile::Write(const ParetoSet& set, const std::string& path,
                                std::string* message) {
-  return WriteTextFileSafely(path, Text(set), message) ? kOk : kCannotWrite;
+  return WriteTextFile(path, Text(set), message) ? kOk : kCannotWrite;
 }
 
 SetFile::Status SetFile::Parse(std::string_view text, ParetoSet* result, std::string* message) {
@@ -145,15 +145,19 @@ SetFile::Status SetFile::Parse(std::string_view text, ParetoSet* result, std::st
       return refuse(LineText(lastLine) + ": the file ends inside the header row (" +
                     std::to_string(i) + " of " + std::to_string(columns) + " headers).");
 
+  // The values, read as "%lf" reads them: cells that touch are split where
+  // the sign of the second starts.
+  const std::vector<TextWord> values = SplitNumberWords(words, next);
+  next = 0;
   for (int p = 0; p < points; ++p) {
     for (int col = 0; col < columns; ++col, ++next) {
-      if (next >= words.size())
+      if (next >= values.size())
         return refuse(LineText(lastLine) + ": the file ends after " + std::to_string(col) +
                       " of the " + std::to_string(columns) + " values of point " +
                       std::to_string(p) + " (" + std::to_string(points) + " points announced).");
       double value = 0.0;
-      if (!ParseDoubleWord(words[next].text, &value))
-        return refuse(LineText(words[next].line) + ": \"" + std::string(words[next].text) +
+      if (!ParseDoubleWord(values[next].text, &value))
+        return refuse(LineText(values[next].line) + ": \"" + std::string(values[next].text) +
                       "\" is not a number.");
       if (col < n)
         loaded.SetVariable(col, p, value);
@@ -165,6 +169,12 @@ SetFile::Status SetFile::Parse(std::string_view text, ParetoSet* result, std::st
         loaded.SetObjective(col - n - m, p, value);
     }
   }
+  // Rows beyond the count would be dropped by the next save: refused, not lost.
+  // Blank lines and blanks after the last row are fine.
+  if (next < values.size())
+    return refuse(LineText(values[next].line) + ": \"" + std::string(values[next].text) +
+                  "\" comes after the " + std::to_string(points) +
+                  " points the file announces; the point count is wrong.");
   *result = std::move(loaded);
   return kOk;
 }

@@ -15,6 +15,11 @@ class ParetoSet;
 // cell text of ten characters or more is written with one blank in front of it
 // to keep it apart from the previous one; files of ordinary values keep the
 // plain layout. Saving and loading rounds every value to four decimals.
+//
+// Reading takes the values as "%lf" reads them, so that the cells of a file in
+// the plain "%10s" layout that touch ("    0.0000-1234.5678") are two values,
+// the sign starting the second. A file with more values than its counts
+// announce is refused, as its extra rows would be lost at the next save.
 class SetFile {
  public:
   enum Status {
@@ -34,7 +39,8 @@ class SetFile {
   static bool StoreCellText(ParetoSet& set, int col, int row, std::string_view text);
   // The whole file as text.
   static std::string Text(const ParetoSet& set);
-  // Writes the set through a temporary file renamed over path.
+  // Writes the set by the safe write of SafeFile: a failed write leaves the
+  // previous file whole.
   static Status Write(const ParetoSet& set, const std::string& path, std::string* message);
 
   // Parses a whole file into *result (replaced only on success). A refusal

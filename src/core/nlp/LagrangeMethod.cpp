@@ -7,9 +7,23 @@
 #include "bm/DirectSearch.h"
 #include "nlp/LagrangeFunction.h"
 #include "nlp/NLPObjective.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
+
+constexpr StatusEntry kLagrangeTexts[] = {
+    {LagrangeMethod::kOk, "finished"},
+    {LagrangeMethod::kFinished,  // = kStopped
+     "finished, or stopped by the user"},
+    {LagrangeMethod::kEvaluationError,  // = kBadBox
+     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
+     "are out of range"},
+    {LagrangeMethod::kNoMemory, "not enough memory for the work vectors"},
+};
+
+StatusTable LagrangeMethod::StatusTexts() { return kLagrangeTexts; }
+
+const char* LagrangeMethod::StatusText(int code) { return StatusTextIn(kLagrangeTexts, code); }
 
 LagrangeMethod::LagrangeMethod(Workbench& workbench, RandomSource& random)
     : PenaltyMethod(workbench, random) {}
@@ -51,6 +65,7 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
                         double* multipliers, double* vector) {
   const MethodSettings& settings = workbench_.settings;
   Release();
+  converged_ = false;
 
   function_.reset(new (std::nothrow) LagrangeFunction(workbench_.monitor));
   if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
@@ -118,7 +133,13 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
     // Unlike the penalty method, the relative change is taken against the new value.
     T = std::fabs(fPrev - F[m]) / (std::fabs(F[m]) + 1.0) + w * V;
   }
+  converged_ = std::fabs(T) <= eps;
   return kFinished;
+}
+
+int LagrangeMethod::EndStatus(int returned) const {
+  if (returned != kFinished || status != kOk) return returned;
+  return converged_ ? kOk : kIterationLimit;
 }
 
 }  // namespace karven

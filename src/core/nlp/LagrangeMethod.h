@@ -21,14 +21,19 @@ class LagrangeFunction;
 // evaluator as PenaltyMethod.
 //
 // A normal end returns 1 and leaves the object's status at 0, which is how a
-// caller tells it from a stop (status 1); StatusText(status) names the end. On
-// that path vector is not written and the inner objects stay until Release
-// (callers evaluate the problem vector at the result point themselves).
+// caller tells it from a stop (status 1); EndStatus tells a run that met its
+// convergence test from one that reached its iteration limit. On that path
+// vector is not written and the inner objects stay until Release (callers
+// evaluate the problem vector at the result point themselves).
 class LagrangeMethod : public PenaltyMethod {
  public:
   enum Status {
     kFinished = 1,  // returned at a normal end (object status 0)
   };
+  // The text of every code this method returns (its own and the penalty
+  // method's it shares), and of one code.
+  static StatusTable StatusTexts();
+  static const char* StatusText(int code);
   static constexpr double kBoxTolerance = 1e-11;
 
   LagrangeMethod(Workbench& workbench, RandomSource& random);
@@ -37,6 +42,13 @@ class LagrangeMethod : public PenaltyMethod {
   int Run(int n, int m, int a, double* x, const double* lower, const double* upper, double accuracy,
           double startAccuracy, double* multipliers, double* vector) override;
   void Release() override;
+
+  // A normal end (1 returned, status 0) reads 0 when the convergence test
+  // |T| <= accuracy was met and kIterationLimit when the run used up its
+  // M + 1 iterations without meeting it; every other end reads as returned.
+  int EndStatus(int returned) const override;
+  // The last run ended normally with its convergence test met.
+  bool Converged() const { return converged_; }
 
   // The update of the multipliers from F (t = c_u F_i, s = lambda_i + t):
   //   equalities (versions 1 to 3): lambda + t;
@@ -57,6 +69,7 @@ class LagrangeMethod : public PenaltyMethod {
 
  private:
   std::unique_ptr<LagrangeFunction> function_;
+  bool converged_ = false;
 };
 
 }  // namespace karven

@@ -1,7 +1,7 @@
 #include "nlp/NLPObjective.h"
 
 #include "objectives/ProblemFunctions.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven {
 

@@ -10,28 +10,24 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
-const char* PenaltyMethod::StatusText(int code) {
-  switch (code) {
-    case kOk:
-      return "finished";
-    case kStopped:
-      return "stopped by the user";
-    case kEvaluationError:
-      return "a function evaluation failed, or a bound is below its lower bound";
-    case kNoMemory:
-      return "not enough memory";
-    case kIterationLimit:
-      return "iteration limit reached";
-    case kPenaltyOverflow:
-      return "penalty coefficient reached 1e20";
-    default:
-      return "unknown status";
-  }
-}
+constexpr StatusEntry kPenaltyTexts[] = {
+    {PenaltyMethod::kOk, "converged within the iteration limit"},
+    {PenaltyMethod::kStopped, "stopped by the user"},
+    {PenaltyMethod::kEvaluationError,  // = kBadBox
+     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
+     "are out of range"},
+    {PenaltyMethod::kNoMemory, "not enough memory for the work vectors"},
+    {PenaltyMethod::kIterationLimit, "reached the iteration limit"},
+    {PenaltyMethod::kPenaltyOverflow, "the penalty coefficient reached 1e20"},
+};
+
+StatusTable PenaltyMethod::StatusTexts() { return kPenaltyTexts; }
+
+const char* PenaltyMethod::StatusText(int code) { return StatusTextIn(kPenaltyTexts, code); }
 
 PenaltyMethod::PenaltyMethod(Workbench& workbench, RandomSource& random)
     : workbench_(workbench), random_(random) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bm/LineSearch.h"
+#include "bm/StatusTexts.h"
 
 namespace karven {
 
@@ -40,6 +41,8 @@ class PenaltyMethod : public LineSearch {
     kIterationLimit = 8,   // k reached M
     kPenaltyOverflow = 11,  // r reached 1e20
   };
+  // The text of every code above, and of one code.
+  static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
   static constexpr double kSmoothingWidth = 1e-4;  // delta of the smooth penalty
@@ -58,6 +61,11 @@ class PenaltyMethod : public LineSearch {
                   double accuracy, double startAccuracy, double* multipliers, double* vector);
   // Destroys the inner method and the auxiliary function and frees F; safe to repeat.
   virtual void Release();
+
+  // The end of the last run in the codes of this method, given what Run
+  // returned: 0 only for an end whose convergence test was met (the code
+  // itself here; the Lagrange method ends every normal run with 1).
+  virtual int EndStatus(int returned) const { return returned; }
 
   // V(F) = sum_{i<a} |F_i| + sum_{a<=j<m} max(0, F_j).
   static double Violation(const double* F, int a, int m);

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "problem/Limits.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

@@ -1,7 +1,7 @@
 #include "objectives/UCMConvolutionObjective.h"
 
 #include "objectives/ProblemFunctions.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

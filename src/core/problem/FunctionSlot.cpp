@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "run/Notifier.h"
+#include "base/Notifier.h"
 
 namespace karven {
 

@@ -1,23 +1,16 @@
 #include "problem/Problem.h"
 
-#include "multi/ParetoSet.h"
-
 namespace karven {
 
 namespace {
 constexpr int kNewVariableCount = 3;
 constexpr double kNewAccuracy = 0.01;
 constexpr double kNewBound = 12.0;
-// Layout the Pareto set takes on a new document, with two placeholder points.
-constexpr int kParetoNewVariables = 7;
-constexpr int kParetoNewObjectives = 3;
-constexpr int kParetoNewConstraints = 4;
-constexpr int kParetoNewEqualities = 1;
 }  // namespace
 
 Problem::Problem() { functionConstants.fill(1.0); }
 
-void Problem::New(ParetoSet& paretoSet) {
+void Problem::New() {
   variableCount = kNewVariableCount;
   accuracy = kNewAccuracy;
   equalityCount = 0;
@@ -37,12 +30,6 @@ void Problem::New(ParetoSet& paretoSet) {
     slot.active = 0;
   }
   functionConstants.fill(1.0);
-  paretoSet.SetVariableCount(kParetoNewVariables);
-  paretoSet.SetObjectiveCount(kParetoNewObjectives);
-  paretoSet.SetConstraintCount(kParetoNewConstraints);
-  paretoSet.SetEqualityCount(kParetoNewEqualities);
-  paretoSet.AppendPoint(nullptr, 0);
-  paretoSet.AppendPoint(nullptr, 0);
 }
 
 }  // namespace karven

@@ -7,7 +7,6 @@
 
 namespace karven {
 
-class ParetoSet;
 
 enum ProblemType : int { kSingleObjective = 0, kMultiCriteria = 1 };
 
@@ -44,10 +43,10 @@ class Problem {
 
   // The new-document defaults: n = 3, box [-12, 12] for x0..x2, accuracy 0.01,
   // no constraints, every slot emptied (objective slots keep their active flag),
-  // function constants 1.0, and the Pareto set's new-document layout with two
-  // placeholder points. Counts of objectives, problem type, multipliers and the
-  // results of the last run are left alone.
-  void New(ParetoSet& paretoSet);
+  // function constants 1.0. Counts of objectives, problem type, multipliers and
+  // the results of the last run are left alone. Workbench::New adds the Pareto
+  // set's new-document layout.
+  void New();
 };
 
 }  // namespace karven

@@ -1,22 +1,17 @@
 #include "problem/ProblemFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "problem/ByteReader.h"
 #include "problem/ByteWriter.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/Problem.h"
+#include "base/SafeFile.h"
 
 namespace karven {
 
@@ -130,7 +125,8 @@ bool IsLibraryRecord(const SlotRecord& record) { return record.kind == 0; }
 // Gives the slot what the file holds for it. A file read releases the slot's
 // library first; a library that may not or cannot be loaded keeps its path.
 void ApplySlot(const SlotRecord& record, FunctionSlot& slot, bool mayLoadLibraries,
-               std::vector<std::string>& unloaded) {
+               std::vector<std::string>& unloaded, FailedSlotText::Group group, int k,
+               std::vector<FailedSlotText>& failed) {
   slot.Empty();
   if (IsLibraryRecord(record)) {
     if (!record.text.empty()) {
@@ -140,6 +136,8 @@ void ApplySlot(const SlotRecord& record, FunctionSlot& slot, bool mayLoadLibrari
       if (!loaded) unloaded.push_back(record.text);
     }
   } else if (!slot.AssignText(record.text)) {
+    if (!record.text.empty())
+      failed.push_back({group, k, record.text, slot.interpreter.ErrorMessage()});
     slot.Empty();  // no earlier compiled form stays in use
   }
   slot.active = record.active != 0 ? 1 : 0;
@@ -236,14 +234,17 @@ ProblemLoadResult LoadProblemBytes(const unsigned char* data, std::size_t size, 
   problem.lowerBounds = record->lowerBounds;
   problem.selectedObjective = record->selectedObjective;
   for (int k = 0; k < kObjectiveSlots; ++k) {
-    ApplySlot(record->objectives[k], problem.objectives[k], mayLoad, result.unloadedLibraries);
+    ApplySlot(record->objectives[k], problem.objectives[k], mayLoad, result.unloadedLibraries,
+              FailedSlotText::kObjective, k, result.failedTexts);
     problem.convolutionMultipliers[k] = record->objectives[k].multiplier;
   }
   for (int k = 0; k < kConstraintSlots; ++k) {
-    ApplySlot(record->inequalities[k], problem.inequalities[k], mayLoad, result.unloadedLibraries);
+    ApplySlot(record->inequalities[k], problem.inequalities[k], mayLoad, result.unloadedLibraries,
+              FailedSlotText::kInequality, k, result.failedTexts);
   }
   for (int k = 0; k < kConstraintSlots; ++k) {
-    ApplySlot(record->equalities[k], problem.equalities[k], mayLoad, result.unloadedLibraries);
+    ApplySlot(record->equalities[k], problem.equalities[k], mayLoad, result.unloadedLibraries,
+              FailedSlotText::kEquality, k, result.failedTexts);
   }
   return result;
 }
@@ -254,69 +255,27 @@ ProblemLoadResult LoadProblemBytes(const std::vector<unsigned char>& bytes, Prob
 }
 
 ProblemLoadResult LoadProblemFile(const std::string& path, Problem& problem, LibraryPolicy& policy) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Refuse(ProblemLoadResult::kOpenFailed, {});
   // Bytes beyond the record are never looked at, so no more than it is read.
-  std::vector<unsigned char> bytes(kProblemFileSize);
-  const std::size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;  // a directory, an I/O error
-  std::fclose(file);
-  if (failed) return Refuse(ProblemLoadResult::kOpenFailed, {});
-  return LoadProblemBytes(bytes.data(), size, problem, policy, path);
+  std::string bytes;
+  std::string reason;
+  if (SafeFile::Read(path, kProblemFileSize, &bytes, &reason) != SafeFile::kReadOk) {
+    ProblemLoadResult result = Refuse(ProblemLoadResult::kOpenFailed, {});
+    result.reason = reason;
+    return result;
+  }
+  return LoadProblemBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          problem, policy, path);
 }
 
 bool SaveProblemFile(const std::string& path, const Problem& problem, std::string* message) {
-  namespace fs = std::filesystem;
-  const auto fail = [message]() {
-    if (message != nullptr) *message = kFailedToSave;
-    return false;
-  };
-  if (path.empty()) return fail();
-
-  // Through a symbolic link the file it names is replaced, not the link.
-  std::error_code ec;
-  fs::path target(path);
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  fs::path directory = target.parent_path();
-  if (directory.empty()) directory = ".";
-  std::string temporary = (directory / ".karven-save-XXXXXX").string();
-
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return fail();
-  // The saved file gets the mode of the file it replaces, or the usual mode of
-  // a new file (mkstemp alone would leave it readable by its owner only).
-  struct stat existing {};
-  mode_t mode;
-  if (stat(target.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool written = fchmod(fd, mode) == 0;
-
   const std::vector<unsigned char> bytes = SerializeProblem(problem);
-  std::size_t done = 0;
-  while (written && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  written = written && fsync(fd) == 0;
-  written = (close(fd) == 0) && written;
-  if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return fail();
-  }
-  return true;
+  std::string reason;
+  if (SafeFile::Write(path,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      &reason))
+    return true;
+  if (message != nullptr) *message = std::string(kFailedToSave) + "\n" + reason;
+  return false;
 }
 
 }  // namespace karven

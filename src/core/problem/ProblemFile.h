@@ -26,6 +26,16 @@ inline constexpr const char* kUnexpectedFileFormat = "Unexpected file format.";
 inline constexpr const char* kFailedToOpen = "Failed to open document.";
 inline constexpr const char* kFailedToSave = "Failed to save document.";
 
+// A function text of the file that does not compile: its slot comes back
+// empty, and saving the problem again would drop the text.
+struct FailedSlotText {
+  enum Group { kObjective = 0, kInequality = 1, kEquality = 2 };
+  Group group = kObjective;
+  int slot = 0;
+  std::string text;
+  std::string reason;  // the interpreter's message
+};
+
 struct ProblemLoadResult {
   enum Status {
     kLoaded = 0,       // the file was read into the problem (or was empty)
@@ -36,11 +46,16 @@ struct ProblemLoadResult {
   // Empty when loaded; otherwise the text for the user: "Failed to open document."
   // or "Unexpected file format." followed by a line naming the offending field.
   std::string message;
+  // The system's reason when the file could not be opened or read, such as
+  // "No such file or directory."; empty otherwise.
+  std::string reason;
   bool emptyFile = false;  // a file of length 0: accepted, nothing changed
   // Library paths that stay in their slots without a function: refused by the
   // policy, not a full path, not loadable or without func. They evaluate as
   // undefined functions and are saved again unchanged.
   std::vector<std::string> unloadedLibraries;
+  // The texts of the file that did not compile, in file order.
+  std::vector<FailedSlotText> failedTexts;
 
   bool ok() const { return status == kLoaded; }
 };
@@ -57,12 +72,13 @@ ProblemLoadResult LoadProblemBytes(const unsigned char* data, std::size_t size, 
 ProblemLoadResult LoadProblemBytes(const std::vector<unsigned char>& bytes, Problem& problem,
                                    LibraryPolicy& policy, const std::string& fileName = {});
 
-// Opens and reads the problem file at path (see LoadProblemBytes).
+// Reads the problem file at path once into memory, no more than the record,
+// and loads it from there (see LoadProblemBytes); a FIFO is read once.
 ProblemLoadResult LoadProblemFile(const std::string& path, Problem& problem, LibraryPolicy& policy);
 
-// Writes the problem to path through a temporary file beside it, renamed over the
-// target, so a failed save leaves the previous file whole. On failure returns
-// false and puts "Failed to save document." into *message.
+// Writes the problem to path by SafeFile::Write, so a failed save leaves the
+// previous file whole. On failure returns false and puts "Failed to save
+// document." into *message, followed by a line with the reason.
 bool SaveProblemFile(const std::string& path, const Problem& problem, std::string* message = nullptr);
 
 }  // namespace karven

@@ -18,7 +18,7 @@
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
@@ -99,6 +99,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
 
   const auto started = std::chrono::steady_clock::now();
   workbench_.evaluator.ResetCount();
+  finalEvaluationStatus_ = 0;
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
@@ -125,6 +126,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
                            problem.constraintMultipliers.begin() + m);
   }
   out.evaluations = workbench_.evaluator.evaluationCount;
+  out.finalEvaluationStatus = finalEvaluationStatus_;
   out.message = FunctionValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
@@ -155,6 +157,7 @@ int RunCommands::RunUnconstrained(RunMethod method) {
   // The run objective at the end point replaces the method's own result: the
   // selected objective (counted and shown) or the convolution.
   problem.currentValue = objective->Evaluate(problem.currentPoint.data());
+  finalEvaluationStatus_ = workbench_.evaluator.status;
   return status;
 }
 
@@ -219,6 +222,7 @@ int RunCommands::RunConstrained(RunMethod method) {
   // then the run objective's vector (constraints, then the selected objective or
   // the convolution at index m), which is counted and shown as well.
   problem.currentValue = SelectedObjectiveValue(workbench_, x);
+  finalEvaluationStatus_ = workbench_.evaluator.status;
   objective->objectiveIndex = m;
   objective->EvaluateVector(x, vector);
   return status;

@@ -52,6 +52,7 @@ class RunCommands {
   ProgressDisplay* progress_;
   RandomSource* random_;
   std::unique_ptr<RandomSource> ownRandom_;
+  int finalEvaluationStatus_ = 0;  // of the evaluation that gave currentValue
 };
 
 }  // namespace karven

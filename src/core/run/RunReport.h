@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bm/StatusTexts.h"
+
 namespace karven {
 
 // The seven methods a run command can start.
@@ -27,8 +29,11 @@ bool RunMethodFromName(std::string_view name, RunMethod* method);
 // Powell, conjugate gradients and direct search minimise over the box alone.
 bool IsUnconstrainedMethod(RunMethod method);
 
-// A readable text for a method's status code: each method has its own table
-// (the constrained and global methods reuse some codes with other meanings).
+// The status texts of a method: its own table (the constrained and global
+// methods reuse some codes with other meanings).
+StatusTable StatusTexts(RunMethod method);
+// The text of a method's status code from that table; "status N" for a code
+// the method does not return.
 std::string StatusText(RunMethod method, int status);
 
 // What one run did: the method and its returned status, the function value
@@ -45,6 +50,9 @@ struct RunReport {
   std::vector<double> resultVector;
   std::vector<double> multipliers;
   long long evaluations = 0;
+  // The evaluator's status after the final evaluation that gave value: 0 ok,
+  // 1 a function slot without function, 2 a function text that failed.
+  int finalEvaluationStatus = 0;
   double seconds = 0.0;
   bool paretoPointAdded = false;
   std::string message;  // "Function value = %12.6lg"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <system_error>
 
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 
@@ -101,10 +101,13 @@ const std::array<F, 25> kFields = {
                 &MS::globalLocalMethod),
     RangedInt("clusterSeeds", G::Global, kClusterBox, "Seeds number", 0, 1000, &MS::clusterSeeds),
     DoubleField("clusterPenalty", G::Global, kClusterBox, "Penalty for NLP", &MS::clusterPenalty),
-    IntField("clusterUcmIterations", G::Global, kClusterBox, "UCM iterations number",
-             &MS::clusterUcmIterations),
-    IntField("clusterNlpIterations", G::Global, kClusterBox, "NLP iterations number",
-             &MS::clusterNlpIterations),
+    // The limits of the short local searches take the ranges of the limits they
+    // stand for: an outer limit near the largest int would never be reached by
+    // a local search that cannot converge (a problem without a feasible point).
+    RangedInt("clusterUcmIterations", G::Global, kClusterBox, "UCM iterations number", 0, 10000,
+              &MS::clusterUcmIterations),
+    RangedInt("clusterNlpIterations", G::Global, kClusterBox, "NLP iterations number", 0, 100000,
+              &MS::clusterNlpIterations),
 };
 
 // The order in which each dialog reads its fields on "OK"; the method choice

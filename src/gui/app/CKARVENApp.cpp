@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <clocale>
 #include <cstdio>
+#include <string>
 
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
@@ -24,9 +25,11 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
+#include "run/ParetoActions.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
+#include "platform/AppTitle.h"
 
 // The icons and the user guide live in the library's resources; a static library
 // registers them only when asked.
@@ -95,38 +98,76 @@ QIcon CKARVENApp::ApplicationIcon() {
   return icon;
 }
 
+namespace {
+
+// The options of the program's command line. Building them and parsing needs
+// no application object, so --help and --version can be answered before the
+// window system is reached.
+struct StartOptions {
+  explicit StartOptions(QCommandLineParser& parser)
+      : help({QStringLiteral("h"), QStringLiteral("help")},
+             CKARVENApp::tr("Show this help and end.")),
+        version({QStringLiteral("v"), QStringLiteral("version")},
+                CKARVENApp::tr("Show the version and end.")),
+        print(QStringLiteral("print"), CKARVENApp::tr("Print the summary of FILE on the default printer.")),
+        pdf(QStringLiteral("print-pdf"), CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."),
+            QStringLiteral("OUT")) {
+    parser.setApplicationDescription(
+        CKARVENApp::tr("KARVEN: a workbench for numerical optimisation. Without FILE it starts "
+                       "with a new problem."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(print);
+    parser.addOption(pdf);
+    parser.addPositionalArgument(QStringLiteral("FILE"), CKARVENApp::tr("A problem file to open."),
+                                 QStringLiteral("[FILE]"));
+  }
+  QCommandLineOption help, version, print, pdf;
+};
+
+// --help or --version, when the parsed line asks for one: its answer printed
+// and the exit status; else -1.
+int AnswerHelpOrVersion(const QCommandLineParser& parser, const StartOptions& options) {
+  if (parser.isSet(options.help)) {
+    std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (parser.isSet(options.version)) {
+    PrintLine(stdout, VersionText());
+    return 0;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool CKARVENApp::AsksForHelpOrVersion(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const StartOptions options(parser);
+  // The window system's own options (-platform, ...) are unknown here; a
+  // request for help or the version is seen all the same.
+  parser.parse(arguments);
+  return parser.isSet(options.help) || parser.isSet(options.version);
+}
+
+int CKARVENApp::AnswerHelpOrVersion(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const StartOptions options(parser);
+  parser.parse(arguments);
+  return karven::gui::AnswerHelpOrVersion(parser, options);
+}
+
 int CKARVENApp::InitInstance(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      tr("KARVEN: a workbench for numerical optimisation. Without FILE it starts with a new "
-         "problem."));
-  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                      tr("Show this help and end."));
-  const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                         tr("Show the version and end."));
-  const QCommandLineOption printOption(QStringLiteral("print"),
-                                       tr("Print the summary of FILE on the default printer."));
-  const QCommandLineOption pdfOption(QStringLiteral("print-pdf"),
-                                     tr("Write the summary of FILE as a PDF file OUT."),
-                                     QStringLiteral("OUT"));
-  parser.addOption(helpOption);
-  parser.addOption(versionOption);
-  parser.addOption(printOption);
-  parser.addOption(pdfOption);
-  parser.addPositionalArgument(QStringLiteral("FILE"), tr("A problem file to open."),
-                               QStringLiteral("[FILE]"));
+  const StartOptions options(parser);
+  const QCommandLineOption& printOption = options.print;
+  const QCommandLineOption& pdfOption = options.pdf;
   if (!parser.parse(arguments)) {
     PrintLine(stderr, parser.errorText());
     return 1;
   }
-  if (parser.isSet(helpOption)) {
-    std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
-    return 0;
-  }
-  if (parser.isSet(versionOption)) {
-    PrintLine(stdout, VersionText());
-    return 0;
-  }
+  if (const int status = karven::gui::AnswerHelpOrVersion(parser, options); status >= 0)
+    return status;
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
     PrintLine(stderr, tr("Only one problem file can be opened."));
@@ -158,6 +199,12 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     doc_->NewDocument();
   } else if (!doc_->OpenDocumentFile(files.front())) {
     return 1;  // the reason has been shown
+  } else {
+    // No new document has given the Pareto set its sizes: the empty set takes
+    // the problem's, so that the points of the first runs show in its table
+    // with the problem's columns. (Sizes that do not fit leave it as it is.)
+    std::string message;
+    ParetoActions::Convert(*workbench_, &message);
   }
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);

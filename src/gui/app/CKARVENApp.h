@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+
 class QDialog;
 class QMainWindow;
 class QPrinter;
@@ -48,6 +49,11 @@ class CKARVENApp : public QObject {
   // and --print-pdf OUT FILE print its summary and end; --help, --version.
   // Returns kEnterEventLoop, or the exit status when the program ends here.
   int InitInstance(const QStringList& arguments);
+  // Whether the command line asks for --help or --version, which need no
+  // display; and the answer to it (printed; the exit status), given an
+  // application object of any kind for the program's name.
+  static bool AsksForHelpOrVersion(const QStringList& arguments);
+  static int AnswerHelpOrVersion(const QStringList& arguments);
 
   Workbench& GetWorkbench() { return *workbench_; }
   CKARVENDoc& Doc() { return *doc_; }
@@ -72,8 +78,6 @@ class CKARVENApp : public QObject {
   void CloseHelp();
 
   static QIcon ApplicationIcon();
-  static QString AppTitle() { return QStringLiteral("KARVEN"); }
-  static QString VersionText() { return QStringLiteral("KARVEN Version 1.0"); }
 
  public slots:
   void OnAppAbout();

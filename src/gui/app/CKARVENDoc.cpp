@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/ProblemFiles.h"
@@ -18,12 +19,13 @@
 #include "platform/Prompter.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "run/RunNotes.h"
+#include "workbench/Workbench.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
 namespace {
-const char* const kAppTitle = "KARVEN";
 // Problem files carry no signature and have no default extension: the dialogs
 // show every file first (a problem saved under any name is found again), and
 // offer the examples' ".karven" as a second filter.
@@ -80,7 +82,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   QString message;
   QString warning;
   if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message, &warning)) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), message, QMessageBox::Warning);
     emit documentFileFailed(path);
     return false;
   }
@@ -89,7 +91,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   emit summaryChanged();
   emit documentFileUsed(pathName_);
   if (!warning.isEmpty()) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), warning, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), warning, QMessageBox::Warning);
   }
   return true;
 }
@@ -110,7 +112,7 @@ bool CKARVENDoc::OnFileSaveAs() {
 bool CKARVENDoc::DoSave(const QString& path) {
   QString message;
   if (!WriteProblemFile(workbench_, path, &message)) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), message, QMessageBox::Warning);
+    prompter_.Inform(dialogParent_, AppTitle(), message, QMessageBox::Warning);
     return false;
   }
   SetPathName(path);
@@ -123,7 +125,7 @@ bool CKARVENDoc::SaveModified() {
   if (!modified_) return true;
   const QString name = pathName_.isEmpty() ? title_ : pathName_;
   const QMessageBox::StandardButton answer =
-      prompter_.Ask(dialogParent_, tr(kAppTitle), tr("Save changes to %1?").arg(name),
+      prompter_.Ask(dialogParent_, AppTitle(), tr("Save changes to %1?").arg(name),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
   if (answer == QMessageBox::Yes) return OnFileSave();
   return answer == QMessageBox::No;
@@ -136,10 +138,21 @@ bool CKARVENDoc::CanCloseFrame() {
   return !IsBusy();
 }
 
+bool CKARVENDoc::ConfirmRun() {
+  const std::vector<std::string> warnings = RunWarnings(workbench_.problem);
+  if (warnings.empty()) return true;
+  QStringList lines;
+  for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+  const QString text =
+      lines.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + tr("Run anyway?");
+  return prompter_.Ask(dialogParent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::Warning) == QMessageBox::Yes;
+}
+
 RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   RunReport report;
   report.method = method;
-  if (IsBusy()) return report;
+  if (IsBusy() || !ConfirmRun()) return report;
 
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, dialogParent_);
@@ -155,15 +168,18 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   delete window;
   running_ = false;
   emit busyChanged(false);
-  emit runFinished(report);
 
   if (status != RunCommands::kRunDone) {
-    prompter_.Inform(dialogParent_, tr(kAppTitle), QString::fromStdString(report.message),
+    prompter_.Inform(dialogParent_, AppTitle(), QString::fromStdString(report.message),
                      QMessageBox::Warning);
   } else {
-    // Shown without owner window, as the end of every run.
-    prompter_.Inform(nullptr, tr("Function"), QString::fromStdString(report.message),
-                     QMessageBox::NoIcon);
+    emit runFinished(report);
+    // Shown without owner window, as the end of every run; what went wrong at
+    // the end point is noted below the value.
+    const bool multi = workbench_.problem.problemType == kMultiCriteria;
+    prompter_.InformWithNote(nullptr, tr("Function"), QString::fromStdString(report.message),
+                             QString::fromStdString(RunEndNote(report, multi)),
+                             QMessageBox::NoIcon);
   }
   return report;
 }

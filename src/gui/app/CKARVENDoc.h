@@ -71,8 +71,10 @@ class CKARVENDoc : public QObject {
   // seeded from the clock at each run.
   void SetRandomSource(RandomSource* random) { random_ = random; }
 
-  // Carries out one run of method and shows its "Function" message. Returns
-  // the report (also for a refused run).
+  // Carries out one run of method and shows its "Function" message. A problem
+  // that makes the run pointless (an objective without function, multipliers
+  // all 0) is warned of first, with the choice to run anyway. Returns the
+  // report (also for a run refused or not chosen: then with no evaluations).
   RunReport RunMethodCommand(RunMethod method);
   // The progress window of the run in progress, or null.
   SimpleIll* ProgressWindow() const { return progress_; }
@@ -112,10 +114,13 @@ class CKARVENDoc : public QObject {
   void documentFileUsed(const QString& path);
   // A file could not be opened: the recent-file list drops it.
   void documentFileFailed(const QString& path);
-  // The run's report, just before its message is shown.
+  // The report of a run that was carried out, just before its message is shown.
   void runFinished(const karven::RunReport& report);
 
  private:
+  // Shows the warnings for a run of the problem as it stands; true when there
+  // are none or the user chose to run anyway.
+  bool ConfirmRun();
   void OpenSettings(MethodSettings::Group group);
   void SetPathName(const QString& path);
   void SetTitle(const QString& title);

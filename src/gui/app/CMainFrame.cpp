@@ -23,6 +23,7 @@
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
 #include "platform/Prompter.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -283,6 +284,12 @@ void CMainFrame::CreateStatusBar() {
   messagePane_ = new QLabel(IdleText(), this);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   statusBar()->addWidget(messagePane_, 1);
+  // Beside the message pane: the outcome of the last run. It may be cut short
+  // in a narrow window (its tooltip holds it whole) rather than widen it.
+  outcomePane_ = new QLabel(this);
+  outcomePane_->setObjectName(QStringLiteral("runOutcomePane"));
+  outcomePane_->setMinimumWidth(1);
+  statusBar()->addWidget(outcomePane_);
   // The lock indicators: Qt offers no portable reading of the lock keys, so the
   // panes show their names dimmed, as indicators that are off.
   for (const QString& text : {tr("CAP"), tr("NUM"), tr("SCRL")}) {
@@ -320,6 +327,7 @@ void CMainFrame::ConnectCommands() {
   };
   for (const auto& [id, method] : runs) {
     const RunMethod m = method;
+    runCommands_.insert(m, id);
     connect(actions_[id], &QAction::triggered, &doc_, [this, m] { doc_.RunMethodCommand(m); });
   }
   connect(actions_[kEdit], &QAction::triggered, &doc_, [this] { doc_.OnEdit(); });
@@ -343,6 +351,29 @@ void CMainFrame::ConnectCommands() {
   connect(&doc_, &CKARVENDoc::titleChanged, this, &CMainFrame::UpdateTitle);
   connect(&doc_, &CKARVENDoc::summaryChanged, view_, &CKARVENView::UpdateSummary);
   connect(&doc_, &CKARVENDoc::busyChanged, this, &CMainFrame::UpdateCommandUI);
+  // The outcome pane tells of the last run; a run command that starts clears it.
+  connect(&doc_, &CKARVENDoc::busyChanged, this, [this](bool busy) {
+    if (busy) ShowRunOutcome(QString());
+  });
+  connect(&doc_, &CKARVENDoc::runFinished, this,
+          [this](const RunReport& report) { ShowRunOutcome(RunOutcomeText(report)); });
+}
+
+QString CMainFrame::RunOutcomeText(const RunReport& report) const {
+  // The method as the Solve menu names it.
+  QAction* command = Action(runCommands_.value(report.method, -1));
+  const QString name = command != nullptr ? command->text().remove(QLatin1Char('&')) : QString();
+  // The one place that asks the run report for the method's status text.
+  const QString status = QString::fromStdString(report.StatusText());
+  const QString count = report.evaluations == 1
+                            ? tr("1 evaluation")
+                            : tr("%1 evaluations").arg(report.evaluations);
+  return tr("%1: %2; %3").arg(name, status, count);
+}
+
+void CMainFrame::ShowRunOutcome(const QString& text) {
+  outcomePane_->setText(text);
+  outcomePane_->setToolTip(text);
 }
 
 void CMainFrame::SetCommandAvailable(int id, bool available) {
@@ -395,7 +426,7 @@ void CMainFrame::SyncViewChecks() {
 }
 
 void CMainFrame::UpdateTitle() {
-  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), CKARVENApp::AppTitle()));
+  setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), AppTitle()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -427,7 +458,7 @@ void CMainFrame::OnFilePrint() {
     const QString target = printer.outputFileName().isEmpty()
                                ? printer.printerName()
                                : QDir::toNativeSeparators(printer.outputFileName());
-    app_.GetPrompter().Inform(this, CKARVENApp::AppTitle(),
+    app_.GetPrompter().Inform(this, AppTitle(),
                               target.isEmpty()
                                   ? tr("The summary could not be printed.")
                                   : tr("The summary could not be printed on %1.").arg(target),

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "run/RunReport.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -33,6 +35,10 @@ class CMainFrame : public QMainWindow {
   QToolBar* ToolBar() const { return toolBar_; }
   CKARVENView* View() const { return view_; }
   QLabel* MessagePane() const { return messagePane_; }
+  // The status bar's pane beside the message pane that tells of the last run:
+  // the method, its status text and the number of evaluations.
+  QLabel* RunOutcomePane() const { return outcomePane_; }
+  QString RunOutcomeText(const RunReport& report) const;
 
   // Marks a command as connected (enabled when the run state allows it).
   void SetCommandAvailable(int id, bool available);
@@ -61,11 +67,13 @@ class CMainFrame : public QMainWindow {
   void OnFilePrint();
   void OnFilePrintPreview();
   void OnFilePrintSetup();
+  void ShowRunOutcome(const QString& text);
 
   CKARVENApp& app_;
   CKARVENDoc& doc_;
   CKARVENView* view_;
   QMap<int, QAction*> actions_;
+  QMap<RunMethod, int> runCommands_;  // the Solve command of each method
   QSet<int> available_;
   QList<QAction*> recentActions_;
   QAction* recentPlaceholder_ = nullptr;
@@ -73,6 +81,7 @@ class CMainFrame : public QMainWindow {
   QMenu* fileMenu_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* messagePane_ = nullptr;
+  QLabel* outcomePane_ = nullptr;
 };
 
 }  // namespace karven::gui

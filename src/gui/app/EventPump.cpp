@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven::gui {
 
@@ -19,10 +19,29 @@ EventPump::~EventPump() {
   }
 }
 
+namespace {
+
+// What a user does to a window: buttons, keys, the wheel, touch and pen, and the
+// context menu they open. Hovering is left alone; it only changes what is drawn.
+bool IsUserAction(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::Enter:
+      return false;
+    default:
+      return event.isInputEvent();
+  }
+}
+
+}  // namespace
+
 int EventPump::PumpMessages() {
-  if (monitor_.stopRequested != 0) return 1;
   quitSeen_ = false;
+  dropInput_ = monitor_.stopRequested != 0;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  dropInput_ = false;
   return (monitor_.stopRequested != 0 || quitSeen_) ? 1 : 0;
 }
 
@@ -31,6 +50,10 @@ bool EventPump::eventFilter(QObject* watched, QEvent* event) {
       monitor_.busy != 0) {
     quitSeen_ = true;
     ++quitsTaken_;
+    return true;
+  }
+  if (dropInput_ && IsUserAction(*event)) {
+    ++inputsDropped_;
     return true;
   }
   return QObject::eventFilter(watched, event);

@@ -6,7 +6,8 @@
 
 #include "platform/Prompter.h"
 #include "problem/ProblemFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -28,7 +29,7 @@ bool PrompterLibraryPolicy::MayLoadLibraries(const std::string& file,
                                   "\n\nLoading a library runs its code. Load the libraries?")
           .arg(name, list);
   allowed_ =
-      prompter_.Ask(parent_, QStringLiteral("KARVEN"), text, QMessageBox::Yes | QMessageBox::No,
+      prompter_.Ask(parent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                     QMessageBox::Question) == QMessageBox::Yes;
   return allowed_;
 }

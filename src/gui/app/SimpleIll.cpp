@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven::gui {
 
@@ -32,7 +32,15 @@ SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), mo
   cancel_ = new QPushButton(tr("Cancel"), this);
   ok_->setDefault(true);
   ok_->setAutoDefault(true);
+  // The state takes the width of its longer text from the start, so that the
+  // window keeps its size when the run starts stopping.
+  state_ = new QLabel(this);
+  state_->setObjectName(QStringLiteral("stateLabel"));
+  ShowState(true);
+  state_->setMinimumSize(state_->sizeHint());
+  ShowState(false);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(state_);
   buttons->addStretch(1);
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
@@ -49,24 +57,40 @@ void SimpleIll::SetCountText(const std::string& text) { countText_ = QString::fr
 void SimpleIll::Refresh() {
   valueField_->setText(valueText_);
   countField_->setText(countText_);
+  if (monitor_.stopRequested != 0) ShowStopping();
 }
+
+QString SimpleIll::StateText() const { return state_->text(); }
 
 QString SimpleIll::ValueField() const { return valueField_->text(); }
 
 QString SimpleIll::CountField() const { return countField_->text(); }
 
-void SimpleIll::RequestStop() { monitor_.stopRequested = 1; }
-
-// Both buttons (and Esc or the window's close box, which reject) stop the run;
-// the window only hides, its object stays until the run command deletes it.
-void SimpleIll::accept() {
-  RequestStop();
-  QDialog::accept();
+void SimpleIll::RequestStop() {
+  monitor_.stopRequested = 1;
+  ShowStopping();
 }
 
-void SimpleIll::reject() {
-  RequestStop();
-  QDialog::reject();
+void SimpleIll::ShowState(bool stopping) {
+  QFont font = state_->font();
+  font.setBold(stopping);
+  state_->setFont(font);
+  state_->setText(stopping ? tr("Stopping the run...") : tr("Running"));
 }
+
+void SimpleIll::ShowStopping() {
+  if (stopping_) return;
+  stopping_ = true;
+  ShowState(true);
+  ok_->setEnabled(false);
+  cancel_->setEnabled(false);
+}
+
+// Both buttons (and Esc or the window's close box, which reject) stop the run.
+// The window does not close: it shows that the run is stopping until the run
+// command deletes it (a close box that is refused leaves it open).
+void SimpleIll::accept() { RequestStop(); }
+
+void SimpleIll::reject() { RequestStop(); }
 
 }  // namespace karven::gui

@@ -4,8 +4,9 @@
 #include <QString>
 #include <string>
 
-#include "run/ProgressDisplay.h"
+#include "base/ProgressDisplay.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -17,8 +18,9 @@ namespace karven::gui {
 
 // The modeless progress window of a run, caption "Process": the function value
 // and the number of evaluations, refreshed by the run monitor. Either button
-// asks the run to stop and hides the window; the run command deletes the
-// window when the run ends.
+// (and Esc or the close box) asks the run to stop. The window then stays, its
+// buttons disabled, and says beside them that the run is stopping, until the
+// run command deletes it when the run has ended.
 class SimpleIll : public QDialog, public ProgressDisplay {
   Q_OBJECT
 
@@ -33,6 +35,9 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   QString CountField() const;
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  // The state beside the buttons: "Running", then "Stopping the run...".
+  QString StateText() const;
+  bool IsStopping() const { return stopping_; }
 
  public slots:
   void accept() override;
@@ -40,6 +45,8 @@ class SimpleIll : public QDialog, public ProgressDisplay {
 
  private:
   void RequestStop();
+  void ShowStopping();
+  void ShowState(bool stopping);
 
   RunMonitor& monitor_;
   QString valueText_;
@@ -48,6 +55,8 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   QLineEdit* countField_;
   QPushButton* ok_;
   QPushButton* cancel_;
+  QLabel* state_;
+  bool stopping_ = false;
 };
 
 }  // namespace karven::gui

@@ -1,13 +1,25 @@
 // karven: the desktop workbench for numerical optimisation.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
 
+#include "KarvenVersion.h"
 #include "app/CKARVENApp.h"
+#include "platform/AppTitle.h"
 
 int main(int argc, char* argv[]) {
+  QCoreApplication::setApplicationName(karven::gui::AppTitle());
+  QCoreApplication::setApplicationVersion(QLatin1String(kKarvenVersion));
+  QCoreApplication::setOrganizationName(karven::gui::AppTitle());
+  // --help and --version are answered without the window system, so that they
+  // work where there is no display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (karven::gui::CKARVENApp::AsksForHelpOrVersion(arguments)) {
+    QCoreApplication core(argc, argv);
+    return karven::gui::CKARVENApp::AnswerHelpOrVersion(QCoreApplication::arguments());
+  }
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("KARVEN"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
-  QApplication::setOrganizationName(QStringLiteral("KARVEN"));
   QApplication::setDesktopFileName(QStringLiteral("karven"));
   karven::gui::CKARVENApp app;
   const int status = app.InitInstance(QApplication::arguments());

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/CKARVENApp.h"
+#include "platform/AppTitle.h"
 #include "forms/FieldText.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
@@ -223,7 +223,7 @@ void LipschitzDialog::accept() {
     else if (value < 0.0)
       refusal = tr("A Lipschitz constant is not negative.");
     if (!refusal.isEmpty()) {
-      prompter_.Inform(this, CKARVENApp::AppTitle(), refusal, QMessageBox::Warning);
+      prompter_.Inform(this, AppTitle(), refusal, QMessageBox::Warning);
       // The refused cell becomes the current one (which opens it for editing).
       table_->setFocus();
       table_->setCurrentCell(i, kConstantColumn);

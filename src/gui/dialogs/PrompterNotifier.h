@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/Notifier.h"
+#include "base/Notifier.h"
 
 class QWidget;
 

@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/CKARVENApp.h"
 #include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/FieldText.h"
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 
 namespace karven::gui {
@@ -66,7 +66,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
     }
   }
   if (firstRefused < 0) return true;
-  prompter_.Inform(window(), CKARVENApp::AppTitle(), tr("Please enter a number."),
+  prompter_.Inform(window(), AppTitle(), tr("Please enter a number."),
                    QMessageBox::Warning);
   if (restoreRefused) {
     for (int r = 0; r < kRows; ++r) {

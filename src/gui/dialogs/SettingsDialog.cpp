@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CKARVENApp.h"
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 
 namespace karven::gui {
@@ -103,7 +103,7 @@ void SettingsDialog::accept() {
   int failed = -1;
   std::string prompt;
   if (working_.ApplyGroup(group_, texts, &failed, &prompt) != MethodSettings::kSetOk) {
-    prompter_.Inform(this, CKARVENApp::AppTitle(), QString::fromStdString(prompt),
+    prompter_.Inform(this, AppTitle(), QString::fromStdString(prompt),
                      QMessageBox::Warning);
     if (failed >= 0 && failed < static_cast<int>(typed.size())) {
       QLineEdit* edit = Field(typed[failed]->name);

@@ -16,7 +16,7 @@
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
-#include "run/PointFile.h"
+#include "workbench/PointFile.h"
 
 namespace karven::gui {
 

@@ -5,11 +5,11 @@
 
 #include "display/EditCell.h"
 #include "forms/ParetoTableShape.h"
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
 #include "multi/SetFile.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::gui {
 

@@ -9,6 +9,7 @@
 #include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/FieldText.h"
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
 
@@ -110,7 +111,7 @@ bool BoxConstr::ReadFields() {
     else if (!FieldText::ParseNumber(upper_[r]->text().toStdString(), &upper))
       bad = upper_[r];
     if (bad != nullptr) {
-      prompter_.Inform(this, tr("KARVEN"), QString::fromStdString(FieldText::NumberPrompt()),
+      prompter_.Inform(this, AppTitle(), QString::fromStdString(FieldText::NumberPrompt()),
                        QMessageBox::Warning);
       bad->setFocus();
       bad->selectAll();

@@ -14,6 +14,7 @@
 #include "edit/ObjCatal.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -148,7 +149,7 @@ bool EditProblem::ReadFields() {
       field = objectives_;
       break;
   }
-  prompter_.Inform(this, tr("KARVEN"), QString::fromStdString(form_.Prompt()),
+  prompter_.Inform(this, AppTitle(), QString::fromStdString(form_.Prompt()),
                    QMessageBox::Warning);
   field->setFocus();
   field->selectAll();

@@ -38,6 +38,15 @@ QMessageBox::StandardButton MessageBoxPrompter::Ask(QWidget* parent, const QStri
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void MessageBoxPrompter::InformWithNote(QWidget* parent, const QString& caption,
+                                        const QString& text, const QString& note,
+                                        QMessageBox::Icon icon) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  box.setInformativeText(note);
+  FitCaption(box);  // after the informative text, which lays the box out anew
+  box.exec();
+}
+
 QMessageBox::StandardButton StderrPrompter::Ask(QWidget*, const QString& caption,
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,

@@ -24,14 +24,23 @@ class Prompter {
               QMessageBox::Icon icon) {
     Ask(parent, caption, text, QMessageBox::Ok, icon);
   }
+  // A message with one "OK" button and a note below its text (nothing more when
+  // note is empty). This default puts the note into the text after a blank line.
+  virtual void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                              const QString& note, QMessageBox::Icon icon) {
+    Inform(parent, caption, note.isEmpty() ? text : text + QStringLiteral("\n\n") + note, icon);
+  }
 };
 
-// The real message boxes, each at least as wide as its caption needs.
+// The real message boxes, each at least as wide as its caption needs; a note is
+// the box's informative text, below its text.
 class MessageBoxPrompter : public Prompter {
  public:
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
                                   QMessageBox::StandardButtons buttons,
                                   QMessageBox::Icon icon) override;
+  void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                      const QString& note, QMessageBox::Icon icon) override;
 
   // Widens box (before it is shown) so that its caption fits the title bar.
   static void FitCaption(QMessageBox& box);

@@ -157,6 +157,29 @@ TEST_F(ConjugateFixture, TwoFailedLineSearchesInARowEndWithOne) {
   EXPECT_LT(method.iterationCounter, 250);
 }
 
+TEST_F(ConjugateFixture, TheMoveAfterAFailedLineSearchNeverRaisesTheValue) {
+  // Badly scaled: along x1 = const the product term has its minimum within
+  // 1e-8 of x0 = 0, so the line search from the start finds no step, and the
+  // previous step t along the new gradient (about 2e4 long) would land far up
+  // the walls of the valley. The run must end no higher than it started.
+  auto f = [](const double* x) {
+    const double p = 1e4 * x[0] * x[1] - 1;
+    const double s = x[0] + x[1] - 1;
+    return p * p + s * s;
+  };
+  for (const std::vector<double>& start :
+       {std::vector<double>{0.0, 1.0}, std::vector<double>{0.0, 2.0}}) {
+    test::FunctionObjective objective(2, f);
+    ConjugateGradients method(settings);
+    method.iterationLimit = 250;
+    std::vector<double> x = start;
+    SCOPED_TRACE(start[1]);
+    Run(method, objective, x);
+    EXPECT_LE(result, f(start.data()));
+    EXPECT_EQ(result, f(x.data()));
+  }
+}
+
 TEST_F(ConjugateFixture, MinimiserOutsideTheBoxEndsOnTheBound) {
   auto tilted = [](const double* x) {
     return (x[0] - 20) * (x[0] - 20) + (x[1] - 1) * (x[1] - 1) + 0.5 * x[0] * x[1];

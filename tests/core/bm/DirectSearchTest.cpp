@@ -101,6 +101,35 @@ TEST_F(DirectSearchFixture, CoordinateNarrowerThanFourMarginsStartsAtItsCentre) 
   }
 }
 
+TEST_F(DirectSearchFixture, CoordinateNarrowerThanFourMarginsStillMovesToItsMinimum) {
+  // mu = 0.001 * 800 = 0.8 follows x0; x1 lives in [0.2, 0.5], x2 is fixed at 1.
+  // The minimum in x1 lies inside its box, or beyond one bound (then on it).
+  struct Case {
+    double target, expected;
+  } cases[] = {{0.45, 0.45}, {0.9, 0.5}, {-1.0, 0.2}};
+  for (const Case& c : cases) {
+    test::FunctionObjective f(3, [&c](const double* x) {
+      return (x[0] + 20) * (x[0] + 20) + 3 * (x[1] - c.target) * (x[1] - c.target) +
+             (x[2] - 4) * (x[2] - 4);
+    });
+    DirectSearch search(settings);
+    search.iterationLimit = 250;
+    search.objective = &f;
+    std::vector<double> x = {100.0, 0.3, 1.0}, lo = {-400.0, 0.2, 1.0}, up = {400.0, 0.5, 1.0};
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(search.Run(3, x.data(), lo.data(), up.data(), 1e-4, result), 0);
+    EXPECT_NEAR(x[1], c.expected, 1e-3);
+    EXPECT_EQ(x[2], 1.0);
+    EXPECT_NEAR(x[0], -20.0, 1e-3);
+    for (const auto& p : f.points) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(p[i], lo[i]);
+        EXPECT_LE(p[i], up[i]);
+      }
+    }
+  }
+}
+
 TEST_F(DirectSearchFixture, CoordinateOnItsUpperBoundGetsOnlyANegativeTrial) {
   // f = -x falls towards the upper bound 12: the pattern moves reach 12 twice
   // (clamped); from there every exploration tries only 12 - h.
@@ -198,6 +227,45 @@ TEST_F(DirectSearchFixture, AccuracyZeroStillEnds) {
     EXPECT_EQ(search.Run(2, x.data(), lower.data(), upper.data(), eps, result), 0);
     EXPECT_NEAR(x[0], 0.3, 1e-9);
     EXPECT_LT(bowl.count, 100000);
+  }
+}
+
+TEST_F(DirectSearchFixture, StepsThatOverflowEndTheSearchAtItsBasePoint) {
+  // A multiplier far above 1 makes the steps grow at every reduction until
+  // one overflows: no stopping test could hold then. A huge first step only
+  // clamps the trials to the bounds and shrinks after the failures; a
+  // multiplier of 0 or below sets the steps to the smallest one. Both end
+  // normally.
+  struct Case {
+    double initialStep, decrement;
+    int status;
+  } cases[] = {
+      {0.01, 1e300, DirectSearch::kStepOverflow},
+      {0.01, 1e20, DirectSearch::kStepOverflow},
+      {1e300, 0.125, DirectSearch::kOk},
+      {0.01, -1e300, DirectSearch::kOk},
+      {0.01, 0.0, DirectSearch::kOk},
+  };
+  for (const Case& c : cases) {
+    MethodSettings local;
+    local.dsInitialStep = c.initialStep;
+    local.dsStepDecrement = c.decrement;
+    const std::vector<double> centre = {1.5, -2.0, 0.25};
+    test::FunctionObjective bowl(3, [&](const double* x) { return Bowl(x, 3, centre); });
+    DirectSearch search(local);
+    search.iterationLimit = 250;
+    search.objective = &bowl;
+    std::vector<double> x = {5.0, 5.0, 5.0};
+    SCOPED_TRACE(testing::Message() << c.initialStep << ", " << c.decrement);
+    EXPECT_EQ(search.Run(3, x.data(), lower.data(), upper.data(), 0.01, result), c.status);
+    EXPECT_EQ(search.status, c.status);
+    EXPECT_LT(bowl.count, 10000);
+    EXPECT_EQ(result, Bowl(x.data(), 3, centre));
+    for (const auto& p : bowl.points) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(p[i] >= lower[i] && p[i] <= upper[i]) << p[i];
+      }
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include "forms/FunctionCalculator.h"
 #include "problem/Problem.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "forms/FunctionListForm.h"
-#include "multi/ParetoSet.h"
 #include "problem/Problem.h"
 
 namespace karven {
@@ -14,8 +13,7 @@ using A = ScrollRule::Action;
 
 struct FunctionListFormTest : ::testing::Test {
   std::unique_ptr<Problem> problem = std::make_unique<Problem>();
-  ParetoSet pareto;
-  void SetUp() override { problem->New(pareto); }
+  void SetUp() override { problem->New(); }
 };
 
 // A text function of exactly the given length: '(x0)=x0+x0+...', its start

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "forms/ProblemDescriptionForm.h"
-#include "multi/ParetoSet.h"
 #include "problem/Problem.h"
 
 namespace karven {
@@ -106,8 +105,7 @@ TEST(ProblemDescriptionForm, AnOutOfRangeVariablesNumberStillSizesTheBox) {
 
 TEST(ProblemDescriptionForm, AcceptedValuesGoIntoTheProblemOnlyWhenApplied) {
   auto problem = std::make_unique<Problem>();
-  ParetoSet pareto;
-  problem->New(pareto);
+  problem->New();
   F form(ProblemDescription::FromProblem(*problem));
   ASSERT_EQ(form.Read(Typed("1e-4", "5", "2", "6", "4")), F::kAccepted);
   EXPECT_EQ(problem->variableCount, 3);

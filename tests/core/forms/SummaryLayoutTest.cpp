@@ -5,12 +5,19 @@
 #include <vector>
 
 #include "forms/SummaryLayout.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
+#include "support/TestSupport.h"
 
 namespace karven {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// A text slot, as the function lists make one (the summary shows its text).
+void GiveText(FunctionSlot& slot, const std::string& text) {
+  slot.SetTextField(text);
+  slot.kind = SlotKind::Text;
+}
 
 class SummaryLayoutTest : public ::testing::Test {
  protected:
@@ -58,7 +65,7 @@ TEST_F(SummaryLayoutTest, NoVariablesDrawsNothing) {
 }
 
 TEST_F(SummaryLayoutTest, SingleObjectiveShowsTheSelectedSlotActiveOrNot) {
-  problem().objectives[2].SetTextField("(x0)=x0");
+  GiveText(problem().objectives[2], "(x0)=x0");
   problem().objectives[2].active = 0;
   problem().selectedObjective = 2;
   EXPECT_EQ(Text()[2], "  (x0)=x0");
@@ -69,8 +76,8 @@ TEST_F(SummaryLayoutTest, SingleObjectiveShowsTheSelectedSlotActiveOrNot) {
 TEST_F(SummaryLayoutTest, MultiObjectiveListsActiveSlotsUpToTheCount) {
   problem().problemType = kMultiCriteria;
   problem().objectiveCount = 2;
-  problem().objectives[0].SetTextField("(x0)=x0");  // inactive: not listed
-  problem().objectives[3].SetTextField("(x0)=sqr(x0)");
+  GiveText(problem().objectives[0], "(x0)=x0");  // inactive: not listed
+  GiveText(problem().objectives[3], "(x0)=sqr(x0)");
   problem().objectives[3].active = 1;
   Lines lines = Text();
   ASSERT_GE(lines.size(), 4u);
@@ -81,7 +88,7 @@ TEST_F(SummaryLayoutTest, MultiObjectiveListsActiveSlotsUpToTheCount) {
 
   // The count stops the list even when more slots are active.
   for (int k : {5, 6, 7}) {
-    problem().objectives[k].SetTextField("(x0)=" + std::to_string(k));
+    GiveText(problem().objectives[k], "(x0)=" + std::to_string(k));
     problem().objectives[k].active = 1;
   }
   lines = Text();
@@ -95,11 +102,35 @@ TEST_F(SummaryLayoutTest, MultiObjectiveListsActiveSlotsUpToTheCount) {
   EXPECT_EQ(lines[3], "Box constraints:");
 }
 
+TEST_F(SummaryLayoutTest, LibrarySlotsWithoutTheirLibrarySayNotLoaded) {
+  // A library path taken over from a file that was not loaded: no function.
+  problem().objectives[0].SetTextField("/opt/lib/libf.so");
+  problem().objectives[0].kind = SlotKind::Library;
+  EXPECT_EQ(Text()[2], "  /opt/lib/libf.so (not loaded)");
+  problem().problemType = kMultiCriteria;
+  problem().objectiveCount = 1;
+  problem().objectives[0].active = 1;
+  EXPECT_EQ(Text()[2], "  /opt/lib/libf.so (not loaded)");
+  problem().equalityCount = problem().constraintCount = 1;
+  problem().equalities[0].SetTextField("/opt/lib/libh.so");
+  problem().equalities[0].active = 1;
+  EXPECT_EQ(Text()[4], "  /opt/lib/libh.so (not loaded)");
+
+  // A loaded library shows its path alone; an empty slot stays "empty".
+  std::string message;
+  const std::string path = test::TestLibrary("sum");
+  ASSERT_TRUE(problem().objectives[0].AttachLibrary(path, &message)) << message;
+  EXPECT_EQ(Text()[2], "  " + path);
+  problem().problemType = kSingleObjective;
+  problem().objectives[0].Empty();
+  EXPECT_EQ(Text()[2], "  empty");
+}
+
 TEST_F(SummaryLayoutTest, ConstraintHeadingsFollowTheCounts) {
   for (int k = 0; k < 3; ++k) {
-    problem().equalities[k].SetTextField("(x0)=x0-" + std::to_string(k));
+    GiveText(problem().equalities[k], "(x0)=x0-" + std::to_string(k));
     problem().equalities[k].active = 1;
-    problem().inequalities[k].SetTextField("(x0)=x0+" + std::to_string(k));
+    GiveText(problem().inequalities[k], "(x0)=x0+" + std::to_string(k));
     problem().inequalities[k].active = 1;
   }
   problem().inequalities[0].active = 0;

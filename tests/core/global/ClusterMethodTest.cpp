@@ -12,7 +12,7 @@
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
@@ -77,13 +77,6 @@ Outcome RunCluster(Workbench& wb, std::uint32_t seed, int stopAt = 0) {
   out.finalPoints = method.finalPointCount;
   out.samples = objective.points;
   return out;
-}
-
-void ExpectInBox(const Workbench& wb, const std::vector<double>& x) {
-  for (std::size_t j = 0; j < x.size(); ++j) {
-    EXPECT_GE(x[j], wb.problem.lowerBounds[j]) << j;
-    EXPECT_LE(x[j], wb.problem.upperBounds[j]) << j;
-  }
 }
 
 class ClusterMethodTest : public ::testing::Test {
@@ -159,7 +152,7 @@ TEST_F(ClusterMethodTest, OneSeedIsItsOwnCentreInEveryIteration) {
   EXPECT_GE(out.outerIterations, 1);
   EXPECT_EQ(out.localSearches, out.outerIterations + 1);
   EXPECT_EQ(out.finalPoints, 1);
-  ExpectInBox(*wb, out.x);
+  test::ExpectInBox(*wb, out.x);
 }
 
 TEST_F(ClusterMethodTest, SamplesWithinTheMergeDistanceReduceToOnePoint) {
@@ -184,16 +177,45 @@ TEST_F(ClusterMethodTest, AtMostTwoIterationsAllowedMakesExactlyOneOuterIteratio
   }
 }
 
-TEST_F(ClusterMethodTest, AStopDuringSamplingStillFinishesTheSamplesAndEndsAfterOneIteration) {
+TEST_F(ClusterMethodTest, AStopWhileSamplingEndsTheRunWithTheBestSampleSoFar) {
   test::Define(*wb, kCamel);
   const Outcome out = RunCluster(*wb, 9, /*stopAt=*/10);
-  EXPECT_EQ(out.status, PenaltyMethod::kStopped);
-  EXPECT_EQ(out.samples.size(), 40u);
-  EXPECT_EQ(out.outerIterations, 1);
-  // Every local search ends at its first evaluation; the cluster evaluates once
-  // more after each.
-  EXPECT_EQ(out.evaluations, 40 + 2LL * out.localSearches);
-  ExpectInBox(*wb, out.x);
+  EXPECT_EQ(out.status, ClusterMethod::kStopped);
+  ASSERT_EQ(out.samples.size(), 10u);  // the sample that saw the stop is the last
+  EXPECT_EQ(out.evaluations, 10);
+  EXPECT_EQ(out.localSearches, 0);
+  EXPECT_EQ(out.finalPoints, 0);
+  // No constraints: the best sample is the one of least f.
+  std::vector<double> best = out.samples.front();
+  for (const std::vector<double>& sample : out.samples) {
+    if (test::ObjectiveAt(*wb, sample) < test::ObjectiveAt(*wb, best)) best = sample;
+  }
+  EXPECT_EQ(out.x, best);
+}
+
+TEST_F(ClusterMethodTest, AStopInALocalSearchEndsTheRunWhenThatSearchEnds) {
+  // 40 samples, then the local searches. A stop at any of their evaluations
+  // ends the search that saw it within two more (its inner method's last and
+  // its next problem vector); the cluster evaluates that search's end point and
+  // ends, with no further search.
+  test::Define(*wb, kCamel);
+  for (int localMethod : {0, 1}) {  // Lagrange, penalty
+    wb->settings.globalLocalMethod = localMethod;
+    const Outcome whole = RunCluster(*wb, 9);
+    ASSERT_EQ(whole.status, 0);
+    for (int after : {1, 2, 5, 20, 60, 150, 400}) {
+      const int stopAt = 40 + after;
+      ASSERT_LT(stopAt + 3, whole.evaluations);  // the stop comes well before the end
+      const Outcome out = RunCluster(*wb, 9, stopAt);
+      SCOPED_TRACE(testing::Message() << "local method " << localMethod << ", stop " << stopAt);
+      EXPECT_EQ(out.status, ClusterMethod::kStopped);
+      EXPECT_EQ(out.samples.size(), 40u);
+      EXPECT_LE(out.evaluations, stopAt + 3);
+      EXPECT_LT(out.localSearches, whole.localSearches);
+      EXPECT_EQ(out.finalPoints, 0);
+      test::ExpectInBox(*wb, out.x);
+    }
+  }
 }
 
 TEST_F(ClusterMethodTest, AnInvertedBoxStillSamplesAndReturnsTheBestSampleByPenalisedValue) {
@@ -354,6 +376,25 @@ TEST_F(ClusterMethodTest, SolvesAConstrainedProblem) {
   }
 }
 
+// The run's status is that of its last local search, read as the covering
+// method reads it: a Lagrange search that ended normally counts as 0 only when
+// it met its convergence test, and as its iteration limit when it did not.
+TEST_F(ClusterMethodTest, ALagrangeSearchIsTrustedOnlyWhenItConverged) {
+  // The half plane x0 + x1 <= 1 misses the box [1, 2]^2: no search converges.
+  const GlobalProblem apart{"apart", {1.0, 1.0},          {2.0, 2.0}, "(x0,x1)=x0-2*x1",
+                            {},      {"(x0,x1)=x0+x1-1"}, 0.0};
+  struct Case {
+    const GlobalProblem* problem;
+    int status;
+  } cases[] = {{&apart, PenaltyMethod::kIterationLimit}, {&kPlaneOnDisc, 0}};
+  for (const Case& c : cases) {
+    test::Define(*wb, *c.problem);
+    wb->settings.globalLocalMethod = 0;
+    wb->settings.clusterSeeds = 5;
+    EXPECT_EQ(RunCluster(*wb, 3).status, c.status) << c.problem->name;
+  }
+}
+
 // With the default settings and the default accuracy 0.01, each local search
 // finds the global minimum for at least 9 of 10 seeds.
 TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalSearch) {
@@ -371,7 +412,7 @@ TEST_F(ClusterMethodTest, FindsTheGlobalMinimumOfTheTestProblemsWithEitherLocalS
         wb->settings.globalLocalMethod = local;
         ASSERT_EQ(wb->problem.accuracy, 0.01);
         const Outcome out = RunCluster(*wb, seed);
-        ExpectInBox(*wb, out.x);
+        test::ExpectInBox(*wb, out.x);
         EXPECT_TRUE(out.status == 0 || out.status == PenaltyMethod::kIterationLimit)
             << problem->name << " seed " << seed << " status " << out.status;
         if (out.value - problem->minimum <= kFoundTolerance) ++found;

@@ -11,7 +11,7 @@
 #include "global/CoveringMethod.h"
 #include "global/GlobalTestProblems.h"
 #include "nlp/PenaltyMethod.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
@@ -376,20 +376,83 @@ TEST_F(CoveringMethodTest, ConstraintsWidenTheSafeRadiusBoxByBox) {
   }
 }
 
-TEST_F(CoveringMethodTest, AStopLeavesTheCoveringToTheCentresAlone) {
-  // The stop comes before the first evaluation: every local search ends at
-  // once, yet the covering of the box still guarantees a centre within the
-  // accuracy of the global minimum.
+TEST_F(CoveringMethodTest, AStopEndsTheSearchBeforeTheNextBoxWithTheRecordSoFar) {
+  // A run limited to j boxes tells at which evaluation the centre of box j
+  // comes: the one after the j - 1 boxes and the first local search. A stop
+  // that centre sees ends the search there: j boxes, one more evaluation when
+  // the centre starts a local search (which ends at once), then the result
+  // point. When the centre makes no new record the result is the record of the
+  // run limited to j boxes.
   test::Define(*wb, kPiyavskii);
   wb->problem.functionConstants[0] = kPiyavskiiConstant;
+  const double start = wb->problem.currentPoint[0];
+  int withoutRecord = 0;
+  int withRecord = 0;
+  for (int j = 2; j <= 40; ++j) {
+    wb->problem.currentPoint[0] = start;
+    wb->settings.globalMaxIterations = j - 1;
+    const Outcome before = RunCovering(*wb);
+    wb->problem.currentPoint[0] = start;
+    wb->settings.globalMaxIterations = j;
+    const Outcome limited = RunCovering(*wb);
+    ASSERT_EQ(limited.boxes, j);
+    const bool newRecord = limited.localSearches > before.localSearches;
+    // before.evaluations counts its result point: box j's centre takes that number.
+    const int centre = static_cast<int>(before.evaluations);
+
+    wb->problem.currentPoint[0] = start;
+    wb->settings.globalMaxIterations = 0;
+    const Outcome stopped = RunCovering(*wb, /*stopAt=*/centre);
+    SCOPED_TRACE(j);
+    EXPECT_EQ(stopped.status, CoveringMethod::kStopped);
+    EXPECT_EQ(stopped.boxes, j);
+    EXPECT_EQ(stopped.evaluations, centre + (newRecord ? 2 : 1));
+    EXPECT_EQ(stopped.vector[0], stopped.value);
+    if (newRecord) {
+      ++withRecord;
+    } else {
+      ++withoutRecord;
+      EXPECT_EQ(stopped.x, limited.x);
+    }
+  }
+  EXPECT_GT(withoutRecord, 0);
+  EXPECT_GT(withRecord, 0);
+}
+
+TEST_F(CoveringMethodTest, AStopAnywhereEndsTheRunWithinAFewEvaluations) {
+  // The whole covering of the box takes hundreds of evaluations; a stop before
+  // any of them (in the first local search, inside a local search from a new
+  // record, at a centre) ends the run within four more: what the local search
+  // that saw it still evaluates, the evaluation of its end point and the result
+  // point.
+  test::Define(*wb, kRippledBowl);
+  wb->problem.accuracy = kRippledBowlAccuracy;
+  wb->problem.functionConstants[0] = kRippledBowlConstant;
   wb->settings.globalMaxIterations = 0;
-  const Outcome out = RunCovering(*wb, /*stopAt=*/1);
-  EXPECT_EQ(out.status, CoveringMethod::kCovered);
-  EXPECT_LE(out.value - kPiyavskii.minimum, wb->problem.accuracy);
-  EXPECT_GT(out.localSearches, 1);
-  // One evaluation per local search; then the first search's end point, every
-  // centre and the result point.
-  EXPECT_EQ(out.evaluations, out.localSearches + 1 + out.boxes + 1);
+  const std::vector<double> start(wb->problem.currentPoint.begin(),
+                                  wb->problem.currentPoint.begin() + 2);
+  for (int localMethod : {0, 1}) {  // Lagrange, penalty
+    wb->settings.globalLocalMethod = localMethod;
+    std::copy(start.begin(), start.end(), wb->problem.currentPoint.begin());
+    const Outcome whole = RunCovering(*wb);
+    ASSERT_EQ(whole.status, CoveringMethod::kCovered);
+    ASSERT_GT(whole.evaluations, 300);
+    for (int stopAt : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}) {
+      std::copy(start.begin(), start.end(), wb->problem.currentPoint.begin());
+      const Outcome out = RunCovering(*wb, stopAt);
+      SCOPED_TRACE(testing::Message() << "local method " << localMethod << ", stop " << stopAt);
+      EXPECT_EQ(out.status, CoveringMethod::kStopped);
+      EXPECT_LE(out.evaluations, stopAt + 4);
+      EXPECT_LE(out.boxes, whole.boxes);
+      test::ExpectInBox(*wb, out.x);
+      if (stopAt == 1) {
+        // The first local search ends at once: no box, the start point, its value.
+        EXPECT_EQ(out.boxes, 0);
+        EXPECT_EQ(out.x, start);
+        EXPECT_EQ(out.evaluations, 3);
+      }
+    }
+  }
 }
 
 TEST_F(CoveringMethodTest, NoFeasibleCentreGivesStatusFour) {
@@ -402,6 +465,26 @@ TEST_F(CoveringMethodTest, NoFeasibleCentreGivesStatusFour) {
   EXPECT_EQ(out.boxes, 1);
   ASSERT_EQ(out.vector.size(), 2u);
   EXPECT_DOUBLE_EQ(out.vector[0], out.x[0] - 10.0);
+}
+
+TEST_F(CoveringMethodTest, ALocalSearchThatNeverConvergesGivesNoTrustedRecord) {
+  // The half plane x0 + x1 <= 1 misses the box [1, 2]^2 (g >= 1 everywhere):
+  // neither local search can meet its convergence test, the Lagrange method
+  // ends at its iteration limit with g = 1 at the corner (1, 1), and no
+  // centre is feasible, so the box is covered without a feasible point.
+  const GlobalProblem apart{"apart", {1.0, 1.0},          {2.0, 2.0}, "(x0,x1)=x0-2*x1",
+                            {},      {"(x0,x1)=x0+x1-1"}, 0.0};
+  for (int local : {1, 0}) {
+    test::Define(*wb, apart);
+    wb->settings.globalLocalMethod = local;
+    wb->problem.functionConstants[0] = 1.5;  // |grad g| = sqrt(2)
+    wb->problem.functionConstants[1] = 2.3;  // |grad f| = sqrt(5)
+    wb->problem.currentPoint[0] = 1.8;
+    wb->problem.currentPoint[1] = 1.2;
+    const Outcome out = RunCovering(*wb);
+    EXPECT_EQ(out.status, CoveringMethod::kNoFeasiblePoint) << local;
+    EXPECT_GE(out.vector[0], 1.0 - 1e-9) << local;
+  }
 }
 
 TEST_F(CoveringMethodTest, ACentreWithinTheAccuracyOfItsConstraintsIsFeasible) {

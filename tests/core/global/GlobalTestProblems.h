@@ -7,7 +7,7 @@
 
 #include "nlp/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::test {
 
@@ -70,6 +70,14 @@ class ProbeObjective : public NLPObjective {
 
 inline double ObjectiveAt(Workbench& wb, const std::vector<double>& x) {
   return SelectedObjectiveValue(wb, x.data());
+}
+
+// Every coordinate of x lies in the problem's box.
+inline void ExpectInBox(const Workbench& wb, const std::vector<double>& x) {
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    EXPECT_GE(x[j], wb.problem.lowerBounds[j]) << j;
+    EXPECT_LE(x[j], wb.problem.upperBounds[j]) << j;
+  }
 }
 
 // The table entry itself: f at the given minimiser is the stated minimum.

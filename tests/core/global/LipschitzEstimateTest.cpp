@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "global/LipschitzEstimate.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

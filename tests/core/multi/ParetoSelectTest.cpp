@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "multi/ParetoSet.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

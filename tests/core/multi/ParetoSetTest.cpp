@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "multi/ParetoSet.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -81,22 +81,51 @@ TEST(ParetoSet, AccessorsReadZeroAndIgnoreWritesOutsideTheSizes) {
   EXPECT_EQ(set.RawPoint(0)[7], 7.0);  // the position after the used ones is untouched
 }
 
-TEST(ParetoSet, AppendCopiesAtMostNValuesAndZerosTheRest) {
-  ParetoSet set;
-  set.SetVariableCount(3);
-  set.SetEqualityCount(1);
-  set.SetConstraintCount(2);
-  set.SetObjectiveCount(1);
+TEST(ParetoSet, AppendKeepsEveryValueOfThePointAndZerosTheRest) {
+  // Fewer values than variables: zeros after them.
+  ParetoSet set = Numbered(3, 1, 2, 1, 1);
   const double x[] = {1.5, 2.5, 3.5, 4.5, 5.5};
-  ASSERT_TRUE(set.AppendPoint(x, 5));  // k > n
-  ASSERT_TRUE(set.AppendPoint(x, 2));  // k < n
+  ASSERT_TRUE(set.AppendPoint(x, 2));
   ASSERT_TRUE(set.AppendPoint(x, 0));
   ASSERT_TRUE(set.AppendPoint(x, -3));
-  EXPECT_EQ(Values(set, 0), (std::vector<double>{1.5, 2.5, 3.5, 0, 0, 0}));
   EXPECT_EQ(Values(set, 1), (std::vector<double>{1.5, 2.5, 0, 0, 0, 0}));
   EXPECT_EQ(Values(set, 2), (std::vector<double>(6, 0.0)));
   EXPECT_EQ(Values(set, 3), (std::vector<double>(6, 0.0)));
-  EXPECT_EQ(set.RawPoint(0)[3], 0.0);  // x[3] is beyond n and is not copied
+  EXPECT_EQ(set.RawPoint(1)[2], 0.0);  // x[2] is beyond k and is not copied
+
+  // More values than variables: every point grows to five variables first, the
+  // other groups moving behind them.
+  ASSERT_TRUE(set.AppendPoint(x, 5));
+  EXPECT_EQ(set.GetVariableCount(), 5);
+  EXPECT_EQ(set.GetEqualityCount(), 1);
+  EXPECT_EQ(set.GetConstraintCount(), 2);
+  EXPECT_EQ(set.GetObjectiveCount(), 1);
+  ASSERT_EQ(set.GetPointCount(), 5);
+  EXPECT_EQ(Values(set, 0), (std::vector<double>{0, 1, 2, 0, 0, 3, 4, 5}));
+  EXPECT_EQ(Values(set, 1), (std::vector<double>{1.5, 2.5, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Values(set, 4), (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5, 0, 0, 0}));
+}
+
+TEST(ParetoSet, APointAppendedToASetWithoutSizesKeepsItsVariables) {
+  // The set of a program started with a file: no points, all sizes 0.
+  ParetoSet set;
+  const double first[] = {0.25, -1.5};
+  const double second[] = {0.75, 2.0};
+  ASSERT_TRUE(set.AppendPoint(first, 2));
+  ASSERT_TRUE(set.AppendPoint(second, 2));
+  EXPECT_EQ(set.GetVariableCount(), 2);
+  EXPECT_EQ(Values(set, 0), (std::vector<double>{0.25, -1.5}));
+  EXPECT_EQ(Values(set, 1), (std::vector<double>{0.75, 2.0}));
+}
+
+TEST(ParetoSet, APointWhoseVariablesDoNotFitBesideTheOtherGroupsIsRefused) {
+  // 200 constraint and 8 objective values leave room for 2 variables only.
+  ParetoSet set = Numbered(2, 0, 200, 8, 1);
+  const double x[] = {1.0, 2.0, 3.0};
+  EXPECT_FALSE(set.AppendPoint(x, 3));
+  EXPECT_EQ(set.GetPointCount(), 1);
+  EXPECT_EQ(set.GetVariableCount(), 2);
+  EXPECT_TRUE(set.AppendPoint(x, 2));
 }
 
 TEST(ParetoSet, ThousandAndFirstPointIsRefused) {

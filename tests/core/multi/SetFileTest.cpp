@@ -9,37 +9,16 @@
 
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
-#include "run/CommaLocale.h"
-#include "run/Workbench.h"
+#include "support/CommaLocale.h"
+#include "workbench/Workbench.h"
+#include "support/TempFolder.h"
 
 namespace karven {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory for the files of one test, removed afterwards.
-class SetFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("karven-setfile-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path dir;
-};
+using SetFileTest = test::TempFolder;
 
 // The two demonstration points of a new document, written by hand.
 const char* const kDemonstrationFile =
@@ -162,6 +141,32 @@ TEST_F(SetFileTest, WideCellsAreKeptApartAndReadBack) {
   EXPECT_EQ(loaded.GetVariable(2, 0), 1e20);
 }
 
+TEST_F(SetFileTest, TouchingCellsOfThePlainLayoutReadAsPercentLfReadsThem) {
+  // "%10s" cells of ten characters touch their neighbour: the sign starts the
+  // next value; a positive one of ten characters runs on, as "%lf" reads it.
+  const std::string plain =
+      "       3       0       0       1       2\n"
+      "        x0        x1        x2        f0\n"
+      "    0.0000-1234.5678-9999.0000   -1.0000\n"
+      "    2.5000    1.0000    0.000010000.0000\n"
+      "\n   \n";
+  ParetoSet set;
+  std::string message;
+  ASSERT_EQ(SetFile::Parse(plain, &set, &message), SetFile::kOk) << message;
+  EXPECT_EQ(set.GetVariable(1, 0), -1234.5678);
+  EXPECT_EQ(set.GetVariable(2, 0), -9999.0);
+  EXPECT_EQ(set.GetObjective(0, 0), -1.0);
+  EXPECT_EQ(set.GetVariable(2, 1), 0.00001);
+  EXPECT_EQ(set.GetObjective(0, 1), 0.0);
+  // Written again, touching values get their blank; read back, the same values.
+  const std::string written = SetFile::Text(set);
+  EXPECT_NE(written.find("    0.0000 -1234.5678 -9999.0000   -1.0000\n"), std::string::npos)
+      << written;
+  ParetoSet again;
+  ASSERT_EQ(SetFile::Parse(written, &again, &message), SetFile::kOk) << message;
+  EXPECT_EQ(SetFile::Text(again), written);
+}
+
 TEST_F(SetFileTest, LoadingReplacesTheWholeSet) {
   auto wb = std::make_unique<Workbench>();
   wb->New();
@@ -220,6 +225,17 @@ TEST_F(SetFileTest, RefusedFilesLeaveTheSetAsItWasAndNameTheLine) {
        "line 1: the equality count 3 exceeds the constraint count 2"},
       {"negative count", "       1       0       0      -1       0\n",
        "line 1: a count is negative"},
+      {"more rows than announced",
+       "       1       0       0       1       1\n        x0        f0\n    1.0000    2.0000\n"
+       "\n    3.0000    4.0000\n",
+       "line 5: \"3.0000\" comes after the 1 points the file announces"},
+      {"a row longer than the columns",
+       "       1       0       0       1       1\n        x0        f0\n    1.0000    2.0000"
+       "    5.0000\n",
+       "line 3: \"5.0000\" comes after"},
+      {"touching cell that is not a number",
+       "       1       0       0       1       1\n        x0        f0\n    1.0000-2.0000x\n",
+       "line 3: \"1.0000-2.0000x\" is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,7 +13,7 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
 #include "nlp/PenaltyMethod.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

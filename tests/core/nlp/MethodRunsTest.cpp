@@ -235,6 +235,33 @@ TEST_F(MethodRunTest, IterationLimitZeroAllowsOneAuxiliaryMinimisation) {
   }
 }
 
+// How the global methods read an end: 0 only when the convergence test was
+// met. The Lagrange method returns 1 for every normal end and for a stop.
+TEST_F(MethodRunTest, EndStatusTellsAConvergedEndFromTheIterationLimitAndAStop) {
+  struct Case {
+    bool lagrange;
+    int limit;
+    bool stop;
+    int returned, end;
+  } cases[] = {
+      {true, 25, false, 1, 0},  {true, 0, false, 1, 8},  {true, 25, true, 1, 1},
+      {false, 25, false, 0, 0}, {false, 0, false, 8, 8}, {false, 25, true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << MethodName(c.lagrange) << ", M " << c.limit << ", stop " << c.stop);
+    SetUp();
+    wb->settings.nlpMaxIterations = c.limit;
+    wb->monitor.stopRequested = c.stop ? 1 : 0;
+    NLPObjective objective(*wb);
+    auto method = Make(c.lagrange);
+    const int returned = Run(*method, objective);
+    EXPECT_EQ(returned, c.returned);
+    EXPECT_EQ(method->EndStatus(returned), c.end);
+    wb->monitor.stopRequested = 0;
+  }
+}
+
 TEST_F(MethodRunTest, ProgressShowsTheObjectiveAndTheProblemVectorCount) {
   NLPObjective objective(*wb);
   PenaltyMethod method(*wb, random);

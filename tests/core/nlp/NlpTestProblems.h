@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven::test {
 

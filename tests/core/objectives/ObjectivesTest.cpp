@@ -6,8 +6,8 @@
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
-#include "run/MessagePump.h"
-#include "run/Workbench.h"
+#include "base/MessagePump.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

@@ -5,7 +5,7 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "problem/LibraryProbe.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {

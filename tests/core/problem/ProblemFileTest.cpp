@@ -11,11 +11,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "problem/LibraryPolicy.h"
 #include "problem/LibraryProbe.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -287,9 +288,22 @@ TEST_F(ProblemFileTest, ReadingSlotsReleasesTheirLibrariesAndDropsFailedTexts) {
   PutLong(bytes, ObjectiveAt(2), 1);
   PutText(bytes, ObjectiveAt(2) + 4, longText + "9");
   PutWord(bytes, ObjectiveAt(2) + 104, 3);  // any non-zero flag means active
+  PutLong(bytes, kEqualityRecordsOffset + 4 * kConstraintRecordSize, 1);
+  PutText(bytes, kEqualityRecordsOffset + 4 * kConstraintRecordSize + 4, "(x0)=x0+");
 
   RecordingPolicy policy(true);
-  ASSERT_TRUE(LoadProblemBytes(bytes, p, policy).ok());
+  const ProblemLoadResult result = LoadProblemBytes(bytes, p, policy);
+  ASSERT_TRUE(result.ok());
+  // The texts that did not compile are named with the interpreter's message,
+  // so that a later save need not drop them unasked.
+  ASSERT_EQ(result.failedTexts.size(), 2u);
+  EXPECT_EQ(result.failedTexts[0].group, FailedSlotText::kObjective);
+  EXPECT_EQ(result.failedTexts[0].slot, 0);
+  EXPECT_EQ(result.failedTexts[0].text, "(x0)=ln(");
+  EXPECT_FALSE(result.failedTexts[0].reason.empty());
+  EXPECT_EQ(result.failedTexts[1].group, FailedSlotText::kEquality);
+  EXPECT_EQ(result.failedTexts[1].slot, 4);
+  EXPECT_TRUE(p.equalities[4].IsEmpty());
   EXPECT_FALSE(test::IsLoaded(TestLibrary("rosenbrock")));
   EXPECT_TRUE(p.inequalities[5].IsEmpty());
   EXPECT_TRUE(p.objectives[0].IsEmpty());
@@ -437,10 +451,16 @@ TEST_F(ProblemFileTest, FailedSaveReportsAndLeavesNoTemporary) {
   const fs::path occupied = dir / "occupied";
   fs::create_directory(occupied);
   fs::create_directory(occupied / "inside");
-  for (const std::string& path : {PathOf("no/such/dir/file"), occupied.string(), std::string()}) {
+  // The framework's message, then the reason on a line of its own.
+  const std::pair<std::string, const char*> cases[] = {
+      {PathOf("no/such/dir/file"), "Failed to save document.\nNo such file or directory."},
+      {occupied.string(), "Failed to save document.\nIt is a directory."},
+      {std::string(), "Failed to save document.\nNo file name given."},
+  };
+  for (const auto& [path, says] : cases) {
     std::string message;
     EXPECT_FALSE(SaveProblemFile(path, wb->problem, &message)) << path;
-    EXPECT_EQ(message, "Failed to save document.");
+    EXPECT_EQ(message, says);
   }
   EXPECT_TRUE(fs::is_directory(occupied / "inside"));
   int entries = 0;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

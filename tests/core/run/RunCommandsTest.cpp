@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "bm/ConjugateGradients.h"
@@ -15,7 +16,7 @@
 #include "nlp/PenaltyMethod.h"
 #include "objectives/UCMObjective.h"
 #include "run/RunCommands.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -275,12 +276,19 @@ TEST_F(RunCommandsTest, StopEndsTheRunWithAReportedPoint) {
   pump.stopAt = 1;  // the pump is paced: only its first call is sure to come at once
   wb->monitor.SetPump(&pump);
   wb->monitor.stopRequested = 1;  // left from an earlier run: cleared at the start
-  for (RunMethod method : {RunMethod::kDirectSearch, RunMethod::kPenalty}) {
+  // Every method ends within a few evaluations of the stop: the global ones
+  // too, which neither sample nor cover the rest of the box after it.
+  wb->settings.globalMaxIterations = 0;  // a covering of the box without limit
+  for (int k = 0; k < kRunMethodCount; ++k) {
+    const RunMethod method = RunMethod(k);
     pump.calls = 0;
     problem().currentPoint.fill(0.0);
     const RunReport report = Run(method);
     EXPECT_TRUE(report.stopped) << RunMethodName(method);
-    EXPECT_EQ(report.status, 1) << RunMethodName(method);
+    EXPECT_EQ(report.status, method == RunMethod::kCovering ? CoveringMethod::kStopped : 1)
+        << RunMethodName(method);
+    EXPECT_NE(report.StatusText().find("stopped by the user"), std::string::npos)
+        << report.StatusText();
     EXPECT_EQ(report.point.size(), 2u);
     char expected[64];
     std::snprintf(expected, sizeof expected, "Function value = %12.6lg", report.value);
@@ -379,6 +387,7 @@ TEST(RunReportStatusText, EveryDeclaredCodeHasItsOwnText) {
       {RunMethod::kCovering, CoveringMethod::kNoFeasiblePoint},
       {RunMethod::kCovering, CoveringMethod::kBadConstant},
       {RunMethod::kCovering, CoveringMethod::kNoEvaluator},
+      {RunMethod::kCovering, CoveringMethod::kStopped},
   };
   for (const Case& c : cases) {
     const std::string text = StatusText(c.method, c.code);
@@ -387,6 +396,41 @@ TEST(RunReportStatusText, EveryDeclaredCodeHasItsOwnText) {
     EXPECT_FALSE(text.empty());
   }
   EXPECT_EQ(StatusText(RunMethod::kCovering, 77), "status 77");
+}
+
+// The report, and so the command line's JSON, reads each method's own table:
+// a code reads the same there as in the method's StatusText, and each code of
+// a table has one text.
+TEST(RunReportStatusText, TheReportAndEachMethodReadOneTable) {
+  struct Case {
+    RunMethod method;
+    const char* (*own)(int);
+  } cases[] = {
+      {RunMethod::kPowell, &PowellMethod::StatusText},
+      {RunMethod::kConjugateGradients, &ConjugateGradients::StatusText},
+      {RunMethod::kDirectSearch, &DirectSearch::StatusText},
+      {RunMethod::kPenalty, &PenaltyMethod::StatusText},
+      {RunMethod::kLagrange, &LagrangeMethod::StatusText},
+      {RunMethod::kCluster, &ClusterMethod::StatusText},
+      {RunMethod::kCovering, &CoveringMethod::StatusText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RunMethodName(c.method));
+    const StatusTable table = StatusTexts(c.method);
+    ASSERT_FALSE(table.empty());
+    std::set<int> codes;
+    for (const StatusEntry& entry : table) {
+      EXPECT_TRUE(codes.insert(entry.code).second) << "code " << entry.code << " twice";
+      EXPECT_EQ(StatusText(c.method, entry.code), c.own(entry.code));
+    }
+  }
+  // The two readings of direct search's normal end were once different.
+  EXPECT_EQ(StatusText(RunMethod::kDirectSearch, DirectSearch::kOk),
+            "normal end: steps below the accuracy or iteration limit reached");
+  EXPECT_EQ(StatusText(RunMethod::kLagrange, LagrangeMethod::kFinished),
+            "finished, or stopped by the user");
+  EXPECT_NE(StatusText(RunMethod::kDirectSearch, DirectSearch::kStepOverflow),
+            "status " + std::to_string(DirectSearch::kStepOverflow));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "run/CommaLocale.h"
-#include "run/Workbench.h"
+#include "support/CommaLocale.h"
+#include "workbench/Workbench.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {
@@ -61,10 +61,10 @@ TEST(MethodSettings, TableHoldsEveryFieldWithItsGroupLabelTypeAndRange) {
        true, 0, 1, "1"},
       {"clusterSeeds", MS::Group::Global, "Seeds number", MS::Type::Int, true, 0, 1000, "40"},
       {"clusterPenalty", MS::Group::Global, "Penalty for NLP", MS::Type::Double, false, 0, 0, "10"},
-      {"clusterUcmIterations", MS::Group::Global, "UCM iterations number", MS::Type::Int, false, 0,
-       0, "5"},
-      {"clusterNlpIterations", MS::Group::Global, "NLP iterations number", MS::Type::Int, false, 0,
-       0, "2"},
+      {"clusterUcmIterations", MS::Group::Global, "UCM iterations number", MS::Type::Int, true, 0,
+       10000, "5"},
+      {"clusterNlpIterations", MS::Group::Global, "NLP iterations number", MS::Type::Int, true, 0,
+       100000, "2"},
   };
   ASSERT_EQ(MS::Fields().size(), std::size(rows));
   const MS settings;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "run/MessagePump.h"
-#include "run/Notifier.h"
-#include "run/ProgressDisplay.h"
+#include "base/MessagePump.h"
+#include "base/Notifier.h"
+#include "base/ProgressDisplay.h"
 
 namespace karven::test {
 

@@ -19,7 +19,7 @@
 #include "dialogs/FTable.h"
 #include "dialogs/ScrolledNumberRows.h"
 #include "dialogs/SettingsDialog.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

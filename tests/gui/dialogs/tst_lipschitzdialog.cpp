@@ -14,7 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "dialogs/LipschitzDialog.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

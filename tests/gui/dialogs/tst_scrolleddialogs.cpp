@@ -13,7 +13,7 @@
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
 #include "dialogs/ScrolledNumberRows.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

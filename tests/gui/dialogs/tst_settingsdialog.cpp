@@ -235,7 +235,7 @@ void tst_SettingsDialog::validValuesAreHandedBackWhole() {
   dialog.Field("globalMaxIterations")->setText(QStringLiteral(" 0 "));
   dialog.Field("clusterSeeds")->setText(QStringLiteral("1000"));
   dialog.Field("clusterPenalty")->setText(QStringLiteral("-2.5e-3"));
-  dialog.Field("clusterUcmIterations")->setText(QStringLiteral("-4"));
+  dialog.Field("clusterUcmIterations")->setText(QStringLiteral("10000"));
   dialog.accept();
   QVERIFY(prompter.boxes.isEmpty());
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -246,7 +246,7 @@ void tst_SettingsDialog::validValuesAreHandedBackWhole() {
   QCOMPARE(settings.globalMaxIterations, 0);
   QCOMPARE(settings.clusterSeeds, 1000);
   QCOMPARE(settings.clusterPenalty, -2.5e-3);
-  QCOMPARE(settings.clusterUcmIterations, -4);
+  QCOMPARE(settings.clusterUcmIterations, 10000);
   QCOMPARE(settings.clusterNlpIterations, 2);
   // The other groups are untouched.
   MethodSettings defaults;

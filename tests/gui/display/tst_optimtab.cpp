@@ -17,7 +17,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "display/OptimTab.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -310,7 +310,7 @@ void tst_OptimTab::filesThatCannotBeUsedAreNamed() {
 
 void tst_OptimTab::copyAddsTheWorkingPointToTheSet() {
   Fixture f(3, 0, 0);
-  f.wb->problem.New(f.wb->paretoSet);  // two placeholder points of 7 variables
+  f.wb->New();  // two placeholder points of 7 variables
   f.wb->problem.currentPoint = {1.5, 2.5, 3.5};
   OptimTab& d = f.Open();
   d.Field(0)->setText(QStringLiteral("4"));

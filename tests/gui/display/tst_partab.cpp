@@ -16,7 +16,7 @@
 #include "display/EditCell.h"
 #include "display/ParTab.h"
 #include "multi/SetFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;
@@ -277,7 +277,7 @@ void tst_ParTab::loadReplacesTheSetOrRefusesABrokenFile() {
 void tst_ParTab::recountAndSelectUseTheEditedCells() {
   Fixture f;
   Problem& problem = f.wb->problem;
-  problem.New(f.wb->paretoSet);
+  f.wb->New();
   problem.variableCount = 2;
   problem.constraintCount = 1;  // one inequality: x0 + x1 - 10 <= 0
   problem.equalityCount = 0;
@@ -332,7 +332,7 @@ void tst_ParTab::convertRefusesSizesThatDoNotFit() {
 void tst_ParTab::recountTellsOfPointsThatCouldNotBeEvaluated() {
   Fixture f;
   Problem& problem = f.wb->problem;
-  problem.New(f.wb->paretoSet);  // n = 3, no constraints
+  f.wb->New();  // n = 3, no constraints
   problem.objectiveCount = 1;
   problem.objectives[0].active = 1;  // a slot without a function: status 1
   FillSet(f.wb->paretoSet, 3, 0, 0, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}});

@@ -18,7 +18,7 @@
 #include "edit/BoxConstr.h"
 #include "edit/EditProblem.h"
 #include "edit/ObjCatal.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

@@ -19,7 +19,7 @@
 #include "edit/InequalTab.h"
 #include "edit/ObjCatal.h"
 #include "edit/TextFunc.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 using namespace karven;
 using namespace karven::gui;

@@ -10,7 +10,8 @@ namespace karven {
 // three blanks, with no line end after the last one.
 //
 // Reading takes the announced count k (read as "%i" reads it, so 0x... is
-// hexadecimal and a leading 0 octal). With k < 100 the first min(k, n) values
+// hexadecimal and a leading 0 octal), the values as "%lf" reads them (numbers
+// that touch, "1.5-2.5", are two). With k < 100 the first min(k, n) values
 // go into the working point and the others stay; with k >= 100 nothing is
 // read. The file is parsed whole before the working point changes: a file that
 // cannot be opened, has fewer values than it announces, or a word among the
@@ -28,7 +29,7 @@ class PointFile {
   static constexpr int kReadLimit = 100;
 
   static std::string Text(const double* x, int n);
-  // Writes the n values of x through a temporary file renamed over path.
+  // Writes the n values of x by the safe write of SafeFile.
   static Status Write(const double* x, int n, const std::string& path, std::string* message);
 
   // working: the 100 values of the working point, n of which are the problem's

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

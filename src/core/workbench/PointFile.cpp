@@ -1,4 +1,4 @@
-#include "run/PointFile.h"
+#include "workbench/PointFile.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "problem/Limits.h"
-#include "run/TextFile.h"
+#include "base/TextFile.h"
 
 namespace karven {
 
@@ -30,7 +30,7 @@ std::string PointFile::Text(const double* x, int n) {
 
 PointFile::Status PointFile::Write(const double* x, int n, const std::string& path,
                                    std::string* message) {
-  return WriteTextFileSafely(path, Text(x, n), message) ? kOk : kCannotWrite;
+  return WriteTextFile(path, Text(x, n), message) ? kOk : kCannotWrite;
 }
 
 PointFile::Status PointFile::Parse(std::string_view text, double* working, int n, int* valuesRead,
@@ -62,18 +62,20 @@ PointFile::Status PointFile::Parse(std::string_view text, double* working, int n
   // Every announced value must be there and be a number, also those past n
   // that are not taken: a file short of its count is cut off, not a point.
   const int count = std::min(k, n);
+  // The values as "%lf" reads them: numbers that touch are split.
+  const std::vector<TextWord> numbers = SplitNumberWords(words, 1);
   std::array<double, kReadLimit> values{};
   for (int i = 0; i < k; ++i) {
-    const std::size_t w = static_cast<std::size_t>(i) + 1;
-    if (w >= words.size()) {
+    const std::size_t w = static_cast<std::size_t>(i);
+    if (w >= numbers.size()) {
       const int line = words.back().line;
       Say(message, "line " + std::to_string(line) + ": the file ends after " + std::to_string(i) +
                        " of the " + std::to_string(k) + " values it announces.");
       return kBadFormat;
     }
-    if (!ParseDoubleWord(words[w].text, &values[i])) {
-      Say(message, "line " + std::to_string(words[w].line) + ": \"" + std::string(words[w].text) +
-                       "\" is not a number.");
+    if (!ParseDoubleWord(numbers[w].text, &values[i])) {
+      Say(message, "line " + std::to_string(numbers[w].line) + ": \"" +
+                       std::string(numbers[w].text) + "\" is not a number.");
       return kBadFormat;
     }
   }

@@ -1,4 +1,4 @@
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
 
 // The replacement pair below is malloc/free on both sides; GCC cannot see that

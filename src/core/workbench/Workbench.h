@@ -1,9 +1,9 @@
 #pragma once
 
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 #include "multi/ParetoSet.h"
 #include "problem/Problem.h"
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {
@@ -25,7 +25,10 @@ class Workbench {
   FunctionEvaluator evaluator{problem};
 
   // New document: the defaults of the problem and the Pareto placeholder points.
-  void New() { problem.New(paretoSet); }
+  void New() {
+    problem.New();
+    paretoSet.TakeNewDocumentLayout();
+  }
 };
 
 }  // namespace karven

@@ -1,4 +1,4 @@
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 #include <gtest/gtest.h>
 

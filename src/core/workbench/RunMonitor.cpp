@@ -1,10 +1,10 @@
-#include "run/RunMonitor.h"
+#include "workbench/RunMonitor.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "run/MessagePump.h"
-#include "run/ProgressDisplay.h"
+#include "base/MessagePump.h"
+#include "base/ProgressDisplay.h"
 
 namespace karven {
 

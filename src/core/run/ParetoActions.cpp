@@ -1,9 +1,9 @@
-#include "multi/ParetoActions.h"
+#include "run/ParetoActions.h"
 
 #include <vector>
 
 #include "multi/ParetoSet.h"
-#include "run/Workbench.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 

@@ -1,4 +1,4 @@
-#include "eval/FunctionEvaluator.h"
+#include "problem/FunctionEvaluator.h"
 
 #include <algorithm>
 

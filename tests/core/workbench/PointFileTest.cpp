@@ -7,33 +7,21 @@
 #include <sstream>
 #include <string>
 
-#include "run/CommaLocale.h"
-#include "run/PointFile.h"
+#include "support/CommaLocale.h"
+#include "workbench/PointFile.h"
+#include "support/TempFolder.h"
 
 namespace karven {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PointFileTest : public ::testing::Test {
+class PointFileTest : public test::TempFolder {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("karven-pointfile-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    TempFolder::SetUp();
     working.fill(-7.0);
   }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path dir;
   std::array<double, 100> working{};
 };
 
