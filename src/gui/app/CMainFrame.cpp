@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -50,6 +51,22 @@ const QList<int> kConnectedCommands = {
     kHelp,         kOptimum,          kSet,               kFunction,
     kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
     kEdit,         kLipschitzConstants,
+};
+
+// A one-line label that ends its text with an ellipsis when the window is too
+// narrow for all of it; text() keeps the whole text.
+class ElidingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+  }
 };
 
 QIcon ThemeIcon(const char* name, const char* resource) {
@@ -284,9 +301,9 @@ void CMainFrame::CreateStatusBar() {
   messagePane_ = new QLabel(IdleText(), this);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   statusBar()->addWidget(messagePane_, 1);
-  // Beside the message pane: the outcome of the last run. It may be cut short
-  // in a narrow window (its tooltip holds it whole) rather than widen it.
-  outcomePane_ = new QLabel(this);
+  // Beside the message pane: the outcome of the last run. In a narrow window it
+  // ends in an ellipsis (its tooltip holds it whole) rather than widen it.
+  outcomePane_ = new ElidingLabel(this);
   outcomePane_->setObjectName(QStringLiteral("runOutcomePane"));
   outcomePane_->setMinimumWidth(1);
   statusBar()->addWidget(outcomePane_);
@@ -365,10 +382,10 @@ QString CMainFrame::RunOutcomeText(const RunReport& report) const {
   const QString name = command != nullptr ? command->text().remove(QLatin1Char('&')) : QString();
   // The one place that asks the run report for the method's status text.
   const QString status = QString::fromStdString(report.StatusText());
-  const QString count = report.evaluations == 1
-                            ? tr("1 evaluation")
-                            : tr("%1 evaluations").arg(report.evaluations);
-  return tr("%1: %2; %3").arg(name, status, count);
+  const QString count =
+      report.evaluations == 1 ? tr("1 evaluation") : tr("%1 evaluations").arg(report.evaluations);
+  // The count comes before the status text, which a narrow window may cut short.
+  return tr("%1, %2: %3").arg(name, count, status);
 }
 
 void CMainFrame::ShowRunOutcome(const QString& text) {
