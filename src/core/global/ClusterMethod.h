@@ -19,9 +19,9 @@ namespace karven {
 // pass of full local searches from the surviving centres gives the result.
 // Distances are taken in the space of the variables together with phi.
 //
-// The local search is that of GlobalSearch. A stop (the evaluator's status 1) ends the run once the sample or the local
-// search that saw it has ended: the result is the best point stored so far,
-// with status kStopped.
+// The local search is that of GlobalSearch. A stop (the evaluator's status 1)
+// ends the run once the sample or the local search that saw it has ended: the
+// result is the best point stored so far, with status kStopped.
 class ClusterMethod : public GlobalSearch {
  public:
   enum Status {
