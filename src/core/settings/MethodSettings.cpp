@@ -21,6 +21,15 @@ using MS = MethodSettings;
 constexpr std::array<std::string_view, 3> kUnconstrainedChoices = {
     "Conjugate gradient", "Direct search", "Powell method"};
 constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function", "Penalty function"};
+// The algorithms of NLopt a run can use, by NLopt's names, and the local ones
+// among them, which AUGLAG and MLSL run inside.
+constexpr std::array<std::string_view, 16> kNloptChoices = {
+    "LN_COBYLA",   "LN_BOBYQA",   "LN_SBPLX",   "LN_NELDERMEAD", "LN_PRAXIS",   "LN_NEWUOA_BOUND",
+    "LD_SLSQP",    "LD_LBFGS",    "LD_MMA",     "LN_AUGLAG",     "LD_AUGLAG",   "GN_DIRECT_L",
+    "GN_CRS2_LM",  "GN_MLSL_LDS", "GN_ISRES",   "GN_ESCH"};
+constexpr std::array<std::string_view, 9> kNloptLocalChoices = {
+    "LN_COBYLA", "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS",
+    "LN_NEWUOA_BOUND", "LD_SLSQP", "LD_LBFGS", "LD_MMA"};
 
 constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
                      int MS::*member) {
@@ -46,8 +55,9 @@ constexpr std::string_view kDsBox = "Direct search";
 constexpr std::string_view kPenaltyBox = "Penalty function method";
 constexpr std::string_view kLagrangeBox = "Modified lagrange function method";
 constexpr std::string_view kClusterBox = "Cluster method";
+constexpr std::string_view kToleranceBox = "Stopping tests";
 
-const std::array<F, 25> kFields = {
+const std::array<F, 33> kFields = {
     // UCM group
     RangedInt("ucmMaxIterations", G::Ucm, "", "MAXIMUM ITERATIONS NUMBER", 0, 10000,
               &MS::ucmMaxIterations),
@@ -105,6 +115,22 @@ const std::array<F, 25> kFields = {
               &MS::clusterUcmIterations),
     RangedInt("clusterNlpIterations", G::Global, kClusterBox, "NLP iterations number", 0, 100000,
               &MS::clusterNlpIterations),
+    // More methods group
+    ChoiceField("nloptAlgorithm", G::Nlopt, "Algorithm", kNloptChoices, &MS::nloptAlgorithm),
+    ChoiceField("nloptLocalAlgorithm", G::Nlopt, "Local algorithm (AUGLAG, MLSL)",
+                kNloptLocalChoices, &MS::nloptLocalAlgorithm),
+    RangedInt("nloptMaxEvaluations", G::Nlopt, kToleranceBox, "Maximum evaluations", 1, 100000000,
+              &MS::nloptMaxEvaluations),
+    DoubleField("nloptXTolRel", G::Nlopt, kToleranceBox, "Relative tolerance on x (0: accuracy)",
+                &MS::nloptXTolRel),
+    DoubleField("nloptXTolAbs", G::Nlopt, kToleranceBox, "Absolute tolerance on x (0: accuracy)",
+                &MS::nloptXTolAbs),
+    DoubleField("nloptFTolRel", G::Nlopt, kToleranceBox,
+                "Relative tolerance on f (0: accuracy squared)", &MS::nloptFTolRel),
+    DoubleField("nloptConstraintTol", G::Nlopt, kToleranceBox,
+                "Constraint tolerance (0: accuracy)", &MS::nloptConstraintTol),
+    RangedInt("nloptPopulation", G::Nlopt, "", "Population (0: NLopt's choice)", 0, 1000000,
+              &MS::nloptPopulation),
 };
 
 // The order in which each dialog reads its fields on "OK"; the method choice
@@ -120,6 +146,9 @@ constexpr std::array<std::string_view, 12> kNlpOrder = {
 constexpr std::array<std::string_view, 6> kGlobalOrder = {
     "globalLocalMethod", "globalMaxIterations",  "clusterSeeds",
     "clusterPenalty",    "clusterUcmIterations", "clusterNlpIterations"};
+constexpr std::array<std::string_view, 8> kNloptOrder = {
+    "nloptAlgorithm", "nloptLocalAlgorithm", "nloptMaxEvaluations", "nloptXTolRel",
+    "nloptXTolAbs",   "nloptFTolRel",        "nloptConstraintTol",  "nloptPopulation"};
 
 // A validated value, held until it is stored.
 struct Parsed {
@@ -136,6 +165,13 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
     if (!FieldText::ParseNumber(text, &parsed->number))
       return refuse(MS::kNotNumber, FieldText::NumberPrompt());
     return MS::kSetOk;
+  }
+  // A choice takes the text of an entry as well as its index.
+  for (std::size_t i = 0; i < field.choices.size(); ++i) {
+    if (FieldText::Trim(text) == field.choices[i]) {
+      parsed->integer = static_cast<int>(i);
+      return MS::kSetOk;
+    }
   }
   int value = 0;
   switch (FieldText::ParseInteger(text, &value)) {
@@ -197,6 +233,9 @@ std::vector<const MS::Field*> MethodSettings::ValidationOrder(Group group) {
     case G::Global:
       names = kGlobalOrder;
       break;
+    case G::Nlopt:
+      names = kNloptOrder;
+      break;
   }
   std::vector<const F*> order;
   for (std::string_view name : names) order.push_back(FindField(name));
@@ -218,6 +257,8 @@ std::string_view MethodSettings::GroupCaption(Group group) {
       return "NLP settings";
     case G::Global:
       return "Global optimization  settings";
+    case G::Nlopt:
+      return "More methods";
   }
   return "";
 }
@@ -260,6 +301,13 @@ std::string MethodSettings::FieldText(const Field& field) const {
       return FormatDouble("%.15g", this->*field.doubleMember);
   }
   return {};
+}
+
+std::string_view MethodSettings::ChoiceText(const Field& field) const {
+  if (field.choices.empty() || field.intMember == nullptr) return "";
+  const int index = this->*field.intMember;
+  if (index < 0 || index >= static_cast<int>(field.choices.size())) return "";
+  return field.choices[index];
 }
 
 double MethodSettings::FieldValue(const Field& field) const {
