@@ -1,5 +1,8 @@
 // Takes screenshots of the real windows (main window, progress window during a
-// run, About box, "Function" message, help) for a look under a real X server:
+// run and while it stops, About box, "Function" messages, the status bar, help,
+// the table of a small set, the current solution, the "Error message" box, the
+// Lipschitz constants) for a look under a real X server, best with a window
+// manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -19,6 +23,9 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
+#include "dialogs/LipschitzDialog.h"
+#include "display/OptimTab.h"
+#include "display/ParTab.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "workbench/Workbench.h"
@@ -46,16 +53,30 @@ void Settle(int ms) {
   loop.exec();
 }
 
-// Shows the run's message box for real, photographs it, and closes it.
+// The name of the next message box's photograph.
+QString boxShot = QStringLiteral("4-function-message");
+
+// Shows the run's message box for real, photographs it, and closes it (a
+// question is answered No).
 struct ShowingPrompter : Prompter {
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
                                   QMessageBox::StandardButtons buttons,
                                   QMessageBox::Icon icon) override {
     QMessageBox box(icon, caption, text, buttons, parent);
+    return Show(box);
+  }
+  void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
+                      const QString& note, QMessageBox::Icon icon) override {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setInformativeText(note);
+    Show(box);
+  }
+  QMessageBox::StandardButton Show(QMessageBox& box) {
+    MessageBoxPrompter::FitCaption(box);
     box.show();
     Settle(300);
-    Shot(QStringLiteral("4-function-message"));
-    return QMessageBox::Ok;
+    Shot(boxShot);
+    return box.standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
   }
 };
 
@@ -106,8 +127,88 @@ int main(int argc, char* argv[]) {
   });
   app.Doc().RunMethodCommand(RunMethod::kPowell);
 
+  // "Triple sheme" on a function of 50 ms a call, stopped with Cancel after
+  // 600 ms and photographed while it stops; then its message and the status
+  // bar that tells how it ended.
+  qputenv("KARVEN_SLOWFUNC_MS", "50");
+  problem.currentPoint.fill(5.0);
+  QTimer::singleShot(600, [&] {
+    SimpleIll* window = app.Doc().ProgressWindow();
+    if (window == nullptr) return;
+    window->CancelButton()->click();
+    QTimer::singleShot(60, [] { Shot(QStringLiteral("3b-progress-window-stopping")); });
+  });
+  boxShot = QStringLiteral("4b-function-message-stopped");
+  app.Doc().RunMethodCommand(RunMethod::kCovering);
+  qunsetenv("KARVEN_SLOWFUNC_MS");
+  Settle(300);
+  Shot(QStringLiteral("6-status-bar-after-a-stop"));
+
+  // A final evaluation that fails (ln at a negative x0): the note below the
+  // value. Then an empty objective: the question before the run.
+  problem.objectives[0].AssignText("(x0,x1,x2)=ln(x0)");
+  problem.currentPoint.fill(-1.0);
+  boxShot = QStringLiteral("4c-function-message-with-note");
+  app.Doc().RunMethodCommand(RunMethod::kDirectSearch);
+  problem.objectives[0].Empty();
+  boxShot = QStringLiteral("4d-question-before-a-run");
+  app.Doc().RunMethodCommand(RunMethod::kDirectSearch);
+
   app.OnHelp();
   Settle(500);
   Shot(QStringLiteral("5-help-window"));
+  app.CloseHelp();
+
+  // The table of a small set (n + m + q = 4, the least width) and the
+  // current solution with constraints, long values and their multipliers.
+  ParetoSet& set = app.GetWorkbench().paretoSet;
+  while (set.GetPointCount() > 0) set.RemovePoint(0);
+  set.SetVariableCount(2);
+  set.SetConstraintCount(1);
+  set.SetEqualityCount(0);
+  set.SetObjectiveCount(1);
+  const double point[2] = {-1234.5678, 0.5};
+  set.AppendPoint(point, 2);
+  set.AppendPoint(point, 2);
+  {
+    ParTab table(app.GetWorkbench(), prompter, chooser, &frame);
+    table.show();
+    Settle(500);
+    Shot(QStringLiteral("7-small-set-table"));
+  }
+  problem.objectives[0].AssignText("(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)");
+  problem.equalityCount = 1;
+  problem.constraintCount = 2;
+  problem.currentPoint[0] = -2.19726562509237e-05;
+  problem.currentPoint[1] = 123456.789012345;
+  problem.currentPoint[2] = -1.0 / 3.0;
+  problem.resultVector[0] = -1.0 / 3.0 * 1e-100;
+  problem.resultVector[1] = 0.25;
+  problem.constraintMultipliers[0] = -0.7071067811865476;
+  problem.constraintMultipliers[1] = 2.19726562509237e-05;
+  problem.currentValue = -4.0 / 3.0;
+  {
+    OptimTab optimum(problem, set, prompter, chooser, &frame);
+    optimum.show();
+    optimum.ScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    Settle(500);
+    Shot(QStringLiteral("8-current-solution"));
+  }
+  {
+    // The caption of the interpreter's box over a short text.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error message"),
+                    QStringLiteral("Divide by zero"), QMessageBox::Ok, &frame);
+    MessageBoxPrompter::FitCaption(box);
+    box.show();
+    Settle(300);
+    Shot(QStringLiteral("9-error-message"));
+  }
+  {
+    LipschitzDialog constants(problem, {}, prompter, &frame);
+    constants.show();
+    constants.EstimateButton()->click();
+    Settle(500);
+    Shot(QStringLiteral("10-lipschitz-constants"));
+  }
   return 0;
 }

@@ -161,20 +161,13 @@ void tst_MainFrame::toolbarButtonsInOrderWithTooltips() {
 void tst_MainFrame::commandsEnabledAtIdle_data() {
   QTest::addColumn<int>("id");
   QTest::addColumn<bool>("enabled");
-  for (int id : {kFileNew,           kFileOpen,
-                 kFileSave,          kFileSaveAs,
-                 kFilePrint,         kFilePrintPreview,
-                 kFilePrintSetup,    kAppExit,
-                 kViewToolbar,       kViewStatusBar,
-                 kPowellMethod,      kConjugateGradients,
-                 kDirectSearch,      kPenaltyFunctions,
-                 kLagrangeFunctions, kCluster,
-                 kTripleScheme,      kHelpFinder,
-                 kAppAbout,          kContextHelp,
-                 kOptimum,           kSet,
-                 kMulticriteria,     kFunction,
-                 kUcmSettings,       kNlpSettings,
-                 kGlobalSettings,    kEdit,
+  for (int id : {kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
+                 kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
+                 kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
+                 kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
+                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
+                 kOptimum,      kSet,              kMulticriteria,     kFunction,
+                 kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit,
                  kLipschitzConstants}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
@@ -315,6 +308,7 @@ void tst_MainFrame::helpOpensTheGuideAndShiftF1EntersWhatsThis() {
   HelpWindow* help = f.app->Help();
   QVERIFY(help != nullptr);
   QVERIFY(help->isVisible());
+  QCOMPARE(help->windowTitle(), QStringLiteral("KARVEN Help"));
   QCOMPARE(help->Browser()->documentTitle(), QStringLiteral("KARVEN user guide"));
   QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("(x0,x1)=")));
   // The Help Topics command shows the same window.

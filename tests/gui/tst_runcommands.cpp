@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
@@ -491,6 +492,8 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   wb.settings.globalMaxIterations = 5;
   CMainFrame& frame = f.app->Frame();
   QVERIFY(frame.RunOutcomePane()->text().isEmpty());
+  QApplication::processEvents();
+  const int narrowest = frame.statusBar()->minimumSizeHint().width();
   QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
   frame.Action(command)->trigger();
 
@@ -499,9 +502,13 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   QCOMPARE(report.status, status);
   const QString name = frame.Action(command)->text().remove(QLatin1Char('&'));
   const QString expected =
-      QStringLiteral("%1: %2; %3 evaluations").arg(name, statusText).arg(report.evaluations);
+      QStringLiteral("%1, %2 evaluations: %3").arg(name).arg(report.evaluations).arg(statusText);
   QCOMPARE(frame.RunOutcomePane()->text(), expected);
+  QCOMPARE(frame.RunOutcomePane()->toolTip(), expected);
   QVERIFY(frame.RunOutcomePane()->isVisibleTo(&frame));
+  // A long outcome is cut short in a narrow window; it never widens it.
+  QApplication::processEvents();  // the status bar lays itself out again
+  QCOMPARE(frame.statusBar()->minimumSizeHint().width(), narrowest);
   QCOMPARE(f.prompter.boxes.size(), 1);
   QCOMPARE(f.prompter.boxes[0].text, FunctionValueText(wb.problem.currentValue));
   QCOMPARE(f.prompter.boxes[0].note, note);
@@ -620,28 +627,36 @@ void tst_RunCommands::quitDuringARunIsTakenAndTheRunGoesOn() {
 }
 
 // After a stop the pump still delivers what paints and what was posted, but
-// takes the user's input away: a click on a button does nothing.
+// takes the user's input away: a click on a button does nothing, also a click
+// that came after the stopping click in the same pump.
 void tst_RunCommands::pumpAfterAStopPaintsButTakesNoInput() {
   AppFixture f;
   RunMonitor& monitor = f.app->GetWorkbench().monitor;
   QWidget window;
   auto* button = new QPushButton(QStringLiteral("Press"), &window);
+  auto* stop = new QPushButton(QStringLiteral("Stop"), &window);
+  stop->move(0, button->sizeHint().height() + 10);
   int clicks = 0;
   QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  QObject::connect(stop, &QPushButton::clicked, [&] { monitor.stopRequested = 1; });
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   QApplication::processEvents();
   PaintCounter paints([button](QObject* object) { return object == button; });
-  bool delivered = false;
-  const auto clickAndRepaint = [&] {
-    const QPointF centre = QRectF(button->rect()).center();
-    const QPointF global = button->mapToGlobal(centre);
+  // A press and a release as the window system delivers them, queued.
+  const auto click = [](QPushButton* target) {
+    const QPointF centre = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(centre);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       QCoreApplication::postEvent(
-          button, new QMouseEvent(type, centre, global, Qt::LeftButton,
+          target, new QMouseEvent(type, centre, global, Qt::LeftButton,
                                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                   Qt::NoModifier));
     }
+  };
+  bool delivered = false;
+  const auto clickAndRepaint = [&] {
+    click(button);
     QMetaObject::invokeMethod(
         &window, [&] { delivered = true; }, Qt::QueuedConnection);
     button->update();
@@ -662,6 +677,34 @@ void tst_RunCommands::pumpAfterAStopPaintsButTakesNoInput() {
   QCOMPARE(f.app->Pump().PumpMessages(), 0);
   QCOMPARE(clicks, 1);
   QVERIFY(delivered);
+
+  // The stopping click is delivered; the one queued behind it is not.
+  click(stop);
+  click(button);
+  QCOMPARE(f.app->Pump().PumpMessages(), 1);
+  QCOMPARE(monitor.stopRequested, 1);
+  QCOMPARE(clicks, 1);
+  QCOMPARE(f.app->Pump().InputsDropped(), 4);
+
+  // A key that arrives while a stopped run ends fires no shortcut (as Alt+S
+  // would open the Solve menu); before the stop it does.
+  auto* command = new QAction(&window);
+  command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  command->setShortcutContext(Qt::ApplicationShortcut);
+  window.addAction(command);
+  int fired = 0;
+  QObject::connect(command, &QAction::triggered, [&] { ++fired; });
+  const auto keyDuringPump = [&] {
+    QMetaObject::invokeMethod(
+        &window, [&] { QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier); },
+        Qt::QueuedConnection);
+    f.app->Pump().PumpMessages();
+  };
+  keyDuringPump();
+  QCOMPARE(fired, 0);
+  monitor.stopRequested = 0;
+  keyDuringPump();
+  QCOMPARE(fired, 1);
 }
 
 // A covering run ("Triple sheme") on a function of 20 ms a call would examine
@@ -708,7 +751,7 @@ void tst_RunCommands::stoppedCoveringRunEndsAtOnceAndPaintsWhileItStops() {
   QCOMPARE(paintedState, QStringLiteral("Stopping the run..."));
   QCOMPARE(
       f.app->Frame().RunOutcomePane()->text(),
-      QStringLiteral("Triple sheme: stopped by the user; %1 evaluations").arg(report.evaluations));
+      QStringLiteral("Triple sheme, %1 evaluations: stopped by the user").arg(report.evaluations));
   const Problem& problem = wb.problem;
   QCOMPARE(f.prompter.Texts(), QStringList{FunctionValueText(problem.currentValue)});
   QCOMPARE(problem.currentValue, Bowl(problem.currentPoint.data()));

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <clocale>
@@ -111,8 +113,9 @@ struct StartOptions {
         pdf(QStringLiteral("print-pdf"), CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."),
             QStringLiteral("OUT")) {
     parser.setApplicationDescription(
-        CKARVENApp::tr("KARVEN: a workbench for numerical optimisation. Without FILE it starts "
-                       "with a new problem."));
+        CKARVENApp::tr("%1: a workbench for numerical optimisation. Without FILE it starts "
+                       "with a new problem.")
+            .arg(AppTitle()));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(print);
@@ -301,7 +304,7 @@ void CKARVENApp::OpenRecentFile(const QString& path) {
 QDialog* CKARVENApp::CreateAboutDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("AboutDialog"));
-  dialog->setWindowTitle(tr("About KARVEN"));
+  dialog->setWindowTitle(tr("About %1").arg(AppTitle()));
   auto* icon = new QLabel(dialog);
   icon->setObjectName(QStringLiteral("iconLabel"));
   icon->setPixmap(ApplicationIcon().pixmap(32, 32));
@@ -333,7 +336,12 @@ void CKARVENApp::CloseHelp() {
 }
 
 void CKARVENApp::OnHelp() {
-  if (help_ == nullptr) help_ = new HelpWindow(nullptr);
+  if (help_ == nullptr) {
+    help_ = new HelpWindow(nullptr);
+    // On the screen of the main window, whole.
+    const QScreen* screen = frame_ != nullptr ? frame_->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) help_->PlaceOn(screen->availableGeometry());
+  }
   help_->show();
   help_->raise();
   help_->activateWindow();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -32,60 +33,40 @@ namespace {
 // Commands that change what a run uses (the problem, the settings, the current
 // point, the Pareto set) or start another run: disabled while a run is busy.
 const QSet<int> kRunSensitive = {
-    kFileNew,
-    kFileOpen,
-    kEdit,
-    kOptimum,
-    kSet,
-    kPowellMethod,
-    kConjugateGradients,
-    kDirectSearch,
-    kPenaltyFunctions,
-    kLagrangeFunctions,
-    kCluster,
-    kTripleScheme,
-    kMulticriteria,
-    kFunction,
-    kUcmSettings,
-    kNlpSettings,
-    kGlobalSettings,
-    kLipschitzConstants,
+    kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
+    kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
+    kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
+    kNlpSettings,  kGlobalSettings,     kLipschitzConstants,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
 // of the problem editor, the result tables and the settings) stay disabled
 // until their dialogs are connected.
 const QList<int> kConnectedCommands = {
-    kFileNew,
-    kFileOpen,
-    kFileSave,
-    kFileSaveAs,
-    kFilePrint,
-    kFilePrintPreview,
-    kFilePrintSetup,
-    kAppExit,
-    kViewToolbar,
-    kViewStatusBar,
-    kPowellMethod,
-    kConjugateGradients,
-    kDirectSearch,
-    kPenaltyFunctions,
-    kLagrangeFunctions,
-    kCluster,
-    kTripleScheme,
-    kHelpFinder,
-    kAppAbout,
-    kContextHelp,
-    kHelp,
-    kOptimum,
-    kSet,
-    kFunction,
-    kMulticriteria,
-    kUcmSettings,
-    kNlpSettings,
-    kGlobalSettings,
-    kEdit,
-    kLipschitzConstants,
+    kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
+    kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
+    kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
+    kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
+    kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
+    kHelp,         kOptimum,          kSet,               kFunction,
+    kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
+    kEdit,         kLipschitzConstants,
+};
+
+// A one-line label that ends its text with an ellipsis when the window is too
+// narrow for all of it; text() keeps the whole text.
+class ElidingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+  }
 };
 
 QIcon ThemeIcon(const char* name, const char* resource) {
@@ -209,8 +190,8 @@ void CMainFrame::CreateActions() {
          "(\"Triple sheme\") uses, with an estimate from samples over the box."));
 
   a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
-  a = AddCommand(kAppAbout, tr("&About KARVEN..."), tr("Show the program's name, version and icon"),
-                 tr("About"));
+  a = AddCommand(kAppAbout, tr("&About %1...").arg(AppTitle()),
+                 tr("Show the program's name, version and icon"), tr("About"));
   a->setIcon(ThemeIcon("help-about", ":/icons/about.svg"));
   a = AddCommand(kContextHelp, tr("Help"),
                  tr("Click a command or a part of the window to read what it does"), tr("Help"));
@@ -320,9 +301,9 @@ void CMainFrame::CreateStatusBar() {
   messagePane_ = new QLabel(IdleText(), this);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   statusBar()->addWidget(messagePane_, 1);
-  // Beside the message pane: the outcome of the last run. It may be cut short
-  // in a narrow window (its tooltip holds it whole) rather than widen it.
-  outcomePane_ = new QLabel(this);
+  // Beside the message pane: the outcome of the last run. In a narrow window it
+  // ends in an ellipsis (its tooltip holds it whole) rather than widen it.
+  outcomePane_ = new ElidingLabel(this);
   outcomePane_->setObjectName(QStringLiteral("runOutcomePane"));
   outcomePane_->setMinimumWidth(1);
   statusBar()->addWidget(outcomePane_);
@@ -370,7 +351,8 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });
-  connect(actions_[kMulticriteria], &QAction::triggered, &doc_, [this] { doc_.OnMulticriteria(); });
+  connect(actions_[kMulticriteria], &QAction::triggered, &doc_,
+          [this] { doc_.OnMulticriteria(); });
   connect(actions_[kUcmSettings], &QAction::triggered, &doc_, [this] { doc_.OnUcmSettings(); });
   connect(actions_[kNlpSettings], &QAction::triggered, &doc_, [this] { doc_.OnNlpSettings(); });
   connect(actions_[kGlobalSettings], &QAction::triggered, &doc_,
@@ -400,10 +382,10 @@ QString CMainFrame::RunOutcomeText(const RunReport& report) const {
   const QString name = command != nullptr ? command->text().remove(QLatin1Char('&')) : QString();
   // The one place that asks the run report for the method's status text.
   const QString status = QString::fromStdString(report.StatusText());
-  const QString count = report.evaluations == 1
-                            ? tr("1 evaluation")
-                            : tr("%1 evaluations").arg(report.evaluations);
-  return tr("%1: %2; %3").arg(name, status, count);
+  const QString count =
+      report.evaluations == 1 ? tr("1 evaluation") : tr("%1 evaluations").arg(report.evaluations);
+  // The count comes before the status text, which a narrow window may cut short.
+  return tr("%1, %2: %3").arg(name, count, status);
 }
 
 void CMainFrame::ShowRunOutcome(const QString& text) {

@@ -36,7 +36,7 @@ class CMainFrame : public QMainWindow {
   CKARVENView* View() const { return view_; }
   QLabel* MessagePane() const { return messagePane_; }
   // The status bar's pane beside the message pane that tells of the last run:
-  // the method, its status text and the number of evaluations.
+  // the method, the number of evaluations and the method's status text.
   QLabel* RunOutcomePane() const { return outcomePane_; }
   QString RunOutcomeText(const RunReport& report) const;
 

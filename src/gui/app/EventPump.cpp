@@ -39,9 +39,9 @@ bool IsUserAction(const QEvent& event) {
 
 int EventPump::PumpMessages() {
   quitSeen_ = false;
-  dropInput_ = monitor_.stopRequested != 0;
+  pumping_ = true;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  dropInput_ = false;
+  pumping_ = false;
   return (monitor_.stopRequested != 0 || quitSeen_) ? 1 : 0;
 }
 
@@ -52,9 +52,17 @@ bool EventPump::eventFilter(QObject* watched, QEvent* event) {
     ++quitsTaken_;
     return true;
   }
-  if (dropInput_ && IsUserAction(*event)) {
-    ++inputsDropped_;
-    return true;
+  // Taken event by event: what the user did after the click that stopped the
+  // run is dropped even when the same pump delivered that click.
+  if (pumping_ && monitor_.stopRequested != 0) {
+    // A key is first offered to the shortcuts (the menu bar's Alt+letter, the
+    // commands' keys): claiming it here fires none of them, and the key itself
+    // is dropped next.
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    if (event->type() == QEvent::Shortcut || IsUserAction(*event)) {
+      ++inputsDropped_;
+      return true;
+    }
   }
   return QObject::eventFilter(watched, event);
 }

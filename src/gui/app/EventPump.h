@@ -16,8 +16,9 @@ namespace karven::gui {
 //
 // Once a stop has been requested the run winds down, and the pump keeps the
 // windows painting (expose, update, timers, posted events) but takes the user's
-// input (mouse buttons, keys, wheel) away without delivering it: nothing meant
-// for the stopped run, its buttons or the menus acts while it ends. It returns
+// input (mouse buttons, keys and their shortcuts, wheel) away without delivering
+// it: nothing meant for the stopped run, its buttons or the menus acts while it
+// ends. It returns
 // 1. A quit request (QEvent::Quit) that arrives while a run is in progress is
 // consumed and not delivered: the pump returns 1 and the run goes on; the
 // program can be left once the run has ended.
@@ -40,7 +41,7 @@ class EventPump : public QObject, public MessagePump {
  private:
   RunMonitor& monitor_;
   bool quitSeen_ = false;
-  bool dropInput_ = false;  // while pumping for a stopped run
+  bool pumping_ = false;  // inside PumpMessages
   int quitsTaken_ = 0;
   int inputsDropped_ = 0;
 };

@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <algorithm>
 
-#include "platform/AppTitle.h"
+#include "base/NumberText.h"
+#include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
-#include "forms/FieldText.h"
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
+#include "settings/FieldText.h"
 
 namespace karven::gui {
 
@@ -27,7 +30,11 @@ ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompt
     labels_[r]->setMinimumWidth(digit * 12);
     fields_[r] = new QLineEdit(this);
     fields_[r]->setObjectName(QStringLiteral("row%1").arg(r));
-    fields_[r]->setMinimumWidth(digit * 20);
+    // Wide enough for the longest shortest form of a number.
+    fields_[r]->setMinimumWidth(std::max(
+        digit * 20,
+        DialogUnits::FieldWidth(*fields_[r], DialogUnits::LongestNumberText(
+                                                 fontMetrics(), kShortestFormDigits))));
     labels_[r]->setBuddy(fields_[r]);
     labels_[r]->installEventFilter(this);
     fields_[r]->installEventFilter(this);
@@ -60,7 +67,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
     }
   }
   if (firstRefused < 0) return true;
-  prompter_.Inform(window(), AppTitle(), tr("Please enter a number."),
+  prompter_.Inform(window(), AppTitle(), QString::fromStdString(FieldText::NumberPrompt()),
                    QMessageBox::Warning);
   if (restoreRefused) {
     for (int r = 0; r < kRows; ++r) {
