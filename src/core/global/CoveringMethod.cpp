@@ -4,11 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "problem/Limits.h"
-#include "workbench/Workbench.h"
 
 namespace karven {
 
@@ -31,30 +27,15 @@ StatusTable CoveringMethod::StatusTexts() { return kCoveringTexts; }
 const char* CoveringMethod::StatusText(int code) { return StatusTextIn(kCoveringTexts, code); }
 
 CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
-    : workbench_(workbench), random_(random) {}
+    : GlobalSearch(workbench, random) {}
 
 CoveringMethod::~CoveringMethod() { Release(); }
 
-void CoveringMethod::EvaluateVector(const double* point, double* out) {
-  if (evaluator == nullptr) {
-    status = PenaltyMethod::kEvaluationError;
-    return;
-  }
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-}
-
-int CoveringMethod::LocalResult(int returned) const { return local_->EndStatus(returned); }
-
-bool CoveringMethod::Stopped() const {
-  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
-}
-
 void CoveringMethod::Release() {
-  local_.reset();
+  ReleaseLocalSearch();
   odometer_.Free();
   for (std::vector<double>* v :
-       {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_, &vector_}) {
+       {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_}) {
     std::vector<double>().swap(*v);
   }
 }
@@ -88,10 +69,7 @@ double CoveringMethod::ExamineBox() {
     haveRecord_ = true;
     bestValue_ = F[m_];
     std::copy(centre_.begin(), centre_.end(), bestPoint_.begin());
-    const int result = LocalResult(local_->Run(n_, m_, a_, bestPoint_.data(), lower_, upper_,
-                                               accuracy_, accuracy_, multipliers_, F));
-    local_->Release();
-    ++localSearches;
+    const int result = LocalSearch(bestPoint_.data(), F);
     // Only a search that ended normally is trusted with the value; otherwise the
     // record keeps the centre's value while the point is where the search left it.
     if (result == 0) {
@@ -110,33 +88,11 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   topLevel = 0;
   deepestLevel = 0;
   localSearches = 0;
-  if (evaluator == nullptr) {
-    status = kNoEvaluator;
-    return status;
-  }
-  if (n < 0 || n > kMaxVariables || m < 0 || m > kMaxConstraints || a < 0 || a > m) {
-    status = kBadSizes;
-    return status;
-  }
+  if (Refused(n, m, a, kNoEvaluator, kBadSizes)) return status;
 
-  n_ = n;
-  m_ = m;
-  a_ = a;
-  accuracy_ = accuracy;
+  BeginRecord(n, m, a, accuracy, lower, upper, x, multipliersOut);
   constants_ = constants;
-  lower_ = lower;
-  upper_ = upper;
-  multipliers_ = multipliersOut;
-  this->n = n;
-  this->accuracy = accuracy;
-  this->x = x;
-  this->lower = lower;
-  this->upper = upper;
-  this->objective = evaluator;
-
-  const MethodSettings& settings = workbench_.settings;
-  const int maxBoxes = settings.globalMaxIterations;  // 0 (never reached): no limit
-  this->iterationLimit = maxBoxes;
+  const int maxBoxes = iterationLimit;  // 0 (never reached): no limit
 
   try {
     if (!odometer_.Allocate(n)) throw std::bad_alloc();
@@ -144,18 +100,12 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
          {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_}) {
       v->assign(static_cast<std::size_t>(n), 0.0);
     }
-    vector_.assign(static_cast<std::size_t>(m) + 1, 0.0);
-    if (settings.globalLocalMethod == 0) {
-      local_ = std::make_unique<LagrangeMethod>(workbench_, random_);
-    } else {
-      local_ = std::make_unique<PenaltyMethod>(workbench_, random_);
-    }
+    CreateLocalSearch();
   } catch (const std::bad_alloc&) {
     Release();
     status = kNoMemory;
     return status;
   }
-  local_->evaluator = evaluator;
   status = 0;
 
   for (int j = 0; j < n; ++j) {
@@ -180,10 +130,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   // First local search, from a copy of the start point.
   double* F = vector_.data();
   std::copy(x, x + n, bestPoint_.begin());
-  const int first = LocalResult(
-      local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy, accuracy, multipliersOut, F));
-  local_->Release();
-  ++localSearches;
+  const int first = LocalSearch(bestPoint_.data(), F);
   status = first;
   haveRecord_ = first == 0;
   EvaluateVector(bestPoint_.data(), F);
