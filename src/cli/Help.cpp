@@ -160,7 +160,8 @@ std::string MethodSettingsHelp() {
     }
     std::string accepted;
     if (!field.choices.empty())
-      accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max);
+      accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max) +
+                 " or its name";
     else if (field.type == MethodSettings::Type::Double)
       accepted = "a number";
     else if (field.ranged)
@@ -173,12 +174,18 @@ std::string MethodSettingsHelp() {
     if (!field.box.empty()) text += std::string(field.box) + ": ";
     text += std::string(field.label) + "\n";
     if (!field.choices.empty()) {
-      text += "      ";
+      // The entries, as many to a line as fit in 80 columns.
+      std::string line = "     ";
       for (size_t i = 0; i < field.choices.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += std::to_string(i) + " " + std::string(field.choices[i]);
+        const std::string entry = " " + std::to_string(i) + " " + std::string(field.choices[i]) +
+                                  (i + 1 < field.choices.size() ? "," : "");
+        if (line.size() + entry.size() > 80) {
+          text += line + "\n";
+          line = "     ";
+        }
+        line += entry;
       }
-      text += "\n";
+      text += line + "\n";
     }
   }
   return text;

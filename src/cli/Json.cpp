@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "base/NumberText.h"
 #include "run/RunReport.h"
 
 namespace karven::cli {
 
 namespace {
 
-std::string Number(double value) { return std::isfinite(value) ? ExactNumber(value) : "null"; }
+std::string Number(double value) { return std::isfinite(value) ? FormatExact(value) : "null"; }
 
 std::string Array(const std::vector<double>& values) {
   std::string text = "[";

@@ -9,7 +9,7 @@
 #include "Options.h"
 #include "global/LipschitzEstimate.h"
 #include "workbench/PointFile.h"
-#include "base/TextFile.h"
+#include "base/NumberText.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {
@@ -109,7 +109,7 @@ void RunSetup::Apply(Workbench& workbench) const {
     for (int i = 0; status == PointFile::kOk && i < read; ++i) {
       if (!std::isfinite(point[i]))
         InputError(startFile + ": value " + std::to_string(i) + " of the point is " +
-                   ExactNumber(point[i]) + ", not a finite number");
+                   FormatExact(point[i]) + ", not a finite number");
     }
     if (status == PointFile::kOk) problem.currentPoint = point;
     if (status == PointFile::kNothingRead)
