@@ -158,7 +158,9 @@ TEST(NloptRefusal, NamesWhatTheAlgorithmCannotTake) {
     SCOPED_TRACE(std::string(c.algorithm) + " " + c.refusal);
     MethodSettings settings;
     ASSERT_TRUE(SelectNloptAlgorithm(settings, c.algorithm));
-    if (*c.local) ASSERT_EQ(settings.SetFromText("nloptLocalAlgorithm", c.local, nullptr), 0);
+    if (*c.local) {
+      ASSERT_EQ(settings.SetFromText("nloptLocalAlgorithm", c.local, nullptr), 0);
+    }
     const double lower[] = {-1, c.lower1}, upper[] = {1, c.upper1};
     EXPECT_EQ(NloptMethod::Refusal(settings, c.n, c.m, c.a, lower, upper), c.refusal);
   }
@@ -211,8 +213,9 @@ TEST_F(NloptMethodTest, EveryAlgorithmEvaluatesInTheBoxOncePerPointAndCountsAll)
     } else {
       EXPECT_EQ(method->gradientEvaluations, 0);
     }
-    if (!algorithm.inequalities)
+    if (!algorithm.inequalities) {
       EXPECT_LE(method->evaluations - method->gradientEvaluations, method->nloptCalls);
+    }
   }
 }
 
