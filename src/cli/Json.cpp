@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "base/NumberText.h"
 #include "run/RunReport.h"
 
 namespace karven::cli {
 
-std::string JsonNumber(double value) { return std::isfinite(value) ? ExactNumber(value) : "null"; }
+std::string JsonNumber(double value) { return std::isfinite(value) ? FormatExact(value) : "null"; }
 
 std::string JsonArray(const std::vector<double>& values) {
   std::string text = "[";

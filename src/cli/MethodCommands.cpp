@@ -17,7 +17,7 @@
 #include "Terminal.h"
 #include "base/FileLock.h"
 #include "base/SafeFile.h"
-#include "base/TextFile.h"
+#include "base/NumberText.h"
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "workbench/Workbench.h"
@@ -169,8 +169,8 @@ std::string ComparisonCsv(const std::vector<ComparisonRow>& rows) {
     const ComparisonRow::Summary s = row.Summarise();
     text += std::to_string(s.status) + "," + CsvField(s.statusText) + ",";
     for (double value : {s.value, s.valueMin, s.valueMax, s.violation})
-      text += (std::isfinite(value) ? ExactNumber(value) : "") + ",";
-    text += std::to_string(s.evaluations) + "," + ExactNumber(s.seconds) + "," +
+      text += (std::isfinite(value) ? FormatExact(value) : "") + ",";
+    text += std::to_string(s.evaluations) + "," + FormatExact(s.seconds) + "," +
             std::to_string(row.runs.size()) + "\n";
   }
   return text;

@@ -7,10 +7,10 @@
 
 #include "CliSupport.h"
 #include "Options.h"
-#include "base/TextFile.h"
 #include "global/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
 #include "workbench/PointFile.h"
+#include "base/NumberText.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {
@@ -117,7 +117,7 @@ void RunSetup::Apply(Workbench& workbench) const {
     for (int i = 0; status == PointFile::kOk && i < read; ++i) {
       if (!std::isfinite(point[i]))
         InputError(startFile + ": value " + std::to_string(i) + " of the point is " +
-                   ExactNumber(point[i]) + ", not a finite number");
+                   FormatExact(point[i]) + ", not a finite number");
     }
     if (status == PointFile::kOk) problem.currentPoint = point;
     if (status == PointFile::kNothingRead)

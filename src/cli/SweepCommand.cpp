@@ -15,6 +15,7 @@
 #include "Terminal.h"
 #include "run/ParetoActions.h"
 #include "base/FileLock.h"
+#include "base/NumberText.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -63,9 +64,7 @@ std::string WeightsText(const Weights& w) {
   std::string text;
   for (size_t k = 0; k < w.size(); ++k) {
     if (k > 0) text += ",";
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%g", w[k]);
-    text += buffer;
+    text += FormatDouble("%g", w[k]);
   }
   return text;
 }

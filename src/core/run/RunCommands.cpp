@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
+#include "forms/FunctionCalculator.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
@@ -22,13 +22,6 @@
 namespace karven {
 
 namespace {
-
-// The message of every run, whatever its status.
-std::string FunctionValueText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "Function value = %12.6lg", value);
-  return buffer;
-}
 
 std::unique_ptr<DirectSearch> MakeUnconstrained(RunMethod method, const MethodSettings& settings,
                                                 RandomSource& random) {
@@ -139,7 +132,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.detail = methodDetail_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
-  out.message = FunctionValueText(problem.currentValue);
+  // The message of every run, whatever its status: the calculator's text.
+  out.message = FunctionCalculator::ValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
 }

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <limits>
-#include <system_error>
 
-#include "base/TextFile.h"
+#include "base/NumberText.h"
+#include "settings/FieldText.h"
 
 namespace karven {
 
@@ -153,44 +150,9 @@ constexpr std::array<std::string_view, 8> kNloptOrder = {
     "nloptAlgorithm", "nloptLocalAlgorithm", "nloptMaxEvaluations", "nloptXTolRel",
     "nloptXTolAbs",   "nloptFTolRel",        "nloptConstraintTol",  "nloptPopulation"};
 
-std::string_view Trim(std::string_view text) {
-  const auto isSpace = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A decimal integer with an optional sign and surrounding blanks. False when
-// the text is not one or does not fit in a long long.
-bool ParseInteger(std::string_view text, long long* value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-  return ec == std::errc() && ptr == end;
-}
-
-// A finite decimal number with optional sign, fraction and exponent.
-bool ParseDouble(std::string_view text, double* value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *value, std::chars_format::general);
-  return ec == std::errc() && ptr == end && std::isfinite(*value);
-}
-
-std::string RangePrompt(int min, int max) {
-  return "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) +
-         ".";
-}
-
 // A validated value, held until it is stored.
 struct Parsed {
-  long long integer = 0;
+  int integer = 0;
   double number = 0.0;
 };
 
@@ -200,39 +162,36 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
     return status;
   };
   if (field.type == T::Double) {
-    if (!ParseDouble(text, &parsed->number))
-      return refuse(MS::kNotNumber, "Please enter a number.");
+    if (!FieldText::ParseNumber(text, &parsed->number))
+      return refuse(MS::kNotNumber, FieldText::NumberPrompt());
     return MS::kSetOk;
   }
   // A choice takes the text of an entry as well as its index.
   for (std::size_t i = 0; i < field.choices.size(); ++i) {
-    if (Trim(text) == field.choices[i]) {
-      parsed->integer = static_cast<long long>(i);
+    if (FieldText::Trim(text) == field.choices[i]) {
+      parsed->integer = static_cast<int>(i);
       return MS::kSetOk;
     }
   }
-  long long value = 0;
-  const bool isInteger = ParseInteger(text, &value);
-  // A run of digits too long for any integer still deserves the range prompt
-  // when the field has a range.
-  if (!isInteger) {
-    std::string_view t = Trim(text);
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    const bool allDigits =
-        !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
-    if (field.ranged && allDigits)
-      return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
-    return refuse(MS::kNotInteger, "Please enter an integer.");
+  int value = 0;
+  switch (FieldText::ParseInteger(text, &value)) {
+    case FieldText::kNotInteger:
+      return refuse(MS::kNotInteger, FieldText::IntegerPrompt());
+    case FieldText::kTooLarge:
+      // A run of digits too long for any integer still deserves the range
+      // prompt when the field has a range.
+      if (field.ranged)
+        return refuse(MS::kOutOfRange, FieldText::RangePrompt(field.min, field.max));
+      return refuse(MS::kNotInteger, FieldText::IntegerPrompt());
+    case FieldText::kInteger:
+      break;
   }
   if (field.ranged) {
     if (value < field.min || value > field.max)
-      return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
-  } else {
-    const long long lo = field.type == T::Int16 ? std::numeric_limits<std::int16_t>::min()
-                                                : std::numeric_limits<int>::min();
-    const long long hi = field.type == T::Int16 ? std::numeric_limits<std::int16_t>::max()
-                                                : std::numeric_limits<int>::max();
-    if (value < lo || value > hi) return refuse(MS::kNotInteger, "Please enter an integer.");
+      return refuse(MS::kOutOfRange, FieldText::RangePrompt(field.min, field.max));
+  } else if (field.type == T::Int16 && (value < std::numeric_limits<std::int16_t>::min() ||
+                                        value > std::numeric_limits<std::int16_t>::max())) {
+    return refuse(MS::kNotInteger, FieldText::IntegerPrompt());
   }
   parsed->integer = value;
   return MS::kSetOk;
@@ -241,7 +200,7 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
 void Store(MS& settings, const F& field, const Parsed& parsed) {
   switch (field.type) {
     case T::Int:
-      settings.*field.intMember = static_cast<int>(parsed.integer);
+      settings.*field.intMember = parsed.integer;
       break;
     case T::Int16:
       settings.*field.int16Member = static_cast<std::int16_t>(parsed.integer);
@@ -329,7 +288,7 @@ MS::SetStatus MethodSettings::SetAssignment(std::string_view assignment, std::st
     if (prompt) *prompt = "Expected NAME=VALUE, got \"" + std::string(assignment) + "\".";
     return kUnknownField;
   }
-  return SetFromText(Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), prompt);
+  return SetFromText(FieldText::Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), prompt);
 }
 
 std::string MethodSettings::FieldText(const Field& field) const {

@@ -113,8 +113,9 @@ struct StartOptions {
         pdf(QStringLiteral("print-pdf"), CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."),
             QStringLiteral("OUT")) {
     parser.setApplicationDescription(
-        CKARVENApp::tr("KARVEN: a workbench for numerical optimisation. Without FILE it starts "
-                       "with a new problem."));
+        CKARVENApp::tr("%1: a workbench for numerical optimisation. Without FILE it starts "
+                       "with a new problem.")
+            .arg(AppTitle()));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(print);
@@ -303,7 +304,7 @@ void CKARVENApp::OpenRecentFile(const QString& path) {
 QDialog* CKARVENApp::CreateAboutDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("AboutDialog"));
-  dialog->setWindowTitle(tr("About KARVEN"));
+  dialog->setWindowTitle(tr("About %1").arg(AppTitle()));
   auto* icon = new QLabel(dialog);
   icon->setObjectName(QStringLiteral("iconLabel"));
   icon->setPixmap(ApplicationIcon().pixmap(32, 32));

@@ -190,8 +190,8 @@ void CMainFrame::CreateActions() {
          "(\"Triple sheme\") uses, with an estimate from samples over the box."));
 
   a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
-  a = AddCommand(kAppAbout, tr("&About KARVEN..."), tr("Show the program's name, version and icon"),
-                 tr("About"));
+  a = AddCommand(kAppAbout, tr("&About %1...").arg(AppTitle()),
+                 tr("Show the program's name, version and icon"), tr("About"));
   a->setIcon(ThemeIcon("help-about", ":/icons/about.svg"));
   a = AddCommand(kContextHelp, tr("Help"),
                  tr("Click a command or a part of the window to read what it does"), tr("Help"));
