@@ -35,22 +35,29 @@ struct Text {
   double base[6];  // the point that the walk of points circles around
 };
 
-#define KARVEN_NATIVE(expression) \
-  [](const double* x) -> double { return expression; }, #expression
+#define KARVEN_NATIVE(expression) [](const double* x) -> double { return expression; }, #expression
 
 const Text kTexts[] = {
-    {"short polynomial", "(x0,x1)=3*x0*x0-2*x0*x1+x1*x1-x0+5", "3*x0*x0-2*x0*x1+x1*x1-x0+5",
-     KARVEN_NATIVE(3 * x[0] * x[0] - 2 * x[0] * x[1] + x[1] * x[1] - x[0] + 5), {0.4, -0.7}},
-    {"Rosenbrock", "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)", "100*sqr(x1-sqr(x0))+sqr(1-x0)",
-     KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0])), {-1.2, 1.0}},
-    {"Beale", "(x0,x1)=sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
+    {"short polynomial",
+     "(x0,x1)=3*x0*x0-2*x0*x1+x1*x1-x0+5",
+     "3*x0*x0-2*x0*x1+x1*x1-x0+5",
+     KARVEN_NATIVE(3 * x[0] * x[0] - 2 * x[0] * x[1] + x[1] * x[1] - x[0] + 5),
+     {0.4, -0.7}},
+    {"Rosenbrock",
+     "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)",
+     "100*sqr(x1-sqr(x0))+sqr(1-x0)",
+     KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0])),
+     {-1.2, 1.0}},
+    {"Beale",
+     "(x0,x1)=sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
      "sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
      KARVEN_NATIVE(Sqr(1.5 - x[0] + x[0] * x[1]) + Sqr(2.25 - x[0] + x[0] * x[1] * x[1]) +
                    Sqr(2.625 - x[0] + x[0] * x[1] * x[1] * x[1])),
      {1.0, 1.0}},
     // Wood's function less its last term, 0.1*(x1-x3)^2, which would take the
     // text to 102 characters.
-    {"Wood", "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
+    {"Wood",
+     "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
      "100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
      KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0]) + 90 * Sqr(x[3] - Sqr(x[2])) +
                    Sqr(1 - x[2]) + 10 * Sqr(x[1] + x[3] - 2)),
@@ -64,32 +71,37 @@ const Text kTexts[] = {
      KARVEN_NATIVE((1 + Sqr(x[0] + x[1] + 1) * (Sqr(3 * x[0] + 3 * x[1] - 7) + 8) / 3) *
                    (30 + Sqr(2 * x[0] - 3 * x[1]) * (Sqr(6 * x[0] - 9 * x[1] - 8) - 10) / 3)),
      {0.5, -0.5}},
-    // Ackley's function in two variables: 20+e-20*exp(-0.2*sqrt(0.5*r^2))-exp(0.5*(cos 2pi x0 + cos 2pi x1)).
+    // Ackley's function in two variables: 20+e-20*exp(-0.2*sqrt(0.5*r^2))-exp(0.5*(cos 2pi x0 + cos
+    // 2pi x1)).
     {"Ackley",
-     "(x0,x1)=22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
+     "(x0,x1)=22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6."
+     "283185*x1)))",
      "22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
      KARVEN_NATIVE(22.71828 - 20 * std::exp(-std::sqrt(0.02 * (Sqr(x[0]) + Sqr(x[1])))) -
                    std::exp(0.5 * (std::cos(6.283185 * x[0]) + std::cos(6.283185 * x[1])))),
      {0.7, -1.3}},
-    {"sin, cos, exp, ln, atan", "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
+    {"sin, cos, exp, ln, atan",
+     "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
      "sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
      KARVEN_NATIVE(std::sin(x[0]) * std::cos(x[1]) + std::exp(-x[0] * x[0]) -
                    std::log(1 + x[1] * x[1]) + std::atan(x[0] - x[1])),
      {0.3, 0.7}},
     {"sum of 98 characters",
-     "(x0,x1,x2,x3,x4,x5)=sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*x5+x1",
+     "(x0,x1,x2,x3,x4,x5)=sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*"
+     "x5+x1",
      "sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*x5+x1",
      KARVEN_NATIVE(Sqr(x[0] - 1) + 2 * Sqr(x[1] - 2) + 3 * Sqr(x[2] - 3) + 4 * Sqr(x[3] - 4) +
                    5 * Sqr(x[4] - 5) + 6 * Sqr(x[5] - 6) + x[0] * x[5] + x[1]),
      {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}},
-    {"deep nesting", "(x0,x1)=x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
+    {"deep nesting",
+     "(x0,x1)=x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
      "x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
      KARVEN_NATIVE(x[0] * x[1] +
                    (x[0] - x[1]) *
                        (x[1] * x[0] -
-                        (x[0] + x[1]) *
-                            (x[0] * x[0] +
-                             (x[1] - x[0]) * (x[1] * x[1] - (x[0] + x[1]) * (x[0] * x[1] + x[1]))))),
+                        (x[0] + x[1]) * (x[0] * x[0] +
+                                         (x[1] - x[0]) * (x[1] * x[1] -
+                                                          (x[0] + x[1]) * (x[0] * x[1] + x[1]))))),
      {0.6, -0.4}},
     // The constant parts fold at compile time on every side: 7, sin(1), e,
     // ln(2), atan(1)*4 and cos(0.5)/7.
@@ -279,11 +291,11 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   volatile NativeFunction native = t.native;  // called through the pointer, as a library is
 
   // Time<N> for the texts' numbers of variables.
-  using TimeFunction = void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&,
-                                BaselineInterpreter&, mu::Parser&, double*, NativeFunction,
-                                InterpreterBenchRow&);
+  using TimeFunction =
+      void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&, BaselineInterpreter&,
+               mu::Parser&, double*, NativeFunction, InterpreterBenchRow&);
   static constexpr TimeFunction kTime[kMaxVariables + 1] = {nullptr, Time<1>, Time<2>, Time<3>,
-                                                            Time<4>,  Time<5>, Time<6>};
+                                                            Time<4>, Time<5>, Time<6>};
   if (n < 1 || n > kMaxVariables) {
     throw std::runtime_error(Fail(t, "no timing for " + std::to_string(n) + " variables"));
   }
@@ -323,8 +335,9 @@ std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& row
         "muparser: muparser's bytecode; native: the C++ expression called through a function "
         "pointer. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
         "ones.\n\n";
-  md += "| text | kind | steps | old ns | new ns | muparser ns | native ns | new/muparser | target | "
-        "met | old/muparser | new/old | new/native |\n";
+  md +=
+      "| text | kind | steps | old ns | new ns | muparser ns | native ns | new/muparser | target | "
+      "met | old/muparser | new/old | new/native |\n";
   md += "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|\n";
   for (const InterpreterBenchRow& r : rows) {
     md += "| " + r.name + " | " + (r.transcendental ? "transcendental" : "polynomial") + " | " +
@@ -335,9 +348,10 @@ std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& row
           Format("%.2f", r.oldToMuparser) + " | " + Format("%.2f", r.newToOld) + " | " +
           Format("%.1f", r.newToNative) + " |\n";
   }
-  md += "\nThe texts. muparser is given the interpreter's text after its \"=\", with sqr "
-        "defined as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the "
-        "same expression with x[k] for xk and Sqr inline.\n\n";
+  md +=
+      "\nThe texts. muparser is given the interpreter's text after its \"=\", with sqr "
+      "defined as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the "
+      "same expression with x[k] for xk and Sqr inline.\n\n";
   for (const InterpreterBenchRow& r : rows) {
     md += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
           " characters, code of " + std::to_string(r.codeLength) + " characters); C++: `" +

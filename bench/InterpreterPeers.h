@@ -21,9 +21,9 @@ struct InterpreterBenchSettings {
 
 struct InterpreterBenchRow {
   std::string name;
-  std::string text;          // the interpreter's text
-  std::string muparserText;  // the expression as muparser is given it
-  std::string nativeText;    // the C++ expression, x[k] for xk
+  std::string text;             // the interpreter's text
+  std::string muparserText;     // the expression as muparser is given it
+  std::string nativeText;       // the C++ expression, x[k] for xk
   bool transcendental = false;  // calls cos, sin, ln, exp or atan
   int steps = 0;                // steps that the new evaluation runs
   int codeLength = 0;           // characters of the postfix code
