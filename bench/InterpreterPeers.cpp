@@ -3,8 +3,10 @@
 #include <muParser.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +35,10 @@ struct Text {
   NativeFunction native;
   const char* nativeText;
   double base[6];  // the point that the walk of points circles around
+  // How the text differs from the function's usual form, or nullptr.
+  const char* note = nullptr;
+  // Why the text is measured outside the targets; nullptr for a text of the table.
+  const char* outside = nullptr;
 };
 
 #define KARVEN_NATIVE(expression) [](const double* x) -> double { return expression; }, #expression
@@ -54,23 +60,22 @@ const Text kTexts[] = {
      KARVEN_NATIVE(Sqr(1.5 - x[0] + x[0] * x[1]) + Sqr(2.25 - x[0] + x[0] * x[1] * x[1]) +
                    Sqr(2.625 - x[0] + x[0] * x[1] * x[1] * x[1])),
      {1.0, 1.0}},
-    // Wood's function less its last term, 0.1*(x1-x3)^2, which would take the
-    // text to 102 characters.
     {"Wood",
      "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
      "100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
      KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0]) + 90 * Sqr(x[3] - Sqr(x[2])) +
                    Sqr(1 - x[2]) + 10 * Sqr(x[1] + x[3] - 2)),
-     {-3, -1, -3, -1}},
-    // Goldstein-Price: its two quadratics written as squares, (3t-7)^2/3+8/3 for
-    // 19-14t+3t^2 (t = x0+x1) and (3u-8)^2/3-10/3 for 18-16u+3u^2 (u = 2x0-3x1),
-    // so that the text fits in 99 characters.
+     {-3, -1, -3, -1},
+     "Wood's function less its last term, 0.1·(x1−x3)², which would take the text to 102 "
+     "characters"},
     {"Goldstein-Price",
      "(x0,x1)=(1+sqr(x0+x1+1)*(sqr(3*x0+3*x1-7)+8)/3)*(30+sqr(2*x0-3*x1)*(sqr(6*x0-9*x1-8)-10)/3)",
      "(1+sqr(x0+x1+1)*(sqr(3*x0+3*x1-7)+8)/3)*(30+sqr(2*x0-3*x1)*(sqr(6*x0-9*x1-8)-10)/3)",
      KARVEN_NATIVE((1 + Sqr(x[0] + x[1] + 1) * (Sqr(3 * x[0] + 3 * x[1] - 7) + 8) / 3) *
                    (30 + Sqr(2 * x[0] - 3 * x[1]) * (Sqr(6 * x[0] - 9 * x[1] - 8) - 10) / 3)),
-     {0.5, -0.5}},
+     {0.5, -0.5},
+     "its quadratics 19−14t+3t² (t = x0+x1) and 18−16u+3u² (u = 2x0−3x1) written "
+     "(3t−7)²/3+8/3 and (3u−8)²/3−10/3, so that the text fits in 99 characters"},
     // Ackley's function in two variables: 20+e-20*exp(-0.2*sqrt(0.5*r^2))-exp(0.5*(cos 2pi x0 + cos
     // 2pi x1)).
     {"Ackley",
@@ -79,7 +84,10 @@ const Text kTexts[] = {
      "22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
      KARVEN_NATIVE(22.71828 - 20 * std::exp(-std::sqrt(0.02 * (Sqr(x[0]) + Sqr(x[1])))) -
                    std::exp(0.5 * (std::cos(6.283185 * x[0]) + std::cos(6.283185 * x[1])))),
-     {0.7, -1.3}},
+     {0.7, -1.3},
+     "Ackley's function of two variables, 20+e−20·exp(−0.2·√(0.5·r²))−exp(0.5·(cos 2πx0+cos "
+     "2πx1)), with 0.2·√(0.5·r²) written √(0.02·r²) and 20+e, 2π rounded, to fit in 99 "
+     "characters"},
     {"sin, cos, exp, ln, atan",
      "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
      "sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
@@ -112,6 +120,18 @@ const Text kTexts[] = {
                    std::exp(1.0) * Sqr(x[0] - std::log(2.0)) + std::atan(1.0) * 4 * x[1] * x[2] -
                    std::cos(0.5) / 7),
      {0.2, 0.9, -0.6}},
+    // The former benchmark's text of one variable. muparser's bytecode
+    // optimiser merges x0*7-sin(1)*x0+e into one multiply-add, x0*6.15853+e:
+    // other arithmetic than the text's, which the interpreter may not do.
+    {"former folded constants",
+     "(x0)=x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)",
+     "x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)",
+     KARVEN_NATIVE(x[0] * (2 * 3 + std::sqrt(16.0) / 4) - std::sin(1.0) * x[0] + std::exp(1.0)),
+     {0.4},
+     nullptr,
+     "muparser merges x0\\*7−sin(1)\\*x0+e into the one multiply-add x0\\*6.15853+e, other "
+     "arithmetic than the text's; the interpreter does the text's three multiplications and "
+     "additions"},
 };
 
 #undef KARVEN_NATIVE
@@ -164,16 +184,18 @@ struct NativeSide {
   double operator()(const double* x) const { return f(x); }
 };
 
-double sink = 0.0;  // what the timed loops computed, so that they are not dropped
+// What the timed loops computed, so that they are not dropped: the bits of
+// every value xor-ed, which stays in a register across the calls.
+std::uint64_t sink = 0;
 
 template <class Side>
 double NanosecondsPerEvaluation(const Side& side, const Walk& walk, long evaluations) {
   using Clock = std::chrono::steady_clock;
-  double sum = 0.0;
+  std::uint64_t bits = 0;
   const auto start = Clock::now();
-  for (long i = 0; i < evaluations; ++i) sum += side(walk.Point(i));
+  for (long i = 0; i < evaluations; ++i) bits ^= std::bit_cast<std::uint64_t>(side(walk.Point(i)));
   const auto end = Clock::now();
-  sink += sum;
+  sink ^= bits;
   return std::chrono::duration<double, std::nano>(end - start).count() /
          static_cast<double>(evaluations);
 }
@@ -276,6 +298,8 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   row.codeLength = static_cast<int>(std::strlen(in->Code()));
   row.transcendental = std::strpbrk(in->Code(), "abefg") != nullptr;
   row.target = row.transcendental ? 0.6 : 0.35;
+  if (t.note != nullptr) row.note = t.note;
+  if (t.outside != nullptr) row.outside = t.outside;
   auto old = std::make_unique<BaselineInterpreter>(*in);
 
   double variables[kMaxVariables] = {};
@@ -328,6 +352,7 @@ std::vector<InterpreterBenchRow> RunInterpreterBenchmarks(const InterpreterBench
 std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& rows,
                                      const InterpreterBenchSettings& settings) {
   std::string md;
+  md += "muparser " + std::string(mu::ParserVersion) + ". ";
   md += "Median nanoseconds per evaluation over " + std::to_string(settings.rounds) +
         " rounds; in each round every side evaluates the text at the same walk of points, "
         "the sides in turn, each round starting with the next side. The ratios are medians of "
@@ -339,14 +364,30 @@ std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& row
       "| text | kind | steps | old ns | new ns | muparser ns | native ns | new/muparser | target | "
       "met | old/muparser | new/old | new/native |\n";
   md += "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|\n";
+  std::string outside;
   for (const InterpreterBenchRow& r : rows) {
+    const std::string times = Format("%.1f", r.oldNs) + " | " + Format("%.1f", r.newNs) + " | " +
+                              Format("%.1f", r.muparserNs) + " | " + Format("%.1f", r.nativeNs) +
+                              " | " + Format("%.2f", r.newToMuparser) + " | ";
+    const std::string ratios = Format("%.2f", r.oldToMuparser) + " | " +
+                               Format("%.2f", r.newToOld) + " | " + Format("%.1f", r.newToNative);
+    if (!r.outside.empty()) {
+      outside += "| " + r.name + " | " + std::to_string(r.steps) + " | " + times + ratios + " | " +
+                 r.outside + " |\n";
+      continue;
+    }
     md += "| " + r.name + " | " + (r.transcendental ? "transcendental" : "polynomial") + " | " +
-          std::to_string(r.steps) + " | " + Format("%.1f", r.oldNs) + " | " +
-          Format("%.1f", r.newNs) + " | " + Format("%.1f", r.muparserNs) + " | " +
-          Format("%.1f", r.nativeNs) + " | " + Format("%.2f", r.newToMuparser) + " | " +
-          Format("%.2f", r.target) + " | " + (r.Meets() ? "yes" : "**no**") + " | " +
-          Format("%.2f", r.oldToMuparser) + " | " + Format("%.2f", r.newToOld) + " | " +
-          Format("%.1f", r.newToNative) + " |\n";
+          std::to_string(r.steps) + " | " + times + Format("%.2f", r.target) + " | " +
+          (r.Meets() ? "yes" : "**no**") + " | " + ratios + " |\n";
+  }
+  if (!outside.empty()) {
+    md +=
+        "\nMeasured beside the targets, where muparser evaluates other arithmetic than the "
+        "text's:\n\n"
+        "| text | steps | old ns | new ns | muparser ns | native ns | new/muparser | "
+        "old/muparser | new/old | new/native | why |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n" +
+        outside;
   }
   md +=
       "\nThe texts. muparser is given the interpreter's text after its \"=\", with sqr "
@@ -354,8 +395,8 @@ std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& row
       "same expression with x[k] for xk and Sqr inline.\n\n";
   for (const InterpreterBenchRow& r : rows) {
     md += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
-          " characters, code of " + std::to_string(r.codeLength) + " characters); C++: `" +
-          r.nativeText + "`\n";
+          " characters, code of " + std::to_string(r.codeLength) + " characters)" +
+          (r.note.empty() ? "" : "; " + r.note) + "; C++: `" + r.nativeText + "`\n";
   }
   return md;
 }

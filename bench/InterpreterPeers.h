@@ -24,6 +24,7 @@ struct InterpreterBenchRow {
   std::string text;             // the interpreter's text
   std::string muparserText;     // the expression as muparser is given it
   std::string nativeText;       // the C++ expression, x[k] for xk
+  std::string note;             // how the text differs from the function's usual form
   bool transcendental = false;  // calls cos, sin, ln, exp or atan
   int steps = 0;                // steps that the new evaluation runs
   int codeLength = 0;           // characters of the postfix code
@@ -32,6 +33,8 @@ struct InterpreterBenchRow {
   // Median over the rounds of the ratio within each round.
   double newToMuparser = 0, oldToMuparser = 0, newToNative = 0, newToOld = 0;
   double target = 0;  // the most new/muparser may be: 0.35, or 0.6 when transcendental
+  // Empty for a text of the targets' table; else why it is measured beside it.
+  std::string outside;
   bool Meets() const { return newToMuparser <= target; }
 };
 
