@@ -80,6 +80,106 @@ double CoveringMethod::ExamineBox() {
   return radius;
 }
 
+int CoveringMethod::BoxRefusal() const {
+  for (int j = 0; j < n_; ++j) {
+    if (upper_[j] < lower_[j]) return kBadBox;
+  }
+  // A negative or NaN constant would make the safe radius negative or
+  // meaningless; 0 is a valid constant (of a constant function).
+  for (int i = 0; i <= m_; ++i) {
+    if (!(constants_[i] >= 0.0)) return kBadConstant;
+  }
+  return kCovered;
+}
+
+void CoveringMethod::FirstLocalSearch(const double* x) {
+  double* F = vector_.data();
+  std::copy(x, x + n_, bestPoint_.begin());
+  const int first = LocalSearch(bestPoint_.data(), F);
+  status = first;
+  haveRecord_ = first == 0;
+  EvaluateVector(bestPoint_.data(), F);
+  bestValue_ = F[m_];
+}
+
+void CoveringMethod::PrepareLevels() {
+  std::copy(lower_, lower_ + n_, boxLower_.begin());
+  std::copy(upper_, upper_ + n_, boxUpper_.begin());
+  double sum = 0.0;
+  for (int j = 0; j < n_; ++j) sum += (upper_[j] - lower_[j]) * (upper_[j] - lower_[j]);
+  rho0_ = 0.5 * std::sqrt(sum);
+  topLevel = TernaryOdometer::FloorLog3(rho0_ / delta_);
+  // Every level starts "not started" (Allocate). Only levels 0 .. K + 1 can be
+  // reached, since R >= delta keeps rho0/R <= rho0/delta.
+}
+
+bool CoveringMethod::Covered(double q, int level) const {
+  return rho0_ == 0.0 || (q >= 0.0 && q <= TernaryOdometer::PowerOf3(level));
+}
+
+bool CoveringMethod::Descend(double q, int& level) {
+  // u' = floor(log3(q)) + 1: the first level whose boxes have a half-diagonal
+  // below R, so its middle box around z is covered.
+  const int next = q > 0.0 ? TernaryOdometer::FloorLog3(q) + 1 : TernaryOdometer::kAboveEveryLevel;
+  if (next >= TernaryOdometer::kLevels) return false;
+  // P = the box of level u' - 1 centred at z.
+  const double scale = 2.0 * TernaryOdometer::PowerOf3(next - 1);
+  for (int j = 0; j < n_; ++j) {
+    const double h = (upper_[j] - lower_[j]) / scale;
+    parentLower_[j] = centre_[j] - h;
+    parentUpper_[j] = centre_[j] + h;
+  }
+  level = next;
+  odometer_.Step(level);
+  return true;
+}
+
+void CoveringMethod::Advance(int& level) {
+  odometer_.Step(level);
+  if (level < 1) return;
+  while (odometer_.IsExhausted(level)) {
+    odometer_.Reset(level);
+    if (level == 1) {
+      level = 0;
+      return;
+    }
+    odometer_.WidenParent(level, parentLower_.data(), parentUpper_.data());
+    --level;
+    odometer_.Step(level);
+  }
+}
+
+bool CoveringMethod::Search(int maxBoxes) {
+  int level = 0;  // u
+  for (;;) {
+    // A stop seen by any evaluation so far (the first local search's included)
+    // ends the search before the next box.
+    if (Stopped()) return true;
+    for (int j = 0; j < n_; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
+    ++boxCount;
+    deepestLevel = std::max(deepestLevel, level);
+    const double radius = ExamineBox();
+
+    // The box (half-diagonal rho0/3^u) lies in the ball when rho0/R <= 3^u. The
+    // test and the level of the jump are both made on the one quotient
+    // q = rho0/R against exact powers of 3, so they always agree: a box that is
+    // not covered has q > 3^u and therefore a jump level u' >= u + 1. A radius
+    // that is negative or NaN (a negative accuracy) covers nothing, so the
+    // search goes to the depth limit; a box of size 0 is always covered.
+    const double q = rho0_ / radius;
+    if (Covered(q, level)) {
+      Advance(level);
+    } else if (!Descend(q, level)) {
+      return false;
+    }
+    if (level >= 1) {
+      odometer_.ChildBox(level, parentLower_.data(), parentUpper_.data(), boxLower_.data(),
+                         boxUpper_.data());
+    }
+    if (level < 1 || boxCount == maxBoxes) return true;
+  }
+}
+
 int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lower,
                         const double* upper, const double* constants, double* x, double* vectorOut,
                         double* multipliersOut) {
@@ -107,102 +207,17 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
     return status;
   }
   status = 0;
-
-  for (int j = 0; j < n; ++j) {
-    if (upper[j] < lower[j]) {
-      Release();
-      status = kBadBox;
-      return status;
-    }
-  }
-  // A negative or NaN constant would make the safe radius negative or
-  // meaningless; 0 is a valid constant (of a constant function).
-  for (int i = 0; i <= m; ++i) {
-    if (!(constants[i] >= 0.0)) {
-      Release();
-      status = kBadConstant;
-      return status;
-    }
+  if (const int refusal = BoxRefusal(); refusal != kCovered) {
+    Release();
+    status = refusal;
+    return status;
   }
 
   delta_ = accuracy / constants[m];
-
   // First local search, from a copy of the start point.
-  double* F = vector_.data();
-  std::copy(x, x + n, bestPoint_.begin());
-  const int first = LocalSearch(bestPoint_.data(), F);
-  status = first;
-  haveRecord_ = first == 0;
-  EvaluateVector(bestPoint_.data(), F);
-  bestValue_ = F[m];
-
-  std::copy(lower, lower + n, boxLower_.begin());
-  std::copy(upper, upper + n, boxUpper_.begin());
-  double sum = 0.0;
-  for (int j = 0; j < n; ++j) sum += (upper[j] - lower[j]) * (upper[j] - lower[j]);
-  const double rho0 = 0.5 * std::sqrt(sum);
-  topLevel = TernaryOdometer::FloorLog3(rho0 / delta_);
-  // Every level starts "not started" (Allocate). Only levels 0 .. K + 1 can be
-  // reached, since R >= delta keeps rho0/R <= rho0/delta.
-
-  int level = 0;  // u
-  bool depthLimit = false;
-  for (;;) {
-    // A stop seen by any evaluation so far (the first local search's included)
-    // ends the search before the next box.
-    if (Stopped()) break;
-    for (int j = 0; j < n; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
-    ++boxCount;
-    deepestLevel = std::max(deepestLevel, level);
-    const double radius = ExamineBox();
-
-    // The box (half-diagonal rho0/3^u) lies in the ball when rho0/R <= 3^u. The
-    // test and the level of the jump are both made on the one quotient
-    // q = rho0/R against exact powers of 3, so they always agree: a box that is
-    // not covered has q > 3^u and therefore a jump level u' >= u + 1. A radius
-    // that is negative or NaN (a negative accuracy) covers nothing, so the
-    // search goes to the depth limit; a box of size 0 is always covered.
-    const double q = rho0 / radius;
-    const bool covered = rho0 == 0.0 || (q >= 0.0 && q <= TernaryOdometer::PowerOf3(level));
-    if (!covered) {
-      // u' = floor(log3(q)) + 1: the first level whose boxes have a
-      // half-diagonal below R, so its middle box around z is covered.
-      const int next =
-          q > 0.0 ? TernaryOdometer::FloorLog3(q) + 1 : TernaryOdometer::kAboveEveryLevel;
-      if (next >= TernaryOdometer::kLevels) {
-        depthLimit = true;
-        break;
-      }
-      // P = the box of level u' - 1 centred at z.
-      const double scale = 2.0 * TernaryOdometer::PowerOf3(next - 1);
-      for (int j = 0; j < n; ++j) {
-        const double h = (upper[j] - lower[j]) / scale;
-        parentLower_[j] = centre_[j] - h;
-        parentUpper_[j] = centre_[j] + h;
-      }
-      level = next;
-      odometer_.Step(level);
-    } else {
-      odometer_.Step(level);
-      if (level >= 1) {
-        while (odometer_.IsExhausted(level)) {
-          odometer_.Reset(level);
-          if (level == 1) {
-            level = 0;
-            break;
-          }
-          odometer_.WidenParent(level, parentLower_.data(), parentUpper_.data());
-          --level;
-          odometer_.Step(level);
-        }
-      }
-    }
-    if (level >= 1) {
-      odometer_.ChildBox(level, parentLower_.data(), parentUpper_.data(), boxLower_.data(),
-                         boxUpper_.data());
-    }
-    if (level < 1 || boxCount == maxBoxes) break;
-  }
+  FirstLocalSearch(x);
+  PrepareLevels();
+  const bool depthLimit = !Search(maxBoxes);
 
   int result = haveRecord_ ? kCovered : kNoFeasiblePoint;
   if (boxCount == maxBoxes) result = kBoxLimit;

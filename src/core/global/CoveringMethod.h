@@ -67,11 +67,35 @@ class CoveringMethod : public GlobalSearch {
   // record) and returns the safe radius.
   double ExamineBox();
 
+  // The steps of Run. kBadBox for an upper bound below its lower bound,
+  // kBadConstant for a negative or NaN constant, else kCovered (0).
+  int BoxRefusal() const;
+  // The first local search, from a copy of x: the record (trusted when the
+  // search ended with 0) and its value.
+  void FirstLocalSearch(const double* x);
+  // The current box the whole box; rho0 and K (topLevel).
+  void PrepareLevels();
+  // The loop over the boxes, from level 0, until the whole box is covered, the
+  // box counter reaches maxBoxes or a stop is seen (true), or until a box of
+  // level 15 would be needed (false, the depth limit).
+  bool Search(int maxBoxes);
+  // The box of level u lies in the ball of its centre's safe radius R, with
+  // q = rho0/R.
+  bool Covered(double q, int level) const;
+  // A box not covered: jump to the first level u' whose boxes around the
+  // centre are covered, with P the box of level u' - 1 centred there, and take
+  // its first child; false when u' would be 15 or more.
+  bool Descend(double q, int& level);
+  // A box covered: the next child of its level, climbing past every level
+  // whose children are all examined (level 0 when the whole box is done).
+  void Advance(int& level);
+
   TernaryOdometer odometer_;
   std::vector<double> boxLower_, boxUpper_, centre_;
   std::vector<double> parentLower_, parentUpper_;
   std::vector<double> bestPoint_;
   double delta_ = 0.0;
+  double rho0_ = 0.0;  // half-diagonal of the whole box
   const double* constants_ = nullptr;
   bool haveRecord_ = false;
   double bestValue_ = 0.0;
