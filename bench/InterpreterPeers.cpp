@@ -1,4 +1,7 @@
-#include "InterpreterPeers.h"
+// The section "Interpreter" of karven-bench: the same texts evaluated at the
+// same points by the interpreter's compiled steps ("new"), by its former token
+// loop ("old", BaselineInterpreter), by muparser and by native C++, all in
+// this process, the four sides in turn in every round, several rounds.
 
 #include <muParser.h>
 
@@ -13,12 +16,39 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BenchReport.h"
 #include "InterpreterBaseline.h"
 #include "eval/Interpreter.h"
 
 namespace karven::bench {
 
 namespace {
+
+struct InterpreterBenchSettings {
+  int rounds = 15;              // rounds; each times every side once per text
+  double sampleSeconds = 0.01;  // about how long the new side's sample lasts
+};
+
+// One text's figures.
+
+struct InterpreterBenchRow {
+  std::string name;
+  std::string text;             // the interpreter's text
+  std::string muparserText;     // the expression as muparser is given it
+  std::string nativeText;       // the C++ expression, x[k] for xk
+  std::string note;             // how the text differs from the function's usual form
+  bool transcendental = false;  // calls cos, sin, ln, exp or atan
+  int steps = 0;                // steps that the new evaluation runs
+  int codeLength = 0;           // characters of the postfix code
+  // Median nanoseconds per evaluation over the rounds.
+  double oldNs = 0, newNs = 0, muparserNs = 0, nativeNs = 0;
+  // Median over the rounds of the ratio within each round.
+  double newToMuparser = 0, oldToMuparser = 0, newToNative = 0, newToOld = 0;
+  double target = 0;  // the most new/muparser may be: 0.35, or 0.6 when transcendental
+  // Empty for a text of the targets' table; else why it is measured beside it.
+  std::string outside;
+  bool Meets() const { return newToMuparser <= target; }
+};
 
 double Sqr(double t) { return t * t; }
 
@@ -200,12 +230,6 @@ double NanosecondsPerEvaluation(const Side& side, const Walk& walk, long evaluat
          static_cast<double>(evaluations);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 std::string Fail(const Text& t, const std::string& what) {
   return std::string(t.name) + ": " + what;
 }
@@ -326,79 +350,85 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   kTime[n](t, settings, *in, *old, parser, variables, native, row);
   return row;
 }
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+// The results as Markdown: the table of times and ratios, whether each text
+// meets its target, the texts measured beside the targets, and how each text
+// was written for each side.
+void Write(const std::vector<InterpreterBenchRow>& rows, const InterpreterBenchSettings& settings,
+           Report& report) {
+  report.Paragraph(
+      "muparser " + std::string(mu::ParserVersion) + ". Median nanoseconds per evaluation over " +
+      std::to_string(settings.rounds) +
+      " rounds; in each round every side evaluates the text at the same walk of points, the "
+      "sides in turn, each round starting with the next side. The ratios are medians of the "
+      "ratios within each round. old: the interpreter's former token loop (kept in the "
+      "benchmark only); new: its compiled steps; muparser: muparser's bytecode; native: the "
+      "C++ expression called through a function pointer. Before timing, new, old and a plain "
+      "reading of the code string agree bit for bit at the points, muparser and native within "
+      "1e-12. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
+      "ones.");
+  Table table({"text", "kind", "steps", "old ns", "new ns", "muparser ns", "native ns",
+               "new/muparser", "target", "met", "old/muparser", "new/old", "new/native"});
+  Table outside({"text", "steps", "old ns", "new ns", "muparser ns", "native ns", "new/muparser",
+                 "old/muparser", "new/old", "new/native", "why"});
+  for (const InterpreterBenchRow& r : rows) {
+    const std::vector<std::string> times = {
+        Format("%.1f", r.oldNs), Format("%.1f", r.newNs), Format("%.1f", r.muparserNs),
+        Format("%.1f", r.nativeNs), Format("%.2f", r.newToMuparser)};
+    const std::vector<std::string> ratios = {
+        Format("%.2f", r.oldToMuparser), Format("%.2f", r.newToOld), Format("%.1f", r.newToNative)};
+    std::vector<std::string> row = {r.name};
+    if (r.outside.empty()) {
+      row.push_back(r.transcendental ? "transcendental" : "polynomial");
+      row.push_back(std::to_string(r.steps));
+      row.insert(row.end(), times.begin(), times.end());
+      row.push_back(Format("%.2f", r.target));
+      row.push_back(r.Meets() ? "yes" : "**no**");
+      row.insert(row.end(), ratios.begin(), ratios.end());
+      table.Add(row);
+    } else {
+      row.push_back(std::to_string(r.steps));
+      row.insert(row.end(), times.begin(), times.end());
+      row.insert(row.end(), ratios.begin(), ratios.end());
+      row.push_back(r.outside);
+      outside.Add(row);
+    }
+  }
+  report.Add(table);
+  if (!outside.Empty()) {
+    report.Paragraph(
+        "Measured beside the targets, where muparser evaluates other arithmetic than the "
+        "text's:");
+    report.Add(outside);
+  }
+  std::string texts =
+      "The texts. muparser is given the interpreter's text after its \"=\", with sqr defined "
+      "as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the same "
+      "expression with x[k] for xk and Sqr inline.\n\n";
+  for (const InterpreterBenchRow& r : rows) {
+    texts += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
+             " characters, code of " + std::to_string(r.codeLength) + " characters)" +
+             (r.note.empty() ? "" : "; " + r.note) + "; C++: `" + r.nativeText + "`\n";
+  }
+  report.Paragraph(texts);
+}
+
+void InterpreterSection(const Options& options, Report& report) {
+  InterpreterBenchSettings settings;
+  settings.rounds = options.quick ? 5 : std::max(15, options.rounds);
+  settings.sampleSeconds = options.quick ? 0.002 : 0.01;
+  std::vector<InterpreterBenchRow> rows;
+  for (const Text& t : kTexts) {
+    rows.push_back(Measure(t, settings));
+    const InterpreterBenchRow& r = rows.back();
+    Note(r.name + Format(": new %.1f ns, muparser %.1f ns, new/muparser %.2f", r.newNs,
+                         r.muparserNs, r.newToMuparser));
+  }
+  report.Heading("Interpreter against muparser and native C++");
+  Write(rows, settings, report);
 }
 
 }  // namespace
 
-std::vector<InterpreterBenchRow> RunInterpreterBenchmarks(const InterpreterBenchSettings& settings,
-                                                          void (*progress)(const std::string&)) {
-  std::vector<InterpreterBenchRow> rows;
-  for (const Text& t : kTexts) {
-    rows.push_back(Measure(t, settings));
-    if (progress != nullptr) {
-      const InterpreterBenchRow& r = rows.back();
-      progress(r.name + ": new " + Format("%.1f", r.newNs) + " ns, muparser " +
-               Format("%.1f", r.muparserNs) + " ns, new/muparser " +
-               Format("%.2f", r.newToMuparser));
-    }
-  }
-  return rows;
-}
-
-std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& rows,
-                                     const InterpreterBenchSettings& settings) {
-  std::string md;
-  md += "muparser " + std::string(mu::ParserVersion) + ". ";
-  md += "Median nanoseconds per evaluation over " + std::to_string(settings.rounds) +
-        " rounds; in each round every side evaluates the text at the same walk of points, "
-        "the sides in turn, each round starting with the next side. The ratios are medians of "
-        "the ratios within each round. old: the former token loop; new: the compiled steps; "
-        "muparser: muparser's bytecode; native: the C++ expression called through a function "
-        "pointer. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
-        "ones.\n\n";
-  md +=
-      "| text | kind | steps | old ns | new ns | muparser ns | native ns | new/muparser | target | "
-      "met | old/muparser | new/old | new/native |\n";
-  md += "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|\n";
-  std::string outside;
-  for (const InterpreterBenchRow& r : rows) {
-    const std::string times = Format("%.1f", r.oldNs) + " | " + Format("%.1f", r.newNs) + " | " +
-                              Format("%.1f", r.muparserNs) + " | " + Format("%.1f", r.nativeNs) +
-                              " | " + Format("%.2f", r.newToMuparser) + " | ";
-    const std::string ratios = Format("%.2f", r.oldToMuparser) + " | " +
-                               Format("%.2f", r.newToOld) + " | " + Format("%.1f", r.newToNative);
-    if (!r.outside.empty()) {
-      outside += "| " + r.name + " | " + std::to_string(r.steps) + " | " + times + ratios + " | " +
-                 r.outside + " |\n";
-      continue;
-    }
-    md += "| " + r.name + " | " + (r.transcendental ? "transcendental" : "polynomial") + " | " +
-          std::to_string(r.steps) + " | " + times + Format("%.2f", r.target) + " | " +
-          (r.Meets() ? "yes" : "**no**") + " | " + ratios + " |\n";
-  }
-  if (!outside.empty()) {
-    md +=
-        "\nMeasured beside the targets, where muparser evaluates other arithmetic than the "
-        "text's:\n\n"
-        "| text | steps | old ns | new ns | muparser ns | native ns | new/muparser | "
-        "old/muparser | new/old | new/native | why |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n" +
-        outside;
-  }
-  md +=
-      "\nThe texts. muparser is given the interpreter's text after its \"=\", with sqr "
-      "defined as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the "
-      "same expression with x[k] for xk and Sqr inline.\n\n";
-  for (const InterpreterBenchRow& r : rows) {
-    md += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
-          " characters, code of " + std::to_string(r.codeLength) + " characters)" +
-          (r.note.empty() ? "" : "; " + r.note) + "; C++: `" + r.nativeText + "`\n";
-  }
-  return md;
-}
+KARVEN_BENCH_SECTION(20, "Interpreter", InterpreterSection);
 
 }  // namespace karven::bench
