@@ -66,6 +66,7 @@ double ClusterMethod::Penalised(const double* vector) const {
 }
 
 void ClusterMethod::LocalSearchFrom(int place, bool shortSearch) {
+  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   std::copy(store_.Coordinates(place), store_.Coordinates(place) + n_, point_.begin());
   if (shortSearch) {
     const MethodSettings& settings = workbench_.settings;
@@ -152,6 +153,8 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   int iterations = 1;  // E
   const int maxIterations = settings.globalMaxIterations;
 
+  TraceMarkScope mark(workbench_.monitor);
+  workbench_.monitor.traceMark.phase = RunPhase::kSample;
   // Samples: point by point, coordinates in index order.
   for (int s = 0; s < seeds; ++s) {
     for (int j = 0; j < n; ++j) {

@@ -61,6 +61,8 @@ void CoveringMethod::Release() {
 
 double CoveringMethod::ExamineBox() {
   double* F = vector_.data();
+  RunMonitor::TraceMark& mark = workbench_.monitor.traceMark;
+  mark.phase = RunPhase::kSample;
   EvaluateVector(centre_.data(), F);
 
   // Safe radius, with the record as it was before this box. NaN terms (0/0 of
@@ -85,6 +87,7 @@ double CoveringMethod::ExamineBox() {
   const bool better =
       !std::isnan(value) && (!haveRecord_ || std::isnan(bestValue_) || value < bestValue_);
   if (feasible && better) {
+    mark.phase = RunPhase::kLocalSearch;
     haveRecord_ = true;
     bestValue_ = F[m_];
     std::copy(centre_.begin(), centre_.end(), bestPoint_.begin());
@@ -177,7 +180,10 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
 
   delta_ = accuracy / constants[m];
 
-  // First local search, from a copy of the start point.
+  // First local search, from a copy of the start point. The record's point
+  // always comes from a local search, and so does its last evaluation below.
+  TraceMarkScope mark(workbench_.monitor);
+  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   double* F = vector_.data();
   std::copy(x, x + n, bestPoint_.begin());
   const int first = LocalResult(
@@ -263,6 +269,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   if (Stopped()) result = kStopped;
 
   std::copy(bestPoint_.begin(), bestPoint_.end(), x);
+  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   EvaluateVector(x, vectorOut);
   Release();
   status = result;
