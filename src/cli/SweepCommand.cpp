@@ -13,8 +13,10 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
+#include "TraceIO.h"
 #include "run/ParetoActions.h"
 #include "base/FileLock.h"
+#include "base/RunTrace.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -74,12 +76,12 @@ std::string WeightsText(const Weights& w) {
 
 int SweepCommand(std::vector<std::string> argv) {
   static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
-      {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}});
+      {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}, {"--trace-dir", true}});
   const ParsedArgs args = ParseArgs(argv, specs, "sweep");
   if (args.help) return PrintRunHelp(kSweepHelp);
   const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;
-  std::string weightsText, out;
+  std::string weightsText, out, traceFolder;
   int steps = 0;
   bool haveGrid = false, haveWeights = false;
   int partIndex = 0, partCount = 1;
@@ -96,6 +98,9 @@ int SweepCommand(std::vector<std::string> argv) {
       haveGrid = true;
     } else if (option == "--out") {
       out = RequireFileName(given);
+    } else if (option == "--trace-dir") {
+      if (text.empty()) UsageError(option + " needs a folder name");
+      traceFolder = text;
     } else {  // --part
       const size_t slash = text.find('/');
       if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &partIndex) ||
@@ -142,6 +147,14 @@ int SweepCommand(std::vector<std::string> argv) {
   const long long total = static_cast<long long>(all.size());
   const long long runsOfPart =
       partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
+  if (!traceFolder.empty()) {
+    PrepareTraceFolder(traceFolder);
+    for (long long i = partIndex; i < total; i += partCount) {
+      const std::string traceFile = TraceFileName(traceFolder, i, total);
+      RefuseSameFile(traceFile, file, "--trace-dir");
+      RefuseSameOutput("--out", out, "--trace-dir", traceFile);
+    }
+  }
   FileLock setLock;  // held from the read of the set file to its write
   OpenSetForAppend(*workbench, out, runsOfPart, setLock);
   std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
@@ -150,6 +163,11 @@ int SweepCommand(std::vector<std::string> argv) {
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   int runs = 0;
   bool stopped = false;
+  // One trace per run; a trace that cannot be written is said and the sweep
+  // goes on, so that the set still receives every point.
+  RunTrace trace;
+  int traceFailures = 0;
+  if (!traceFolder.empty()) workbench->monitor.AddObserver(&trace);
   {
     // Ctrl+C stays the stop button until the set is written: a press after the
     // last run lets the recount finish and the points be saved.
@@ -183,6 +201,13 @@ int SweepCommand(std::vector<std::string> argv) {
                      WeightsText(w).c_str());
       std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
       std::fflush(stdout);
+      std::string traceMessage;
+      if (!traceFolder.empty() &&
+          !trace.Save(TraceFileName(traceFolder, static_cast<long long>(i), total), &traceMessage)) {
+        std::fprintf(stderr, "karven-cli sweep: weights %s: %s\n", WeightsText(w).c_str(),
+                     traceMessage.c_str());
+        ++traceFailures;
+      }
       const std::string failure = FinalEvaluationFailure(*workbench, setup.method);
       if (!failure.empty())
         std::fprintf(stderr,
@@ -206,9 +231,12 @@ int SweepCommand(std::vector<std::string> argv) {
     WriteSet(workbench->paretoSet, out);
     stopped = stopped || InterruptGuard::Interrupted();
   }
+  workbench->monitor.RemoveObserver(&trace);
   if (stopped)
     std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
                  runs);
+  if (traceFailures > 0)
+    InputError(std::to_string(traceFailures) + " trace file(s) could not be written");
   return kExitOk;
 }
 
