@@ -1,5 +1,8 @@
 // Takes screenshots of the real windows (main window, progress window during a
-// run, About box, "Function" message, help) for a look under a real X server:
+// run and while it stops, About box, "Function" messages, the status bar, help,
+// the table of a small set, the current solution, the "Error message" box, the
+// Lipschitz constants) for a look under a real X server, best with a window
+// manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -19,6 +23,9 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
+#include "dialogs/LipschitzDialog.h"
+#include "display/OptimTab.h"
+#include "display/ParTab.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "workbench/Workbench.h"
@@ -65,6 +72,7 @@ struct ShowingPrompter : Prompter {
     Show(box);
   }
   QMessageBox::StandardButton Show(QMessageBox& box) {
+    MessageBoxPrompter::FitCaption(box);
     box.show();
     Settle(300);
     Shot(boxShot);
@@ -149,5 +157,58 @@ int main(int argc, char* argv[]) {
   app.OnHelp();
   Settle(500);
   Shot(QStringLiteral("5-help-window"));
+  app.CloseHelp();
+
+  // The table of a small set (n + m + q = 4, the least width) and the
+  // current solution with constraints, long values and their multipliers.
+  ParetoSet& set = app.GetWorkbench().paretoSet;
+  while (set.GetPointCount() > 0) set.RemovePoint(0);
+  set.SetVariableCount(2);
+  set.SetConstraintCount(1);
+  set.SetEqualityCount(0);
+  set.SetObjectiveCount(1);
+  const double point[2] = {-1234.5678, 0.5};
+  set.AppendPoint(point, 2);
+  set.AppendPoint(point, 2);
+  {
+    ParTab table(app.GetWorkbench(), prompter, chooser, &frame);
+    table.show();
+    Settle(500);
+    Shot(QStringLiteral("7-small-set-table"));
+  }
+  problem.objectives[0].AssignText("(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)");
+  problem.equalityCount = 1;
+  problem.constraintCount = 2;
+  problem.currentPoint[0] = -2.19726562509237e-05;
+  problem.currentPoint[1] = 123456.789012345;
+  problem.currentPoint[2] = -1.0 / 3.0;
+  problem.resultVector[0] = -1.0 / 3.0 * 1e-100;
+  problem.resultVector[1] = 0.25;
+  problem.constraintMultipliers[0] = -0.7071067811865476;
+  problem.constraintMultipliers[1] = 2.19726562509237e-05;
+  problem.currentValue = -4.0 / 3.0;
+  {
+    OptimTab optimum(problem, set, prompter, chooser, &frame);
+    optimum.show();
+    optimum.ScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    Settle(500);
+    Shot(QStringLiteral("8-current-solution"));
+  }
+  {
+    // The caption of the interpreter's box over a short text.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error message"),
+                    QStringLiteral("Divide by zero"), QMessageBox::Ok, &frame);
+    MessageBoxPrompter::FitCaption(box);
+    box.show();
+    Settle(300);
+    Shot(QStringLiteral("9-error-message"));
+  }
+  {
+    LipschitzDialog constants(problem, {}, prompter, &frame);
+    constants.show();
+    constants.EstimateButton()->click();
+    Settle(500);
+    Shot(QStringLiteral("10-lipschitz-constants"));
+  }
   return 0;
 }

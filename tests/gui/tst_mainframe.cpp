@@ -161,20 +161,13 @@ void tst_MainFrame::toolbarButtonsInOrderWithTooltips() {
 void tst_MainFrame::commandsEnabledAtIdle_data() {
   QTest::addColumn<int>("id");
   QTest::addColumn<bool>("enabled");
-  for (int id : {kFileNew,           kFileOpen,
-                 kFileSave,          kFileSaveAs,
-                 kFilePrint,         kFilePrintPreview,
-                 kFilePrintSetup,    kAppExit,
-                 kViewToolbar,       kViewStatusBar,
-                 kPowellMethod,      kConjugateGradients,
-                 kDirectSearch,      kPenaltyFunctions,
-                 kLagrangeFunctions, kCluster,
-                 kTripleScheme,      kHelpFinder,
-                 kAppAbout,          kContextHelp,
-                 kOptimum,           kSet,
-                 kMulticriteria,     kFunction,
-                 kUcmSettings,       kNlpSettings,
-                 kGlobalSettings,    kEdit,
+  for (int id : {kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
+                 kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
+                 kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
+                 kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
+                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
+                 kOptimum,      kSet,              kMulticriteria,     kFunction,
+                 kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit,
                  kLipschitzConstants}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }

@@ -1,5 +1,6 @@
 #include "bm/MatrixTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -37,56 +38,109 @@ void Rotation(double f, double h, double z, double& cs, double& sn) {
 }  // namespace
 
 void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, double* q, int n) {
+  Factorise(machinePrecision, tol, a, q, n, false);
+}
+
+void MatrixTools::DecomposeToRows(double machinePrecision, double tol, Matrix& a, double* q,
+                                  int n) {
+  Factorise(machinePrecision, tol, a, q, n, true);
+}
+
+// The steps are those of Golub and Reinsch, each number formed by the same
+// operations in the same order; only the memory order differs. The matrix is
+// copied into one block of rows, and every loop that the description writes
+// down a column runs along rows instead: the sums of a reflection for all
+// later columns are gathered row by row (each sum still adds its terms in row
+// order, and no update of one column feeds the sum of another), and the QR
+// sweeps rotate pairs of columns of the transposed block, where a column is
+// contiguous.
+void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a, double* q, int n,
+                            bool rowsOut) {
   if (n <= 0) {
     status = kOk;
     return;
   }
+  const std::size_t size = static_cast<std::size_t>(n);
   try {
-    decompositionWork.assign(static_cast<std::size_t>(n), 0.0);
+    decompositionWork.assign(size * size + 2 * size, 0.0);
   } catch (const std::bad_alloc&) {
     decompositionWork = {};
     status = kNoMemory;
     return;
   }
   double* e = decompositionWork.data();
+  double* sums = e + size;   // the sums of one reflection, one per later column
+  double* b = sums + size;   // the matrix, row i at b + i n
+  for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, b + i * size);
+  auto row = [b, size](int i) { return b + static_cast<std::size_t>(i) * size; };
 
   // Householder reduction to bidiagonal form: q the diagonal, e the superdiagonal
   // (e[i] couples q[i-1] and q[i]); x estimates the norm.
   double g = 0.0;
   double x = 0.0;
   for (int i = 0; i < n; ++i) {
+    double* ri = row(i);
     e[i] = g;
     double s = 0.0;
-    for (int j = i; j < n; ++j) s += a[j][i] * a[j][i];
+    for (int j = i; j < n; ++j) s += row(j)[i] * row(j)[i];
     if (s < tol) {
       g = 0.0;
     } else {
-      const double f = a[i][i];
+      const double f = ri[i];
       g = f < 0.0 ? std::sqrt(s) : -std::sqrt(s);
       const double h = f * g - s;
-      a[i][i] = f - g;
-      for (int j = i + 1; j < n; ++j) {
-        double sum = 0.0;
-        for (int k = i; k < n; ++k) sum += a[k][i] * a[k][j];
-        const double kappa = sum / h;
-        for (int k = i; k < n; ++k) a[k][j] += kappa * a[k][i];
+      ri[i] = f - g;
+      // kappa_j = (sum over k >= i of a[k][i] a[k][j]) / h for every j > i.
+      for (int j = i + 1; j < n; ++j) sums[j] = 0.0;
+      for (int k = i; k < n; ++k) {
+        const double* rk = row(k);
+        const double aki = rk[i];
+        for (int j = i + 1; j < n; ++j) sums[j] += aki * rk[j];
+      }
+      for (int j = i + 1; j < n; ++j) sums[j] /= h;
+      for (int k = i; k < n; ++k) {
+        double* rk = row(k);
+        const double aki = rk[i];
+        for (int j = i + 1; j < n; ++j) rk[j] += sums[j] * aki;
       }
     }
     q[i] = g;
     s = 0.0;
-    for (int j = i + 1; j < n; ++j) s += a[i][j] * a[i][j];
+    for (int j = i + 1; j < n; ++j) s += ri[j] * ri[j];
     if (i + 1 >= n || s < tol) {
       g = 0.0;
     } else {
-      const double f = a[i][i + 1];
+      const double f = ri[i + 1];
       g = f < 0.0 ? std::sqrt(s) : -std::sqrt(s);
       const double h = f * g - s;
-      a[i][i + 1] = f - g;
-      for (int j = i + 1; j < n; ++j) e[j] = a[i][j] / h;
-      for (int j = i + 1; j < n; ++j) {
+      ri[i + 1] = f - g;
+      for (int j = i + 1; j < n; ++j) e[j] = ri[j] / h;
+      // kappa_j = sum over k > i of a[j][k] a[i][k]; row j += kappa_j e. The
+      // rows are taken four at a time, their sums side by side, so that the
+      // additions of one sum need not wait for each other.
+      int j = i + 1;
+      for (; j + 3 < n; j += 4) {
+        double* r0 = row(j);
+        double* r1 = row(j + 1);
+        double* r2 = row(j + 2);
+        double* r3 = row(j + 3);
+        double k0 = 0.0, k1 = 0.0, k2 = 0.0, k3 = 0.0;
+        for (int k = i + 1; k < n; ++k) {
+          k0 += r0[k] * ri[k];
+          k1 += r1[k] * ri[k];
+          k2 += r2[k] * ri[k];
+          k3 += r3[k] * ri[k];
+        }
+        for (int k = i + 1; k < n; ++k) r0[k] += k0 * e[k];
+        for (int k = i + 1; k < n; ++k) r1[k] += k1 * e[k];
+        for (int k = i + 1; k < n; ++k) r2[k] += k2 * e[k];
+        for (int k = i + 1; k < n; ++k) r3[k] += k3 * e[k];
+      }
+      for (; j < n; ++j) {
+        double* rj = row(j);
         double kappa = 0.0;
-        for (int k = i + 1; k < n; ++k) kappa += a[j][k] * a[i][k];
-        for (int k = i + 1; k < n; ++k) a[j][k] += kappa * e[k];
+        for (int k = i + 1; k < n; ++k) kappa += rj[k] * ri[k];
+        for (int k = i + 1; k < n; ++k) rj[k] += kappa * e[k];
       }
     }
     const double y = std::fabs(q[i]) + std::fabs(e[i]);
@@ -96,22 +150,36 @@ void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, doub
   // Accumulation of the right-hand transformations.
   int l = n;
   for (int i = n - 1; i >= 0; --i) {
+    double* ri = row(i);
     if (g != 0.0 && l < n) {
-      const double h = a[i][i + 1] * g;
-      for (int j = l; j < n; ++j) a[j][i] = a[i][j] / h;
-      for (int j = l; j < n; ++j) {
-        double sigma = 0.0;
-        for (int k = l; k < n; ++k) sigma += a[i][k] * a[k][j];
-        for (int k = l; k < n; ++k) a[k][j] += sigma * a[k][i];
+      const double h = ri[i + 1] * g;
+      for (int j = l; j < n; ++j) row(j)[i] = ri[j] / h;
+      // sigma_j = sum over k >= l of a[i][k] a[k][j], for every j >= l.
+      for (int j = l; j < n; ++j) sums[j] = 0.0;
+      for (int k = l; k < n; ++k) {
+        const double* rk = row(k);
+        const double aik = ri[k];
+        for (int j = l; j < n; ++j) sums[j] += aik * rk[j];
+      }
+      for (int k = l; k < n; ++k) {
+        double* rk = row(k);
+        const double aki = rk[i];
+        for (int j = l; j < n; ++j) rk[j] += sums[j] * aki;
       }
     }
     for (int j = l; j < n; ++j) {
-      a[i][j] = 0.0;
-      a[j][i] = 0.0;
+      ri[j] = 0.0;
+      row(j)[i] = 0.0;
     }
-    a[i][i] = 1.0;
+    ri[i] = 1.0;
     g = e[i];
     l = i;
+  }
+
+  // From here on the block holds the transpose: column j of the matrix at
+  // b + j n, so that a rotation of two columns walks two contiguous runs.
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) std::swap(row(i)[j], row(j)[i]);
   }
 
   // Diagonalisation of the bidiagonal form by shifted QR sweeps.
@@ -154,7 +222,8 @@ void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, doub
       if (l == k) {
         if (z < 0.0) {
           q[k] = -z;
-          for (int j = 0; j < n; ++j) a[j][k] = -a[j][k];
+          double* ck = row(k);
+          for (int j = 0; j < n; ++j) ck[j] = -ck[j];
         }
         break;
       }
@@ -185,11 +254,13 @@ void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, doub
         gs = gs * cs - xs * sn;
         h = y * sn;
         y = y * cs;
+        double* left = row(i - 1);
+        double* right = row(i);
         for (int j = 0; j < n; ++j) {
-          const double left = a[j][i - 1];
-          const double right = a[j][i];
-          a[j][i - 1] = left * cs + right * sn;
-          a[j][i] = right * cs - left * sn;
+          const double u = left[j];
+          const double v = right[j];
+          left[j] = u * cs + v * sn;
+          right[j] = v * cs - u * sn;
         }
         z = Hypotenuse(f, h);
         q[i - 1] = z;
@@ -202,11 +273,26 @@ void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, doub
       q[k] = xs;
     }
   }
+
+  // Column j of the result is the j-th right singular vector: into a's columns,
+  // or, for DecomposeToRows, into its rows.
+  for (int i = 0; i < n; ++i) {
+    if (rowsOut) {
+      std::copy(row(i), row(i) + n, a[i].begin());
+    } else {
+      for (int j = 0; j < n; ++j) a[i][j] = row(j)[i];
+    }
+  }
   decompositionWork = {};
   status = kOk;
 }
 
-void MatrixTools::SortDescending(int n, double* d, Matrix& v) {
+namespace {
+
+// Selection sort into non-increasing order; swap(i, p) moves the vectors of the
+// values along. An element equal to the current maximum never replaces it.
+template <typename Swap>
+void SortWith(int n, double* d, Swap swap) {
   for (int i = 0; i < n; ++i) {
     double m = d[i];
     int p = -1;
@@ -218,9 +304,21 @@ void MatrixTools::SortDescending(int n, double* d, Matrix& v) {
     }
     if (p >= 0) {
       std::swap(d[i], d[p]);
-      for (int row = 0; row < n; ++row) std::swap(v[row][i], v[row][p]);
+      swap(i, p);
     }
   }
+}
+
+}  // namespace
+
+void MatrixTools::SortDescending(int n, double* d, Matrix& v) {
+  SortWith(n, d, [&v, n](int i, int p) {
+    for (int row = 0; row < n; ++row) std::swap(v[row][i], v[row][p]);
+  });
+}
+
+void MatrixTools::SortDescendingRows(int n, double* d, Matrix& w) {
+  SortWith(n, d, [&w](int i, int p) { std::swap(w[i], w[p]); });
 }
 
 void MatrixTools::Transpose(Matrix& v, int n) {

@@ -27,10 +27,16 @@ class MatrixTools : public Objective {
   // smallest sum of squares for which a Householder reflection is made. Sets
   // status to 0, or to 3 (a and q untouched) when the work vector cannot be had.
   void Decompose(double machinePrecision, double tol, Matrix& a, double* q, int n);
+  // The same decomposition, bit for bit, leaving the right singular vectors in
+  // the rows of a instead (a receives W^T): for a caller that keeps its
+  // directions as rows.
+  void DecomposeToRows(double machinePrecision, double tol, Matrix& a, double* q, int n);
 
   // Reorders d into non-increasing order and permutes the columns of v alike.
   // An element equal to the current maximum never replaces it.
   static void SortDescending(int n, double* d, Matrix& v);
+  // The same permutation applied to the rows of w (the columns of w^T).
+  static void SortDescendingRows(int n, double* d, Matrix& w);
   // Swaps v[i][j] and v[j][i] for every i < j.
   static void Transpose(Matrix& v, int n);
   // -1 for v < 0, 0 for +0.0 and -0.0, 1 otherwise (NaN included).
@@ -40,8 +46,12 @@ class MatrixTools : public Objective {
   int n = 0;
 
  protected:
-  // Superdiagonal of the bidiagonal form; present only while Decompose runs.
+  // Superdiagonal of the bidiagonal form, the sums of one reflection and the
+  // matrix in one block of n rows; present only while a decomposition runs.
   std::vector<double> decompositionWork;
+
+ private:
+  void Factorise(double machinePrecision, double tol, Matrix& a, double* q, int n, bool rowsOut);
 };
 
 }  // namespace karven

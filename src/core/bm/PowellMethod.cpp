@@ -40,7 +40,7 @@ PowellMethod::PowellMethod(const MethodSettings& settings, RandomSource& random)
     : DirectSearch(settings), random_(random) {}
 
 void PowellMethod::Release() {
-  v_ = {};
+  w_ = {};
   d_ = {};
   X_ = {};
   Y_ = {};
@@ -48,6 +48,7 @@ void PowellMethod::Release() {
   q0_ = {};
   q1_ = {};
   T_ = {};
+  rowScale_ = {};
 }
 
 double PowellMethod::Clamp(double v, int i) const {
@@ -57,7 +58,7 @@ double PowellMethod::Clamp(double v, int i) const {
 }
 
 void PowellMethod::NegateDirection(int j) {
-  for (int i = 0; i < n; ++i) v_[i][j - 1] = -v_[i][j - 1];
+  for (double& v : w_[j - 1]) v = -v;
 }
 
 int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
@@ -81,7 +82,8 @@ int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
     q0_.assign(size, 0.0);
     q1_.assign(size, 0.0);
     T_.assign(size, 0.0);
-    v_.assign(size, std::vector<double>(size, 0.0));
+    rowScale_.assign(size, 0.0);
+    w_.assign(size, std::vector<double>(size, 0.0));
   } catch (const std::bad_alloc&) {
     Release();
     return status = kNoMemory;
@@ -107,7 +109,7 @@ int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
   fx_ = Evaluate(X_.data());
   if (status != 0) return status;
   qf1_ = fx_;
-  for (int i = 0; i < n; ++i) v_[i][i] = 1.0;
+  for (int i = 0; i < n; ++i) w_[i][i] = 1.0;
   iterationCounter = 0;
 
   while (kt_ <= 1 && iterationCounter != iterationLimit) {
@@ -189,7 +191,7 @@ int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
     if (lds > kSmall) {
       // The total step replaces direction k (direction n for n >= 2).
       D(k) = 0.0;
-      for (int i = 0; i < n; ++i) v_[i][k - 1] = Y_[i] / lds;
+      for (int i = 0; i < n; ++i) w_[k - 1][i] = Y_[i] / lds;
       Minimise(k, 4, D(k), lds, f1, true);
       if (status != 0) return status;
       if (lds <= 0.0) {
@@ -209,7 +211,7 @@ int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
     if (status != 0) return status;
     NewAxes();
     if (status != 0) return status;
-    SortDescending(n, d_.data(), v_);
+    SortDescendingRows(n, d_.data(), w_);
     dmin_ = D(n);
     if (dmin_ < kSmall) dmin_ = kSmall;
     illc_ = kM2 * D(1) > dmin_;
@@ -223,7 +225,8 @@ int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
 
 double PowellMethod::LineValue(int j, double lambda) {
   if (j >= 1) {
-    for (int i = 0; i < n; ++i) T_[i] = Clamp(X_[i] + lambda * v_[i][j - 1], i);
+    const double* direction = w_[j - 1].data();
+    for (int i = 0; i < n; ++i) T_[i] = Clamp(X_[i] + lambda * direction[i], i);
   } else {
     // The parabola through q0 (at -qd0), X (at 0) and q1 (at qd1).
     const double qa = lambda * (lambda - qd1_) / (qd0_ * (qd0_ + qd1_));
@@ -334,7 +337,8 @@ void PowellMethod::Minimise(int j, int nits, double& d2, double& x1, double f1, 
     x1 = sx1;
   }
   if (j >= 1) {
-    for (int i = 0; i < n; ++i) X_[i] = Clamp(X_[i] + x1 * v_[i][j - 1], i);
+    const double* direction = w_[j - 1].data();
+    for (int i = 0; i < n; ++i) X_[i] = Clamp(X_[i] + x1 * direction[i], i);
   }
 }
 
@@ -349,7 +353,8 @@ void PowellMethod::RandomStep() {
     } else {
       z_[i] = 0.0;
     }
-    for (int j = 0; j < n; ++j) X_[j] = Clamp(X_[j] + z_[i] * v_[j][i], j);
+    const double* direction = w_[i].data();
+    for (int j = 0; j < n; ++j) X_[j] = Clamp(X_[j] + z_[i] * direction[j], j);
   }
   fx_ = Evaluate(X_.data());
 }
@@ -387,6 +392,10 @@ void PowellMethod::CurvedSearch() {
 }
 
 void PowellMethod::NewAxes() {
+  // Brent's V has the directions in its columns; w_ holds them as rows (w_ is
+  // V^T), so that a line search walks one contiguous row, and the matrix the
+  // decomposition takes (V^T) is w_ itself. Each number below is formed as in
+  // the column form, in the same order.
   double dn = 0.0;
   for (int j = 1; j <= n; ++j) {
     D(j) = 1.0 / std::sqrt(D(j));
@@ -394,15 +403,16 @@ void PowellMethod::NewAxes() {
   }
   for (int j = 1; j <= n; ++j) {
     const double s = D(j) / dn;
-    for (int i = 0; i < n; ++i) v_[i][j - 1] *= s;
+    for (double& v : w_[j - 1]) v *= s;
   }
   const bool scaling = scbd_ > kScalingThreshold;
   if (scaling) {
-    // Row scale factors z, bounded by the scaling multiplier.
+    // Row scale factors z of V (column factors of w_), bounded by the
+    // scaling multiplier.
     double s = kVlarge;
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += v_[i][j] * v_[i][j];
+      for (int j = 0; j < n; ++j) sum += w_[j][i] * w_[j][i];
       z_[i] = std::sqrt(sum);
       if (z_[i] < kM4) z_[i] = kM4;
       if (z_[i] < s) s = z_[i];
@@ -414,22 +424,25 @@ void PowellMethod::NewAxes() {
         sl = 1.0 / scbd_;
         z_[i] = scbd_;
       }
-      for (int j = 0; j < n; ++j) v_[i][j] *= sl;
+      rowScale_[i] = sl;
+    }
+    for (auto& direction : w_) {
+      for (int i = 0; i < n; ++i) direction[i] *= rowScale_[i];
     }
   }
-  Transpose(v_, n);
-  Decompose(kMachep, kVsmall, v_, d_.data(), n);
+  DecomposeToRows(kMachep, kVsmall, w_, d_.data(), n);
   if (status != 0) return;
   if (scaling) {
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) v_[i][j] *= z_[i];
-    }
     for (int j = 0; j < n; ++j) {
+      double* direction = w_[j].data();
       double sum = 0.0;
-      for (int i = 0; i < n; ++i) sum += v_[i][j] * v_[i][j];
+      for (int i = 0; i < n; ++i) {
+        direction[i] *= z_[i];
+        sum += direction[i] * direction[i];
+      }
       const double s = std::sqrt(sum);
       d_[j] *= s;
-      for (int i = 0; i < n; ++i) v_[i][j] /= s;
+      for (int i = 0; i < n; ++i) direction[i] /= s;
     }
   }
   for (int j = 0; j < n; ++j) {

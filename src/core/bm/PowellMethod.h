@@ -43,7 +43,7 @@ class PowellMethod : public DirectSearch {
 
  private:
   // Directions are numbered 1 ... n as in Brent's description (direction j is
-  // column j - 1 of v_); direction 0 names the curve through q0, X and q1.
+  // row j - 1 of w_); direction 0 names the curve through q0, X and q1.
   double Clamp(double v, int i) const;
   double LineValue(int j, double lambda);
   void Minimise(int j, int nits, double& d2, double& x1, double f1, bool fk);
@@ -55,8 +55,9 @@ class PowellMethod : public DirectSearch {
 
   RandomSource& random_;
 
-  Matrix v_;  // directions: direction j is column j - 1
+  Matrix w_;  // directions as rows: direction j is row j - 1 (the transpose of Brent's V)
   std::vector<double> d_, X_, Y_, z_, q0_, q1_, T_;
+  std::vector<double> rowScale_;  // the factors that scale the rows of V in the new axes
   double fx_ = 0, qf1_ = 0, qd0_ = 0, qd1_ = 0, h_ = 0, t_ = 0, t2_ = 0, ldt_ = 0;
   double ldfac_ = 0, dmin_ = 0, scbd_ = 0;
   bool illc_ = false;

@@ -34,6 +34,8 @@ std::string FunctionListForm::RowText(int row) const { return Description(slots_
 
 FunctionSlot& FunctionListForm::RowSlot(int row) { return slots_[first_ + row]; }
 
+const FunctionSlot& FunctionListForm::Slot(int k) const { return slots_[k]; }
+
 void FunctionListForm::TakeShownStates() {
   if (radio_) {
     if (marked_ != kNoRow) problem_.selectedObjective = first_ + marked_;

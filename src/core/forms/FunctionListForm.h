@@ -45,6 +45,8 @@ class FunctionListForm {
   // The description of the row's slot (Description).
   std::string RowText(int row) const;
   FunctionSlot& RowSlot(int row);
+  // Slot k of the list (0 ... SlotCount() - 1).
+  const FunctionSlot& Slot(int k) const;
 
   bool Checked(int row) const { return shown_[row] != 0; }
   void SetChecked(int row, bool checked) { shown_[row] = checked ? 1 : 0; }

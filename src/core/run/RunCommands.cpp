@@ -9,15 +9,12 @@
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
-#include "global/ClusterMethod.h"
-#include "global/CoveringMethod.h"
-#include "nlp/LagrangeMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
 #include "nlp/NLPObjective.h"
-#include "nlp/PenaltyMethod.h"
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
+#include "run/ConstrainedRun.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -169,31 +166,20 @@ int RunCommands::RunUnconstrained(RunMethod method) {
 int RunCommands::RunConstrained(RunMethod method) {
   Problem& problem = workbench_.problem;
   RunMonitor& monitor = workbench_.monitor;
-  const int n = problem.variableCount;
   const int m = problem.constraintCount;
-  const int a = problem.equalityCount;
-  double* x = problem.currentPoint.data();
-  const double* lower = problem.lowerBounds.data();
-  const double* upper = problem.upperBounds.data();
-  const double eps = problem.accuracy;
+  ConstrainedArguments arguments;
+  arguments.n = problem.variableCount;
+  arguments.m = m;
+  arguments.a = problem.equalityCount;
+  arguments.x = problem.currentPoint.data();
+  arguments.lower = problem.lowerBounds.data();
+  arguments.upper = problem.upperBounds.data();
+  arguments.accuracy = problem.accuracy;
+  arguments.constants = problem.functionConstants.data();
+  arguments.multipliers = problem.constraintMultipliers.data();
+  arguments.vector = problem.resultVector.data();
 
-  std::unique_ptr<PenaltyMethod> nlp;
-  std::unique_ptr<ClusterMethod> cluster;
-  std::unique_ptr<CoveringMethod> covering;
-  switch (method) {
-    case RunMethod::kPenalty:
-      nlp = std::make_unique<PenaltyMethod>(workbench_, Random());
-      break;
-    case RunMethod::kLagrange:
-      nlp = std::make_unique<LagrangeMethod>(workbench_, Random());
-      break;
-    case RunMethod::kCluster:
-      cluster = std::make_unique<ClusterMethod>(workbench_, Random());
-      break;
-    default:
-      covering = std::make_unique<CoveringMethod>(workbench_, Random());
-      break;
-  }
+  std::unique_ptr<ConstrainedRun> solver = ConstrainedRun::Make(method, workbench_, Random());
   monitor.stopRequested = 0;
   monitor.busy = 1;
 
@@ -204,33 +190,17 @@ int RunCommands::RunConstrained(RunMethod method) {
     objective = std::make_unique<NLPConvolutionObjective>(workbench_);
   objective->objectiveIndex = m;
 
-  int status = 0;
-  double* multipliers = problem.constraintMultipliers.data();
-  double* vector = problem.resultVector.data();
-  if (nlp) {
-    nlp->evaluator = objective.get();
-    status = nlp->Run(n, m, a, x, lower, upper, eps, eps, multipliers, vector);
-    nlp->Release();
-  } else if (cluster) {
-    cluster->evaluator = objective.get();
-    status = cluster->Run(n, m, a, eps, lower, upper, x, vector, multipliers);
-    cluster->Release();
-  } else {
-    covering->evaluator = objective.get();
-    status = covering->Run(n, m, a, eps, lower, upper, problem.functionConstants.data(), x, vector,
-                           multipliers);
-    covering->Release();
-  }
+  const int status = solver->Run(*objective, arguments);
   monitor.busy = 0;
 
   // The selected objective at the end point, also for a multicriteria problem;
   // then the run objective's vector (constraints, then the selected objective or
   // the convolution at index m), which is counted and shown as well.
   monitor.traceMark = RunMonitor::TraceMark{-1, RunPhase::kFinal};
-  problem.currentValue = SelectedObjectiveValue(workbench_, x);
+  problem.currentValue = SelectedObjectiveValue(workbench_, arguments.x);
   finalEvaluationStatus_ = workbench_.evaluator.status;
   objective->objectiveIndex = m;
-  objective->EvaluateVector(x, vector);
+  objective->EvaluateVector(arguments.x, arguments.vector);
   return status;
 }
 

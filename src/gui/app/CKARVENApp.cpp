@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <clocale>
@@ -333,7 +335,12 @@ void CKARVENApp::CloseHelp() {
 }
 
 void CKARVENApp::OnHelp() {
-  if (help_ == nullptr) help_ = new HelpWindow(nullptr);
+  if (help_ == nullptr) {
+    help_ = new HelpWindow(nullptr);
+    // On the screen of the main window, whole.
+    const QScreen* screen = frame_ != nullptr ? frame_->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) help_->PlaceOn(screen->availableGeometry());
+  }
   help_->show();
   help_->raise();
   help_->activateWindow();

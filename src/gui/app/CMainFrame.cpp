@@ -33,60 +33,24 @@ namespace {
 // Commands that change what a run uses (the problem, the settings, the current
 // point, the Pareto set) or start another run: disabled while a run is busy.
 const QSet<int> kRunSensitive = {
-    kFileNew,
-    kFileOpen,
-    kEdit,
-    kOptimum,
-    kSet,
-    kPowellMethod,
-    kConjugateGradients,
-    kDirectSearch,
-    kPenaltyFunctions,
-    kLagrangeFunctions,
-    kCluster,
-    kTripleScheme,
-    kMulticriteria,
-    kFunction,
-    kUcmSettings,
-    kNlpSettings,
-    kGlobalSettings,
-    kLipschitzConstants,
+    kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
+    kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
+    kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
+    kNlpSettings,  kGlobalSettings,     kLipschitzConstants,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
 // of the problem editor, the result tables and the settings) stay disabled
 // until their dialogs are connected.
 const QList<int> kConnectedCommands = {
-    kFileNew,
-    kFileOpen,
-    kFileSave,
-    kFileSaveAs,
-    kFilePrint,
-    kFilePrintPreview,
-    kFilePrintSetup,
-    kAppExit,
-    kViewToolbar,
-    kViewStatusBar,
-    kPowellMethod,
-    kConjugateGradients,
-    kDirectSearch,
-    kPenaltyFunctions,
-    kLagrangeFunctions,
-    kCluster,
-    kTripleScheme,
-    kHelpFinder,
-    kAppAbout,
-    kContextHelp,
-    kHelp,
-    kOptimum,
-    kSet,
-    kFunction,
-    kMulticriteria,
-    kUcmSettings,
-    kNlpSettings,
-    kGlobalSettings,
-    kEdit,
-    kLipschitzConstants,
+    kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
+    kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
+    kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
+    kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
+    kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
+    kHelp,         kOptimum,          kSet,               kFunction,
+    kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
+    kEdit,         kLipschitzConstants,
 };
 
 // A one-line label that ends its text with an ellipsis when the window is too
@@ -387,7 +351,8 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });
-  connect(actions_[kMulticriteria], &QAction::triggered, &doc_, [this] { doc_.OnMulticriteria(); });
+  connect(actions_[kMulticriteria], &QAction::triggered, &doc_,
+          [this] { doc_.OnMulticriteria(); });
   connect(actions_[kUcmSettings], &QAction::triggered, &doc_, [this] { doc_.OnUcmSettings(); });
   connect(actions_[kNlpSettings], &QAction::triggered, &doc_, [this] { doc_.OnNlpSettings(); });
   connect(actions_[kGlobalSettings], &QAction::triggered, &doc_,

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <algorithm>
 
-#include "platform/AppTitle.h"
+#include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/FieldText.h"
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 
 namespace karven::gui {
@@ -27,7 +29,11 @@ ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompt
     labels_[r]->setMinimumWidth(digit * 12);
     fields_[r] = new QLineEdit(this);
     fields_[r]->setObjectName(QStringLiteral("row%1").arg(r));
-    fields_[r]->setMinimumWidth(digit * 20);
+    // Wide enough for the longest shortest form of a number.
+    fields_[r]->setMinimumWidth(std::max(
+        digit * 20,
+        DialogUnits::FieldWidth(*fields_[r], DialogUnits::LongestNumberText(
+                                                 fontMetrics(), FieldText::kShortestFormDigits))));
     labels_[r]->setBuddy(fields_[r]);
     labels_[r]->installEventFilter(this);
     fields_[r]->installEventFilter(this);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/ScrollRule.h"
 #include "multi/ParetoSet.h"
@@ -21,23 +21,6 @@
 namespace karven::gui {
 
 namespace {
-
-// Dialog units of the window's font: a quarter of the average character
-// width across, an eighth of the character height down.
-class DialogUnits {
- public:
-  explicit DialogUnits(const QFontMetrics& metrics)
-      : x_(std::max(1, metrics.averageCharWidth())), y_(std::max(1, metrics.height())) {}
-  int X(int units) const { return units * x_ / 4; }
-  int Y(int units) const { return units * y_ / 8; }
-  QRect Rect(int left, int top, int width, int height) const {
-    return QRect(X(left), Y(top), X(width), Y(height));
-  }
-
- private:
-  int x_;
-  int y_;
-};
 
 QString WithDefaultSuffix(const QString& path, const QString& suffix) {
   return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
@@ -58,8 +41,10 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
   setWindowTitle(tr("Current solution"));
   std::copy_n(problem.currentPoint.begin(), n_, working_.begin());
 
-  const DialogUnits du(fontMetrics());
-  setFixedSize(du.X(284), du.Y(130));
+  const DialogUnits du(*this);
+  setFixedSize(du.Size(284, 130));
+  QList<QLabel*> labels;
+  QList<QLineEdit*> fields;
   for (int i = 0; i < kRows; ++i) {
     const int line = 10 + 20 * i;
     auto* label = new QLabel(this);
@@ -72,6 +57,8 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
     field->installEventFilter(this);
     labels_[static_cast<std::size_t>(i)] = label;
     fields_[static_cast<std::size_t>(i)] = field;
+    labels << label;
+    fields << field;
   }
   bar_ = new QScrollBar(Qt::Vertical, this);
   bar_->setObjectName(QStringLiteral("scrollBar"));
@@ -92,12 +79,64 @@ OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& promp
   open_ = makeButton(tr("Open"), 51);
   save_ = makeButton(tr("Save"), 74);
   copy_ = makeButton(tr("Copy"), 97);
+  FitToFont(labels, fields);
   connect(ok_, &QPushButton::clicked, this, &OptimTab::accept);
   connect(cancel_, &QPushButton::clicked, this, &OptimTab::reject);
   connect(open_, &QPushButton::clicked, this, &OptimTab::OnOpen);
   connect(save_, &QPushButton::clicked, this, &OptimTab::OnSave);
   connect(copy_, &QPushButton::clicked, this, &OptimTab::OnCopy);
   FillRows();
+}
+
+void OptimTab::FitToFont(const QList<QLabel*>& labels, const QList<QLineEdit*>& fields) {
+  // The template's widths, widened where this font needs more: the labels for
+  // the longest label of these rows, the fields for the longest value text
+  // (15 digits with a three-digit exponent), the buttons for their captions.
+  // Whatever stands right of a widened column moves right with it.
+  int widest = 0;
+  for (int t = 0; t < rows_.Count(); ++t)
+    widest =
+        std::max(widest, fontMetrics().horizontalAdvance(QString::fromStdString(rows_.Label(t))));
+  const int labelLack = std::max(0, widest - labels.front()->width());
+  for (QLabel* label : labels) label->resize(label->width() + labelLack, label->height());
+  DialogUnits::OpenColumn(*this, fields.front()->x(), labelLack);
+
+  const QString longest = DialogUnits::LongestNumberText(fontMetrics(), SolutionRows::kValueDigits);
+  const int fieldLack = DialogUnits::FieldsLack(fields, longest);
+  for (QLineEdit* field : fields) field->resize(field->width() + fieldLack, field->height());
+  DialogUnits::OpenColumn(*this, fields.front()->x() + 1, fieldLack);
+
+  // The multipliers of the constraint rows stand beside their values, as the
+  // last constrained or global run left them; without constraints there are none.
+  if (rows_.Count() > n_ + 1) {
+    const DialogUnits du(*this);
+    const int gap = du.Rect(0, 0, 6, 0).width();
+    const QString caption = tr("Multiplier");
+    const int captionWidth = fontMetrics().horizontalAdvance(caption);
+    const int fieldWidth = fields.front()->width();
+    const int left = fields.front()->geometry().right() + 1 + gap;
+    DialogUnits::OpenColumn(*this, left - gap, gap + captionWidth + gap + fieldWidth);
+    for (int i = 0; i < kRows; ++i) {
+      const QRect value = fields[i]->geometry();
+      auto* label = new QLabel(caption, this);
+      label->setObjectName(QStringLiteral("multiplierLabel%1").arg(i));
+      label->setGeometry(left, labels[i]->y(), captionWidth, labels[i]->height());
+      auto* field = new QLineEdit(this);
+      field->setObjectName(QStringLiteral("multiplier%1").arg(i));
+      field->setReadOnly(true);
+      field->setGeometry(left + captionWidth + gap, value.y(), fieldWidth, value.height());
+      label->installEventFilter(this);
+      field->installEventFilter(this);
+      multiplierLabels_[static_cast<std::size_t>(i)] = label;
+      multipliers_[static_cast<std::size_t>(i)] = field;
+    }
+  }
+
+  const QList<QPushButton*> buttons = {ok_, cancel_, open_, save_, copy_};
+  const int buttonLack = DialogUnits::ButtonsLack(buttons);
+  for (QPushButton* button : buttons)
+    button->resize(button->width() + buttonLack, button->height());
+  DialogUnits::OpenColumn(*this, ok_->x() + 1, buttonLack);
 }
 
 QString OptimTab::PointFilter() { return tr("Point files (*.opt);;All Files (*)"); }
@@ -116,6 +155,15 @@ void OptimTab::FillRows() {
     fields_[index]->setCursorPosition(0);  // a long value shows its first digits
     // Only the variables are taken back; the results of the run are shown.
     fields_[index]->setReadOnly(kind != SolutionRows::Kind::kVariable);
+    if (multipliers_[index] != nullptr) {
+      double multiplier = 0.0;
+      const bool shown = rows_.Multiplier(t, problem_.constraintMultipliers.data(), &multiplier);
+      multipliers_[index]->setText(
+          shown ? QString::fromStdString(SolutionRows::ValueText(multiplier)) : QString());
+      multipliers_[index]->setCursorPosition(0);
+      multipliers_[index]->setVisible(shown);
+      multiplierLabels_[index]->setVisible(shown);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -26,7 +27,8 @@ class FileChooser;
 // variables can be edited; they live in a working copy of the point, which the
 // caller takes over into the problem's current point when the dialog ends with
 // "Ok". "Open" and "Save" read and write the working point as a point file,
-// "Copy" adds it to the Pareto set at once.
+// "Copy" adds it to the Pareto set at once. Beside the value of each
+// constraint row stands its multiplier from the last constrained or global run.
 class OptimTab : public QDialog {
   Q_OBJECT
 
@@ -44,6 +46,9 @@ class OptimTab : public QDialog {
 
   QLabel* RowLabel(int i) const { return labels_[static_cast<std::size_t>(i)]; }
   QLineEdit* Field(int i) const { return fields_[static_cast<std::size_t>(i)]; }
+  // The multiplier beside dialog row i (shown on constraint rows only), or
+  // null when the problem has no constraints.
+  QLineEdit* MultiplierField(int i) const { return multipliers_[static_cast<std::size_t>(i)]; }
   QScrollBar* ScrollBar() const { return bar_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
@@ -69,6 +74,9 @@ class OptimTab : public QDialog {
   bool TakeFields();
   // Labels and values of the rows s ... s + 4 from their sources.
   void FillRows();
+  // Widens the template where the window's font needs more room, and adds
+  // the multipliers' column when there are constraints.
+  void FitToFont(const QList<QLabel*>& labels, const QList<QLineEdit*>& fields);
   void OnScroll(int sliderAction);
   void OnOpen();
   void OnSave();
@@ -86,6 +94,8 @@ class OptimTab : public QDialog {
   std::array<double, kRows> rowValues_{};
   std::array<QLabel*, kRows> labels_{};
   std::array<QLineEdit*, kRows> fields_{};
+  std::array<QLabel*, kRows> multiplierLabels_{};
+  std::array<QLineEdit*, kRows> multipliers_{};
   QScrollBar* bar_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;

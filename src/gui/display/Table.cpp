@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 
 #include "display/EditCell.h"
+#include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/ScrollRule.h"
 #include "forms/TableLayout.h"
@@ -56,10 +58,34 @@ void Table::InitDialog() {
   if (initialised_) return;
   initialised_ = true;
   lastClicked_ = nullptr;
+  FitCellsToFont();
   const TableLayout layout(cellWidth_, cellHeight_, visibleColumns_, visibleRows_, totalColumns_,
                            totalRows_, static_cast<int>(captions_.size()));
-  const int width = layout.Width();
-  const int height = layout.Height();
+
+  // The buttons' captions in this font may need a wider window: a style that
+  // takes more than the caption's width plus the padding gets what it needs,
+  // and the buttons after it move right. (Measured on a probe: the buttons
+  // themselves come after the cells, which keep the focus first.)
+  std::vector<int> captionWidths;
+  int heightLack = 0;
+  {
+    QPushButton probe(this);
+    probe.hide();
+    probe.setAutoDefault(false);
+    for (const QString& caption : captions_) {
+      captionWidths.push_back(
+          std::max(fontMetrics().horizontalAdvance(caption),
+                   DialogUnits::ButtonWidth(probe, caption) - TableLayout::kButtonPadding));
+    }
+    if (!captions_.isEmpty())
+      heightLack = std::max(0, DialogUnits::ButtonHeight(probe) - TableLayout::kButtonHeight);
+  }
+  const std::vector<TableLayout::Rect> places = layout.Buttons(captionWidths);
+  // At least the specified size; wider when the buttons need it (the gap
+  // before the first button after the last too), higher when their text does.
+  const int right = places.empty() ? 0 : places.back().right + TableLayout::kGap;
+  const int width = std::max(layout.Width(), right);
+  const int height = layout.Height() + heightLack;
   const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   const QRect area = shown != nullptr ? shown->geometry() : QRect(0, 0, width, height);
   x_ = area.x() + TableLayout::CentredOffset(area.width(), width);
@@ -99,21 +125,43 @@ void Table::InitDialog() {
             [this](int action) { OnScroll(horizontalBar_, action); });
     horizontalBar_->show();
   }
-  std::vector<int> captionWidths;
-  for (const QString& caption : captions_)
-    captionWidths.push_back(fontMetrics().horizontalAdvance(caption));
-  const std::vector<TableLayout::Rect> places = layout.Buttons(captionWidths);
   for (int k = 0; k < captions_.size(); ++k) {
     auto* button = new QPushButton(captions_[k], this);
     button->setObjectName(QStringLiteral("button%1").arg(TableLayout::kFirstButtonId + k));
     // Enter belongs to the table (see keyPressEvent), not to a default button.
     button->setAutoDefault(false);
-    button->setGeometry(ToQRect(places[static_cast<std::size_t>(k)]));
+    QRect place = ToQRect(places[static_cast<std::size_t>(k)]);
+    place.setHeight(place.height() + heightLack);
+    button->setGeometry(place);
     const int number = k + 1;
     connect(button, &QPushButton::clicked, this, [this, number] { OnTableButton(number); });
     button->show();
     buttons_.append(button);
   }
+}
+
+void Table::FitCellsToFont() {
+  // The cells are W x H pixels, wider for the widest text the table holds
+  // when it opens and higher for a line of this font.
+  // Texts are measured by their shape, every digit written as the widest one,
+  // so that a table of a thousand points takes a few measurements.
+  EditCell probe(nullptr, 0, 0, this);
+  probe.hide();
+  const QChar widestDigit = DialogUnits::WidestDigit(probe.fontMetrics());
+  QSet<QString> shapes;
+  for (int row = 0; row < totalRows_; ++row) {
+    for (int column = 0; column < totalColumns_; ++column) {
+      QString shape = CellText(column, row).left(TableLayout::kCellTextLimit);
+      for (QChar& c : shape)
+        if (c.isDigit()) c = widestDigit;
+      shapes.insert(shape);
+    }
+  }
+  int widest = 0;
+  for (const QString& shape : shapes)
+    widest = std::max(widest, DialogUnits::FieldWidth(probe, shape));
+  cellWidth_ = std::max(cellWidth_, widest);
+  cellHeight_ = std::max(cellHeight_, DialogUnits::FieldHeight(probe));
 }
 
 EditCell* Table::Cell(int column, int row) const {

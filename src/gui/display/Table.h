@@ -21,6 +21,9 @@ class EditCell;
 // the buttons (OnTableButton). Every scroll stores the shown cells first, so
 // that an edit reaches the data before the cells show other table cells.
 //
+// The window is at least the size its geometry gives; it is wider when the
+// buttons' captions or the cells' texts need more room in the window's font.
+//
 // The derived class sets the geometry, the cell size and the buttons before
 // the window is shown; the controls are made when it is first shown (or by
 // InitDialog), since making them asks the derived class for the cell texts.
@@ -87,6 +90,9 @@ class Table : public QDialog {
 
  private:
   void OnScroll(QScrollBar* bar, int sliderAction);
+  // Widens the cells for the widest text of the table and heightens them
+  // for a line of the font, never below the cell size that was set.
+  void FitCellsToFont();
 
   int x_ = 0;
   int y_ = 0;

@@ -4,12 +4,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
 #include "forms/FieldText.h"
-#include "platform/Prompter.h"
 #include "platform/AppTitle.h"
+#include "platform/Prompter.h"
+#include "problem/Problem.h"
 
 namespace karven::gui {
 
@@ -60,6 +62,43 @@ BoxConstr::BoxConstr(Problem& problem, int variables, Prompter& prompter, QWidge
   connect(cancel_, &QPushButton::clicked, this, &BoxConstr::reject);
   setFixedSize(units.Size(311, 106));
   ShowRows();
+  FitToFont();
+}
+
+void BoxConstr::FitToFont() {
+  // Room for the longest bound of the n' variables, for the longest label and
+  // for the buttons' captions, where the template's widths are too small.
+  QString longest;
+  int widestLabel = 0;
+  for (int i = 0; i < form_.Variables(); ++i) {
+    for (double bound : {problem_.lowerBounds[i], problem_.upperBounds[i]}) {
+      const QString text = QString::fromStdString(FieldText::FormatNumber(bound));
+      if (lower_[0]->fontMetrics().horizontalAdvance(text) >
+          lower_[0]->fontMetrics().horizontalAdvance(longest))
+        longest = text;
+    }
+  }
+  for (int r = 0; r < kRows; ++r)
+    widestLabel = std::max(widestLabel, labels_[r]->sizeHint().width());
+  const int labelLack = widestLabel - labels_[0]->width();
+  if (labelLack > 0) {
+    for (QLabel* label : labels_) label->resize(label->width() + labelLack, label->height());
+    DialogUnits::OpenColumn(*this, labels_[0]->x() + 1, labelLack);
+  }
+  const QList<QLineEdit*> lowers(lower_.begin(), lower_.end());
+  const QList<QLineEdit*> uppers(upper_.begin(), upper_.end());
+  for (const QList<QLineEdit*>& column : {lowers, uppers}) {
+    const int lack = DialogUnits::FieldsLack(column, longest);
+    if (lack <= 0) continue;
+    const int right = column.front()->x() + column.front()->width();
+    for (QLineEdit* field : column) field->resize(field->width() + lack, field->height());
+    DialogUnits::OpenColumn(*this, right, lack);
+  }
+  const QList<QPushButton*> buttons = {ok_, cancel_};
+  const int buttonLack = DialogUnits::ButtonsLack(buttons);
+  for (QPushButton* button : buttons)
+    button->resize(button->width() + buttonLack, button->height());
+  DialogUnits::OpenColumn(*this, ok_->x() + 1, buttonLack);
 }
 
 bool BoxConstr::ReadFields() {

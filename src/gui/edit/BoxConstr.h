@@ -48,6 +48,9 @@ class BoxConstr : public QDialog {
   bool ReadFields();
   void ShowRows();
   void OnScrollAction(int action);
+  // Widens labels, fields and buttons where this font needs more than the
+  // template gives: the fields for the longest bound the rows will show.
+  void FitToFont();
 
   Problem& problem_;
   Prompter& prompter_;

@@ -98,6 +98,24 @@ EditProblem::EditProblem(Problem& problem, const ProblemDescription& values, Pro
   constraints_->setText(QString::fromStdString(texts.constraints));
   objectives_->setText(QString::fromStdString(texts.objectives));
   accuracy_->setText(QString::fromStdString(texts.accuracy));
+
+  // A field too narrow for its text widens (the type box with the accuracy),
+  // and so do the buttons for their captions; what stands right moves along.
+  for (QLineEdit* edit :
+       QList<QLineEdit*>{variables_, equalities_, constraints_, objectives_, accuracy_}) {
+    const int lack = DialogUnits::FieldWidth(*edit, edit->text()) - edit->width();
+    if (lack <= 0) continue;
+    const int right = edit->x() + edit->width();
+    edit->resize(edit->width() + lack, edit->height());
+    if (edit == accuracy_) type_->resize(type_->width() + lack, type_->height());
+    DialogUnits::OpenColumn(*this, right, lack);
+  }
+  const QList<QPushButton*> buttons = {
+      ok_, cancel_, objectivesButton_, equalitiesButton_, inequalitiesButton_, boxButton_};
+  const int buttonLack = DialogUnits::ButtonsLack(buttons);
+  for (QPushButton* button : buttons)
+    button->resize(button->width() + buttonLack, button->height());
+  DialogUnits::OpenColumn(*this, ok_->x() + 1, buttonLack);
 }
 
 void EditProblem::TakeProblemType() {

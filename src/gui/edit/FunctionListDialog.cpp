@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "edit/DialogUnits.h"
 #include "edit/DllText.h"
@@ -78,6 +79,29 @@ FunctionListDialog::FunctionListDialog(Problem& problem, FunctionListForm::List 
   setFixedSize(units.Size(302, 130));
   ShowRows();
   ShowMarkers();
+  FitRowButtons();
+  // "Ok" stays centred under the rows; the window widens when its caption needs more.
+  const int okLack = DialogUnits::ButtonsLack({ok_});
+  if (okLack > 0) {
+    setFixedWidth(width() + okLack);
+    ok_->setGeometry(ok_->x(), ok_->y(), ok_->width() + okLack, ok_->height());
+  }
+}
+
+void FunctionListDialog::FitRowButtons() {
+  // The row buttons as wide as the longest description of the list's slots
+  // (the third column and the scroll bar move right), never narrower.
+  int lack = 0;
+  for (int k = 0; k < form_.SlotCount(); ++k) {
+    const QString text = ButtonText(FunctionListForm::Description(form_.Slot(k)));
+    lack =
+        std::max(lack, DialogUnits::ButtonWidth(*rowButtons_[0], text) - rowButtons_[0]->width());
+  }
+  if (lack <= 0) return;
+  const int right = rowButtons_[0]->x() + rowButtons_[0]->width();
+  for (QPushButton* button : rowButtons_) button->resize(button->width() + lack, button->height());
+  DialogUnits::OpenColumn(*this, right, lack);
+  ok_->move(ok_->x() + lack / 2, ok_->y());
 }
 
 void FunctionListDialog::TakeMarkers() {
@@ -121,7 +145,10 @@ void FunctionListDialog::OnRowButton(int row) {
   const bool changed = DllText::ChooseFunctionKind(this) == DllText::kLibrary
                            ? AttachLibrary(slot, chooser_, prompter_, this)
                            : TextFunc::EditFunctionText(slot, prompter_, this);
-  if (changed) rowButtons_[row]->setText(ButtonText(form_.RowText(row)));
+  if (changed) {
+    rowButtons_[row]->setText(ButtonText(form_.RowText(row)));
+    FitRowButtons();
+  }
   ShowMarkers();
   for (int r = 0; r < kRows; ++r) labels_[r]->setText(QString::fromStdString(form_.Label(r)));
 }

@@ -64,6 +64,8 @@ class FunctionListDialog : public QDialog {
   void TakeMarkers();
   void ShowMarkers();
   void ShowRows();
+  // Widens the row buttons for the longest description of the list's slots.
+  void FitRowButtons();
 
   FunctionListForm form_;
   Prompter& prompter_;

@@ -27,6 +27,18 @@ TextFunc::TextFunc(FunctionSlot& slot, Prompter& prompter, QWidget* parent)
   units.Place(ok_, 254, 7, 50, 14);
   units.Place(cancel_, 254, 24, 50, 14);
   setFixedSize(units.Size(311, 45));
+  // The text shown whole, and the buttons' captions, where this font needs
+  // more than the template gives.
+  const int fieldLack = DialogUnits::FieldWidth(*field_, field_->text()) - field_->width();
+  if (fieldLack > 0) {
+    const int right = field_->x() + field_->width();
+    field_->resize(field_->width() + fieldLack, field_->height());
+    DialogUnits::OpenColumn(*this, right, fieldLack);
+  }
+  const int buttonLack = DialogUnits::ButtonsLack({ok_, cancel_});
+  for (QPushButton* button : {ok_, cancel_})
+    button->resize(button->width() + buttonLack, button->height());
+  DialogUnits::OpenColumn(*this, ok_->x() + 1, buttonLack);
   connect(ok_, &QPushButton::clicked, this, &TextFunc::accept);
   connect(cancel_, &QPushButton::clicked, this, &TextFunc::reject);
 }

@@ -1,14 +1,40 @@
 #include "platform/Prompter.h"
 
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <cstdio>
 
 namespace karven::gui {
+
+int MessageBoxPrompter::CaptionWidth(const QWidget& box, const QString& caption) {
+  // The window manager draws the caption, commonly in a bold face of the
+  // desktop font, between the window's icon and its three buttons, each
+  // about a line and a half wide with a margin beside it, and padding at
+  // both ends of the title bar: some eight lines' height in all.
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  return metrics.horizontalAdvance(caption) + 8 * metrics.height();
+}
+
+void MessageBoxPrompter::FitCaption(QMessageBox& box) {
+  // The box sizes itself by its text; a short text under a longer caption
+  // ("Syntax error" under "Error message") would cut the caption off. A
+  // spacer across the box's grid makes it at least as wide as the caption.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const QMargins margins = grid->contentsMargins();
+  const int width = CaptionWidth(box, box.windowTitle()) - margins.left() - margins.right();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QMessageBox::StandardButton MessageBoxPrompter::Ask(QWidget* parent, const QString& caption,
                                                     const QString& text,
                                                     QMessageBox::StandardButtons buttons,
                                                     QMessageBox::Icon icon) {
   QMessageBox box(icon, caption, text, buttons, parent);
+  FitCaption(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -17,6 +43,7 @@ void MessageBoxPrompter::InformWithNote(QWidget* parent, const QString& caption,
                                         QMessageBox::Icon icon) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
   box.setInformativeText(note);
+  FitCaption(box);  // after the informative text, which lays the box out anew
   box.exec();
 }
 

@@ -32,7 +32,8 @@ class Prompter {
   }
 };
 
-// The real message boxes; a note is the box's informative text, below its text.
+// The real message boxes, each at least as wide as its caption needs; a note is
+// the box's informative text, below its text.
 class MessageBoxPrompter : public Prompter {
  public:
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
@@ -40,6 +41,12 @@ class MessageBoxPrompter : public Prompter {
                                   QMessageBox::Icon icon) override;
   void InformWithNote(QWidget* parent, const QString& caption, const QString& text,
                       const QString& note, QMessageBox::Icon icon) override;
+
+  // Widens box (before it is shown) so that its caption fits the title bar.
+  static void FitCaption(QMessageBox& box);
+  // The width a window needs for caption in its title bar: the caption in
+  // bold and room for the window manager's icon and buttons.
+  static int CaptionWidth(const QWidget& window, const QString& caption);
 };
 
 // Messages as lines on stderr, for the print switches, which run without a

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "ReferenceDecompose.h"
 #include "bm/MatrixTools.h"
 #include "bm/RandomSource.h"
 
@@ -115,6 +118,56 @@ TEST(MatrixTools, DecomposeOfTheZeroMatrixGivesZeroValues) {
   ExpectDecomposition(Matrix(3, std::vector<double>(3, 0.0)), a, q);
 }
 
+// The same bits as the decomposition as first written, on matrices of every
+// kind the method meets: full, rank deficient, widely scaled, with columns
+// below the reflection threshold, zero and NaN entries.
+TEST(MatrixTools, DecomposeComputesTheBitsOfTheReferenceForm) {
+  LcgRandomSource random(29);
+  auto uniform = [&random] { return 2.0 * random.Next() / RandomSource::kMax - 1.0; };
+  // Any NaN matches any NaN: which operand's payload and sign a NaN result
+  // carries is the compiler's choice, not the algorithm's.
+  auto sameBits = [](double u, double v) {
+    return (std::isnan(u) && std::isnan(v)) || std::memcmp(&u, &v, sizeof u) == 0;
+  };
+  int matrices = 0;
+  for (int n = 1; n <= 40; n += (n < 12 ? 1 : 7)) {
+    for (int kind = 0; kind < 6; ++kind) {
+      Matrix a(n, std::vector<double>(n));
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          double v = uniform();
+          if (kind == 2) v *= std::pow(10.0, 12.0 * uniform());  // widely scaled
+          if (kind == 3 && (i + j) % 3 == 0) v = 0.0;
+          if (kind == 4 && j == n / 2) v *= 1e-17;  // below the reflection threshold
+          a[i][j] = v;
+        }
+      if (kind == 1 && n > 2) a[n - 1] = a[1];  // rank deficient
+      if (kind == 5) a[n / 2][n - 1] = std::nan("");
+      Matrix expected = a;
+      std::vector<double> q(n, -1.0), expectedQ(n, -1.0);
+      test::ReferenceDecompose(kMachep, kVsmall, expected, expectedQ.data(), n);
+      // Decompose leaves the vectors in the columns, DecomposeToRows in the rows.
+      Matrix rows = a;
+      std::vector<double> rowsQ(n, -1.0);
+      MatrixTools tools;
+      tools.Decompose(kMachep, kVsmall, a, q.data(), n);
+      ASSERT_EQ(tools.status, 0);
+      tools.DecomposeToRows(kMachep, kVsmall, rows, rowsQ.data(), n);
+      ASSERT_EQ(tools.status, 0);
+      SCOPED_TRACE("n = " + std::to_string(n) + ", kind " + std::to_string(kind));
+      int differing = 0;
+      for (int i = 0; i < n; ++i) {
+        differing += !sameBits(q[i], expectedQ[i]) + !sameBits(rowsQ[i], expectedQ[i]);
+        for (int j = 0; j < n; ++j)
+          differing += !sameBits(a[i][j], expected[i][j]) + !sameBits(rows[j][i], expected[i][j]);
+      }
+      EXPECT_EQ(differing, 0);
+      ++matrices;
+    }
+  }
+  EXPECT_EQ(matrices, 6 * 16);
+}
+
 TEST(MatrixTools, SortDescendingKeepsEqualValuesInOrder) {
   std::vector<double> d = {1, 3, 3, 2};
   // Column j of v holds the label 10 j + row, to follow the columns.
@@ -127,6 +180,20 @@ TEST(MatrixTools, SortDescendingKeepsEqualValuesInOrder) {
   const int expectedColumn[4] = {1, 2, 3, 0};
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i][j], 10 * expectedColumn[j] + i) << i << "," << j;
+}
+
+TEST(MatrixTools, SortDescendingRowsPermutesRowsAsTheColumnFormDoesColumns) {
+  std::vector<double> d = {1, 3, 3, 2}, dRows = d;
+  Matrix v(4, std::vector<double>(4));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) v[i][j] = 10 * j + i;
+  Matrix w = v;
+  MatrixTools::Transpose(w, 4);
+  MatrixTools::SortDescending(4, d.data(), v);
+  MatrixTools::SortDescendingRows(4, dRows.data(), w);
+  EXPECT_EQ(dRows, d);
+  MatrixTools::Transpose(w, 4);
+  EXPECT_EQ(w, v);
 }
 
 TEST(MatrixTools, TransposeSwapsAcrossTheDiagonal) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -307,6 +309,106 @@ TEST_F(PowellFixture, ValuesThatAreNotNumbersBeyondAWallNeverReachThePoint) {
       EXPECT_EQ(result, f(x.data()));
       EXPECT_LT(result, 0.8);  // the least value on the wall is 0.75, at (3, -0.5)
     }
+  }
+}
+
+}  // namespace
+}  // namespace karven
+
+namespace karven {
+namespace {
+
+// FNV-1a over the bytes of every evaluated point, then of the end point, its
+// value, the status and the iteration count: equal hashes mean the run
+// evaluated the same points, bit for bit, and ended the same way.
+struct RunHash {
+  std::uint64_t h = 14695981039346656037ull;
+  void Add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  }
+  void Add(double v) { Add(&v, sizeof v); }
+  void Add(int v) { Add(&v, sizeof v); }
+};
+
+double ExtendedRosenbrock(const double* x, int n) {
+  double s = 0.0;
+  for (int i = 0; i + 1 < n; i += 2) {
+    const double a = x[i + 1] - x[i] * x[i];
+    const double b = 1.0 - x[i];
+    s += 100.0 * a * a + b * b;
+  }
+  return s;
+}
+
+double Wood(const double* x) {
+  const double a = x[1] - x[0] * x[0], b = 1 - x[0], c = x[3] - x[2] * x[2], d = 1 - x[2];
+  const double e = x[1] - 1, g = x[3] - 1;
+  return 100 * a * a + b * b + 90 * c * c + d * d + 10.1 * (e * e + g * g) + 19.8 * e * g;
+}
+
+// Curvatures growing along the coordinates, neighbours coupled: the principal
+// axes are not the coordinate axes, so every decomposition does real work.
+double CoupledQuadratic(const double* x, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double u = x[i] - 0.1 * i;
+    s += (1.0 + i * i) * u * u;
+    if (i > 0) s += u * (x[i - 1] - 0.1 * (i - 1));
+  }
+  return s;
+}
+
+TEST_F(PowellFixture, EvaluatedPointSequencesKeepTheirBits) {
+  // Recorded from the first form of the method and of its decomposition;
+  // any change of memory order or of copies must leave them as they are.
+  struct Case {
+    const char* name;
+    int n;
+    std::function<double(const double*)> f;
+    double start;
+    double lowerBound, upperBound;
+    double eps;
+    int limit;
+    int version;
+    double scaling;
+    std::uint32_t seed;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {"Rosenbrock", 2, [](const double* x) { return ExtendedRosenbrock(x, 2); }, -1.2, -12, 12,
+       1e-8, 250, 1, 3.0, 3, 10935288334970668524ull},
+      {"Wood", 4, Wood, -3.0, -12, 12, 1e-8, 250, 1, 3.0, 5, 14894389943683942655ull},
+      {"Rosenbrock 10, normal mode", 10, [](const double* x) { return ExtendedRosenbrock(x, 10); },
+       -1.2, -12, 12, 1e-7, 80, 2, 3.0, 7, 1757153579354978247ull},
+      {"coupled quadratic 25", 25, [](const double* x) { return CoupledQuadratic(x, 25); }, 2.0,
+       -12, 12, 1e-7, 12, 1, 3.0, 11, 12748541387813330961ull},
+      {"coupled quadratic 12, clamped, no scaling", 12,
+       [](const double* x) { return CoupledQuadratic(x, 12); }, 0.9, -0.5, 1.0, 1e-6, 40, 1, 1.0,
+       13, 15914780762183766878ull},
+  };
+  for (const Case& c : cases) {
+    settings.powellVersion = static_cast<std::int16_t>(c.version);
+    settings.powellScaling = c.scaling;
+    LcgRandomSource source(c.seed);
+    PowellMethod method(settings, source);
+    method.iterationLimit = c.limit;
+    test::FunctionObjective f(c.n, c.f);
+    std::vector<double> x(c.n, c.start);
+    if (c.n % 2 == 0 && c.start == -1.2)
+      for (int i = 1; i < c.n; i += 2) x[i] = 1.0;
+    lower.assign(c.n, c.lowerBound);
+    upper.assign(c.n, c.upperBound);
+    const int status = Run(method, f, x, c.eps);
+    RunHash hash;
+    for (const auto& p : f.points)
+      for (double v : p) hash.Add(v);
+    for (double v : x) hash.Add(v);
+    hash.Add(result);
+    hash.Add(status);
+    hash.Add(method.iterationCounter);
+    EXPECT_EQ(hash.h, c.expected) << c.name << ": " << f.count << " evaluations, status "
+                                  << status << ", " << method.iterationCounter << " iterations";
   }
 }
 

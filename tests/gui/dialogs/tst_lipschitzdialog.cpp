@@ -3,6 +3,7 @@
 // New and a covering run do with the constants.
 #include <QAction>
 #include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -59,6 +60,7 @@ class tst_LipschitzDialog : public QObject {
  private slots:
   void rowsFollowTheProblemVector();
   void estimateProposesTwiceTheKnownSlopeMarkedAsAnEstimate();
+  void slowFunctionShowsTheProgressAndCancelProposesNothing();
   void okTakesTheConstantsAndTheMarkLastsWhileTheFunctionStays();
   void refusedConstantsKeepTheDialogOpen_data();
   void refusedConstantsKeepTheDialogOpen();
@@ -127,6 +129,32 @@ void tst_LipschitzDialog::estimateProposesTwiceTheKnownSlopeMarkedAsAnEstimate()
   QCOMPARE(wb.problem.functionConstants[0], 0.5);
   QCOMPARE(wb.problem.functionConstants[3], 7.0);
   QVERIFY(f.prompter.boxes.isEmpty());
+}
+
+void tst_LipschitzDialog::slowFunctionShowsTheProgressAndCancelProposesNothing() {
+  // A library function of a millisecond a call: the 2000 evaluations of the
+  // samples take a while, the progress shows, and its Cancel stops them.
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  QVERIFY(wb.problem.objectives[0].AttachLibrary(SlowLibrary().toStdString()));
+  bool cancelled = false;
+  QVERIFY(WithDialog<Dialog>(f.app->Frame(), kLipschitzConstants, [&](Dialog& d) {
+    QTimer::singleShot(900, [&] {
+      auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (progress == nullptr) return;
+      QVERIFY(progress->isVisible());
+      QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
+      cancelled = true;
+      progress->cancel();
+    });
+    QTest::mouseClick(d.EstimateButton(), Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(Cell(d, 0, Dialog::kConstantColumn), QStringLiteral("1"));
+    QCOMPARE(Cell(d, 0, Dialog::kNoteColumn), QString());
+    d.reject();
+  }));
+  QVERIFY(cancelled);
+  QCOMPARE(wb.problem.functionConstants[0], 1.0);
 }
 
 void tst_LipschitzDialog::okTakesTheConstantsAndTheMarkLastsWhileTheFunctionStays() {

@@ -67,6 +67,7 @@ class tst_OptimTab : public QObject {
   void rowsWithoutConstraintsLeaveTheLastRowEmpty();
   void rowsScrollOverConstraintsAndObjective_data();
   void rowsScrollOverConstraintsAndObjective();
+  void multipliersStandBesideTheConstraintRowsOnly();
   void editedVariableSurvivesScrollingAndReachesThePoint();
   void onlyVariableRowsAreTaken();
   void fieldWithoutANumberKeepsTheDialogOpen();
@@ -123,6 +124,47 @@ void tst_OptimTab::rowsScrollOverConstraintsAndObjective() {
   }
   f.Scroll(QAbstractSlider::SliderToMinimum);
   QCOMPARE(f.Label(0), QStringLiteral("Variable  0"));
+}
+
+void tst_OptimTab::multipliersStandBesideTheConstraintRowsOnly() {
+  // n = 3, a = 1, m = 3: the multipliers of h0, g0 and g1 beside their values.
+  Fixture f(3, 1, 3);
+  f.wb->problem.constraintMultipliers[0] = -0.75;
+  f.wb->problem.constraintMultipliers[1] = 2.19726562509237e-05;
+  f.wb->problem.constraintMultipliers[2] = 0.0;
+  OptimTab& d = f.Open();
+  const auto multiplier = [&d](int i) {
+    QLineEdit* field = d.MultiplierField(i);
+    return field->isVisibleTo(&d) ? field->text() : QStringLiteral("(none)");
+  };
+  for (int i = 0; i < 5; ++i) QVERIFY(d.MultiplierField(i)->isReadOnly());
+  // Rows 0 ... 4: three variables, h0, g0.
+  QCOMPARE(multiplier(0), QStringLiteral("(none)"));
+  QCOMPARE(multiplier(2), QStringLiteral("(none)"));
+  QCOMPARE(multiplier(3), QStringLiteral("-0.75"));
+  QCOMPARE(multiplier(4), QStringLiteral("2.19726562509237e-05"));
+  auto* caption = d.findChild<QLabel*>(QStringLiteral("multiplierLabel3"));
+  QVERIFY(caption != nullptr);
+  QCOMPARE(caption->text(), QStringLiteral("Multiplier"));
+  QVERIFY(caption->isVisibleTo(&d));
+  QVERIFY(!d.findChild<QLabel*>(QStringLiteral("multiplierLabel0"))->isVisibleTo(&d));
+  // Rows 2 ... 6: x2, h0, g0, g1, the objective.
+  f.Scroll(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(multiplier(0), QStringLiteral("(none)"));
+  QCOMPARE(multiplier(1), QStringLiteral("-0.75"));
+  QCOMPARE(multiplier(3), QStringLiteral("0"));
+  QCOMPARE(multiplier(4), QStringLiteral("(none)"));
+  // The multipliers are shown, never taken: "Ok" leaves them as they were.
+  d.MultiplierField(1)->setText(QStringLiteral("5"));
+  d.OkButton()->click();
+  QCOMPARE(f.wb->problem.constraintMultipliers[0], -0.75);
+
+  // Without constraints there is no column of multipliers.
+  Fixture plain(3, 0, 0);
+  OptimTab& p = plain.Open();
+  QVERIFY(p.MultiplierField(0) == nullptr);
+  QVERIFY(p.findChild<QLabel*>(QStringLiteral("multiplierLabel0")) == nullptr);
+  QVERIFY(p.width() < d.width());
 }
 
 void tst_OptimTab::editedVariableSurvivesScrollingAndReachesThePoint() {

@@ -1,0 +1,71 @@
+#include "run/ConstrainedRun.h"
+
+#include "global/ClusterMethod.h"
+#include "global/CoveringMethod.h"
+#include "nlp/LagrangeMethod.h"
+#include "nlp/PenaltyMethod.h"
+
+namespace karven {
+
+namespace {
+
+// The one place of each method's argument order.
+int RunMethodWith(PenaltyMethod& method, const ConstrainedArguments& r) {
+  return method.Run(r.n, r.m, r.a, r.x, r.lower, r.upper, r.accuracy, r.accuracy, r.multipliers,
+                    r.vector);
+}
+
+int RunMethodWith(ClusterMethod& method, const ConstrainedArguments& r) {
+  return method.Run(r.n, r.m, r.a, r.accuracy, r.lower, r.upper, r.x, r.vector, r.multipliers);
+}
+
+int RunMethodWith(CoveringMethod& method, const ConstrainedArguments& r) {
+  return method.Run(r.n, r.m, r.a, r.accuracy, r.lower, r.upper, r.constants, r.x, r.vector,
+                    r.multipliers);
+}
+
+// Method is PenaltyMethod (the Lagrange method through it), ClusterMethod or
+// CoveringMethod: each has a public evaluator and a Release.
+template <typename Method>
+class MethodRun : public ConstrainedRun {
+ public:
+  explicit MethodRun(std::unique_ptr<Method> method) : method_(std::move(method)) {}
+
+  int Run(NLPObjective& evaluator, const ConstrainedArguments& arguments) override {
+    method_->evaluator = &evaluator;
+    const int status = RunMethodWith(*method_, arguments);
+    method_->Release();
+    return status;
+  }
+
+ private:
+  std::unique_ptr<Method> method_;
+};
+
+template <typename Base, typename Method>
+std::unique_ptr<ConstrainedRun> MakeRun(Workbench& workbench, RandomSource& random) {
+  return std::make_unique<MethodRun<Base>>(std::make_unique<Method>(workbench, random));
+}
+
+}  // namespace
+
+std::unique_ptr<ConstrainedRun> ConstrainedRun::Make(RunMethod method, Workbench& workbench,
+                                                     RandomSource& random) {
+  switch (method) {
+    case RunMethod::kPowell:
+    case RunMethod::kConjugateGradients:
+    case RunMethod::kDirectSearch:
+      return nullptr;
+    case RunMethod::kPenalty:
+      return MakeRun<PenaltyMethod, PenaltyMethod>(workbench, random);
+    case RunMethod::kLagrange:
+      return MakeRun<PenaltyMethod, LagrangeMethod>(workbench, random);
+    case RunMethod::kCluster:
+      return MakeRun<ClusterMethod, ClusterMethod>(workbench, random);
+    case RunMethod::kCovering:
+    default:
+      return MakeRun<CoveringMethod, CoveringMethod>(workbench, random);
+  }
+}
+
+}  // namespace karven

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "run/RunReport.h"
+
+namespace karven {
+
+class NLPObjective;
+class RandomSource;
+class Workbench;
+
+// The arguments of a constrained or global run, each by its name. The methods
+// take them in orders of their own (the penalty and Lagrange methods put the
+// point before the accuracy and the multipliers before the vector, the cluster
+// and covering methods the other way round); only ConstrainedRun places them.
+struct ConstrainedArguments {
+  int n = 0;                      // variables
+  int m = 0;                      // constraints
+  int a = 0;                      // equalities among them (the first a)
+  double* x = nullptr;            // n doubles: the start point; receives the end point
+  const double* lower = nullptr;  // n doubles: the box
+  const double* upper = nullptr;
+  double accuracy = 0.0;              // also the start accuracy of the penalty and Lagrange runs
+  const double* constants = nullptr;  // m + 1 Lipschitz constants (read by the covering method)
+  double* multipliers = nullptr;      // m doubles out
+  double* vector = nullptr;           // m + 1 doubles out: the problem vector
+};
+
+// One constrained or global method behind one call: the method object of a
+// run command, made when the adapter is made (the penalty method reads its
+// limits then) and destroyed with it.
+class ConstrainedRun {
+ public:
+  // The method of a constrained run command; null for the three unconstrained
+  // methods.
+  static std::unique_ptr<ConstrainedRun> Make(RunMethod method, Workbench& workbench,
+                                              RandomSource& random);
+  virtual ~ConstrainedRun() = default;
+
+  // Makes evaluator the method's evaluator, runs the method with the arguments
+  // in its own order, then releases its run data. Returns the method's status.
+  virtual int Run(NLPObjective& evaluator, const ConstrainedArguments& arguments) = 0;
+};
+
+}  // namespace karven
