@@ -212,6 +212,25 @@ bool RunTrace::ParseCsv(std::string_view text, std::string* message) {
   return true;
 }
 
+void RunTrace::Replay(RunObserver& observer) const {
+  observer.RunStarted(variableCount_);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    EvaluationRecord record;
+    record.number = row.number;
+    record.point = PointAt(i);
+    record.variableCount = variableCount_;
+    record.value = row.value;
+    record.hasViolation = row.hasViolation;
+    record.violation = row.violation;
+    record.auxiliaryProblem = row.auxiliaryProblem;
+    record.phase = row.phase;
+    record.status = row.status;
+    observer.Evaluated(record);
+  }
+  observer.RunEnded();
+}
+
 bool RunTrace::Load(const std::string& path, std::string* message) {
   std::string text;
   if (!ReadTextFile(path, &text, message)) {

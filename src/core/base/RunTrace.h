@@ -59,6 +59,10 @@ class RunTrace : public RunObserver {
   // Reads and parses the file at path; *message names the path on a fault.
   bool Load(const std::string& path, std::string* message);
 
+  // Tells observer the run again: its start, every row as the evaluation it
+  // records, its end.
+  void Replay(RunObserver& observer) const;
+
  private:
   int variableCount_ = 0;
   std::vector<Row> rows_;
