@@ -25,6 +25,9 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
+#include "base/RunTrace.h"
+#include "display/ConvergencePlot.h"
+#include "display/PlotPicture.h"
 #include "run/ParetoActions.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
@@ -111,7 +114,12 @@ struct StartOptions {
                 CKARVENApp::tr("Show the version and end.")),
         print(QStringLiteral("print"), CKARVENApp::tr("Print the summary of FILE on the default printer.")),
         pdf(QStringLiteral("print-pdf"), CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."),
-            QStringLiteral("OUT")) {
+            QStringLiteral("OUT")),
+        convergence(QStringLiteral("export-convergence"),
+                    CKARVENApp::tr("Draw the convergence of the run traced in FILE (a CSV file as "
+                                   "karven-cli solve --trace writes it) as a picture OUT, .png or "
+                                   ".svg."),
+                    QStringLiteral("OUT")) {
     parser.setApplicationDescription(
         CKARVENApp::tr("KARVEN: a workbench for numerical optimisation. Without FILE it starts "
                        "with a new problem."));
@@ -119,10 +127,11 @@ struct StartOptions {
     parser.addOption(version);
     parser.addOption(print);
     parser.addOption(pdf);
+    parser.addOption(convergence);
     parser.addPositionalArgument(QStringLiteral("FILE"), CKARVENApp::tr("A problem file to open."),
                                  QStringLiteral("[FILE]"));
   }
-  QCommandLineOption help, version, print, pdf;
+  QCommandLineOption help, version, print, pdf, convergence;
 };
 
 // --help or --version, when the parsed line asks for one: its answer printed
@@ -157,6 +166,13 @@ int CKARVENApp::AnswerHelpOrVersion(const QStringList& arguments) {
   return karven::gui::AnswerHelpOrVersion(parser, options);
 }
 
+bool CKARVENApp::DrawsWithoutWindow(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const StartOptions options(parser);
+  parser.parse(arguments);
+  return parser.isSet(options.pdf) || parser.isSet(options.convergence);
+}
+
 int CKARVENApp::InitInstance(const QStringList& arguments) {
   QCommandLineParser parser;
   const StartOptions options(parser);
@@ -173,6 +189,13 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     PrintLine(stderr, tr("Only one problem file can be opened."));
     return 1;
   }
+  if (parser.isSet(options.convergence)) {
+    if (files.isEmpty()) {
+      PrintLine(stderr, tr("--export-convergence needs a trace FILE."));
+      return 1;
+    }
+    return ExportConvergence(parser.value(options.convergence), files.front());
+  }
   const bool printOnly = parser.isSet(printOption) || parser.isSet(pdfOption);
   if (printOnly && files.isEmpty()) {
     PrintLine(stderr, tr("--print and --print-pdf need a problem FILE."));
@@ -188,6 +211,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   view_ = new CKARVENView(workbench_->problem);
   frame_ = std::make_unique<CMainFrame>(*this, *doc_, view_);
   doc_->SetDialogParent(frame_.get());
+  doc_->SetSettings(settings_.get());
   connect(doc_.get(), &CKARVENDoc::documentFileUsed, this, &CKARVENApp::AddToRecentFileList);
   connect(doc_.get(), &CKARVENDoc::documentFileFailed, this, &CKARVENApp::RemoveFromRecentFileList);
   frame_->UpdateRecentFileMenu(recentFiles_);
@@ -231,6 +255,26 @@ int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {
   printer.setDocName(doc_->Title());
   if (view_->Print(printer) == 0) {
     PrintLine(stderr, tr("The summary could not be printed."));
+    return 2;
+  }
+  return 0;
+}
+
+int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile) {
+  PictureFormat format = PictureFormat::kPng;
+  if (!PictureFormatOf(out, &format)) {
+    PrintLine(stderr, tr("--export-convergence: the picture %1 is neither .png nor .svg.").arg(out));
+    return 1;
+  }
+  RunTrace trace;
+  std::string message;
+  if (!trace.Load(traceFile.toStdString(), &message)) {
+    PrintLine(stderr, QString::fromStdString(message));
+    return 2;
+  }
+  QString error;
+  if (!SaveConvergencePicture(trace, out, kExportSize, &error)) {
+    PrintLine(stderr, error);
     return 2;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 
@@ -46,7 +47,8 @@ class CKARVENApp : public QObject {
 
   // Carries out the command line (arguments[0] is the program): no argument
   // performs New and shows the main window; a file name opens it; --print FILE
-  // and --print-pdf OUT FILE print its summary and end; --help, --version.
+  // and --print-pdf OUT FILE print its summary and end; --export-convergence
+  // OUT TRACE draws a run's trace as a picture and ends; --help, --version.
   // Returns kEnterEventLoop, or the exit status when the program ends here.
   int InitInstance(const QStringList& arguments);
   // Whether the command line asks for --help or --version, which need no
@@ -54,6 +56,9 @@ class CKARVENApp : public QObject {
   // application object of any kind for the program's name.
   static bool AsksForHelpOrVersion(const QStringList& arguments);
   static int AnswerHelpOrVersion(const QStringList& arguments);
+  // Whether the command line only draws into a file (--print-pdf,
+  // --export-convergence), which needs no display.
+  static bool DrawsWithoutWindow(const QStringList& arguments);
 
   Workbench& GetWorkbench() { return *workbench_; }
   CKARVENDoc& Doc() { return *doc_; }
@@ -87,6 +92,9 @@ class CKARVENApp : public QObject {
   void LoadRecentFiles();
   void StoreRecentFiles();
   int PrintOnly(const QString& file, const QString& pdfOut);
+  // The picture of a trace's convergence, of kExportSize pixels.
+  static constexpr QSize kExportSize{640, 400};
+  int ExportConvergence(const QString& out, const QString& traceFile);
 
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<Prompter> ownPrompter_;

@@ -19,6 +19,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     return karven::gui::CKARVENApp::AnswerHelpOrVersion(QCoreApplication::arguments());
   }
+  // Drawing into a file needs no display: where there is none, the window
+  // system is the one that draws offscreen.
+  if (karven::gui::CKARVENApp::DrawsWithoutWindow(arguments) &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setDesktopFileName(QStringLiteral("karven"));
   karven::gui::CKARVENApp app;
