@@ -9,7 +9,9 @@ jobs=$(nproc)
 # Includes run downward through the layers written in tools/layers.txt.
 python3 tools/check-layers.py
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEN_BUILD_TESTS=ON >/dev/null
+# The benchmark program is built with the rest (./bench.sh runs it).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEN_BUILD_TESTS=ON \
+  -DKARVEN_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 

@@ -1,10 +1,6 @@
 #include "CliSupport.h"
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -13,36 +9,11 @@ namespace karven::cli {
 void UsageError(const std::string& message) { throw CliError{kExitUsage, message}; }
 void InputError(const std::string& message) { throw CliError{kExitInput, message}; }
 
-bool ParseDouble(std::string_view text, double* value) {
-  const std::string copy(text);
-  if (copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double parsed = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(parsed)) return false;
-  *value = parsed;
-  return true;
-}
-
-bool ParseInt(std::string_view text, int* value) {
-  const std::string copy(text);
-  if (copy.empty() || std::isspace(static_cast<unsigned char>(copy[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(copy.c_str(), &end, 10);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-    return false;
-  *value = static_cast<int>(parsed);
-  return true;
-}
-
 bool ParseUnsigned32(std::string_view text, std::uint32_t* value) {
-  const std::string copy(text);
-  if (copy.empty() || copy[0] < '0' || copy[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long parsed = std::strtoull(copy.c_str(), &end, 10);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || parsed > 0xffffffffull) return false;
+  long long parsed = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9' ||
+      ReadIntegerWord(text, 0, 0xffffffffLL, &parsed) != IntegerWord::kInteger)
+    return false;
   *value = static_cast<std::uint32_t>(parsed);
   return true;
 }
@@ -104,12 +75,6 @@ std::string Printable(const std::string& text) {
     }
   }
   return out;
-}
-
-std::string ExactNumber(double value) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

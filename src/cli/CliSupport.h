@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/NumberText.h"
+
 namespace karven::cli {
 
 // Exit status of the tool: 0 success (a stopped run included), 1 a usage error
@@ -21,9 +23,13 @@ struct CliError {
 [[noreturn]] void UsageError(const std::string& message);
 [[noreturn]] void InputError(const std::string& message);
 
-// Whole-word number parsers: the entire text must be the number.
-bool ParseDouble(std::string_view text, double* value);  // finite doubles only
-bool ParseInt(std::string_view text, int* value);
+// Whole-word number parsers of the arguments (base/NumberText.h): the entire
+// text must be the number, with a decimal point, no blanks around it.
+inline bool ParseDouble(std::string_view text, double* value) {  // finite doubles only
+  return ParseNumberWord(text, value);
+}
+inline bool ParseInt(std::string_view text, int* value) { return ParseIntWord(text, value); }
+// Decimal digits only (no sign), at most 2^32 - 1.
 bool ParseUnsigned32(std::string_view text, std::uint32_t* value);
 
 // "X0,X1,..." into doubles; refuses (usage error) with the option named.
@@ -40,9 +46,6 @@ std::string OneLine(std::string text);
 // A text from the user or a file, printable on one terminal line: control
 // characters are shown as \xNN.
 std::string Printable(const std::string& text);
-
-// Number text with 17 significant digits ("%.17g"), as JSON and set parts use.
-std::string ExactNumber(double value);
 
 // True when the two paths name one file: the same file when both exist,
 // else the same place once the folders on the way are resolved.

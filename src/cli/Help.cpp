@@ -22,6 +22,9 @@ const char* const kToolHelp =
     "  pareto merge SETFILE... --out SETFILE\n"
     "                        join set files of the same sizes\n"
     "  sweep FILE --method M one run per weight vector of a multicriteria problem\n"
+    "  methods               every method with its kind and the constraints it takes\n"
+    "  compare FILE --methods M,M,...\n"
+    "                        several methods on one problem from one start point\n"
     "\n"
     "'karven-cli COMMAND --help' describes a command, 'karven-cli --version' tells the\n"
     "version. Options may come before or after FILE, as --name VALUE or --name=VALUE;\n"
@@ -83,7 +86,9 @@ const char* const kSolveHelp =
     "One run of a method on the problem in FILE, then its function value.\n"
     "\n"
     "  --method NAME         powell, cg, direct (unconstrained), penalty, lagrange\n"
-    "                        (constrained), cluster, covering (global)\n"
+    "                        (constrained), cluster, covering (global), or one of NLopt's\n"
+    "                        algorithms as nlopt:NAME, e.g. nlopt:LN_COBYLA (the list:\n"
+    "                        karven-cli methods)\n"
     "  --start X0,X1,...     the start point (default: the origin)\n"
     "  --start-file FILE     the start point from a point file (.opt)\n"
     "  --save-point FILE     write the end point to a point file\n"
@@ -137,6 +142,37 @@ const char* const kSweepHelp =
     "                        DIR/run-i.csv; DIR is made when missing\n"
     "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
 
+const char* const kMethodsHelp =
+    "Usage: karven-cli methods [--papers] [--json]\n"
+    "\n"
+    "Lists every method --method and --methods take: its name, its kind (local, with\n"
+    "gradients, global), the constraints it takes besides the box and what it does.\n"
+    "  --papers              the paper of each method below its line\n"
+    "  --json                the list as a JSON array, the papers included\n";
+
+const char* const kCompareHelp =
+    "Usage: karven-cli compare FILE --methods NAME,NAME,... [--seeds K] [--seed N]\n"
+    "                          [--json] [--csv FILE] [--pareto SETFILE] [--set NAME=VALUE]...\n"
+    "                          [--start X0,... | --start-file FILE] [--lipschitz I=L|auto]...\n"
+    "                          [--trust-libraries]\n"
+    "\n"
+    "Runs each method on the problem in FILE, one after another, each from the same\n"
+    "start point, and prints a table: the method, its status, the function value, the\n"
+    "violation V = sum |h| + sum max(0, g) of the constraints at its end point, its\n"
+    "evaluations and seconds. A method that draws random numbers runs once per seed;\n"
+    "its row then shows the medians, the number of runs and the spread (largest less\n"
+    "least value). A method that cannot take the problem shows why.\n"
+    "  --methods LIST        method names as --method takes them (karven-cli methods),\n"
+    "                        separated by commas; 'all' for every method\n"
+    "  --seeds K             runs of each randomised method, seeds N ... N+K-1 (default 1)\n"
+    "  --seed N              the first seed (default: the clock)\n"
+    "  --json                print the comparison as one JSON object, every run in it\n"
+    "  --csv FILE            also write the table as CSV ('-': standard output, instead of\n"
+    "                        the table)\n"
+    "  --pareto SETFILE      append the end points of a multicriteria problem's runs to the\n"
+    "                        set file (without it the runs leave no point anywhere)\n"
+    "Ctrl+C stops the running method; the methods after it do not run.\n";
+
 int PrintHelp(const char* help) {
   std::fputs(help, stdout);
   return 0;
@@ -165,7 +201,8 @@ std::string MethodSettingsHelp() {
     }
     std::string accepted;
     if (!field.choices.empty())
-      accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max);
+      accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max) +
+                 " or its name";
     else if (field.type == MethodSettings::Type::Double)
       accepted = "a number";
     else if (field.ranged)
@@ -178,12 +215,18 @@ std::string MethodSettingsHelp() {
     if (!field.box.empty()) text += std::string(field.box) + ": ";
     text += std::string(field.label) + "\n";
     if (!field.choices.empty()) {
-      text += "      ";
+      // The entries, as many to a line as fit in 80 columns.
+      std::string line = "     ";
       for (size_t i = 0; i < field.choices.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += std::to_string(i) + " " + std::string(field.choices[i]);
+        const std::string entry = " " + std::to_string(i) + " " + std::string(field.choices[i]) +
+                                  (i + 1 < field.choices.size() ? "," : "");
+        if (line.size() + entry.size() > 80) {
+          text += line + "\n";
+          line = "     ";
+        }
+        line += entry;
       }
-      text += "\n";
+      text += line + "\n";
     }
   }
   return text;

@@ -119,7 +119,7 @@ class CommandLine(ToolTest):
             match = entry.match(line)
             if match:
                 settings[match.group(1)] = (match.group(2), match.group(3), lines[i + 1].strip())
-        self.assertEqual(len(settings), 25)
+        self.assertEqual(len(settings), 33)
         expected = {
             "ucmMaxIterations": ("250", "an integer 0 ... 10000", "MAXIMUM ITERATIONS NUMBER"),
             "powellInitialStep": ("1", "a number", "Powell method: Initial descent step"),
@@ -127,13 +127,23 @@ class CommandLine(ToolTest):
             "penaltyMultiplier": ("10", "an integer",
                                   "Penalty function method: Penalty multiplier"),
             "clusterSeeds": ("40", "an integer 0 ... 1000", "Cluster method: Seeds number"),
-            "nlpUnconstrainedMethod": ("1", "an entry 0 ... 2", "Unconstarined method for NLP"),
+            "nlpUnconstrainedMethod": ("1", "an entry 0 ... 2 or its name",
+                                       "Unconstarined method for NLP"),
+            "nloptAlgorithm": ("0", "an entry 0 ... 15 or its name", "Algorithm"),
+            "nloptMaxEvaluations": ("10000", "an integer 1 ... 100000000",
+                                    "Stopping tests: Maximum evaluations"),
         }
         for name, entry in expected.items():
             self.assertEqual(settings[name], entry)
-        at = lines.index("  globalLocalMethod (default 1; an entry 0 ... 1)")
+        at = lines.index("  globalLocalMethod (default 1; an entry 0 ... 1 or its name)")
         self.assertEqual(lines[at + 2], "      0 Lagrange function, 1 Penalty function")
-        for caption in ("UCM Settings", "NLP settings", "Global optimization  settings"):
+        # A long list of entries is wrapped.
+        at = lines.index("  nloptAlgorithm (default 0; an entry 0 ... 15 or its name)")
+        self.assertTrue(lines[at + 2].startswith("      0 LN_COBYLA, 1 LN_BOBYQA,"))
+        self.assertTrue(lines[at + 3].startswith("      "))
+        self.assertTrue(all(len(line) <= 80 for line in lines[at:at + 6]))
+        for caption in ("UCM Settings", "NLP settings", "Global optimization  settings",
+                        "More methods"):
             self.assertIn(caption, lines)
         # What the help lists is what --set takes: every default is accepted,
         # and one past a listed range is refused with that range.
@@ -143,7 +153,7 @@ class CommandLine(ToolTest):
             assignments += ["--set", f"{name}={default}"]
         run("solve", file, "--method", "direct", *assignments, check=0)
         for name, (_, accepted, _) in settings.items():
-            limits = re.match(r"an (?:integer|entry) (-?\d+) \.\.\. (-?\d+)$", accepted)
+            limits = re.match(r"an (?:integer|entry) (-?\d+) \.\.\. (-?\d+)(?: or its name)?$", accepted)
             if not limits:
                 continue
             low, high = limits.groups()

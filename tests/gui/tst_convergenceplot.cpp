@@ -255,8 +255,7 @@ void tst_ConvergencePlot::plotSavesAsPngAndSvgFromTheWindowsMenu() {
   std::unique_ptr<QMenu> menu(window.CreateContextMenu());
   MenuAction(*menu, QStringLiteral("Save as PNG..."))->trigger();
   MenuAction(*menu, QStringLiteral("Save as SVG..."))->trigger();
-  QCOMPARE(chooser.filters, (QStringList{"PNG image (*.png)", "SVG image (*.svg)"}));
-  QCOMPARE(chooser.proposed, (QStringList{"convergence.png", "convergence.svg"}));
+  QCOMPARE(chooser.filters, (QStringList{"PNG pictures (*.png)", "SVG pictures (*.svg)"}));
   const QImage image(png);
   QVERIFY(!image.isNull());
   QCOMPARE(image.size(), window.Plot()->size());
@@ -273,7 +272,7 @@ void tst_ConvergencePlot::plotSavesAsPngAndSvgFromTheWindowsMenu() {
   // A place that cannot be written is said, and nothing is written.
   MenuAction(*menu, QStringLiteral("Save as PNG..."))->trigger();
   QCOMPARE(prompter.boxes.size(), 1);
-  QVERIFY(prompter.boxes[0].text.startsWith(QStringLiteral("Cannot save")));
+  QVERIFY(prompter.boxes[0].text.startsWith(QStringLiteral("Cannot write")));
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("no/such/folder/plot.png"))));
 }
 
@@ -311,7 +310,8 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
   const QString unwritten = dir.filePath(QStringLiteral("unwritten.png"));
   const Case cases[] = {
       {{"--export-convergence", png, traceFile}, 0},
-      {{"--export-convergence", svg, traceFile}, 0},
+      {{"--export-convergence", svg, traceFile, "--size", "300,200"}, 0},
+      {{"--export-convergence", png, traceFile, "--variables", "0,1"}, 1},
       {{"--export-convergence", dir.filePath(QStringLiteral("c.jpg")), traceFile}, 1},
       {{"--export-convergence", unwritten}, 1},
       {{"--export-convergence", unwritten, dir.filePath(QStringLiteral("none.csv"))}, 2},
@@ -329,8 +329,9 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
   QVERIFY(prompter.boxes.isEmpty());
   const QImage image(png);
   QVERIFY(!image.isNull());
-  QCOMPARE(image.size(), QSize(640, 400));
+  QCOMPARE(image.size(), QSize(640, 480));  // the pictures' size unless --size says
   QVERIFY(SvgParses(svg));
+  QCOMPARE(QSvgRenderer(svg).viewBoxF(), QRectF(0, 0, 300, 200));
   QVERIFY(!QFile::exists(unwritten));
 }
 

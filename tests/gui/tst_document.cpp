@@ -104,6 +104,7 @@ void tst_Document::saveAsKeepsTheNameAsTypedAndOpenShowsEveryFile() {
   QCOMPARE(f.app->RecentFiles(), QStringList{typed});
   QVERIFY(f.prompter.boxes.isEmpty());
   QVERIFY(f.chooser.filters.last().startsWith(QStringLiteral("All Files (*)")));
+  QCOMPARE(f.chooser.filters.last(), QStringLiteral("All Files (*);;KARVEN problems (*.karven)"));
 }
 
 void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data() {

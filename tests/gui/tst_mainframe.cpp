@@ -122,7 +122,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                        "Recent File",
                                        "-",
                                        "E&xit"};
-  QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar"};
+  QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "Landscape"};
   QTest::newRow("Solve")
       << "&Solve"
       << QStringList{"&Unconstrained>",       "  &Powell method", "  &Conjugative gradients",
@@ -308,6 +308,7 @@ void tst_MainFrame::helpOpensTheGuideAndShiftF1EntersWhatsThis() {
   HelpWindow* help = f.app->Help();
   QVERIFY(help != nullptr);
   QVERIFY(help->isVisible());
+  QCOMPARE(help->windowTitle(), QStringLiteral("KARVEN Help"));
   QCOMPARE(help->Browser()->documentTitle(), QStringLiteral("KARVEN user guide"));
   QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("(x0,x1)=")));
   // The Help Topics command shows the same window.

@@ -23,6 +23,7 @@
 #include "app/CKARVENDoc.h"
 #include "app/HelpWindow.h"
 #include "app/SimpleIll.h"
+#include "base/NumberText.h"
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
 #include "dialogs/LipschitzDialog.h"
@@ -38,7 +39,6 @@
 #include "edit/InequalTab.h"
 #include "edit/ObjCatal.h"
 #include "edit/TextFunc.h"
-#include "forms/FieldText.h"
 #include "forms/SolutionRows.h"
 #include "workbench/Workbench.h"
 
@@ -151,7 +151,7 @@ QString LongestNumber(const QWidget* field, int digits) {
     if (field->fontMetrics().horizontalAdvance(QLatin1Char(d)) >
         field->fontMetrics().horizontalAdvance(QLatin1Char(widest)))
       widest = d;
-  return QString::fromStdString(FieldText::LongestNumberText(digits, widest));
+  return QString::fromStdString(LongestNumberText(digits, widest));
 }
 
 // A problem with long values everywhere a window shows them: 7 variables,
@@ -395,7 +395,7 @@ void tst_WindowsFit::numberFieldsHoldTheLongestTextOfTheirFormat() {
                          f.prompter);
     dialog.reset(d);
     for (int i = 0; i < ScrolledNumberRows::kRows; ++i) fields << d->Rows()->Field(i);
-    digits = FieldText::kShortestFormDigits;
+    digits = kShortestFormDigits;
   } else {
     // The box shows its longest bound, -2.2250738585072014e-308, whole.
     auto* d = new BoxConstr(wb.problem, 7, f.prompter);
@@ -420,7 +420,7 @@ void tst_WindowsFit::smallSetTableIsWideEnoughForDeleteAndOk() {
   ParTab table(f.app->GetWorkbench(), f.prompter, f.chooser);
   table.show();
   QCOMPARE(table.VisibleColumns(), 5);
-  QVERIFY(table.width() >= 321);
+  QVERIFY(table.TableSize().width() >= 321);
   QPushButton* ok = table.Button(7);
   QCOMPARE(table.Button(6)->text(), QStringLiteral("Delete"));
   QCOMPARE(ok->text(), QStringLiteral("Ok"));
@@ -429,8 +429,8 @@ void tst_WindowsFit::smallSetTableIsWideEnoughForDeleteAndOk() {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
   // The gap of the first button stands after the last, and the grid keeps
-  // the specified cells at its left.
-  QCOMPARE(table.width(), std::max(321, ok->geometry().right() + 1 + 3));
+  // the specified cells at its left (the front stands beside the table).
+  QCOMPARE(table.TableSize().width(), std::max(321, ok->geometry().right() + 1 + 3));
   QCOMPARE(table.Cell(0, 0)->geometry().topLeft(), QPoint(0, 0));
   QVERIFY(table.Cell(0, 0)->width() >= 60);
 }

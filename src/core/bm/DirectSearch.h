@@ -57,9 +57,30 @@ class DirectSearch : public LineSearch {
   const MethodSettings& settings;
 
  private:
+  // The steps of Run: the work vectors; the margins, the start point moved
+  // inside the box and the initial steps; one exploration along every axis
+  // around xt; an improvement taken into the base point (true when it passes
+  // the iteration limit); the pattern move from it; the way back to the base
+  // point after a failed exploration around a pattern point; the reduction of
+  // the steps after one around the base point (true when the run ends).
+  // Explore and PatternMove are false when an evaluation set the status.
+  bool AllocateWork(int nVariables);
+  void PlaceStart();
+  bool Explore();
+  bool TakeImprovement(double& result);
+  bool PatternMove();
+  void ReturnToBase();
+  bool ReduceSteps();
+
   std::vector<double> xb_, xp_, xt_, h_;
   std::vector<double> margin_;  // of each coordinate: mu, or 0.001 of a narrower one's width
   std::vector<int> successes_, failures_;
+  double fb_ = 0.0;    // value at the base point xb
+  double fc_ = 0.0;    // best value of the current exploration (at xt)
+  double ft_ = 0.0;    // value of the latest trial
+  double hmin_ = 0.0;  // the smallest step
+  int pm_ = 1;         // pattern counter: 1 around the base point, more around a pattern point
+  int improvements_ = 0;
 };
 
 }  // namespace karven

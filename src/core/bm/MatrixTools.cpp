@@ -5,6 +5,16 @@
 #include <new>
 #include <utility>
 
+// The decomposition is compiled twice where the compiler can: for processors
+// with AVX2, whose wider vectors make the same additions and multiplications
+// (there is no fused multiply-add in that target, so every number is formed
+// exactly as in the plain build), and for all others; the loader picks one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KARVEN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KARVEN_VECTOR_CLONES
+#endif
+
 namespace karven {
 
 namespace {
@@ -54,8 +64,8 @@ void MatrixTools::DecomposeToRows(double machinePrecision, double tol, Matrix& a
 // order, and no update of one column feeds the sum of another), and the QR
 // sweeps rotate pairs of columns of the transposed block, where a column is
 // contiguous.
-void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a, double* q, int n,
-                            bool rowsOut) {
+KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a,
+                                                 double* q, int n, bool rowsOut) {
   if (n <= 0) {
     status = kOk;
     return;

@@ -17,6 +17,21 @@ class NumericGradient : public MatrixTools {
   // the status becomes non-zero (the displaced coordinate then keeps its value).
   void Gradient(double* x, double fx, double* g, int from, int to);
 
+  // The derivatives of a vector of rows values, evaluated through the object's
+  // own EvaluateVector, into jac (rows x n, row-major: jac[k*n + i] is the
+  // derivative of value k by x_i). fx holds the rows values at x. The difference
+  // step is the one of Gradient; each displaced coordinate is kept inside
+  // [lower_i, upper_i]: central differences where both displacements fit, one
+  // side (with fx) where a bound cuts one off, the clipped pair in a box
+  // narrower than 2e, 0 for a fixed variable. work holds rows doubles. x is
+  // restored; returns at once when the status becomes non-zero.
+  void Jacobian(double* x, const double* fx, int rows, const double* lower, const double* upper,
+                double* jac, double* work);
+
+  // The difference step of a coordinate at xi: (1 + 0.001|xi|) h, or rho |xi|
+  // when that is larger.
+  double DifferenceStep(double xi) const;
+
   double relativeStepFactor =
       1e-13;               // rho: the step is rho |x_i| when that beats (1 + 0.001|x_i|) h
   double baseStep = 1e-5;  // h0: upper bound of the line search's difference step

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,8 @@ class Notifier;
 
 // Compiles a function text '(x0,x1,...)=expression' once into a postfix code
 // string with constant folding, and evaluates that code at the values set with
-// SetVariable. Evaluation walks a compact token array decoded from the code
-// string at compile time, with a fixed stack: it parses nothing and allocates
-// nothing.
+// SetVariable. Evaluation runs steps compiled from the code string once, at
+// compile time, with a fixed stack: it parses nothing and allocates nothing.
 //
 // Postfix tokens: "#k" push constants[k], "$k" push values[k], "+ - * / %"
 // binary operators, "~" negation, "a".."g" cos, sin, sqrt, sqr, ln, exp, atan.
@@ -52,6 +52,11 @@ class Interpreter {
   // first and to 2, 3 or 4 on an evaluation error, in which case 0.0 is returned.
   double Evaluate();
 
+  // The same value and error as Evaluate, from a plain reading of the code
+  // string, character by character: the yardstick that the compiled steps
+  // are checked against.
+  double EvaluateCode();
+
   int ErrorCode() const { return errorCode_; }
   const char* ErrorText() const { return ErrorText(errorCode_); }
   static const char* ErrorText(int code);
@@ -79,43 +84,39 @@ class Interpreter {
   int ConstantCount() const { return constantCount_; }
   double Constant(int k) const { return constants_[k]; }
   double Variable(int k) const { return values_[k]; }
+  // Number of steps that Evaluate runs.
+  int StepCount() const { return stepCount_; }
 
  private:
-  // Compact form of the code string, decoded once by Compile so that Evaluate
-  // reads no characters. Indexes, not pointers, so that a copy evaluates alone.
-  // A push followed by a binary operator is decoded as one token that applies
-  // the operator to the top of the stack and the constant or variable.
-  enum class Op : unsigned char {
-    kConstant,  // "#k"
-    kVariable,  // "$k"
-    kAdd,
-    kSubtract,
-    kMultiply,
-    kDivide,
-    kRemainder,
-    kAddConstant,  // "#k+"
-    kSubtractConstant,
-    kMultiplyConstant,
-    kDivideConstant,
-    kRemainderConstant,
-    kAddVariable,  // "$k+"
-    kSubtractVariable,
-    kMultiplyVariable,
-    kDivideVariable,
-    kRemainderVariable,
-    kNegate,
-    kCos,
-    kSin,
-    kSqrt,
-    kSquare,
-    kLog,
-    kExp,
-    kAtan,
+  friend class StepCompiler;
+
+  // The code string compiled once more, by Compile, into the steps that
+  // Evaluate runs: an accumulator machine whose steps carry their operands
+  // inline (variable index, constant value) and take a constant or a variable,
+  // or a product or function of them, straight into the operation that uses
+  // it. The operations are those of the code string, in its order, so the
+  // value and the error are the same bit for bit. A step holds the address of
+  // its own code, where the compiler can jump to one (the same in every
+  // copy); a zeroed step, op 0, ends the evaluation.
+  struct Step {
+    const void* code;  // where the step's code begins, or nullptr
+    double c;          // constant value
+    std::uint16_t op;
+    std::uint8_t a;  // variable index
+    std::uint8_t b;  // second variable index
+    std::uint8_t d;  // third variable index
   };
-  struct Token {
-    Op op;
-    unsigned char index;  // constant or variable index of a push
-  };
+
+  // Run the steps from s at values; on an evaluation error they set *error
+  // and give 0.0. RunInline has no steps that call the mathematical library,
+  // and so needs no registers saved. Called with s == nullptr, they only tell
+  // (through labels) where the code of each step is: nullptr where steps are
+  // found by their op.
+  static double RunInline(const Step* s, const double* values, int* error,
+                          const void* const** labels);
+  static double RunCalls(const Step* s, const double* values, int* error,
+                         const void* const** labels);
+  static const void* const* StepCode(bool calls);
 
   int errorCode_ = 0;
   int errorPosition_ = -1;
@@ -127,8 +128,9 @@ class Interpreter {
   char code_[kCodeSize] = {};
   double constants_[kMaxConstants] = {};
   int constantCount_ = 0;
-  Token tokens_[kCodeSize] = {};
-  int tokenCount_ = 0;
+  Step steps_[kCodeSize] = {};
+  int stepCount_ = 0;          // the closing step not counted
+  bool callsLibrary_ = false;  // a step calls the mathematical library: RunCalls
 };
 
 }  // namespace karven

@@ -4,7 +4,7 @@
 
 #include "eval/Interpreter.h"
 #include "problem/Problem.h"
-#include "base/TextFile.h"
+#include "base/NumberText.h"
 
 namespace karven {
 

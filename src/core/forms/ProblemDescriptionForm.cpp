@@ -1,8 +1,8 @@
 #include "forms/ProblemDescriptionForm.h"
 
-#include "forms/FieldText.h"
 #include "problem/Limits.h"
 #include "problem/Problem.h"
+#include "settings/FieldText.h"
 
 namespace karven {
 

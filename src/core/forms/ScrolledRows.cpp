@@ -1,10 +1,9 @@
 #include "forms/ScrolledRows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
-#include "base/TextFile.h"
+#include "base/NumberText.h"
 
 namespace karven {
 
@@ -37,11 +36,6 @@ void ScrolledRows::Scroll(ScrollRule::Action action, int thumb) {
   first_ = std::clamp(s, 0, RangeMaximum());
 }
 
-std::string ScrolledRows::NumberText(double value) {
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return FormatDouble("%.17g", value);
-  return std::string(buffer, end);
-}
+std::string ScrolledRows::NumberText(double value) { return FormatShortestPlainOrExponent(value); }
 
 }  // namespace karven

@@ -5,6 +5,7 @@
 
 #include "forms/ScrollRule.h"
 #include "problem/Limits.h"
+#include "base/NumberText.h"
 #include "base/TextFile.h"
 
 namespace karven {

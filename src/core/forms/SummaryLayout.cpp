@@ -1,8 +1,8 @@
 #include "forms/SummaryLayout.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/NumberText.h"
 #include "problem/Problem.h"
 
 namespace karven {
@@ -38,9 +38,7 @@ void AddActiveTexts(const Slots& slots, int count, int& line, std::vector<Summar
 }  // namespace
 
 std::string SummaryLayout::NumberText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%10lg", value);
-  std::string text(buffer);
+  std::string text = FormatDouble("%10lg", value);
   if (text.size() > static_cast<size_t>(kNumberWidth)) text.resize(kNumberWidth);
   return text;
 }

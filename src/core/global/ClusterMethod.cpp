@@ -5,15 +5,13 @@
 #include <new>
 
 #include "bm/RandomSource.h"
-#include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "problem/Limits.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
 
-// The codes of the last local search, read as LocalResult reads them, and the
+// The codes of the last local search, read as LocalSearch reads them, and the
 // codes this method adds.
 constexpr StatusEntry kClusterTexts[] = {
     {PenaltyMethod::kOk, "finished (status of the last local search)"},
@@ -35,30 +33,14 @@ StatusTable ClusterMethod::StatusTexts() { return kClusterTexts; }
 const char* ClusterMethod::StatusText(int code) { return StatusTextIn(kClusterTexts, code); }
 
 ClusterMethod::ClusterMethod(Workbench& workbench, RandomSource& random)
-    : workbench_(workbench), random_(random) {}
+    : GlobalSearch(workbench, random) {}
 
 ClusterMethod::~ClusterMethod() { Release(); }
 
-void ClusterMethod::EvaluateVector(const double* point, double* out) {
-  if (evaluator == nullptr) {
-    status = PenaltyMethod::kEvaluationError;
-    return;
-  }
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-}
-
-int ClusterMethod::LocalResult(int returned) const { return local_->EndStatus(returned); }
-
-bool ClusterMethod::Stopped() const {
-  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
-}
-
 void ClusterMethod::Release() {
-  local_.reset();
+  ReleaseLocalSearch();
   store_.Free();
   std::vector<double>().swap(point_);
-  std::vector<double>().swap(vector_);
 }
 
 double ClusterMethod::Penalised(const double* vector) const {
@@ -66,23 +48,19 @@ double ClusterMethod::Penalised(const double* vector) const {
 }
 
 void ClusterMethod::LocalSearchFrom(int place, bool shortSearch) {
-  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   std::copy(store_.Coordinates(place), store_.Coordinates(place) + n_, point_.begin());
   if (shortSearch) {
     const MethodSettings& settings = workbench_.settings;
     local_->iterationLimit = settings.clusterNlpIterations;
     local_->unconstrainedIterationLimit = settings.clusterUcmIterations;
   }
-  lastLocalStatus_ = LocalResult(local_->Run(n_, m_, a_, point_.data(), lower_, upper_, accuracy_,
-                                             accuracy_, multipliers_, vector_.data()));
-  local_->Release();
+  lastLocalStatus_ = LocalSearch(point_.data(), vector_.data());
   if (shortSearch) {
     local_->iterationLimit = normalOuterLimit_;
     local_->unconstrainedIterationLimit = normalInnerLimit_;
   }
   EvaluateVector(point_.data(), vector_.data());
   store_.Store(place, point_.data(), vector_.data(), Penalised(vector_.data()));
-  ++localSearches;
 }
 
 int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower,
@@ -93,15 +71,7 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   localSearches = 0;
   finalPointCount = 0;
 
-  if (evaluator == nullptr) {
-    status = kNoEvaluator;
-    return status;
-  }
-  // The evaluator fills m + 1 values, and the violation reads a equalities among them.
-  if (n < 0 || n > kMaxVariables || m < 0 || m > kMaxConstraints || a < 0 || a > m) {
-    status = kBadSizes;
-    return status;
-  }
+  if (Refused(n, m, a, kNoEvaluator, kBadSizes)) return status;
   const MethodSettings& settings = workbench_.settings;
   const int seeds = settings.clusterSeeds;
   // Without seed points there is nothing to start from: return at once.
@@ -110,21 +80,8 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
     return status;
   }
 
-  n_ = n;
-  m_ = m;
-  a_ = a;
-  accuracy_ = accuracy;
-  lower_ = lower;
-  upper_ = upper;
-  multipliers_ = multipliersOut;
+  BeginRecord(n, m, a, accuracy, lower, upper, x, multipliersOut);
   penalty_ = settings.clusterPenalty;
-  this->n = n;
-  this->accuracy = accuracy;
-  this->x = x;
-  this->lower = lower;
-  this->upper = upper;
-  this->objective = evaluator;
-  this->iterationLimit = settings.globalMaxIterations;
 
   if (!store_.Allocate(seeds, n, m + 1)) {
     Release();
@@ -133,18 +90,12 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   }
   try {
     point_.assign(static_cast<std::size_t>(n), 0.0);
-    vector_.assign(static_cast<std::size_t>(m) + 1, 0.0);
-    if (settings.globalLocalMethod == 0) {
-      local_ = std::make_unique<LagrangeMethod>(workbench_, random_);
-    } else {
-      local_ = std::make_unique<PenaltyMethod>(workbench_, random_);
-    }
+    CreateLocalSearch();
   } catch (const std::bad_alloc&) {
     Release();
     status = kNoMemory;
     return status;
   }
-  local_->evaluator = evaluator;
   normalOuterLimit_ = local_->iterationLimit;
   normalInnerLimit_ = local_->unconstrainedIterationLimit;
   evaluator->objectiveIndex = m;

@@ -3,16 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "bm/LineSearch.h"
 #include "bm/StatusTexts.h"
 #include "global/ClusterPointStore.h"
+#include "global/GlobalSearch.h"
 
 namespace karven {
-
-class NLPObjective;
-class PenaltyMethod;
-class RandomSource;
-class Workbench;
 
 // Cluster method of global optimisation (random sampling, reduction, clustering
 // and local searches, after Becker-Lago and Toern). N points are drawn
@@ -24,12 +19,10 @@ class Workbench;
 // pass of full local searches from the surviving centres gives the result.
 // Distances are taken in the space of the variables together with phi.
 //
-// The local search is the penalty method or the modified Lagrange method, as
-// "NLP method for global optimization" says; its evaluator is the cluster's.
-// A stop (the evaluator's status 1) ends the run once the sample or the local
-// search that saw it has ended: the result is the best point stored so far,
-// with status kStopped.
-class ClusterMethod : public LineSearch {
+// The local search is that of GlobalSearch. A stop (the evaluator's status 1)
+// ends the run once the sample or the local search that saw it has ended: the
+// result is the best point stored so far, with status kStopped.
+class ClusterMethod : public GlobalSearch {
  public:
   enum Status {
     // Any other value is the status of the last local search as LocalResult
@@ -54,10 +47,6 @@ class ClusterMethod : public LineSearch {
   ClusterMethod(Workbench& workbench, RandomSource& random);
   ~ClusterMethod() override;
 
-  // Forwards to the evaluator and takes over its status (without an evaluator:
-  // status 2, an evaluation error, and out is not written).
-  void EvaluateVector(const double* point, double* out) override;
-
   // n variables, m constraints of which a equalities; the box; x the start
   // point, which receives the best point found. vectorOut is not written (the
   // caller evaluates the result point); multipliersOut (m doubles) is handed to
@@ -68,37 +57,18 @@ class ClusterMethod : public LineSearch {
   // Destroys the local search and frees the store; safe to call twice.
   void Release();
 
-  NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
-
-  // What the last run did, for tests and reports.
+  // What the last run did, for tests and reports (and localSearches: the
+  // short and final local searches together).
   int outerIterations = 0;  // t
-  int localSearches = 0;    // short and final local searches together
   int finalPointCount = 0;  // live points of the final pass
 
  private:
   double Penalised(const double* vector) const;
   void LocalSearchFrom(int place, bool shortSearch);
 
-  // The status of a local search as this method reads it: 0 only for an end
-  // that met the search's convergence test (the penalty method's 0; a normal
-  // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
-  // otherwise its iteration limit, 8).
-  int LocalResult(int returned) const;
-  // The evaluator has seen the stop button (its status 1, which stays).
-  bool Stopped() const;
-
-  Workbench& workbench_;
-  RandomSource& random_;
-  std::unique_ptr<PenaltyMethod> local_;
   ClusterPointStore store_;
-  std::vector<double> point_;   // work point x
-  std::vector<double> vector_;  // work problem vector F
-  int n_ = 0, m_ = 0, a_ = 0;
+  std::vector<double> point_;  // work point x
   double penalty_ = 0.0;
-  double accuracy_ = 0.0;
-  const double* lower_ = nullptr;
-  const double* upper_ = nullptr;
-  double* multipliers_ = nullptr;
   int normalOuterLimit_ = 0;
   int normalInnerLimit_ = 0;
   int lastLocalStatus_ = 0;

@@ -4,10 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "problem/Limits.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -31,38 +28,22 @@ StatusTable CoveringMethod::StatusTexts() { return kCoveringTexts; }
 const char* CoveringMethod::StatusText(int code) { return StatusTextIn(kCoveringTexts, code); }
 
 CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
-    : workbench_(workbench), random_(random) {}
+    : GlobalSearch(workbench, random) {}
 
 CoveringMethod::~CoveringMethod() { Release(); }
 
-void CoveringMethod::EvaluateVector(const double* point, double* out) {
-  if (evaluator == nullptr) {
-    status = PenaltyMethod::kEvaluationError;
-    return;
-  }
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-}
-
-int CoveringMethod::LocalResult(int returned) const { return local_->EndStatus(returned); }
-
-bool CoveringMethod::Stopped() const {
-  return evaluator != nullptr && evaluator->status == PenaltyMethod::kStopped;
-}
-
 void CoveringMethod::Release() {
-  local_.reset();
+  ReleaseLocalSearch();
   odometer_.Free();
   for (std::vector<double>* v :
-       {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_, &vector_}) {
+       {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_}) {
     std::vector<double>().swap(*v);
   }
 }
 
 double CoveringMethod::ExamineBox() {
   double* F = vector_.data();
-  RunMonitor::TraceMark& mark = workbench_.monitor.traceMark;
-  mark.phase = RunPhase::kSample;
+  workbench_.monitor.traceMark.phase = RunPhase::kSample;
   EvaluateVector(centre_.data(), F);
 
   // Safe radius, with the record as it was before this box. NaN terms (0/0 of
@@ -87,14 +68,10 @@ double CoveringMethod::ExamineBox() {
   const bool better =
       !std::isnan(value) && (!haveRecord_ || std::isnan(bestValue_) || value < bestValue_);
   if (feasible && better) {
-    mark.phase = RunPhase::kLocalSearch;
     haveRecord_ = true;
     bestValue_ = F[m_];
     std::copy(centre_.begin(), centre_.end(), bestPoint_.begin());
-    const int result = LocalResult(local_->Run(n_, m_, a_, bestPoint_.data(), lower_, upper_,
-                                               accuracy_, accuracy_, multipliers_, F));
-    local_->Release();
-    ++localSearches;
+    const int result = LocalSearch(bestPoint_.data(), F);
     // Only a search that ended normally is trusted with the value; otherwise the
     // record keeps the centre's value while the point is where the search left it.
     if (result == 0) {
@@ -105,112 +82,82 @@ double CoveringMethod::ExamineBox() {
   return radius;
 }
 
-int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lower,
-                        const double* upper, const double* constants, double* x, double* vectorOut,
-                        double* multipliersOut) {
-  Release();
-  boxCount = 0;
-  topLevel = 0;
-  deepestLevel = 0;
-  localSearches = 0;
-  if (evaluator == nullptr) {
-    status = kNoEvaluator;
-    return status;
-  }
-  if (n < 0 || n > kMaxVariables || m < 0 || m > kMaxConstraints || a < 0 || a > m) {
-    status = kBadSizes;
-    return status;
-  }
-
-  n_ = n;
-  m_ = m;
-  a_ = a;
-  accuracy_ = accuracy;
-  constants_ = constants;
-  lower_ = lower;
-  upper_ = upper;
-  multipliers_ = multipliersOut;
-  this->n = n;
-  this->accuracy = accuracy;
-  this->x = x;
-  this->lower = lower;
-  this->upper = upper;
-  this->objective = evaluator;
-
-  const MethodSettings& settings = workbench_.settings;
-  const int maxBoxes = settings.globalMaxIterations;  // 0 (never reached): no limit
-  this->iterationLimit = maxBoxes;
-
-  try {
-    if (!odometer_.Allocate(n)) throw std::bad_alloc();
-    for (std::vector<double>* v :
-         {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_}) {
-      v->assign(static_cast<std::size_t>(n), 0.0);
-    }
-    vector_.assign(static_cast<std::size_t>(m) + 1, 0.0);
-    if (settings.globalLocalMethod == 0) {
-      local_ = std::make_unique<LagrangeMethod>(workbench_, random_);
-    } else {
-      local_ = std::make_unique<PenaltyMethod>(workbench_, random_);
-    }
-  } catch (const std::bad_alloc&) {
-    Release();
-    status = kNoMemory;
-    return status;
-  }
-  local_->evaluator = evaluator;
-  status = 0;
-
-  for (int j = 0; j < n; ++j) {
-    if (upper[j] < lower[j]) {
-      Release();
-      status = kBadBox;
-      return status;
-    }
+int CoveringMethod::BoxRefusal() const {
+  for (int j = 0; j < n_; ++j) {
+    if (upper_[j] < lower_[j]) return kBadBox;
   }
   // A negative or NaN constant would make the safe radius negative or
   // meaningless; 0 is a valid constant (of a constant function).
-  for (int i = 0; i <= m; ++i) {
-    if (!(constants[i] >= 0.0)) {
-      Release();
-      status = kBadConstant;
-      return status;
-    }
+  for (int i = 0; i <= m_; ++i) {
+    if (!(constants_[i] >= 0.0)) return kBadConstant;
   }
+  return kCovered;
+}
 
-  delta_ = accuracy / constants[m];
-
-  // First local search, from a copy of the start point. The record's point
-  // always comes from a local search, and so does its last evaluation below.
-  TraceMarkScope mark(workbench_.monitor);
-  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
+void CoveringMethod::FirstLocalSearch(const double* x) {
   double* F = vector_.data();
-  std::copy(x, x + n, bestPoint_.begin());
-  const int first = LocalResult(
-      local_->Run(n, m, a, bestPoint_.data(), lower, upper, accuracy, accuracy, multipliersOut, F));
-  local_->Release();
-  ++localSearches;
+  std::copy(x, x + n_, bestPoint_.begin());
+  const int first = LocalSearch(bestPoint_.data(), F);
   status = first;
   haveRecord_ = first == 0;
   EvaluateVector(bestPoint_.data(), F);
-  bestValue_ = F[m];
+  bestValue_ = F[m_];
+}
 
-  std::copy(lower, lower + n, boxLower_.begin());
-  std::copy(upper, upper + n, boxUpper_.begin());
+void CoveringMethod::PrepareLevels() {
+  std::copy(lower_, lower_ + n_, boxLower_.begin());
+  std::copy(upper_, upper_ + n_, boxUpper_.begin());
   double sum = 0.0;
-  for (int j = 0; j < n; ++j) sum += (upper[j] - lower[j]) * (upper[j] - lower[j]);
-  const double rho0 = 0.5 * std::sqrt(sum);
-  topLevel = TernaryOdometer::FloorLog3(rho0 / delta_);
+  for (int j = 0; j < n_; ++j) sum += (upper_[j] - lower_[j]) * (upper_[j] - lower_[j]);
+  rho0_ = 0.5 * std::sqrt(sum);
+  topLevel = TernaryOdometer::FloorLog3(rho0_ / delta_);
   // Every level starts "not started" (Allocate). Only levels 0 .. K + 1 can be
   // reached, since R >= delta keeps rho0/R <= rho0/delta.
+}
 
+bool CoveringMethod::Covered(double q, int level) const {
+  return rho0_ == 0.0 || (q >= 0.0 && q <= TernaryOdometer::PowerOf3(level));
+}
+
+bool CoveringMethod::Descend(double q, int& level) {
+  // u' = floor(log3(q)) + 1: the first level whose boxes have a half-diagonal
+  // below R, so its middle box around z is covered.
+  const int next = q > 0.0 ? TernaryOdometer::FloorLog3(q) + 1 : TernaryOdometer::kAboveEveryLevel;
+  if (next >= TernaryOdometer::kLevels) return false;
+  // P = the box of level u' - 1 centred at z.
+  const double scale = 2.0 * TernaryOdometer::PowerOf3(next - 1);
+  for (int j = 0; j < n_; ++j) {
+    const double h = (upper_[j] - lower_[j]) / scale;
+    parentLower_[j] = centre_[j] - h;
+    parentUpper_[j] = centre_[j] + h;
+  }
+  level = next;
+  odometer_.Step(level);
+  return true;
+}
+
+void CoveringMethod::Advance(int& level) {
+  odometer_.Step(level);
+  if (level < 1) return;
+  while (odometer_.IsExhausted(level)) {
+    odometer_.Reset(level);
+    if (level == 1) {
+      level = 0;
+      return;
+    }
+    odometer_.WidenParent(level, parentLower_.data(), parentUpper_.data());
+    --level;
+    odometer_.Step(level);
+  }
+}
+
+bool CoveringMethod::Search(int maxBoxes) {
   int level = 0;  // u
-  bool depthLimit = false;
   for (;;) {
     // A stop seen by any evaluation so far (the first local search's included)
     // ends the search before the next box.
-    if (Stopped()) break;
-    for (int j = 0; j < n; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
+    if (Stopped()) return true;
+    for (int j = 0; j < n_; ++j) centre_[j] = 0.5 * (boxLower_[j] + boxUpper_[j]);
     ++boxCount;
     deepestLevel = std::max(deepestLevel, level);
     const double radius = ExamineBox();
@@ -221,47 +168,60 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
     // not covered has q > 3^u and therefore a jump level u' >= u + 1. A radius
     // that is negative or NaN (a negative accuracy) covers nothing, so the
     // search goes to the depth limit; a box of size 0 is always covered.
-    const double q = rho0 / radius;
-    const bool covered = rho0 == 0.0 || (q >= 0.0 && q <= TernaryOdometer::PowerOf3(level));
-    if (!covered) {
-      // u' = floor(log3(q)) + 1: the first level whose boxes have a
-      // half-diagonal below R, so its middle box around z is covered.
-      const int next =
-          q > 0.0 ? TernaryOdometer::FloorLog3(q) + 1 : TernaryOdometer::kAboveEveryLevel;
-      if (next >= TernaryOdometer::kLevels) {
-        depthLimit = true;
-        break;
-      }
-      // P = the box of level u' - 1 centred at z.
-      const double scale = 2.0 * TernaryOdometer::PowerOf3(next - 1);
-      for (int j = 0; j < n; ++j) {
-        const double h = (upper[j] - lower[j]) / scale;
-        parentLower_[j] = centre_[j] - h;
-        parentUpper_[j] = centre_[j] + h;
-      }
-      level = next;
-      odometer_.Step(level);
-    } else {
-      odometer_.Step(level);
-      if (level >= 1) {
-        while (odometer_.IsExhausted(level)) {
-          odometer_.Reset(level);
-          if (level == 1) {
-            level = 0;
-            break;
-          }
-          odometer_.WidenParent(level, parentLower_.data(), parentUpper_.data());
-          --level;
-          odometer_.Step(level);
-        }
-      }
+    const double q = rho0_ / radius;
+    if (Covered(q, level)) {
+      Advance(level);
+    } else if (!Descend(q, level)) {
+      return false;
     }
     if (level >= 1) {
       odometer_.ChildBox(level, parentLower_.data(), parentUpper_.data(), boxLower_.data(),
                          boxUpper_.data());
     }
-    if (level < 1 || boxCount == maxBoxes) break;
+    if (level < 1 || boxCount == maxBoxes) return true;
   }
+}
+
+int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lower,
+                        const double* upper, const double* constants, double* x, double* vectorOut,
+                        double* multipliersOut) {
+  Release();
+  boxCount = 0;
+  topLevel = 0;
+  deepestLevel = 0;
+  localSearches = 0;
+  if (Refused(n, m, a, kNoEvaluator, kBadSizes)) return status;
+
+  BeginRecord(n, m, a, accuracy, lower, upper, x, multipliersOut);
+  constants_ = constants;
+  const int maxBoxes = iterationLimit;  // 0 (never reached): no limit
+
+  try {
+    if (!odometer_.Allocate(n)) throw std::bad_alloc();
+    for (std::vector<double>* v :
+         {&boxLower_, &boxUpper_, &centre_, &parentLower_, &parentUpper_, &bestPoint_}) {
+      v->assign(static_cast<std::size_t>(n), 0.0);
+    }
+    CreateLocalSearch();
+  } catch (const std::bad_alloc&) {
+    Release();
+    status = kNoMemory;
+    return status;
+  }
+  status = 0;
+  if (const int refusal = BoxRefusal(); refusal != kCovered) {
+    Release();
+    status = refusal;
+    return status;
+  }
+
+  delta_ = accuracy / constants[m];
+  // First local search, from a copy of the start point. The record's point
+  // always comes from a local search, and so does its last evaluation below.
+  TraceMarkScope mark(workbench_.monitor);
+  FirstLocalSearch(x);
+  PrepareLevels();
+  const bool depthLimit = !Search(maxBoxes);
 
   int result = haveRecord_ ? kCovered : kNoFeasiblePoint;
   if (boxCount == maxBoxes) result = kBoxLimit;

@@ -3,16 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "bm/LineSearch.h"
 #include "bm/StatusTexts.h"
+#include "global/GlobalSearch.h"
 #include "global/TernaryOdometer.h"
 
 namespace karven {
-
-class NLPObjective;
-class PenaltyMethod;
-class RandomSource;
-class Workbench;
 
 // Covering method of global optimisation for Lipschitz functions (a non-uniform
 // covering in the manner of Evtushenko, with ternary subdivision). Boxes are
@@ -28,7 +23,7 @@ class Workbench;
 //
 // A stop (the evaluator's status 1) ends the search before the next box: the
 // result is the record found so far, with status kStopped.
-class CoveringMethod : public LineSearch {
+class CoveringMethod : public GlobalSearch {
  public:
   enum Status {
     kCovered = 0,          // the whole box was covered and a trusted record exists
@@ -51,10 +46,6 @@ class CoveringMethod : public LineSearch {
   CoveringMethod(Workbench& workbench, RandomSource& random);
   ~CoveringMethod() override;
 
-  // Forwards to the evaluator and takes over its status (without an evaluator:
-  // status 2, an evaluation error, and out is not written).
-  void EvaluateVector(const double* point, double* out) override;
-
   // n variables, m constraints of which a equalities; the box; constants the
   // m + 1 Lipschitz constants (constraints, then the objective at index m); x the
   // start point of the first local search, which receives the best point;
@@ -65,42 +56,47 @@ class CoveringMethod : public LineSearch {
   // Destroys the local search and frees the run data; safe to call twice.
   void Release();
 
-  NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
-
-  // What the last run did, for tests and reports.
-  int boxCount = 0;       // boxes examined (the box counter)
-  int topLevel = 0;       // K = floor(log3(rho0/delta)); levels 0 .. min(K + 1, 14) prepared
-  int deepestLevel = 0;   // the deepest level whose boxes were examined
-  int localSearches = 0;  // the first local search and those from new records
+  // What the last run did, for tests and reports (and localSearches: the
+  // first local search and those from new records).
+  int boxCount = 0;      // boxes examined (the box counter)
+  int topLevel = 0;      // K = floor(log3(rho0/delta)); levels 0 .. min(K + 1, 14) prepared
+  int deepestLevel = 0;  // the deepest level whose boxes were examined
 
  private:
   // Evaluates the centre, updates the record (with a local search from a new
   // record) and returns the safe radius.
   double ExamineBox();
 
-  // The status of a local search as this method reads it: 0 only for an end
-  // that met the search's convergence test (the penalty method's 0; a normal
-  // end of the Lagrange method, which returns 1, when |T| fell to the accuracy,
-  // otherwise its iteration limit, 8).
-  int LocalResult(int returned) const;
-  // The evaluator has seen the stop button (its status 1, which stays).
-  bool Stopped() const;
+  // The steps of Run. kBadBox for an upper bound below its lower bound,
+  // kBadConstant for a negative or NaN constant, else kCovered (0).
+  int BoxRefusal() const;
+  // The first local search, from a copy of x: the record (trusted when the
+  // search ended with 0) and its value.
+  void FirstLocalSearch(const double* x);
+  // The current box the whole box; rho0 and K (topLevel).
+  void PrepareLevels();
+  // The loop over the boxes, from level 0, until the whole box is covered, the
+  // box counter reaches maxBoxes or a stop is seen (true), or until a box of
+  // level 15 would be needed (false, the depth limit).
+  bool Search(int maxBoxes);
+  // The box of level u lies in the ball of its centre's safe radius R, with
+  // q = rho0/R.
+  bool Covered(double q, int level) const;
+  // A box not covered: jump to the first level u' whose boxes around the
+  // centre are covered, with P the box of level u' - 1 centred there, and take
+  // its first child; false when u' would be 15 or more.
+  bool Descend(double q, int& level);
+  // A box covered: the next child of its level, climbing past every level
+  // whose children are all examined (level 0 when the whole box is done).
+  void Advance(int& level);
 
-  Workbench& workbench_;
-  RandomSource& random_;
-  std::unique_ptr<PenaltyMethod> local_;
   TernaryOdometer odometer_;
   std::vector<double> boxLower_, boxUpper_, centre_;
   std::vector<double> parentLower_, parentUpper_;
   std::vector<double> bestPoint_;
-  std::vector<double> vector_;  // work problem vector F
-  int n_ = 0, m_ = 0, a_ = 0;
-  double accuracy_ = 0.0;
   double delta_ = 0.0;
+  double rho0_ = 0.0;  // half-diagonal of the whole box
   const double* constants_ = nullptr;
-  const double* lower_ = nullptr;
-  const double* upper_ = nullptr;
-  double* multipliers_ = nullptr;
   bool haveRecord_ = false;
   double bestValue_ = 0.0;
 };

@@ -150,20 +150,8 @@ void ParetoSet::SelectOptimal(FunctionEvaluator& evaluator, const Problem& probl
   }
 
   // 2. Feasibility within the accuracy: box, equalities, inequalities.
-  const double eps = problem.accuracy;
-  const auto feasible = [&](int p) {
-    for (int j = 0; j < n_ && j < kMaxVariables; ++j) {
-      const double x = GetVariable(j, p);
-      if (!(problem.lowerBounds[j] - eps <= x && x <= problem.upperBounds[j] + eps)) return false;
-    }
-    for (int j = 0; j < a_; ++j)
-      if (!(std::fabs(GetEquality(j, p)) <= eps)) return false;
-    for (int j = 0; j < m_ - a_; ++j)
-      if (!(GetInequality(j, p) <= eps)) return false;
-    return true;
-  };
   for (int p = 0; p < GetPointCount();) {
-    if (!feasible(p))
+    if (!IsFeasible(p, problem))
       RemovePoint(p);
     else
       ++p;
@@ -171,20 +159,12 @@ void ParetoSet::SelectOptimal(FunctionEvaluator& evaluator, const Problem& probl
 
   // 3. Dominance. With no objective nothing can be compared and every point stays.
   if (q_ <= 0) return;
-  // r beats l when it is strictly better in every objective. A value that does
-  // not compare (NaN) is better in nothing, so such a point beats no point and
-  // is beaten by none.
-  const auto beats = [&](int r, int l) {
-    for (int k = 0; k < q_; ++k)
-      if (!(GetObjective(k, r) < GetObjective(k, l))) return false;
-    return true;
-  };
   for (int l = 0; l < GetPointCount();) {
     bool lRemoved = false;
     for (int r = l + 1; r < GetPointCount();) {
-      if (beats(l, r)) {
+      if (Beats(l, r)) {
         RemovePoint(r);  // compare the point that moved into place r
-      } else if (beats(r, l)) {
+      } else if (Beats(r, l)) {
         RemovePoint(l);  // start again with the point now at l
         lRemoved = true;
         break;
@@ -194,6 +174,48 @@ void ParetoSet::SelectOptimal(FunctionEvaluator& evaluator, const Problem& probl
     }
     if (!lRemoved) ++l;
   }
+}
+
+bool ParetoSet::IsFeasible(int p, const Problem& problem) const {
+  if (p < 0 || p >= GetPointCount()) return false;
+  const double eps = problem.accuracy;
+  for (int j = 0; j < n_ && j < kMaxVariables; ++j) {
+    const double x = GetVariable(j, p);
+    if (!(problem.lowerBounds[j] - eps <= x && x <= problem.upperBounds[j] + eps)) return false;
+  }
+  for (int j = 0; j < a_; ++j)
+    if (!(std::fabs(GetEquality(j, p)) <= eps)) return false;
+  for (int j = 0; j < m_ - a_; ++j)
+    if (!(GetInequality(j, p) <= eps)) return false;
+  return true;
+}
+
+bool ParetoSet::Beats(int r, int l) const {
+  if (q_ <= 0) return false;
+  for (int k = 0; k < q_; ++k)
+    if (!(GetObjective(k, r) < GetObjective(k, l))) return false;
+  return true;
+}
+
+std::vector<int> ParetoSet::FrontPoints(const Problem& problem) const {
+  std::vector<int> feasible;
+  for (int p = 0; p < GetPointCount(); ++p)
+    if (IsFeasible(p, problem)) feasible.push_back(p);
+  // Beating is a strict order (transitive, never mutual), so the points that
+  // SelectOptimal's pairwise removal keeps are exactly those that no feasible
+  // point beats.
+  std::vector<int> front;
+  for (int l : feasible) {
+    bool beaten = false;
+    for (int r : feasible) {
+      if (r != l && Beats(r, l)) {
+        beaten = true;
+        break;
+      }
+    }
+    if (!beaten) front.push_back(l);
+  }
+  return front;
 }
 
 void ParetoSet::Clear() { points_.clear(); }

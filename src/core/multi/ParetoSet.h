@@ -55,6 +55,17 @@ class ParetoSet {
   // in every objective by another point. With q = 0 no point is beaten.
   void SelectOptimal(FunctionEvaluator& evaluator, const Problem& problem);
 
+  // The rules of the selection on the values the points hold. Point p is
+  // feasible when its variables lie in the box and its constraint values hold,
+  // each within the accuracy (|h| <= eps, g <= eps). Point r beats point l when
+  // it is strictly better in every objective; a value that does not compare
+  // (NaN) is better in nothing, and with q = 0 no point beats another.
+  bool IsFeasible(int p, const Problem& problem) const;
+  bool Beats(int r, int l) const;
+  // The feasible points that no feasible point beats, in set order: the points
+  // SelectOptimal keeps when the values held are those it recounts.
+  std::vector<int> FrontPoints(const Problem& problem) const;
+
   void Clear();
   // The layout of a new document: 7 variables, 1 equality, 4 constraints in
   // all and 3 objectives, and two placeholder points; the points already

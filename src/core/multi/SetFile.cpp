@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "multi/ParetoSet.h"
+#include "base/NumberText.h"
 #include "base/TextFile.h"
 
 namespace karven {

@@ -24,6 +24,12 @@ double FunctionEvaluator::EvaluateSlot(FunctionSlot& slot, const double* x) {
     std::copy_n(x, n, scratch_);
     return slot.function(scratch_);
   }
+  if (slot.kind == SlotKind::Callback) {
+    bool failed = false;
+    const double value = slot.callback->Evaluate(x, n, &failed);
+    if (failed) status = kInterpreterError;
+    return value;
+  }
   status = kUndefinedFunction;
   return 0.0;
 }

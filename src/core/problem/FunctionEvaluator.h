@@ -10,8 +10,10 @@ class FunctionSlot;
 // below; each sets the evaluation status to 0 first and leaves it for the caller:
 //   0 every evaluated slot gave a value,
 //   1 a Library slot without a function (value 0.0),
-//   2 a Text slot raised an evaluation error (value 0.0);
-// the status of the last failing slot wins. Nothing here allocates.
+//   2 a Text slot raised an evaluation error (value 0.0), or a Callback slot
+//     reported a failed evaluation (the value it returned);
+// the status of the last failing slot wins. Nothing here allocates (a callback
+// may).
 class FunctionEvaluator {
  public:
   enum Status { kOk = 0, kUndefinedFunction = 1, kInterpreterError = 2 };

@@ -39,6 +39,7 @@ void FunctionSlot::ReleaseLibrary() {
 
 void FunctionSlot::Empty() {
   ReleaseLibrary();
+  callback.reset();
   text.fill('\0');
   kind = SlotKind::Library;
 }
@@ -47,8 +48,16 @@ bool FunctionSlot::AssignText(std::string_view value) {
   interpreter.SetText(value);
   if (!interpreter.Compile()) return false;
   SetTextField(value);
+  callback.reset();
   kind = SlotKind::Text;
   return true;
+}
+
+void FunctionSlot::AssignCallback(std::shared_ptr<SlotCallback> function) {
+  if (!function) return;
+  Empty();
+  callback = std::move(function);
+  kind = SlotKind::Callback;
 }
 
 bool FunctionSlot::CheckLibraryPath(std::string_view path, std::string* message) {
@@ -88,6 +97,7 @@ bool FunctionSlot::AttachLibrary(const std::string& path, std::string* message) 
   std::memcpy(&entry, &symbol, sizeof(entry));
   library = std::move(candidate);  // releases the library held before
   function = entry;
+  callback.reset();
   SetTextField(path);
   kind = SlotKind::Library;
   return true;

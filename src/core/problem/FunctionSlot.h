@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,22 @@ namespace karven {
 
 class Notifier;
 
-enum class SlotKind : int { Library = 0, Text = 1 };
+// Callback: a function given in code by the program that holds the problem (a
+// Python function of the karven module); a problem file has no place for it.
+enum class SlotKind : int { Library = 0, Text = 1, Callback = 2 };
+
+// A function of a Callback slot: the value at the n values of x. Setting
+// *failed marks an evaluation that gave no value (evaluation status 2).
+class SlotCallback {
+ public:
+  virtual ~SlotCallback() = default;
+  virtual double Evaluate(const double* x, int n, bool* failed) = 0;
+};
 
 // One function of the problem: a text compiled by the slot's own Interpreter,
-// or the func of a loaded library. A slot is empty when its text is empty, it
-// has no function and its kind is Library; an empty slot evaluates as undefined.
+// the func of a loaded library, or a callback. A slot is empty when its text is
+// empty, it has no function and its kind is Library; an empty slot evaluates as
+// undefined.
 class FunctionSlot {
  public:
   // Function text, or the full path of the library; NUL-terminated (<= 99 chars).
@@ -26,6 +38,7 @@ class FunctionSlot {
   SharedLibrary library;               // the library that function belongs to
   SlotKind kind = SlotKind::Library;
   Interpreter interpreter;             // compiled form of text when kind is Text
+  std::shared_ptr<SlotCallback> callback;  // the function when kind is Callback
 
   std::string_view Text() const;
   void SetTextField(std::string_view value);  // copies at most 99 characters
@@ -33,19 +46,23 @@ class FunctionSlot {
 
   // Releases the held library (if any) and forgets its handle and entry point.
   void ReleaseLibrary();
-  // Releases the library and empties the slot (text, function, kind Library);
-  // active is left to the caller.
+  // Releases the library and empties the slot (text, function, callback, kind
+  // Library); active is left to the caller.
   void Empty();
 
   // Gives the slot a text function: compiles it in the slot's interpreter; on
-  // success text = value and kind = Text. On failure the slot and its compiled
-  // form stay as they were, and the interpreter's errorCode tells why. The
-  // library held by the slot stays loaded.
+  // success text = value and kind = Text (a callback is let go). On failure the
+  // slot and its compiled form stay as they were, and the interpreter's
+  // errorCode tells why. The library held by the slot stays loaded.
   bool AssignText(std::string_view value);
+
+  // Gives the slot a callback (not null): kind = Callback, the text empty, the
+  // library released.
+  void AssignCallback(std::shared_ptr<SlotCallback> function);
 
   // Attaches the library at the full path: loads it and looks up func. On success
   // releases the library the slot held, sets function, library, text = path and
-  // kind = Library. A relative path, a path over 99 characters, a library that
+  // kind = Library (a callback is let go). A relative path, a path over 99 characters, a library that
   // does not load or has no func leaves the slot as it was; *message says why.
   bool AttachLibrary(const std::string& path, std::string* message = nullptr);
   // The same, showing the reason of a refusal through the notifier (caption

@@ -41,7 +41,10 @@ struct ProblemRecord {
 };
 
 void WriteSlot(ByteWriter& out, const FunctionSlot& slot) {
-  out.PutLong(static_cast<std::int32_t>(slot.kind));
+  // A callback has no form in the file: its slot goes out as an empty one
+  // (SaveProblemFile refuses such a problem before it gets here).
+  const SlotKind kind = slot.kind == SlotKind::Callback ? SlotKind::Library : slot.kind;
+  out.PutLong(static_cast<std::int32_t>(kind));
   out.PutBytes(slot.text.data(), kSlotTextSize);
   out.PutWord(static_cast<std::uint16_t>(slot.active));
 }
@@ -267,7 +270,26 @@ ProblemLoadResult LoadProblemFile(const std::string& path, Problem& problem, Lib
                           problem, policy, path);
 }
 
+std::string CallbackSlotName(const Problem& problem) {
+  const auto find = [](const auto& slots, const char* group) -> std::string {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      if (slots[k].kind == SlotKind::Callback) return group + std::to_string(k);
+    return {};
+  };
+  std::string name = find(problem.objectives, "objective slot ");
+  if (name.empty()) name = find(problem.inequalities, "inequality slot ");
+  if (name.empty()) name = find(problem.equalities, "equality slot ");
+  return name;
+}
+
 bool SaveProblemFile(const std::string& path, const Problem& problem, std::string* message) {
+  if (const std::string slot = CallbackSlotName(problem); !slot.empty()) {
+    if (message != nullptr)
+      *message = std::string(kFailedToSave) + "\nThe function of " + slot +
+                 " is given in code (a Python function); a problem file has no place for it. "
+                 "Give the slot a text or a library first.";
+    return false;
+  }
   const std::vector<unsigned char> bytes = SerializeProblem(problem);
   std::string reason;
   if (SafeFile::Write(path,

@@ -76,9 +76,15 @@ ProblemLoadResult LoadProblemBytes(const std::vector<unsigned char>& bytes, Prob
 // and loads it from there (see LoadProblemBytes); a FIFO is read once.
 ProblemLoadResult LoadProblemFile(const std::string& path, Problem& problem, LibraryPolicy& policy);
 
+// The first slot of the problem whose function is a callback, which a problem
+// file cannot hold ("objective slot 0", "inequality slot 3", ...); empty when
+// there is none.
+std::string CallbackSlotName(const Problem& problem);
+
 // Writes the problem to path by SafeFile::Write, so a failed save leaves the
 // previous file whole. On failure returns false and puts "Failed to save
-// document." into *message, followed by a line with the reason.
+// document." into *message, followed by a line with the reason. A problem
+// holding a callback is refused and nothing is written.
 bool SaveProblemFile(const std::string& path, const Problem& problem, std::string* message = nullptr);
 
 }  // namespace karven

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
+#include "forms/FunctionCalculator.h"
+#include "nlopt/NloptAlgorithms.h"
+#include "nlopt/NloptMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
 #include "nlp/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
@@ -20,13 +22,6 @@
 namespace karven {
 
 namespace {
-
-// The message of every run, whatever its status.
-std::string FunctionValueText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "Function value = %12.6lg", value);
-  return buffer;
-}
 
 std::unique_ptr<DirectSearch> MakeUnconstrained(RunMethod method, const MethodSettings& settings,
                                                 RandomSource& random) {
@@ -65,6 +60,8 @@ const char* RunCommands::RefusalText(int status) {
              "... 9.";
     case kRunBusy:
       return "A run is already in progress.";
+    case kMethodRefused:
+      return "The method cannot take the problem.";
   }
   return "The run was refused.";
 }
@@ -74,6 +71,10 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   RunReport& out = report != nullptr ? *report : local;
   out = RunReport{};
   out.method = method;
+  if (method == RunMethod::kNlopt) {
+    const NloptAlgorithm* algorithm = SelectedNloptAlgorithm(workbench_.settings);
+    if (algorithm != nullptr) out.algorithm = algorithm->name;
+  }
 
   Problem& problem = workbench_.problem;
   int refusal = kRunDone;
@@ -93,10 +94,15 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     out.message = RefusalText(refusal);
     return refusal;
   }
+  if (std::string why = MethodRefusal(method); !why.empty()) {
+    out.message = std::move(why);
+    return kMethodRefused;
+  }
 
   const auto started = std::chrono::steady_clock::now();
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
+  methodDetail_.clear();
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
@@ -121,16 +127,27 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.stopped = workbench_.monitor.stopRequested != 0;
   out.value = problem.currentValue;
   out.point.assign(problem.currentPoint.begin(), problem.currentPoint.begin() + n);
-  if (!IsUnconstrainedMethod(method)) {
+  if (!IsUnconstrainedMethod(method))
     out.resultVector.assign(problem.resultVector.begin(), problem.resultVector.begin() + m + 1);
+  // NLopt gives no multipliers; those of an earlier run stay in the problem.
+  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt)
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
-  }
+  out.detail = methodDetail_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
-  out.message = FunctionValueText(problem.currentValue);
+  // The message of every run, whatever its status: the calculator's text.
+  out.message = FunctionCalculator::ValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
+}
+
+std::string RunCommands::MethodRefusal(RunMethod method) const {
+  if (method != RunMethod::kNlopt) return "";
+  const Problem& problem = workbench_.problem;
+  return NloptMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
+                              problem.equalityCount, problem.lowerBounds.data(),
+                              problem.upperBounds.data());
 }
 
 int RunCommands::RunUnconstrained(RunMethod method) {
@@ -191,6 +208,7 @@ int RunCommands::RunConstrained(RunMethod method) {
   objective->objectiveIndex = m;
 
   const int status = solver->Run(*objective, arguments);
+  methodDetail_ = solver->Detail();
   monitor.busy = 0;
 
   // The selected objective at the end point, also for a multicriteria problem;

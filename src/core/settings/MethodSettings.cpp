@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <limits>
-#include <system_error>
 
-#include "base/TextFile.h"
+#include "base/NumberText.h"
+#include "settings/FieldText.h"
 
 namespace karven {
 
@@ -24,6 +21,15 @@ using MS = MethodSettings;
 constexpr std::array<std::string_view, 3> kUnconstrainedChoices = {
     "Conjugate gradient", "Direct search", "Powell method"};
 constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function", "Penalty function"};
+// The algorithms of NLopt a run can use, by NLopt's names, and the local ones
+// among them, which AUGLAG and MLSL run inside.
+constexpr std::array<std::string_view, 16> kNloptChoices = {
+    "LN_COBYLA",   "LN_BOBYQA",   "LN_SBPLX",   "LN_NELDERMEAD", "LN_PRAXIS",   "LN_NEWUOA_BOUND",
+    "LD_SLSQP",    "LD_LBFGS",    "LD_MMA",     "LN_AUGLAG",     "LD_AUGLAG",   "GN_DIRECT_L",
+    "GN_CRS2_LM",  "GN_MLSL_LDS", "GN_ISRES",   "GN_ESCH"};
+constexpr std::array<std::string_view, 9> kNloptLocalChoices = {
+    "LN_COBYLA", "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS",
+    "LN_NEWUOA_BOUND", "LD_SLSQP", "LD_LBFGS", "LD_MMA"};
 
 constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
                      int MS::*member) {
@@ -49,8 +55,9 @@ constexpr std::string_view kDsBox = "Direct search";
 constexpr std::string_view kPenaltyBox = "Penalty function method";
 constexpr std::string_view kLagrangeBox = "Modified lagrange function method";
 constexpr std::string_view kClusterBox = "Cluster method";
+constexpr std::string_view kToleranceBox = "Stopping tests";
 
-const std::array<F, 25> kFields = {
+const std::array<F, 33> kFields = {
     // UCM group
     RangedInt("ucmMaxIterations", G::Ucm, "", "MAXIMUM ITERATIONS NUMBER", 0, 10000,
               &MS::ucmMaxIterations),
@@ -108,6 +115,22 @@ const std::array<F, 25> kFields = {
               &MS::clusterUcmIterations),
     RangedInt("clusterNlpIterations", G::Global, kClusterBox, "NLP iterations number", 0, 100000,
               &MS::clusterNlpIterations),
+    // More methods group
+    ChoiceField("nloptAlgorithm", G::Nlopt, "Algorithm", kNloptChoices, &MS::nloptAlgorithm),
+    ChoiceField("nloptLocalAlgorithm", G::Nlopt, "Local algorithm (AUGLAG, MLSL)",
+                kNloptLocalChoices, &MS::nloptLocalAlgorithm),
+    RangedInt("nloptMaxEvaluations", G::Nlopt, kToleranceBox, "Maximum evaluations", 1, 100000000,
+              &MS::nloptMaxEvaluations),
+    DoubleField("nloptXTolRel", G::Nlopt, kToleranceBox, "Relative tolerance on x (0: accuracy)",
+                &MS::nloptXTolRel),
+    DoubleField("nloptXTolAbs", G::Nlopt, kToleranceBox, "Absolute tolerance on x (0: accuracy)",
+                &MS::nloptXTolAbs),
+    DoubleField("nloptFTolRel", G::Nlopt, kToleranceBox,
+                "Relative tolerance on f (0: accuracy squared)", &MS::nloptFTolRel),
+    DoubleField("nloptConstraintTol", G::Nlopt, kToleranceBox,
+                "Constraint tolerance (0: accuracy)", &MS::nloptConstraintTol),
+    RangedInt("nloptPopulation", G::Nlopt, "", "Population (0: NLopt's choice)", 0, 1000000,
+              &MS::nloptPopulation),
 };
 
 // The order in which each dialog reads its fields on "OK"; the method choice
@@ -123,45 +146,13 @@ constexpr std::array<std::string_view, 12> kNlpOrder = {
 constexpr std::array<std::string_view, 6> kGlobalOrder = {
     "globalLocalMethod", "globalMaxIterations",  "clusterSeeds",
     "clusterPenalty",    "clusterUcmIterations", "clusterNlpIterations"};
-
-std::string_view Trim(std::string_view text) {
-  const auto isSpace = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A decimal integer with an optional sign and surrounding blanks. False when
-// the text is not one or does not fit in a long long.
-bool ParseInteger(std::string_view text, long long* value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-  return ec == std::errc() && ptr == end;
-}
-
-// A finite decimal number with optional sign, fraction and exponent.
-bool ParseDouble(std::string_view text, double* value) {
-  text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *value, std::chars_format::general);
-  return ec == std::errc() && ptr == end && std::isfinite(*value);
-}
-
-std::string RangePrompt(int min, int max) {
-  return "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) +
-         ".";
-}
+constexpr std::array<std::string_view, 8> kNloptOrder = {
+    "nloptAlgorithm", "nloptLocalAlgorithm", "nloptMaxEvaluations", "nloptXTolRel",
+    "nloptXTolAbs",   "nloptFTolRel",        "nloptConstraintTol",  "nloptPopulation"};
 
 // A validated value, held until it is stored.
 struct Parsed {
-  long long integer = 0;
+  int integer = 0;
   double number = 0.0;
 };
 
@@ -171,32 +162,36 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
     return status;
   };
   if (field.type == T::Double) {
-    if (!ParseDouble(text, &parsed->number))
-      return refuse(MS::kNotNumber, "Please enter a number.");
+    if (!FieldText::ParseNumber(text, &parsed->number))
+      return refuse(MS::kNotNumber, FieldText::NumberPrompt());
     return MS::kSetOk;
   }
-  long long value = 0;
-  const bool isInteger = ParseInteger(text, &value);
-  // A run of digits too long for any integer still deserves the range prompt
-  // when the field has a range.
-  if (!isInteger) {
-    std::string_view t = Trim(text);
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    const bool allDigits =
-        !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
-    if (field.ranged && allDigits)
-      return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
-    return refuse(MS::kNotInteger, "Please enter an integer.");
+  // A choice takes the text of an entry as well as its index.
+  for (std::size_t i = 0; i < field.choices.size(); ++i) {
+    if (FieldText::Trim(text) == field.choices[i]) {
+      parsed->integer = static_cast<int>(i);
+      return MS::kSetOk;
+    }
+  }
+  int value = 0;
+  switch (FieldText::ParseInteger(text, &value)) {
+    case FieldText::kNotInteger:
+      return refuse(MS::kNotInteger, FieldText::IntegerPrompt());
+    case FieldText::kTooLarge:
+      // A run of digits too long for any integer still deserves the range
+      // prompt when the field has a range.
+      if (field.ranged)
+        return refuse(MS::kOutOfRange, FieldText::RangePrompt(field.min, field.max));
+      return refuse(MS::kNotInteger, FieldText::IntegerPrompt());
+    case FieldText::kInteger:
+      break;
   }
   if (field.ranged) {
     if (value < field.min || value > field.max)
-      return refuse(MS::kOutOfRange, RangePrompt(field.min, field.max));
-  } else {
-    const long long lo = field.type == T::Int16 ? std::numeric_limits<std::int16_t>::min()
-                                                : std::numeric_limits<int>::min();
-    const long long hi = field.type == T::Int16 ? std::numeric_limits<std::int16_t>::max()
-                                                : std::numeric_limits<int>::max();
-    if (value < lo || value > hi) return refuse(MS::kNotInteger, "Please enter an integer.");
+      return refuse(MS::kOutOfRange, FieldText::RangePrompt(field.min, field.max));
+  } else if (field.type == T::Int16 && (value < std::numeric_limits<std::int16_t>::min() ||
+                                        value > std::numeric_limits<std::int16_t>::max())) {
+    return refuse(MS::kNotInteger, FieldText::IntegerPrompt());
   }
   parsed->integer = value;
   return MS::kSetOk;
@@ -205,7 +200,7 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
 void Store(MS& settings, const F& field, const Parsed& parsed) {
   switch (field.type) {
     case T::Int:
-      settings.*field.intMember = static_cast<int>(parsed.integer);
+      settings.*field.intMember = parsed.integer;
       break;
     case T::Int16:
       settings.*field.int16Member = static_cast<std::int16_t>(parsed.integer);
@@ -238,6 +233,9 @@ std::vector<const MS::Field*> MethodSettings::ValidationOrder(Group group) {
     case G::Global:
       names = kGlobalOrder;
       break;
+    case G::Nlopt:
+      names = kNloptOrder;
+      break;
   }
   std::vector<const F*> order;
   for (std::string_view name : names) order.push_back(FindField(name));
@@ -259,6 +257,8 @@ std::string_view MethodSettings::GroupCaption(Group group) {
       return "NLP settings";
     case G::Global:
       return "Global optimization  settings";
+    case G::Nlopt:
+      return "More methods";
   }
   return "";
 }
@@ -288,7 +288,7 @@ MS::SetStatus MethodSettings::SetAssignment(std::string_view assignment, std::st
     if (prompt) *prompt = "Expected NAME=VALUE, got \"" + std::string(assignment) + "\".";
     return kUnknownField;
   }
-  return SetFromText(Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), prompt);
+  return SetFromText(FieldText::Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), prompt);
 }
 
 std::string MethodSettings::FieldText(const Field& field) const {
@@ -301,6 +301,13 @@ std::string MethodSettings::FieldText(const Field& field) const {
       return FormatDouble("%.15g", this->*field.doubleMember);
   }
   return {};
+}
+
+std::string_view MethodSettings::ChoiceText(const Field& field) const {
+  if (field.choices.empty() || field.intMember == nullptr) return "";
+  const int index = this->*field.intMember;
+  if (index < 0 || index >= static_cast<int>(field.choices.size())) return "";
+  return field.choices[index];
 }
 
 double MethodSettings::FieldValue(const Field& field) const {

@@ -44,10 +44,24 @@ struct MethodSettings {
   int clusterUcmIterations = 5;      // unconstrained limit of the short local searches
   int clusterNlpIterations = 2;      // outer limit of the short local searches
 
+  // --- More methods group ("More methods": the algorithms of NLopt) ---
+  // The two choices index the entries of their fields (NLopt's names). The
+  // tolerances take 0 for "from the problem's accuracy e" (x: e relative and e
+  // absolute, f: e*e relative, constraints: e) and a negative value for "no
+  // such test".
+  int nloptAlgorithm = 0;            // the algorithm of a run: LN_COBYLA
+  int nloptLocalAlgorithm = 1;       // the local algorithm of AUGLAG and MLSL: LN_BOBYQA
+  int nloptMaxEvaluations = 10000;   // NLopt's calls of the function (a gradient adds 2n)
+  double nloptXTolRel = 0.0;         // relative tolerance on x
+  double nloptXTolAbs = 0.0;         // absolute tolerance on x
+  double nloptFTolRel = 0.0;         // relative tolerance on f
+  double nloptConstraintTol = 0.0;   // how far a constraint may be violated at the end
+  int nloptPopulation = 0;           // points of the population (0: NLopt's own choice)
+
   // --- The accepted ranges, as data (the dialogs and the command line both
   // validate through the table below) ---
 
-  enum class Group { Ucm, Nlp, Global };
+  enum class Group { Ucm, Nlp, Global, Nlopt };
   enum class Type { Int, Int16, Double };
 
   // One field of the record: its name as in the code, the dialog that edits it,
@@ -85,10 +99,14 @@ struct MethodSettings {
   // The fields of a group in the order its dialog reads (validates) them.
   static std::vector<const Field*> ValidationOrder(Group group);
   // The dialog caption of a group: "UCM Settings", "NLP settings",
-  // "Global optimization  settings".
+  // "Global optimization  settings", "More methods".
   static std::string_view GroupCaption(Group group);
 
+  // The entry a choice field holds ("" when it holds none).
+  std::string_view ChoiceText(const Field& field) const;
+
   // Checks text against the field's type and range without storing anything.
+  // A choice also takes the text of one of its entries.
   // On refusal *prompt (when given) receives the text the dialogs show.
   static SetStatus Validate(const Field& field, std::string_view text, std::string* prompt);
   // Validates text for the field of that name and, when valid, stores it.

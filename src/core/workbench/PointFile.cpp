@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "problem/Limits.h"
+#include "base/NumberText.h"
 #include "base/TextFile.h"
 
 namespace karven {

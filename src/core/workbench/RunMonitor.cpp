@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/MessagePump.h"
+#include "base/NumberText.h"
 #include "base/ProgressDisplay.h"
 
 namespace karven {
@@ -59,11 +60,9 @@ void RunMonitor::ReportProgress(double value, int count) {
 
 void RunMonitor::FlushProgress() {
   if (progress_ == nullptr || !progressPending_) return;
-  char value[64];
   char count[32];
-  std::snprintf(value, sizeof value, "%9lf", latestValue_);
   std::snprintf(count, sizeof count, "%5i", latestCount_);
-  progress_->SetValueText(value);
+  progress_->SetValueText(FormatDouble("%9lf", latestValue_));
   progress_->SetCountText(count);
   progress_->Refresh();
   refreshDue_ = false;

@@ -29,7 +29,9 @@ namespace {
 // Problem files carry no signature and have no default extension: the dialogs
 // show every file first (a problem saved under any name is found again), and
 // offer the examples' ".karven" as a second filter.
-const char* const kProblemFilter = "All Files (*);;KARVEN problems (*.karven)";
+QString ProblemFilter() {
+  return CKARVENDoc::tr("All Files (*);;%1 problems (*.karven)").arg(AppTitle());
+}
 }  // namespace
 
 CKARVENDoc::CKARVENDoc(Workbench& workbench, Prompter& prompter, FileChooser& chooser,
@@ -72,7 +74,7 @@ bool CKARVENDoc::OnFileOpen() {
   if (IsBusy()) return false;
   const QString directory = pathName_.isEmpty() ? QString() : QFileInfo(pathName_).path();
   const QString path =
-      chooser_.OpenFileName(dialogParent_, tr("Open"), directory, tr(kProblemFilter));
+      chooser_.OpenFileName(dialogParent_, tr("Open"), directory, ProblemFilter());
   if (path.isEmpty()) return false;
   return OpenDocumentFile(path);
 }
@@ -104,7 +106,7 @@ bool CKARVENDoc::OnFileSave() {
 bool CKARVENDoc::OnFileSaveAs() {
   const QString proposed = pathName_.isEmpty() ? title_ : pathName_;
   const QString chosen =
-      chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, tr(kProblemFilter));
+      chooser_.SaveFileName(dialogParent_, tr("Save As"), proposed, ProblemFilter());
   if (chosen.isEmpty()) return false;
   return DoSave(chosen);
 }
@@ -213,6 +215,7 @@ void CKARVENDoc::OnOptimum() {
   if (dialog.exec() != QDialog::Accepted) return;
   std::copy_n(dialog.WorkingPoint().begin(), dialog.VariableCount(),
               workbench_.problem.currentPoint.begin());
+  emit problemChanged();
 }
 
 void CKARVENDoc::OnSet() {
@@ -230,6 +233,7 @@ void CKARVENDoc::OnFunction() {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::vector<double> point = dialog.Point();
   std::copy(point.begin(), point.end(), problem.currentPoint.begin());
+  emit problemChanged();
 }
 
 void CKARVENDoc::OnMulticriteria() {
@@ -245,6 +249,7 @@ void CKARVENDoc::OnMulticriteria() {
   if (!std::equal(w.begin(), w.end(), problem.convolutionMultipliers.begin())) {
     std::copy(w.begin(), w.end(), problem.convolutionMultipliers.begin());
     SetModifiedFlag(true);
+    emit problemChanged();
   }
 }
 

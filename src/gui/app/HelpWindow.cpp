@@ -8,12 +8,13 @@
 #include <QVBoxLayout>
 
 #include "app/CKARVENApp.h"
+#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
-  setWindowTitle(tr("KARVEN Help"));
+  setWindowTitle(tr("%1 Help").arg(AppTitle()));
   setWindowIcon(CKARVENApp::ApplicationIcon());
   browser_ = new QTextBrowser(this);
   browser_->setOpenExternalLinks(false);

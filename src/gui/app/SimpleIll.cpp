@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "display/ConvergencePlot.h"
-#include "display/PlotPicture.h"
+#include "display/PlotExport.h"
 #include "workbench/RunMonitor.h"
 
 namespace karven::gui {
@@ -141,13 +141,20 @@ QMenu* SimpleIll::CreateContextMenu() {
   logarithmic->setEnabled(PlotShown() && plot_->LogarithmicPossible());
   connect(logarithmic, &QAction::toggled, this, &SimpleIll::SetLogarithmicScale);
   menu->addSeparator();
-  const bool canSave = PlotShown() && chooser_ != nullptr && prompter_ != nullptr;
-  QAction* png = menu->addAction(tr("Save as PNG..."));
-  png->setEnabled(canSave);
-  connect(png, &QAction::triggered, this, [this] { SavePlot(true); });
-  QAction* svg = menu->addAction(tr("Save as SVG..."));
-  svg->setEnabled(canSave);
-  connect(svg, &QAction::triggered, this, [this] { SavePlot(false); });
+  if (PlotShown() && chooser_ != nullptr && prompter_ != nullptr) {
+    // The picture shows the run as far as it has gone when it is saved.
+    const PlotExport::Painter paint = plot_->Painter();
+    PlotExport::AddSaveActions(
+        *menu, this, *chooser_, *prompter_, plot_->size(),
+        [this, paint](QPainter& painter, const QRectF& area) {
+          plot_->Show(series_);
+          paint(painter, area);
+        },
+        tr("Convergence of the run"));
+  } else {
+    for (const QString& text : {tr("Save as PNG..."), tr("Save as SVG...")})
+      menu->addAction(text)->setEnabled(false);
+  }
   return menu;
 }
 
@@ -157,14 +164,6 @@ void SimpleIll::contextMenuEvent(QContextMenuEvent* event) {
   delete menu;
 }
 
-void SimpleIll::SavePlot(bool png) {
-  if (chooser_ == nullptr || prompter_ == nullptr) return;
-  // The picture shows the run as far as it has gone.
-  plot_->Show(series_);
-  ChooseAndSavePicture(this, *chooser_, *prompter_, png ? PictureFormat::kPng : PictureFormat::kSvg,
-                       tr("convergence"), plot_->size(), plot_->Painter(),
-                       tr("Convergence of the run"));
-}
 
 void SimpleIll::SetValueText(const std::string& text) { valueText_ = QString::fromStdString(text); }
 

@@ -80,7 +80,6 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void SavePlot(bool png);
   void Remember(const char* key, bool value);
   void RequestStop();
   void ShowStopping();

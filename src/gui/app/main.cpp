@@ -19,11 +19,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     return karven::gui::CKARVENApp::AnswerHelpOrVersion(QCoreApplication::arguments());
   }
-  // Drawing into a file needs no display: where there is none, the window
-  // system is the one that draws offscreen.
-  if (karven::gui::CKARVENApp::DrawsWithoutWindow(arguments) &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+  // A picture drawn into a file needs no display.
+  if (karven::gui::CKARVENApp::OnlyExports(arguments) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setDesktopFileName(QStringLiteral("karven"));

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "platform/AppTitle.h"
-#include "forms/FieldText.h"
+#include "settings/FieldText.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
 

@@ -9,11 +9,12 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
-#include "forms/FieldText.h"
 #include "platform/AppTitle.h"
 #include "platform/Prompter.h"
+#include "settings/FieldText.h"
 
 namespace karven::gui {
 
@@ -33,7 +34,7 @@ ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompt
     fields_[r]->setMinimumWidth(std::max(
         digit * 20,
         DialogUnits::FieldWidth(*fields_[r], DialogUnits::LongestNumberText(
-                                                 fontMetrics(), FieldText::kShortestFormDigits))));
+                                                 fontMetrics(), kShortestFormDigits))));
     labels_[r]->setBuddy(fields_[r]);
     labels_[r]->installEventFilter(this);
     fields_[r]->installEventFilter(this);
@@ -66,7 +67,7 @@ bool ScrolledNumberRows::ReadRows(bool restoreRefused) {
     }
   }
   if (firstRefused < 0) return true;
-  prompter_.Inform(window(), AppTitle(), tr("Please enter a number."),
+  prompter_.Inform(window(), AppTitle(), QString::fromStdString(FieldText::NumberPrompt()),
                    QMessageBox::Warning);
   if (restoreRefused) {
     for (int r = 0; r < kRows; ++r) {

@@ -206,7 +206,7 @@ QPointF ConvergencePlot::ValueRange() const {
                          : QPointF(linear_->min(), linear_->max());
 }
 
-PaintPicture ConvergencePlot::Painter() {
+PlotExport::Painter ConvergencePlot::Painter() {
   return [this](QPainter& painter, const QRectF& target) {
     // The chart lays itself out in posted events.
     QCoreApplication::sendPostedEvents();
@@ -223,7 +223,8 @@ bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize si
   // Never shown: the chart takes the picture's size itself.
   plot.resize(size);
   plot.chart()->resize(QSizeF(size));
-  return SavePicture(path, size, plot.Painter(), QObject::tr("Convergence of the run"), message);
+  return PlotExport::Save(path, size, plot.Painter(), QObject::tr("Convergence of the run"),
+                          message);
 }
 
 }  // namespace karven::gui

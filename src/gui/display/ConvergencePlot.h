@@ -6,7 +6,7 @@
 #include <QPointF>
 #include <QSize>
 
-#include "display/PlotPicture.h"
+#include "display/PlotExport.h"
 
 class QChart;
 class QLineSeries;
@@ -54,7 +54,7 @@ class ConvergencePlot : public QChartView {
   QPointF ValueRange() const;
 
   // Draws the plot as it is now into a picture's rectangle.
-  PaintPicture Painter();
+  PlotExport::Painter Painter();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,6 @@
 #include "display/OptimTab.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,17 +15,10 @@
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
+#include "settings/FieldText.h"
 #include "workbench/PointFile.h"
 
 namespace karven::gui {
-
-namespace {
-
-QString WithDefaultSuffix(const QString& path, const QString& suffix) {
-  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
-}
-
-}  // namespace
 
 OptimTab::OptimTab(const Problem& problem, ParetoSet& paretoSet, Prompter& prompter,
                    FileChooser& chooser, QWidget* parent)
@@ -182,7 +174,7 @@ bool OptimTab::TakeFields() {
     if (rows_.KindOf(first_ + i) == SolutionRows::Kind::kVariable)
       working_[static_cast<std::size_t>(first_ + i)] = rowValues_[static_cast<std::size_t>(i)];
   if (refused == nullptr) return true;
-  Tell(tr("Please enter a number."));
+  Tell(QString::fromStdString(FieldText::NumberPrompt()));
   refused->setFocus();
   refused->selectAll();
   return false;
@@ -233,15 +225,9 @@ void OptimTab::OnOpen() {
 
 void OptimTab::OnSave() {
   if (!TakeFields()) return;
-  const QString chosen = chooser_.SaveFileName(this, tr("Save"), QString(), PointFilter());
-  if (chosen.isEmpty()) return;
-  const QString path = WithDefaultSuffix(chosen, QStringLiteral("opt"));
-  if (path != chosen && QFileInfo::exists(path)) {
-    const QMessageBox::StandardButton answer = prompter_.Ask(
-        this, tr("Save"), tr("%1 already exists.\nDo you want to replace it?").arg(path),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
-    if (answer != QMessageBox::Yes) return;
-  }
+  const QString path = SaveFileNameWithSuffix(chooser_, prompter_, this, tr("Save"), PointFilter(),
+                                              QStringLiteral("opt"));
+  if (path.isEmpty()) return;
   std::string message;
   if (PointFile::Write(working_.data(), n_, path.toStdString(), &message) != PointFile::kOk)
     Tell(QString::fromStdString(message));

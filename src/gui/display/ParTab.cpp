@@ -1,26 +1,18 @@
 #include "display/ParTab.h"
 
-#include <QFileInfo>
 #include <string>
 
 #include "display/EditCell.h"
+#include "display/ParetoFrontPlot.h"
 #include "forms/ParetoTableShape.h"
 #include "run/ParetoActions.h"
 #include "multi/SetFile.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
+#include "settings/FieldText.h"
 #include "workbench/Workbench.h"
 
 namespace karven::gui {
-
-namespace {
-
-// The file name with the default extension when the user gave none.
-QString WithDefaultSuffix(const QString& path, const QString& suffix) {
-  return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
-}
-
-}  // namespace
 
 ParTab::ParTab(Workbench& workbench, Prompter& prompter, FileChooser& chooser, QWidget* parent)
     : Table(parent), workbench_(workbench), prompter_(prompter), chooser_(chooser) {
@@ -38,6 +30,8 @@ ParTab::ParTab(Workbench& workbench, Prompter& prompter, FileChooser& chooser, Q
   AddButton(tr("Load"));
   AddButton(tr("Delete"));
   AddButton(tr("Ok"));
+  front_ = new ParetoFrontPlot(workbench_.paretoSet, workbench_.problem, chooser_, prompter_);
+  SetSidePanel(front_);
 }
 
 QString ParTab::SetFilter() { return tr("Set files (*.set);;All Files (*)"); }
@@ -60,8 +54,9 @@ void ParTab::StoreCellText(int column, int row, const QString& text) {
 }
 
 void ParTab::CellsStored() {
+  front_->Refresh();
   if (refusedCells_.isEmpty()) return;
-  const QString text = tr("Please enter a number.") + QLatin1Char('\n') +
+  const QString text = QString::fromStdString(FieldText::NumberPrompt()) + QLatin1Char('\n') +
                        tr("Not a number, so not stored: %1.").arg(refusedCells_.join(tr("; ")));
   refusedCells_.clear();
   Tell(text);
@@ -90,10 +85,11 @@ void ParTab::OnTableButton(int k) {
     case kOk:
       StoreCells();
       accept();
-      break;
+      return;
     default:
       break;
   }
+  front_->Refresh();
 }
 
 void ParTab::OnResizingButton(int k) {
@@ -123,17 +119,9 @@ void ParTab::OnResizingButton(int k) {
 }
 
 void ParTab::OnSave() {
-  const QString chosen = chooser_.SaveFileName(this, tr("Save"), QString(), SetFilter());
-  if (chosen.isEmpty()) return;
-  const QString path = WithDefaultSuffix(chosen, QStringLiteral("set"));
-  // The file dialog asked about the name it was given; a name that gained the
-  // extension is asked about here.
-  if (path != chosen && QFileInfo::exists(path)) {
-    const QMessageBox::StandardButton answer = prompter_.Ask(
-        this, tr("Save"), tr("%1 already exists.\nDo you want to replace it?").arg(path),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
-    if (answer != QMessageBox::Yes) return;
-  }
+  const QString path = SaveFileNameWithSuffix(chooser_, prompter_, this, tr("Save"), SetFilter(),
+                                              QStringLiteral("set"));
+  if (path.isEmpty()) return;
   StoreCells();
   std::string message;
   if (SetFile::Write(workbench_.paretoSet, path.toStdString(), &message) != SetFile::kOk)

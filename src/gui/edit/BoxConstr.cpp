@@ -8,10 +8,10 @@
 
 #include "edit/DialogUnits.h"
 #include "edit/ScrollBarAction.h"
-#include "forms/FieldText.h"
 #include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
+#include "settings/FieldText.h"
 
 namespace karven::gui {
 

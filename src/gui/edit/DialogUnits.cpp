@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/FieldText.h"
+#include "base/NumberText.h"
 
 namespace karven::gui {
 
@@ -130,7 +130,7 @@ QChar DialogUnits::WidestDigit(const QFontMetrics& metrics) {
 }
 
 QString DialogUnits::LongestNumberText(const QFontMetrics& metrics, int significantDigits) {
-  return QString::fromStdString(FieldText::LongestNumberText(
+  return QString::fromStdString(karven::LongestNumberText(
       significantDigits, static_cast<char>(WidestDigit(metrics).unicode())));
 }
 

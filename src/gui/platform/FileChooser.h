@@ -6,6 +6,8 @@ class QWidget;
 
 namespace karven::gui {
 
+class Prompter;
+
 // Seam to the open-file and save-file dialogs. An empty result means the user
 // cancelled.
 class FileChooser {
@@ -25,5 +27,13 @@ class DialogFileChooser : public FileChooser {
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                        const QString& filter) override;
 };
+
+// The name of a file to save, asked under caption: the save-file dialog's name
+// with "." + suffix added when it has no extension. The dialog asked about
+// replacing the name it was given; a name that gained the extension and names
+// a file that exists is asked about here. Empty when the user cancels either.
+QString SaveFileNameWithSuffix(FileChooser& chooser, Prompter& prompter, QWidget* parent,
+                               const QString& caption, const QString& filter,
+                               const QString& suffix);
 
 }  // namespace karven::gui

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/FieldText.h"
 #include "forms/ScrolledRows.h"
+#include "settings/FieldText.h"
 
 namespace karven {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "forms/FieldText.h"
+#include "base/NumberText.h"
 #include "forms/SolutionRows.h"
 
 namespace karven {
@@ -74,7 +74,7 @@ TEST(SolutionRows, ValuesShowFifteenSignificantDigitsWithAPoint) {
   ASSERT_TRUE(SolutionRows::ParseField(SolutionRows::ValueText(M_PI), &back));
   EXPECT_NEAR(back, M_PI, 1e-14);
   // No value has a longer text than the one the dialog's fields are made for.
-  const std::string longest = FieldText::LongestNumberText(SolutionRows::kValueDigits);
+  const std::string longest = LongestNumberText(SolutionRows::kValueDigits);
   EXPECT_EQ(longest, "-8.88888888888888e-888");
   for (double value : {-2.19726562509237e-05, -1.0 / 3.0 * 1e-100, -DBL_MAX, -DBL_MIN,
                        -DBL_TRUE_MIN, -4.0 / 3.0, 1e300 / 3.0}) {

@@ -56,6 +56,15 @@ class SelectFixture : public ::testing::Test {
     return points;
   }
   void Select() { wb->paretoSet.SelectOptimal(wb->evaluator, wb->problem); }
+  // A fifth variable makes f0 = x0 + (inf - inf) = NaN at x4 = 1 without an
+  // evaluation error.
+  void AddNaNVariable() {
+    Problem& p = wb->problem;
+    p.variableCount = 5;
+    p.lowerBounds[4] = -12.0;
+    p.upperBounds[4] = 12.0;
+    Assign(p.objectives[0], "(x0,x1,x2,x3,x4)=x0+exp(x4*1000)-exp(x4*1000)");
+  }
 
   std::unique_ptr<Workbench> wb;
 };
@@ -188,13 +197,7 @@ TEST_F(SelectFixture, WithoutObjectivesEveryFeasiblePointStays) {
 }
 
 TEST_F(SelectFixture, PointWithANaNObjectiveNeitherBeatsNorIsBeaten) {
-  // A fifth variable makes f0 = x0 + (inf - inf) = NaN at x4 = 1 without an
-  // evaluation error.
-  Problem& p = wb->problem;
-  p.variableCount = 5;
-  p.lowerBounds[4] = -12.0;
-  p.upperBounds[4] = 12.0;
-  Assign(p.objectives[0], "(x0,x1,x2,x3,x4)=x0+exp(x4*1000)-exp(x4*1000)");
+  AddNaNVariable();
   ASSERT_TRUE(wb->paretoSet.Resize(5, 2, 2, 1));
   const double points[][5] = {{0, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 5, 0, 0, 0}};
   for (const auto& x : points) ASSERT_TRUE(wb->paretoSet.AppendPoint(x, 5));
@@ -202,6 +205,36 @@ TEST_F(SelectFixture, PointWithANaNObjectiveNeitherBeatsNorIsBeaten) {
   std::vector<std::vector<double>> kept;
   for (const auto& x : Variables()) kept.push_back({x[0], x[1]});
   EXPECT_EQ(kept, (std::vector<std::vector<double>>{{0, 0}, {1, 1}, {0, 5}}));
+}
+
+TEST_F(SelectFixture, FrontPointsOfARecountedSetAreThePointsSelectKeeps) {
+  // Random sets with ties, infeasible points (h, g, the box) and NaN objectives:
+  // the front read from the held values after a recount is the selection.
+  AddNaNVariable();
+  const Problem& p = wb->problem;
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> value(0, 5);
+  std::uniform_int_distribution<int> kind(0, 9);
+  for (int round = 0; round < 30; ++round) {
+    wb->paretoSet.Clear();
+    ASSERT_TRUE(wb->paretoSet.Resize(5, 2, 2, 1));
+    for (int i = 0; i < 25; ++i) {
+      const int k = kind(random);
+      const double x[] = {k == 0 ? 13.0 : value(random), static_cast<double>(value(random)),
+                          k == 1 ? 0.5 : 0.0, k == 2 ? 0.5 : -1.0, k == 3 ? 1.0 : 0.0};
+      ASSERT_TRUE(wb->paretoSet.AppendPoint(x, 5));
+    }
+    for (int i = 0; i < wb->paretoSet.GetPointCount(); ++i)
+      wb->paretoSet.RecountPoint(i, wb->evaluator);
+    std::vector<std::vector<double>> front;
+    for (int i : wb->paretoSet.FrontPoints(p)) {
+      std::vector<double> x;
+      for (int j = 0; j < 5; ++j) x.push_back(wb->paretoSet.GetVariable(j, i));
+      front.push_back(x);
+    }
+    Select();
+    EXPECT_EQ(front, Variables()) << "round " << round;
+  }
 }
 
 }  // namespace

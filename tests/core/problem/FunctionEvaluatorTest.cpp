@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "workbench/Workbench.h"
 #include "support/TestSupport.h"
@@ -212,6 +213,49 @@ TEST_F(FunctionEvaluatorTest, EvaluationLooksOnlyAtTheKind) {
   EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x), -4.0);
   ASSERT_TRUE(slot.AttachLibrary(test::TestLibrary("sum")));
   EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x), 14.0);
+}
+
+// A callback of the test: records what it was given and answers with a fixed
+// value, failing when told to.
+struct RecordingCallback : SlotCallback {
+  double Evaluate(const double* x, int n, bool* failed) override {
+    seen.assign(x, x + n);
+    if (fail) *failed = true;
+    return value;
+  }
+  std::vector<double> seen;
+  double value = 7.5;
+  bool fail = false;
+};
+
+TEST_F(FunctionEvaluatorTest, CallbackSlotsGetThePointAndReportTheirFailures) {
+  auto callback = std::make_shared<RecordingCallback>();
+  FunctionSlot& slot = problem().objectives[0];
+  ASSERT_TRUE(slot.AttachLibrary(test::TestLibrary("sum")));
+  slot.AssignCallback(callback);
+  EXPECT_EQ(slot.kind, SlotKind::Callback);
+  EXPECT_EQ(slot.function, nullptr);  // the library is let go
+  EXPECT_FALSE(slot.IsEmpty());
+  problem().variableCount = 2;
+  EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x), 7.5);
+  EXPECT_EQ(evaluator().status, Status::kOk);
+  EXPECT_EQ(callback->seen, (std::vector<double>{1.0, 2.0}));
+
+  // A failed evaluation is an evaluation error, whatever value comes back.
+  callback->fail = true;
+  EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x), 7.5);
+  EXPECT_EQ(evaluator().status, Status::kInterpreterError);
+
+  // A text, a library or emptying the slot lets the callback go.
+  ASSERT_TRUE(slot.AssignText("(x0)=x0"));
+  EXPECT_EQ(slot.callback, nullptr);
+  slot.AssignCallback(callback);
+  ASSERT_TRUE(slot.AttachLibrary(test::TestLibrary("sum")));
+  EXPECT_EQ(slot.callback, nullptr);
+  slot.AssignCallback(callback);
+  slot.Empty();
+  EXPECT_TRUE(slot.IsEmpty());
+  EXPECT_EQ(callback.use_count(), 1);
 }
 
 TEST_F(FunctionEvaluatorTest, EveryOperationCountsOnceAndAllocatesNothing) {

@@ -445,6 +445,37 @@ TEST_F(ProblemFileTest, SaveReplacesTheTargetWholeAndKeepsItsMode) {
   EXPECT_EQ(entries, 2);
 }
 
+struct ConstantCallback : SlotCallback {
+  double Evaluate(const double*, int, bool*) override { return 1.0; }
+};
+
+TEST_F(ProblemFileTest, ACallbackIsNeverWrittenToAFile) {
+  auto wb = std::make_unique<Workbench>();
+  wb->New();
+  ASSERT_TRUE(wb->problem.objectives[0].AssignText("(x0)=x0"));
+  const Bytes before = SerializeProblem(wb->problem);
+  wb->problem.inequalities[3].AssignCallback(std::make_shared<ConstantCallback>());
+  wb->problem.inequalities[3].active = 1;
+  EXPECT_EQ(CallbackSlotName(wb->problem), "inequality slot 3");
+
+  const std::string path = PathOf("callback.karven");
+  std::string message;
+  EXPECT_FALSE(SaveProblemFile(path, wb->problem, &message));
+  EXPECT_EQ(message,
+            "Failed to save document.\nThe function of inequality slot 3 is given in code (a "
+            "Python function); a problem file has no place for it. Give the slot a text or a "
+            "library first.");
+  EXPECT_FALSE(fs::exists(path));
+
+  // In memory the slot reads as an empty library slot that is active.
+  Bytes expected = before;
+  PutWord(expected, InequalityAt(3) + 104, 1);
+  EXPECT_EQ(FirstDifference(SerializeProblem(wb->problem), expected), SIZE_MAX);
+  wb->problem.inequalities[3].Empty();
+  EXPECT_EQ(CallbackSlotName(wb->problem), "");
+  EXPECT_TRUE(SaveProblemFile(path, wb->problem, &message));
+}
+
 TEST_F(ProblemFileTest, FailedSaveReportsAndLeavesNoTemporary) {
   auto wb = std::make_unique<Workbench>();
   wb->New();

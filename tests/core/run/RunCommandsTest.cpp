@@ -17,6 +17,7 @@
 #include "objectives/UCMObjective.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
+#include "support/CommaLocale.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -140,6 +141,25 @@ TEST_F(RunCommandsTest, ProgressCountEndsOneAboveTheMethodsOwnEvaluations) {
   EXPECT_EQ(progress.count, Count(own + 1));
   EXPECT_EQ(report.point[0], alone->problem.currentPoint[0]);
   EXPECT_EQ(report.point[1], alone->problem.currentPoint[1]);
+}
+
+TEST_F(RunCommandsTest, MessageAndProgressKeepTheDecimalPointInACommaLocale) {
+  // A core used without the programs' own locale setting: the texts are the
+  // same as in the "C" locale.
+  const test::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+  Objective(0, "(x0,x1)=sqr(x0-0.5)+sqr(x1)+0.25");
+  problem().accuracy = 1e-8;
+  test::RecordingProgress progress;
+  const RunReport report = Run(RunMethod::kPowell, &progress);
+  EXPECT_NEAR(report.value, 0.25, 1e-9);
+  EXPECT_EQ(report.message, "Function value =         0.25");
+  ASSERT_FALSE(progress.shownValues.empty());
+  for (const std::string& value : progress.shownValues) {
+    EXPECT_NE(value.find('.'), std::string::npos) << value;
+    EXPECT_EQ(value.find(','), std::string::npos) << value;
+  }
+  EXPECT_EQ(progress.value, " 0.250000");
 }
 
 TEST_F(RunCommandsTest, UndefinedObjectiveEndsWithZeroValue) {

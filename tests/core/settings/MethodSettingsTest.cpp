@@ -65,6 +65,21 @@ TEST(MethodSettings, TableHoldsEveryFieldWithItsGroupLabelTypeAndRange) {
        10000, "5"},
       {"clusterNlpIterations", MS::Group::Global, "NLP iterations number", MS::Type::Int, true, 0,
        100000, "2"},
+      {"nloptAlgorithm", MS::Group::Nlopt, "Algorithm", MS::Type::Int, true, 0, 15, "0"},
+      {"nloptLocalAlgorithm", MS::Group::Nlopt, "Local algorithm (AUGLAG, MLSL)", MS::Type::Int,
+       true, 0, 8, "1"},
+      {"nloptMaxEvaluations", MS::Group::Nlopt, "Maximum evaluations", MS::Type::Int, true, 1,
+       100000000, "10000"},
+      {"nloptXTolRel", MS::Group::Nlopt, "Relative tolerance on x (0: accuracy)", MS::Type::Double,
+       false, 0, 0, "0"},
+      {"nloptXTolAbs", MS::Group::Nlopt, "Absolute tolerance on x (0: accuracy)", MS::Type::Double,
+       false, 0, 0, "0"},
+      {"nloptFTolRel", MS::Group::Nlopt, "Relative tolerance on f (0: accuracy squared)",
+       MS::Type::Double, false, 0, 0, "0"},
+      {"nloptConstraintTol", MS::Group::Nlopt, "Constraint tolerance (0: accuracy)",
+       MS::Type::Double, false, 0, 0, "0"},
+      {"nloptPopulation", MS::Group::Nlopt, "Population (0: NLopt's choice)", MS::Type::Int, true,
+       0, 1000000, "0"},
   };
   ASSERT_EQ(MS::Fields().size(), std::size(rows));
   const MS settings;
@@ -103,6 +118,15 @@ TEST(MethodSettings, MethodChoicesListTheirEntriesInIndexOrder) {
   EXPECT_EQ(prompt, "Please enter an integer between 0 and 1.");
   EXPECT_EQ(settings.SetFromText("globalLocalMethod", "0", &prompt), MS::kSetOk);
   EXPECT_EQ(settings.globalLocalMethod, 0);
+  // A choice takes an entry's text as well as its index; other texts get the
+  // integer prompt.
+  EXPECT_EQ(settings.SetFromText("nloptAlgorithm", " GN_ISRES", &prompt), MS::kSetOk);
+  EXPECT_EQ(settings.ChoiceText(*MS::FindField("nloptAlgorithm")), "GN_ISRES");
+  EXPECT_EQ(settings.SetFromText("nlpUnconstrainedMethod", "Powell method", &prompt), MS::kSetOk);
+  EXPECT_EQ(settings.nlpUnconstrainedMethod, 2);
+  EXPECT_EQ(settings.SetFromText("nloptLocalAlgorithm", "GN_ISRES", &prompt), MS::kNotInteger);
+  EXPECT_EQ(prompt, "Please enter an integer.");
+  EXPECT_EQ(settings.nloptLocalAlgorithm, 1);
 }
 
 TEST(MethodSettings, SetFromTextStoresValidValuesAndRefusesOthersWithTheDialogPrompt) {
@@ -190,9 +214,10 @@ TEST(MethodSettings, ValidationOrderFollowsEachDialog) {
                                       "clusterUcmIterations", "clusterNlpIterations"}));
   EXPECT_EQ(MS::ValidationOrder(MS::Group::Nlp).front()->name, "nlpUnconstrainedMethod");
   EXPECT_EQ(MS::GroupCaption(MS::Group::Global), "Global optimization  settings");
+  EXPECT_EQ(MS::GroupCaption(MS::Group::Nlopt), "More methods");
   // Every field belongs to exactly one dialog's order.
   std::size_t total = 0;
-  for (MS::Group g : {MS::Group::Ucm, MS::Group::Nlp, MS::Group::Global})
+  for (MS::Group g : {MS::Group::Ucm, MS::Group::Nlp, MS::Group::Global, MS::Group::Nlopt})
     for (const MS::Field* f : MS::ValidationOrder(g)) {
       EXPECT_EQ(f->group, g) << f->name;
       ++total;

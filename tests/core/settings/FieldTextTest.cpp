@@ -3,7 +3,8 @@
 #include <cfloat>
 #include <clocale>
 
-#include "forms/FieldText.h"
+#include "base/NumberText.h"
+#include "settings/FieldText.h"
 
 namespace karven {
 namespace {
@@ -67,7 +68,7 @@ TEST(FieldText, FormatReadsBackAndIgnoresTheLocale) {
   EXPECT_EQ(FieldText::FormatNumber(0.01), "0.01");
   EXPECT_EQ(FieldText::FormatNumber(-12.0), "-12");
   // The fields are made wide enough for the longest shortest form.
-  const std::string longest = FieldText::LongestNumberText(FieldText::kShortestFormDigits, '0');
+  const std::string longest = LongestNumberText(kShortestFormDigits, '0');
   EXPECT_EQ(longest, "-0.0000000000000000e-000");
   EXPECT_EQ(FieldText::FormatNumber(-2.2250738585072014e-308).size(), longest.size());
   for (double value : {-DBL_MAX, -DBL_TRUE_MIN, -0.1 - 0.2, -1e-300 / 3.0, 1.0 / 3.0}) {

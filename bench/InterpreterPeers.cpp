@@ -1,0 +1,349 @@
+#include "InterpreterPeers.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "InterpreterBaseline.h"
+#include "eval/Interpreter.h"
+
+namespace karven::bench {
+
+namespace {
+
+double Sqr(double t) { return t * t; }
+
+using NativeFunction = double (*)(const double* x);
+
+// One text of the benchmark, as each side has it. The muparser expression is
+// the interpreter's text after its "=", with sqr defined as a callback
+// (Sqr); the native one is the same expression with x[k] for xk, compiled
+// with the benchmark.
+struct Text {
+  const char* name;
+  const char* text;
+  const char* muparser;
+  NativeFunction native;
+  const char* nativeText;
+  double base[6];  // the point that the walk of points circles around
+};
+
+#define KARVEN_NATIVE(expression) \
+  [](const double* x) -> double { return expression; }, #expression
+
+const Text kTexts[] = {
+    {"short polynomial", "(x0,x1)=3*x0*x0-2*x0*x1+x1*x1-x0+5", "3*x0*x0-2*x0*x1+x1*x1-x0+5",
+     KARVEN_NATIVE(3 * x[0] * x[0] - 2 * x[0] * x[1] + x[1] * x[1] - x[0] + 5), {0.4, -0.7}},
+    {"Rosenbrock", "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)", "100*sqr(x1-sqr(x0))+sqr(1-x0)",
+     KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0])), {-1.2, 1.0}},
+    {"Beale", "(x0,x1)=sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
+     "sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
+     KARVEN_NATIVE(Sqr(1.5 - x[0] + x[0] * x[1]) + Sqr(2.25 - x[0] + x[0] * x[1] * x[1]) +
+                   Sqr(2.625 - x[0] + x[0] * x[1] * x[1] * x[1])),
+     {1.0, 1.0}},
+    // Wood's function less its last term, 0.1*(x1-x3)^2, which would take the
+    // text to 102 characters.
+    {"Wood", "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
+     "100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
+     KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0]) + 90 * Sqr(x[3] - Sqr(x[2])) +
+                   Sqr(1 - x[2]) + 10 * Sqr(x[1] + x[3] - 2)),
+     {-3, -1, -3, -1}},
+    // Goldstein-Price: its two quadratics written as squares, (3t-7)^2/3+8/3 for
+    // 19-14t+3t^2 (t = x0+x1) and (3u-8)^2/3-10/3 for 18-16u+3u^2 (u = 2x0-3x1),
+    // so that the text fits in 99 characters.
+    {"Goldstein-Price",
+     "(x0,x1)=(1+sqr(x0+x1+1)*(sqr(3*x0+3*x1-7)+8)/3)*(30+sqr(2*x0-3*x1)*(sqr(6*x0-9*x1-8)-10)/3)",
+     "(1+sqr(x0+x1+1)*(sqr(3*x0+3*x1-7)+8)/3)*(30+sqr(2*x0-3*x1)*(sqr(6*x0-9*x1-8)-10)/3)",
+     KARVEN_NATIVE((1 + Sqr(x[0] + x[1] + 1) * (Sqr(3 * x[0] + 3 * x[1] - 7) + 8) / 3) *
+                   (30 + Sqr(2 * x[0] - 3 * x[1]) * (Sqr(6 * x[0] - 9 * x[1] - 8) - 10) / 3)),
+     {0.5, -0.5}},
+    // Ackley's function in two variables: 20+e-20*exp(-0.2*sqrt(0.5*r^2))-exp(0.5*(cos 2pi x0 + cos 2pi x1)).
+    {"Ackley",
+     "(x0,x1)=22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
+     "22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
+     KARVEN_NATIVE(22.71828 - 20 * std::exp(-std::sqrt(0.02 * (Sqr(x[0]) + Sqr(x[1])))) -
+                   std::exp(0.5 * (std::cos(6.283185 * x[0]) + std::cos(6.283185 * x[1])))),
+     {0.7, -1.3}},
+    {"sin, cos, exp, ln, atan", "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
+     "sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
+     KARVEN_NATIVE(std::sin(x[0]) * std::cos(x[1]) + std::exp(-x[0] * x[0]) -
+                   std::log(1 + x[1] * x[1]) + std::atan(x[0] - x[1])),
+     {0.3, 0.7}},
+    {"sum of 98 characters",
+     "(x0,x1,x2,x3,x4,x5)=sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*x5+x1",
+     "sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*x5+x1",
+     KARVEN_NATIVE(Sqr(x[0] - 1) + 2 * Sqr(x[1] - 2) + 3 * Sqr(x[2] - 3) + 4 * Sqr(x[3] - 4) +
+                   5 * Sqr(x[4] - 5) + 6 * Sqr(x[5] - 6) + x[0] * x[5] + x[1]),
+     {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}},
+    {"deep nesting", "(x0,x1)=x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
+     "x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
+     KARVEN_NATIVE(x[0] * x[1] +
+                   (x[0] - x[1]) *
+                       (x[1] * x[0] -
+                        (x[0] + x[1]) *
+                            (x[0] * x[0] +
+                             (x[1] - x[0]) * (x[1] * x[1] - (x[0] + x[1]) * (x[0] * x[1] + x[1]))))),
+     {0.6, -0.4}},
+    // The constant parts fold at compile time on every side: 7, sin(1), e,
+    // ln(2), atan(1)*4 and cos(0.5)/7.
+    {"folded constants",
+     "(x0,x1,x2)=(2*3+sqrt(16)/4)*x0*x1-sin(1)*x2+exp(1)*sqr(x0-ln(2))+atan(1)*4*x1*x2-cos(0.5)/7",
+     "(2*3+sqrt(16)/4)*x0*x1-sin(1)*x2+exp(1)*sqr(x0-ln(2))+atan(1)*4*x1*x2-cos(0.5)/7",
+     KARVEN_NATIVE((2 * 3 + std::sqrt(16.0) / 4) * x[0] * x[1] - std::sin(1.0) * x[2] +
+                   std::exp(1.0) * Sqr(x[0] - std::log(2.0)) + std::atan(1.0) * 4 * x[1] * x[2] -
+                   std::cos(0.5) / 7),
+     {0.2, 0.9, -0.6}},
+};
+
+#undef KARVEN_NATIVE
+
+// The points of evaluation: a small walk around the text's base point, made
+// beforehand so that the timed loops only read them.
+constexpr int kPoints = 1024;
+constexpr int kMaxVariables = 6;
+
+struct Walk {
+  double x[kPoints][kMaxVariables];
+  explicit Walk(const double* base) {
+    for (int i = 0; i < kPoints; ++i) {
+      for (int k = 0; k < kMaxVariables; ++k) x[i][k] = base[k] + 0.05 * std::sin(0.37 * i + k);
+    }
+  }
+  const double* Point(long i) const { return x[i & (kPoints - 1)]; }
+};
+
+bool SameBits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool Close(double a, double b) { return std::fabs(a - b) <= 1e-12 * (1 + std::fabs(b)); }
+
+// The four sides, each evaluating the text at a point of N variables. N is
+// fixed at compile time so that setting the variables is N plain moves on
+// every side.
+template <int N, class In>
+struct InterpreterSide {
+  In* in;
+  double operator()(const double* x) const {
+    for (int k = 0; k < N; ++k) in->SetVariable(k, x[k]);
+    return in->Evaluate();
+  }
+};
+
+template <int N>
+struct MuparserSide {
+  mu::Parser* parser;
+  double* variables;
+  double operator()(const double* x) const {
+    for (int k = 0; k < N; ++k) variables[k] = x[k];
+    return parser->Eval();
+  }
+};
+
+struct NativeSide {
+  NativeFunction f;
+  double operator()(const double* x) const { return f(x); }
+};
+
+double sink = 0.0;  // what the timed loops computed, so that they are not dropped
+
+template <class Side>
+double NanosecondsPerEvaluation(const Side& side, const Walk& walk, long evaluations) {
+  using Clock = std::chrono::steady_clock;
+  double sum = 0.0;
+  const auto start = Clock::now();
+  for (long i = 0; i < evaluations; ++i) sum += side(walk.Point(i));
+  const auto end = Clock::now();
+  sink += sum;
+  return std::chrono::duration<double, std::nano>(end - start).count() /
+         static_cast<double>(evaluations);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string Fail(const Text& t, const std::string& what) {
+  return std::string(t.name) + ": " + what;
+}
+
+int VariableCount(const Interpreter& in) { return in.DeclaredCount(); }
+
+// Checks that the sides agree at the walk's points, then times them.
+template <int N>
+void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& in,
+          BaselineInterpreter& old, mu::Parser& parser, double* variables, NativeFunction native,
+          InterpreterBenchRow& row) {
+  const InterpreterSide<N, Interpreter> newSide{&in};
+  const InterpreterSide<N, BaselineInterpreter> oldSide{&old};
+  const MuparserSide<N> muparserSide{&parser, variables};
+  const NativeSide nativeSide{native};
+
+  const Walk walk(t.base);
+  for (long i = 0; i < kPoints; i += 7) {
+    const double* x = walk.Point(i);
+    const double value = newSide(x);
+    if (in.ErrorCode() != 0) throw std::runtime_error(Fail(t, "evaluation error"));
+    if (!SameBits(value, in.EvaluateCode())) {
+      throw std::runtime_error(Fail(t, "steps and code string differ"));
+    }
+    if (!SameBits(value, oldSide(x))) throw std::runtime_error(Fail(t, "new and old differ"));
+    if (!Close(value, muparserSide(x))) throw std::runtime_error(Fail(t, "muparser differs"));
+    if (!Close(value, nativeSide(x))) throw std::runtime_error(Fail(t, "native C++ differs"));
+  }
+
+  // Evaluations per sample: as many as the new side does in sampleSeconds.
+  long evaluations = 1000;
+  while (evaluations < (1L << 30) &&
+         NanosecondsPerEvaluation(newSide, walk, evaluations) * evaluations <
+             settings.sampleSeconds * 1e9) {
+    evaluations *= 2;
+  }
+
+  std::vector<double> oldNs, newNs, muparserNs, nativeNs;
+  std::vector<double> newToMuparser, oldToMuparser, newToNative, newToOld;
+  for (int round = 0; round < settings.rounds; ++round) {
+    double ns[4] = {};
+    for (int j = 0; j < 4; ++j) {
+      const int side = (round + j) % 4;  // each round starts with the next side
+      switch (side) {
+        case 0:
+          ns[0] = NanosecondsPerEvaluation(oldSide, walk, evaluations);
+          break;
+        case 1:
+          ns[1] = NanosecondsPerEvaluation(newSide, walk, evaluations);
+          break;
+        case 2:
+          ns[2] = NanosecondsPerEvaluation(muparserSide, walk, evaluations);
+          break;
+        default:
+          ns[3] = NanosecondsPerEvaluation(nativeSide, walk, evaluations);
+          break;
+      }
+    }
+    oldNs.push_back(ns[0]);
+    newNs.push_back(ns[1]);
+    muparserNs.push_back(ns[2]);
+    nativeNs.push_back(ns[3]);
+    newToMuparser.push_back(ns[1] / ns[2]);
+    oldToMuparser.push_back(ns[0] / ns[2]);
+    newToNative.push_back(ns[1] / ns[3]);
+    newToOld.push_back(ns[1] / ns[0]);
+  }
+  row.oldNs = Median(oldNs);
+  row.newNs = Median(newNs);
+  row.muparserNs = Median(muparserNs);
+  row.nativeNs = Median(nativeNs);
+  row.newToMuparser = Median(newToMuparser);
+  row.oldToMuparser = Median(oldToMuparser);
+  row.newToNative = Median(newToNative);
+  row.newToOld = Median(newToOld);
+}
+
+InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& settings) {
+  InterpreterBenchRow row;
+  row.name = t.name;
+  row.text = t.text;
+  row.muparserText = t.muparser;
+  row.nativeText = t.nativeText;
+
+  auto in = std::make_unique<Interpreter>();
+  in->SetText(t.text);
+  if (!in->Compile()) throw std::runtime_error(Fail(t, "does not compile: " + in->ErrorMessage()));
+  const int n = VariableCount(*in);
+  row.steps = in->StepCount();
+  row.codeLength = static_cast<int>(std::strlen(in->Code()));
+  row.transcendental = std::strpbrk(in->Code(), "abefg") != nullptr;
+  row.target = row.transcendental ? 0.6 : 0.35;
+  auto old = std::make_unique<BaselineInterpreter>(*in);
+
+  double variables[kMaxVariables] = {};
+  mu::Parser parser;
+  try {
+    for (int k = 0; k < n; ++k) parser.DefineVar("x" + std::to_string(k), &variables[k]);
+    parser.DefineFun("sqr", Sqr);
+    parser.SetExpr(t.muparser);
+    parser.Eval();  // muparser makes its bytecode at the first evaluation
+  } catch (const mu::Parser::exception_type& e) {
+    throw std::runtime_error(Fail(t, "muparser: " + e.GetMsg()));
+  }
+  volatile NativeFunction native = t.native;  // called through the pointer, as a library is
+
+  // Time<N> for the texts' numbers of variables.
+  using TimeFunction = void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&,
+                                BaselineInterpreter&, mu::Parser&, double*, NativeFunction,
+                                InterpreterBenchRow&);
+  static constexpr TimeFunction kTime[kMaxVariables + 1] = {nullptr, Time<1>, Time<2>, Time<3>,
+                                                            Time<4>,  Time<5>, Time<6>};
+  if (n < 1 || n > kMaxVariables) {
+    throw std::runtime_error(Fail(t, "no timing for " + std::to_string(n) + " variables"));
+  }
+  kTime[n](t, settings, *in, *old, parser, variables, native, row);
+  return row;
+}
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<InterpreterBenchRow> RunInterpreterBenchmarks(const InterpreterBenchSettings& settings,
+                                                          void (*progress)(const std::string&)) {
+  std::vector<InterpreterBenchRow> rows;
+  for (const Text& t : kTexts) {
+    rows.push_back(Measure(t, settings));
+    if (progress != nullptr) {
+      const InterpreterBenchRow& r = rows.back();
+      progress(r.name + ": new " + Format("%.1f", r.newNs) + " ns, muparser " +
+               Format("%.1f", r.muparserNs) + " ns, new/muparser " +
+               Format("%.2f", r.newToMuparser));
+    }
+  }
+  return rows;
+}
+
+std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& rows,
+                                     const InterpreterBenchSettings& settings) {
+  std::string md;
+  md += "Median nanoseconds per evaluation over " + std::to_string(settings.rounds) +
+        " rounds; in each round every side evaluates the text at the same walk of points, "
+        "the sides in turn, each round starting with the next side. The ratios are medians of "
+        "the ratios within each round. old: the former token loop; new: the compiled steps; "
+        "muparser: muparser's bytecode; native: the C++ expression called through a function "
+        "pointer. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
+        "ones.\n\n";
+  md += "| text | kind | steps | old ns | new ns | muparser ns | native ns | new/muparser | target | "
+        "met | old/muparser | new/old | new/native |\n";
+  md += "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|\n";
+  for (const InterpreterBenchRow& r : rows) {
+    md += "| " + r.name + " | " + (r.transcendental ? "transcendental" : "polynomial") + " | " +
+          std::to_string(r.steps) + " | " + Format("%.1f", r.oldNs) + " | " +
+          Format("%.1f", r.newNs) + " | " + Format("%.1f", r.muparserNs) + " | " +
+          Format("%.1f", r.nativeNs) + " | " + Format("%.2f", r.newToMuparser) + " | " +
+          Format("%.2f", r.target) + " | " + (r.Meets() ? "yes" : "**no**") + " | " +
+          Format("%.2f", r.oldToMuparser) + " | " + Format("%.2f", r.newToOld) + " | " +
+          Format("%.1f", r.newToNative) + " |\n";
+  }
+  md += "\nThe texts. muparser is given the interpreter's text after its \"=\", with sqr "
+        "defined as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the "
+        "same expression with x[k] for xk and Sqr inline.\n\n";
+  for (const InterpreterBenchRow& r : rows) {
+    md += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
+          " characters, code of " + std::to_string(r.codeLength) + " characters); C++: `" +
+          r.nativeText + "`\n";
+  }
+  return md;
+}
+
+}  // namespace karven::bench

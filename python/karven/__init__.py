@@ -1,0 +1,294 @@
+"""KARVEN, the optimisation workbench, from Python.
+
+The same problems and problem files, the same methods through the same run
+protocol and the same Pareto sets as the window program and karven-cli:
+
+    import karven
+    problem = karven.Problem.load("examples/rosenbrock.karven")
+    result = karven.solve(problem, "powell", start=[-1.2, 1.0], seed=1)
+    result.value, result.x, result.evaluations
+
+    res = karven.minimize(lambda x: (x[0] - 1) ** 2 + x[1] ** 2, [0, 0],
+                          bounds=[(-5, 5), (-5, 5)])
+
+A function is a text compiled by the workbench's interpreter, the func of a
+shared library, or a Python callable taking a numpy array and returning a
+float. A run of a problem without Python callables runs entirely in the core.
+Ctrl+C stops a run as the progress window's buttons do: it ends as a stopped
+run and its result is returned (a second Ctrl+C raises KeyboardInterrupt once
+the run has ended). An exception raised by a Python callable stops the run and
+is raised again, with its traceback, once the run has ended cleanly.
+"""
+
+import math
+from dataclasses import dataclass
+
+import numpy as np
+
+from . import _karven
+from ._karven import (
+    LoadWarning,
+    ParetoSet,
+    Problem,
+    RunWarning,
+    Slot,
+    __version__,
+    methods,
+    setting_fields,
+)
+
+__all__ = [
+    "LoadWarning",
+    "OptimizeResult",
+    "ParetoSet",
+    "Problem",
+    "Result",
+    "RunWarning",
+    "Slot",
+    "SweepResult",
+    "default_settings",
+    "grid_weights",
+    "methods",
+    "minimize",
+    "setting_fields",
+    "solve",
+    "sweep",
+]
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class Result:
+    """What one run did, as karven-cli solve --json reports it.
+
+    method, status and status_text: the method and how it ended (its own
+    status codes); value: the function value shown at the end ("Function value
+    = ..." is message); x: the end point; result_vector: for the constrained
+    and global methods the constraint values and at index m the objective;
+    multipliers: their constraint multipliers; evaluations: the problem
+    evaluations of the run, the final ones included; seconds: its wall time;
+    stopped: the run was stopped (Ctrl+C); final_evaluation_status: 0 when the
+    final evaluation at the end point gave its values, 1 a function slot
+    without function, 2 a failed function; note: what went wrong with the end
+    point, or ""; trace: the run's trace when solve was asked for it.
+    """
+
+    method: str
+    status: int
+    status_text: str
+    value: float
+    x: np.ndarray
+    result_vector: np.ndarray
+    multipliers: np.ndarray
+    evaluations: int
+    seconds: float
+    stopped: bool
+    message: str
+    final_evaluation_status: int
+    note: str
+    trace: object = None
+
+    def __repr__(self):
+        point = np.array2string(self.x, precision=6, separator=", ")
+        return (f"<karven.Result {self.method}: value {self.value:.6g} at {point}, "
+                f"{self.evaluations} evaluations, {self.status_text}"
+                f"{', stopped' if self.stopped else ''}>")
+
+
+def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
+          pareto=None, lipschitz=None):
+    """One run of a method on the problem by the workbench's run protocol.
+
+    method: a name as the command line spells it (see methods()). start: the
+    start point (default: the origin, as karven-cli solve starts). settings: a
+    dict of method settings by field name (see setting_fields()), each
+    validated as --set validates it; the others take their defaults. seed:
+    fixes every random choice of the run (default: from the clock). pareto: a
+    ParetoSet that takes the end point of a multicriteria run. lipschitz: the
+    covering method's constants, "auto" to estimate them or a dict {index:
+    constant}; they stay in the problem. Returns a Result; the problem itself
+    is not changed.
+    """
+    if trace:
+        raise NotImplementedError("the run trace is not available in this build")
+    fields = _karven._solve(problem, method, start, settings, seed, pareto, lipschitz)
+    return Result(**fields)
+
+
+def default_settings():
+    """Every method setting with its default value, by field name."""
+    return {field["name"]: field["default"] for field in setting_fields()}
+
+
+def grid_weights(q, steps):
+    """Every weight vector of the simplex of q objectives with the given number
+    of divisions, in the order of karven-cli sweep --grid: the compositions c of
+    steps into q parts, w_k = c_k / steps, from (1, 0, ...) to (..., 0, 1)."""
+    if q < 1 or steps < 1:
+        raise ValueError("grid_weights: q >= 1 objectives and steps >= 1 divisions")
+    count = math.comb(steps + q - 1, q - 1)
+    if count > 1000:
+        raise ValueError(f"grid_weights: {count} weight vectors; a set holds at most 1000 points")
+
+    def compositions(k, remaining):
+        if k == q - 1:
+            yield (remaining,)
+            return
+        for first in range(remaining, -1, -1):
+            for rest in compositions(k + 1, remaining - first):
+                yield (first,) + rest
+
+    return np.array([[c / steps for c in composition] for composition in compositions(0, steps)])
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class SweepResult:
+    """A sweep: the set with every end point, recounted; the Result of each run
+    in the order of the weights; whether it was stopped; and the number of
+    points whose recount failed."""
+
+    set: ParetoSet
+    weights: np.ndarray
+    runs: list
+    stopped: bool
+    failed: int
+
+    def __repr__(self):
+        return (f"<karven.SweepResult {len(self.runs)} of {len(self.weights)} runs, "
+                f"{len(self.set)} points{', stopped' if self.stopped else ''}>")
+
+
+def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
+          into=None, lipschitz=None):
+    """Runs the method on a multicriteria problem once per weight vector, as
+    karven-cli sweep does: each run from the same start point with the weights
+    as the convolution multipliers, every end point into one set, then a
+    recount of the set. weights: a sequence of weight vectors of q values, or
+    grid=STEPS for every vector of the simplex with that many divisions. seed:
+    run i takes the seed + i. into: a ParetoSet to append to (default: a new
+    one). The problem keeps its own multipliers. Ctrl+C stops the sweep; the
+    points made so far are recounted and returned."""
+    if (weights is None) == (grid is None):
+        raise ValueError("sweep: give either weights or grid")
+    if grid is not None:
+        weights = grid_weights(problem.objective_count, grid)
+    weights = np.asarray(weights, dtype=float)
+    if weights.ndim != 2:
+        raise ValueError("sweep: weights is a sequence of weight vectors")
+    target = ParetoSet() if into is None else into
+    fields = _karven._sweep(problem, method, list(weights), start, settings, seed, target,
+                            lipschitz)
+    if fields["failed"] > 0:
+        import warnings
+        warnings.warn(f"{fields['failed']} point(s) could not be evaluated", RunWarning,
+                      stacklevel=2)
+    return SweepResult(set=target, weights=weights, runs=[Result(**r) for r in fields["runs"]],
+                       stopped=fields["stopped"], failed=fields["failed"])
+
+
+class OptimizeResult(dict):
+    """The result of minimize, with the fields of scipy.optimize.OptimizeResult
+    (x, fun, nfev, status, success, message) read as attributes; result holds
+    the workbench's whole Result."""
+
+    def __getattr__(self, name):
+        try:
+            return self[name]
+        except KeyError as error:
+            raise AttributeError(name) from error
+
+    __setattr__ = dict.__setitem__
+    __delattr__ = dict.__delitem__
+
+    def __dir__(self):
+        return list(self.keys())
+
+    def __repr__(self):
+        width = max(map(len, self.keys())) + 1
+        return "\n".join(f"{key.rjust(width)}: {value!r}" for key, value in self.items()
+                         if key != "result")
+
+
+def _box(bounds, n):
+    if hasattr(bounds, "lb") and hasattr(bounds, "ub"):  # scipy.optimize.Bounds
+        lower = np.broadcast_to(np.asarray(bounds.lb, dtype=float), (n,))
+        upper = np.broadcast_to(np.asarray(bounds.ub, dtype=float), (n,))
+    else:
+        pairs = list(bounds)
+        if len(pairs) != n:
+            raise ValueError(f"bounds: {len(pairs)} pairs given, x0 has {n} values")
+        for pair in pairs:
+            if pair is None or len(pair) != 2 or pair[0] is None or pair[1] is None:
+                raise ValueError("bounds: every variable needs its (low, high) pair of numbers: "
+                                 "the workbench's methods search inside the box")
+        lower = np.array([float(low) for low, _ in pairs])
+        upper = np.array([float(high) for _, high in pairs])
+    if not (np.all(np.isfinite(lower)) and np.all(np.isfinite(upper))):
+        raise ValueError("bounds: every bound is a finite number: the workbench's methods "
+                         "search inside the box")
+    return lower, upper
+
+
+def _constraint_functions(constraints):
+    if isinstance(constraints, dict):
+        constraints = [constraints]
+    equalities, inequalities = [], []
+    for constraint in constraints:
+        kind = constraint.get("type")
+        fun = constraint.get("fun")
+        args = tuple(constraint.get("args", ()))
+        if not callable(fun):
+            raise TypeError("constraints: each 'fun' is a Python callable (a text constraint "
+                            "goes to Problem.set_equality or set_inequality, g(x) <= 0)")
+        if kind == "eq":
+            equalities.append(fun if not args else (lambda x, f=fun, a=args: f(x, *a)))
+        elif kind == "ineq":
+            # scipy's inequality is fun(x) >= 0, the workbench's g(x) <= 0.
+            inequalities.append(lambda x, f=fun, a=args: -f(x, *a))
+        else:
+            raise ValueError(f"constraints: type {kind!r} is neither 'eq' nor 'ineq'")
+    return equalities, inequalities
+
+
+def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed=None,
+             **settings):
+    """Minimises fun over the box by a workbench method, as scipy.optimize.minimize.
+
+    fun: a Python callable taking a numpy array of the n values and returning a
+    float, or a function text such as '(x0,x1)=sqr(x0-1)+sqr(x1)' (run by the
+    interpreter, no Python in the loop). x0: the start point. bounds: n pairs
+    (low, high) of finite numbers, or a scipy.optimize.Bounds. method: a
+    workbench method (see methods()). constraints: scipy's dicts {"type": "eq"
+    or "ineq", "fun": callable, "args": ...}, an "ineq" meaning fun(x) >= 0;
+    a constrained or global method takes them into account. tol: the
+    accuracy handed to the method (default 0.01, the workbench's). seed: fixes
+    the random choices. settings: method settings by field name
+    (ucmMaxIterations=500, ...).
+
+    Returns an OptimizeResult with x, fun, nfev, status (the method's own
+    code), success (status 0, not stopped, and a final evaluation that gave a
+    value), message (the status text), stopped and result (the Result).
+    """
+    start = np.asarray(x0, dtype=float).ravel()
+    n = start.size
+    problem = Problem()
+    problem.variable_count = n
+    lower, upper = _box(bounds, n)
+    problem.lower_bounds = lower
+    problem.upper_bounds = upper
+    if tol is not None:
+        problem.accuracy = float(tol)
+    problem.set_objective(0, fun)
+    equalities, inequalities = _constraint_functions(constraints)
+    if len(equalities) + len(inequalities) > 100:
+        raise ValueError("constraints: at most 100 in all")
+    for k, function in enumerate(equalities):
+        problem.set_equality(k, function)
+    for k, function in enumerate(inequalities):
+        problem.set_inequality(k, function)
+    problem.equality_count = len(equalities)
+    problem.constraint_count = len(equalities) + len(inequalities)
+    result = solve(problem, method, start=start, settings=settings or None, seed=seed)
+    success = result.status == 0 and not result.stopped and result.final_evaluation_status == 0
+    return OptimizeResult(x=result.x, fun=result.value, nfev=result.evaluations,
+                          status=result.status, success=success, message=result.status_text,
+                          method=result.method, stopped=result.stopped, result=result)

@@ -1,0 +1,360 @@
+// karven._solve and karven._sweep: runs by the run protocol of the core, as
+// the command line's solve and sweep make them.
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bindings.h"
+#include "Conversions.h"
+#include "ParetoHandle.h"
+#include "ProblemHandle.h"
+#include "bm/RandomSource.h"
+#include "global/LipschitzEstimate.h"
+#include "run/ParetoActions.h"
+#include "run/RunCommands.h"
+#include "run/RunNotes.h"
+
+namespace karven::python {
+
+namespace {
+
+std::string MethodList() {
+  std::string list;
+  for (int i = 0; i < kRunMethodCount; ++i)
+    list += (i > 0 ? ", " : "") + std::string(RunMethodName(static_cast<RunMethod>(i)));
+  return list;
+}
+
+RunMethod MethodOf(const std::string& name) {
+  RunMethod method = RunMethod::kPowell;
+  if (!RunMethodFromName(name, &method))
+    throw py::value_error("unknown method '" + name + "' (" + MethodList() + ")");
+  return method;
+}
+
+// A setting's value as the settings record reads it from a dialog's field.
+std::string SettingText(const std::string& name, const py::handle& value) {
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  if (PyFloat_Check(value.ptr())) return py::repr(value).cast<std::string>();
+  if (PyIndex_Check(value.ptr()) != 0 && !PyBool_Check(value.ptr()))
+    return py::str(py::int_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
+  throw py::type_error("settings " + name + ": a setting is a number or its text, not " +
+                       py::repr(value).cast<std::string>());
+}
+
+// The defaults with the given fields, each validated as --set validates it.
+MethodSettings SettingsOf(const py::object& given) {
+  MethodSettings settings;
+  if (given.is_none()) return settings;
+  if (!py::isinstance<py::dict>(given))
+    throw py::type_error("settings: a dict of setting names and values");
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(given)) {
+    const std::string name = py::str(key).cast<std::string>();
+    const std::string text = SettingText(name, value);
+    std::string prompt;
+    if (settings.SetFromText(name, text, &prompt) != MethodSettings::kSetOk)
+      throw py::value_error("settings " + name + "=" + text + ": " + prompt);
+  }
+  return settings;
+}
+
+std::vector<double> StartOf(const py::object& start, int n) {
+  if (start.is_none()) return std::vector<double>(static_cast<std::size_t>(n), 0.0);
+  return ToValues(start, n, true, "start");
+}
+
+std::optional<std::uint32_t> SeedOf(const py::object& seed) {
+  if (seed.is_none()) return std::nullopt;
+  if (PyIndex_Check(seed.ptr()) == 0 || PyBool_Check(seed.ptr()))
+    throw py::type_error("seed: an integer 0 ... 4294967295");
+  const py::object value = py::int_(seed);
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || number < 0 ||
+      number > static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
+    throw py::value_error("seed: " + py::repr(value).cast<std::string>() +
+                          " is not an integer 0 ... 4294967295");
+  return static_cast<std::uint32_t>(number);
+}
+
+// The Lipschitz constants of a run: None keeps the problem's, "auto"
+// estimates them, a dict {i: L} sets entries (the estimate first, as
+// --lipschitz auto with I=L does).
+struct LipschitzSpec {
+  bool automatic = false;
+  std::vector<std::pair<int, double>> given;
+};
+
+LipschitzSpec LipschitzOf(const py::object& value, const Problem& problem) {
+  LipschitzSpec spec;
+  if (value.is_none()) return spec;
+  if (py::isinstance<py::str>(value)) {
+    if (value.cast<std::string>() != "auto")
+      throw py::value_error("lipschitz: 'auto' or a dict {index: constant}");
+    spec.automatic = true;
+    return spec;
+  }
+  if (!py::isinstance<py::dict>(value))
+    throw py::type_error("lipschitz: 'auto' or a dict {index: constant}");
+  const int m = problem.constraintCount;
+  for (const auto& [key, constant] : py::reinterpret_borrow<py::dict>(value)) {
+    const int index = key.cast<int>();
+    const double c = constant.cast<double>();
+    if (index < 0 || index > m)
+      throw py::value_error("lipschitz " + std::to_string(index) +
+                            ": the problem has constants 0 ... " + std::to_string(m));
+    if (!(c >= 0.0))
+      throw py::value_error("lipschitz " + std::to_string(index) +
+                            ": a Lipschitz constant is 0 or more");
+    spec.given.emplace_back(index, c);
+  }
+  return spec;
+}
+
+void ApplyLipschitz(Problem& problem, const LipschitzSpec& spec) {
+  if (spec.automatic) LipschitzEstimate::Run(problem).ApplyTo(problem);
+  for (const auto& [index, constant] : spec.given) problem.functionConstants[index] = constant;
+}
+
+// A set that will take the end points of `runs` runs of the problem: an empty
+// one takes the problem's sizes; one of other variables or without room for
+// every point is refused before anything runs.
+void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
+  if (set.GetPointCount() == 0) {
+    if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
+                    problem.equalityCount))
+      throw py::value_error("the problem's points are wider than a set holds (n + m + q > 210)");
+  } else if (set.GetVariableCount() != problem.variableCount) {
+    throw py::value_error("the set's points have " + std::to_string(set.GetVariableCount()) +
+                          " variables, the problem has " +
+                          std::to_string(problem.variableCount) + " (convert it first)");
+  }
+  const long long room = ParetoSet::kCapacity - set.GetPointCount();
+  if (runs > room)
+    throw py::value_error("the set holds " + std::to_string(set.GetPointCount()) +
+                          " of at most " + std::to_string(ParetoSet::kCapacity) +
+                          " points, no room for " + std::to_string(runs) + " more");
+}
+
+// One run by the run protocol with Python's signal handlers on the pump. A
+// problem without Python functions runs without the GIL.
+RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random) {
+  Workbench& workbench = handle.workbench();
+  const bool releaseGil = !handle.HoldsPythonFunctions();
+  SignalPump pump(handle.calls(), releaseGil);
+  struct PumpGuard {
+    RunMonitor& monitor;
+    ~PumpGuard() { monitor.SetPump(nullptr); }
+  } guard{workbench.monitor};
+  workbench.monitor.SetPump(&pump);
+  RunReport report;
+  int refusal = RunCommands::kRunDone;
+  {
+    std::optional<py::gil_scoped_release> release;
+    if (releaseGil) release.emplace();
+    RunCommands commands(workbench, nullptr, &random);
+    refusal = commands.Run(method, &report);
+  }
+  if (refusal != RunCommands::kRunDone) throw py::value_error(report.message);
+  return report;
+}
+
+std::unique_ptr<RandomSource> RandomOf(const std::optional<std::uint32_t>& seed,
+                                       std::uint32_t offset) {
+  if (seed) return std::make_unique<LcgRandomSource>(*seed + offset);
+  return std::make_unique<LcgRandomSource>();
+}
+
+py::dict ResultOf(const RunReport& report, const Problem& problem) {
+  py::dict result;
+  result["method"] = std::string(RunMethodName(report.method));
+  result["status"] = report.status;
+  result["status_text"] = report.StatusText();
+  result["value"] = report.value;
+  result["x"] = ToArray(report.point);
+  result["result_vector"] = ToArray(report.resultVector);
+  result["multipliers"] = ToArray(report.multipliers);
+  result["evaluations"] = report.evaluations;
+  result["seconds"] = report.seconds;
+  result["stopped"] = report.stopped;
+  result["message"] = report.message;
+  result["final_evaluation_status"] = report.finalEvaluationStatus;
+  result["note"] = RunEndNote(report, problem.problemType == kMultiCriteria);
+  result["trace"] = py::none();
+  return result;
+}
+
+// After the operation: what a Python function raised, or a second Ctrl+C.
+void RaiseAfterRun(ProblemHandle& handle) {
+  handle.RaisePending();
+  if (handle.calls().interrupts >= 2) {
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
+  }
+}
+
+py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::object& start,
+               const py::object& settings, const py::object& seed, ParetoHandle* pareto,
+               const py::object& lipschitz) {
+  handle.CheckIdle();
+  Problem& problem = handle.problem();
+  // Everything is checked before anything changes.
+  const RunMethod method = MethodOf(methodName);
+  const std::vector<double> startPoint = StartOf(start, problem.variableCount);
+  const MethodSettings runSettings = SettingsOf(settings);
+  const std::optional<std::uint32_t> runSeed = SeedOf(seed);
+  const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
+  if (pareto != nullptr) PrepareSet(pareto->set, problem, 1);
+  for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
+
+  RunReport report;
+  bool ran = false;
+  {
+    ProblemHandle::Operation operation(handle);
+    Workbench& workbench = handle.workbench();
+    workbench.settings = runSettings;
+    ApplyLipschitz(problem, constants);
+    // A Ctrl+C or an exception during the estimate: the run does not start.
+    ran = !handle.calls().pending && handle.calls().interrupts == 0;
+    if (ran) {
+      std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
+      std::unique_ptr<RandomSource> random = RandomOf(runSeed, 0);
+      SetLoan loan(workbench.paretoSet, pareto != nullptr ? &pareto->set : nullptr);
+      report = RunOnce(handle, method, *random);
+    }
+  }
+  if (!ran) handle.RaiseAfterEvaluations();
+  RaiseAfterRun(handle);
+  return ResultOf(report, problem);
+}
+
+py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
+               const py::object& start, const py::object& settings, const py::object& seed,
+               ParetoHandle& into, const py::object& lipschitz) {
+  handle.CheckIdle();
+  Problem& problem = handle.problem();
+  const RunMethod method = MethodOf(methodName);
+  if (problem.problemType != kMultiCriteria)
+    throw py::value_error("a sweep needs a multicriteria problem (type 'multi')");
+  const int q = problem.objectiveCount;
+  if (q < 1 || q > kObjectiveSlots)
+    throw py::value_error("a sweep needs 1 ... 10 objectives, the problem has " +
+                          std::to_string(q));
+  std::vector<std::vector<double>> all;
+  for (const py::handle& w : weights)
+    all.push_back(ToValues(w, q, true, "weights " + std::to_string(all.size())));
+  const std::vector<double> startPoint = StartOf(start, problem.variableCount);
+  const MethodSettings runSettings = SettingsOf(settings);
+  const std::optional<std::uint32_t> runSeed = SeedOf(seed);
+  const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
+  PrepareSet(into.set, problem, static_cast<long long>(all.size()));
+
+  py::list runs;
+  bool stopped = false;
+  int failed = 0;
+  std::string refusal;
+  {
+    ProblemHandle::Operation operation(handle);
+    Workbench& workbench = handle.workbench();
+    CallState& calls = handle.calls();
+    workbench.settings = runSettings;
+    // The weights are the sweep's: the problem keeps its own multipliers.
+    const auto multipliers = problem.convolutionMultipliers;
+    struct Restore {
+      Problem& problem;
+      const std::array<double, kObjectiveSlots>& multipliers;
+      ~Restore() { problem.convolutionMultipliers = multipliers; }
+    } restore{problem, multipliers};
+    SetLoan loan(workbench.paretoSet, &into.set);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      // A Ctrl+C between two runs ends the sweep as well.
+      if (calls.interrupts > 0 || calls.pending) {
+        stopped = true;
+        break;
+      }
+      std::copy(all[i].begin(), all[i].end(), problem.convolutionMultipliers.begin());
+      ApplyLipschitz(problem, constants);  // the convolution's constant follows the weights
+      if (calls.interrupts > 0 || calls.pending) {
+        stopped = true;
+        break;
+      }
+      std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
+      // Run i takes the seed + i, as the command line's sweep gives it.
+      std::unique_ptr<RandomSource> random = RandomOf(runSeed, static_cast<std::uint32_t>(i));
+      const RunReport report = RunOnce(handle, method, *random);
+      runs.append(ResultOf(report, problem));
+      if (report.stopped) {
+        stopped = true;
+        break;
+      }
+    }
+    // Every point made so far is recounted, also after a stop.
+    if (!calls.pending &&
+        ParetoActions::Recount(workbench, &refusal, &failed) == ParetoActions::kOk)
+      refusal.clear();
+  }
+  RaiseAfterRun(handle);
+  if (!refusal.empty()) throw py::value_error(refusal);
+  py::dict result;
+  result["runs"] = runs;
+  result["stopped"] = stopped;
+  result["failed"] = failed;
+  return result;
+}
+
+py::list SettingFields() {
+  const MethodSettings defaults;
+  py::list fields;
+  for (const MethodSettings::Field& field : MethodSettings::Fields()) {
+    py::dict entry;
+    entry["name"] = std::string(field.name);
+    entry["group"] = std::string(MethodSettings::GroupCaption(field.group));
+    entry["box"] = std::string(field.box);
+    entry["label"] = std::string(field.label);
+    const bool isDouble = field.type == MethodSettings::Type::Double;
+    entry["type"] = isDouble ? "float" : "int";
+    if (isDouble)
+      entry["default"] = defaults.FieldValue(field);
+    else
+      entry["default"] = static_cast<long long>(defaults.FieldValue(field));
+    entry["min"] = field.ranged ? py::object(py::int_(field.min)) : py::object(py::none());
+    entry["max"] = field.ranged ? py::object(py::int_(field.max)) : py::object(py::none());
+    py::list choices;
+    for (std::string_view choice : field.choices) choices.append(std::string(choice));
+    entry["choices"] = choices;
+    fields.append(entry);
+  }
+  return fields;
+}
+
+py::list MethodNames() {
+  py::list names;
+  for (int i = 0; i < kRunMethodCount; ++i)
+    names.append(std::string(RunMethodName(static_cast<RunMethod>(i))));
+  return names;
+}
+
+}  // namespace
+
+void BindRun(py::module_& m) {
+  m.def("_solve", &Solve, py::arg("problem"), py::arg("method"), py::arg("start"),
+        py::arg("settings"), py::arg("seed"), py::arg("pareto"), py::arg("lipschitz"));
+  m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
+        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("into"),
+        py::arg("lipschitz"));
+  m.def("setting_fields", &SettingFields,
+        "Every method setting: name, group (the settings dialog), box, label, type, default, "
+        "min, max (None when any value of the type is taken) and the choices of a drop-down.");
+  m.def("methods", &MethodNames, "The names of the methods, as the command line spells them.");
+}
+
+}  // namespace karven::python

@@ -1,0 +1,291 @@
+"""karven.solve: the same runs as karven-cli solve, the checks of its
+arguments, Python functions in the loop, their exceptions, and the stop."""
+
+import json
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+import traceback
+
+import numpy as np
+import pytest
+
+import karven
+
+ROSENBROCK = "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)"
+
+
+# (problem file, method, start, seed, settings): every method, single-objective
+# and multicriteria problems, with and without settings.
+RUNS = [
+    ("rosenbrock.karven", "powell", [-1.2, 1], 1, {}),
+    ("rosenbrock.karven", "powell", [0.5, -0.5], 7, {"powellVersion": 2, "powellScaling": 2.5}),
+    ("rosenbrock.karven", "cg", [-1.2, 1], None, {"cgRenewalPeriod": 5}),
+    ("rosenbrock.karven", "direct", [0, 0], None, {"dsInitialStep": 0.1}),
+    ("constrained.karven", "penalty", [0, 0], 3, {}),
+    ("constrained.karven", "lagrange", [1, 1], 3, {"nlpUnconstrainedMethod": 2}),
+    ("constrained.karven", "cluster", [0, 0], 11, {"clusterSeeds": 10}),
+    ("constrained.karven", "covering", [0, 0], None, {"globalMaxIterations": 300}),
+    ("two-objectives.karven", "powell", [2, -1], 5, {}),
+    ("two-objectives.karven", "penalty", [2, -1], 5, {}),
+]
+
+
+@pytest.mark.parametrize("name, method, start, seed, settings", RUNS)
+def test_a_run_gives_the_point_and_count_of_karven_cli(cli, example, name, method, start, seed,
+                                                       settings):
+    args = [example(name), "--method", method, "--start", ",".join(map(str, start))]
+    if seed is not None:
+        args += ["--seed", seed]
+    for field, value in settings.items():
+        args += ["--set", f"{field}={value}"]
+    expected = cli.json("solve", *args)
+
+    problem = karven.Problem.load(example(name))
+    result = karven.solve(problem, method, start=start, settings=settings, seed=seed)
+    assert result.x.tolist() == expected["point"]
+    assert result.evaluations == expected["evaluations"]
+    assert (result.method, result.status, result.status_text, result.stopped) == (
+        expected["method"], expected["status"], expected["statusText"], expected["stopped"])
+    assert result.value == expected["value"]
+    assert result.result_vector.tolist() == expected["resultVector"]
+    assert result.multipliers.tolist() == expected["multipliers"]
+    assert result.message.startswith("Function value = ")
+    assert result.seconds >= 0 and result.note == ""
+
+
+def test_a_python_function_runs_the_same_points_as_its_text(rosenbrock):
+    text = karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=4)
+    points = []
+
+    def f(x):
+        points.append(x.copy())
+        return 100 * ((x[1] - x[0] * x[0]) ** 2) + (1 - x[0]) ** 2
+
+    rosenbrock.set_objective(0, f)
+    python = karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=4)
+    assert python.x.tolist() == text.x.tolist()
+    assert python.evaluations == text.evaluations == len(points)
+    np.testing.assert_array_equal(points[0], [-1.2, 1])
+
+
+def test_python_constraints_take_part_in_a_constrained_run(example):
+    problem = karven.Problem.load(example("constrained.karven"))
+    expected = karven.solve(problem, "penalty", seed=2)
+    problem.set_equality(0, lambda x: x[0] - 2 * x[1] + 1)
+    problem.set_inequality(0, lambda x: x[0] * x[0] / 4 + x[1] * x[1] - 1)
+    python = karven.solve(problem, "penalty", seed=2)
+    np.testing.assert_allclose(python.x, expected.x, atol=1e-6)
+    np.testing.assert_allclose(python.x, [0.823, 0.911], atol=0.01)
+
+
+@pytest.mark.parametrize("call, error, says", [
+    (dict(method="newton"), ValueError,
+     "^unknown method 'newton' \\(powell, cg, direct, penalty, lagrange, cluster, covering"),
+    (dict(settings={"ucmMaxIterations": 20000}), ValueError,
+     "^settings ucmMaxIterations=20000: Please enter an integer between 0 and 10000.$"),
+    (dict(settings={"powellInitialStep": "big"}), ValueError, "Please enter a number.$"),
+    (dict(settings={"cgRenewalPeriod": 2.5}), ValueError, "Please enter an integer.$"),
+    (dict(settings={"noSuchSetting": 1}), ValueError, "Unknown setting noSuchSetting.$"),
+    (dict(settings={"ucmMaxIterations": [1]}), TypeError, "a number or its text"),
+    (dict(settings=[("ucmMaxIterations", 1)]), TypeError, "a dict"),
+    (dict(start=[1, 2, 3]), ValueError, "^start: 3 values given, 2 expected$"),
+    (dict(start=[1, float("inf")]), ValueError, "^start: value 1 is inf, not a finite number"),
+    (dict(seed=-1), ValueError, "not an integer 0 ... 4294967295"),
+    (dict(seed=2 ** 32), ValueError, "not an integer 0 ... 4294967295"),
+    (dict(seed=True), TypeError, "an integer"),
+    (dict(lipschitz="estimate"), ValueError, "'auto' or a dict"),
+    (dict(lipschitz={1: 2.0}), ValueError, "the problem has constants 0 ... 0"),
+])
+def test_refused_runs_change_nothing(rosenbrock, call, error, says):
+    call = {"method": "powell", **call}
+    with pytest.raises(error, match=says):
+        karven.solve(rosenbrock, **call)
+    assert karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=1).evaluations == 197
+
+
+def test_settings_take_numbers_and_texts_and_start_from_the_defaults(rosenbrock):
+    limited = karven.solve(rosenbrock, "direct", settings={"ucmMaxIterations": 3})
+    same = karven.solve(rosenbrock, "direct", settings={"ucmMaxIterations": "3"})
+    assert limited.x.tolist() == same.x.tolist()
+    assert karven.solve(rosenbrock, "direct").evaluations > limited.evaluations
+    assert karven.default_settings()["ucmMaxIterations"] == 250
+    fields = {f["name"]: f for f in karven.setting_fields()}
+    assert fields["nlpUnconstrainedMethod"]["choices"] == [
+        "Conjugate gradient", "Direct search", "Powell method"]
+    assert (fields["ucmMaxIterations"]["min"], fields["ucmMaxIterations"]["max"]) == (0, 10000)
+
+
+def test_a_problem_the_run_protocol_refuses_names_the_reason(rosenbrock):
+    rosenbrock.equality_count = 1  # more equalities than constraints
+    with pytest.raises(ValueError, match="^The problem sizes are outside the model"):
+        karven.solve(rosenbrock, "powell")
+
+
+def test_an_empty_objective_warns_and_ends_at_the_first_evaluation():
+    problem = karven.Problem()
+    with pytest.warns(karven.RunWarning, match="The objective function is empty"):
+        result = karven.solve(problem, "powell")
+    assert (result.value, result.final_evaluation_status) == (0.0, 1)
+    assert result.note.startswith("The function value could not be computed at the end point")
+
+
+def test_a_multicriteria_run_adds_its_end_point_to_the_set_it_is_given(example):
+    problem = karven.Problem.load(example("two-objectives.karven"))
+    points = karven.ParetoSet()
+    first = karven.solve(problem, "powell", start=[2, -1], seed=1, pareto=points)
+    karven.solve(problem, "direct", start=[0, 3], pareto=points)
+    assert len(points) == 2 and points.variable_count == 2
+    np.testing.assert_array_equal(points.x[0], first.x)
+    assert karven.solve(problem, "powell", seed=1).x.tolist() != []  # no set: nothing kept
+    assert len(points) == 2
+
+
+def test_an_exception_of_a_python_function_stops_the_run_and_is_raised_after_it(rosenbrock):
+    calls = []
+
+    def failing(x):
+        calls.append(1)
+        if len(calls) == 25:
+            return 1 / 0
+        return float(np.sum(x ** 2))
+
+    rosenbrock.set_objective(0, failing)
+    with pytest.raises(ZeroDivisionError) as raised:
+        karven.solve(rosenbrock, "powell", start=[1, 1])
+    # The traceback leads into the function; nothing was called after it raised.
+    frames = [frame.name for frame in traceback.extract_tb(raised.value.__traceback__)]
+    assert frames[-1] == "failing"
+    assert len(calls) == 25
+    # The problem is whole and runs again.
+    calls.clear()
+    rosenbrock.set_objective(0, lambda x: float(np.sum((x - 0.5) ** 2)))
+    np.testing.assert_allclose(karven.solve(rosenbrock, "powell").x, [0.5, 0.5], atol=1e-6)
+
+
+@pytest.mark.parametrize("method", ["powell", "cg", "direct", "penalty", "lagrange", "cluster",
+                                    "covering"])
+def test_every_method_ends_on_an_exception(example, method):
+    problem = karven.Problem.load(example("constrained.karven"))
+    count = [0]
+
+    def failing(x):
+        count[0] += 1
+        if count[0] > 3:
+            raise RuntimeError("no value here")
+        return float(x[0] ** 2)
+
+    problem.set_objective(0, failing)
+    with pytest.raises(RuntimeError, match="no value here"):
+        karven.solve(problem, method, seed=1)
+    assert count[0] == 4
+
+
+def test_ctrl_c_in_a_python_function_stops_the_run_and_returns_its_result(rosenbrock):
+    count = [0]
+
+    def interrupted(x):
+        count[0] += 1
+        if count[0] == 40:
+            signal.raise_signal(signal.SIGINT)  # as the terminal's Ctrl+C
+        return 100 * ((x[1] - x[0] * x[0]) ** 2) + (1 - x[0]) ** 2
+
+    rosenbrock.set_objective(0, interrupted)
+    result = karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=1)
+    assert result.stopped and result.status == 1 and result.status_text == "stopped by the user"
+    # The run ends within a few evaluations, the final one at the end point included.
+    assert 40 < result.evaluations < 60 and result.evaluations == count[0]
+    assert result.value == rosenbrock.evaluate(result.x)
+
+
+def test_a_second_ctrl_c_raises_keyboard_interrupt_once_the_run_has_ended(rosenbrock):
+    count = [0]
+
+    def pressed_twice(x):
+        count[0] += 1
+        if count[0] in (10, 11):
+            raise KeyboardInterrupt
+        return float(np.sum(x ** 2))
+
+    rosenbrock.set_objective(0, pressed_twice)
+    with pytest.raises(KeyboardInterrupt):
+        karven.solve(rosenbrock, "direct", start=[1, 1])
+    assert count[0] >= 11
+    rosenbrock.set_objective(0, lambda x: float(np.sum(x ** 2)))
+    assert not karven.solve(rosenbrock, "direct", start=[1, 1]).stopped
+
+
+STOP_SCRIPT = textwrap.dedent("""
+    import json, sys, karven
+    problem = karven.Problem()
+    problem.variable_count = 2
+    problem.set_box(-5, 5)
+    problem.set_objective(0, library=sys.argv[1])
+    print("running", flush=True)
+    result = karven.solve(problem, "direct", start=[4, 4],
+                          settings={"ucmMaxIterations": 10000, "dsInitialStep": 0.0001})
+    print(json.dumps({"stopped": result.stopped, "status": result.status,
+                      "evaluations": result.evaluations}), flush=True)
+""")
+
+
+def test_ctrl_c_stops_a_run_without_python_in_the_loop(slow_library):
+    # A real interpreter process and a real SIGINT, as the terminal sends it.
+    process = subprocess.Popen([sys.executable, "-c", STOP_SCRIPT, slow_library],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert process.stdout.readline() == "running\n"
+        time.sleep(0.5)  # about 50 evaluations of 10 ms
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=30)
+    finally:
+        process.kill()
+    assert process.returncode == 0, err
+    result = json.loads(out)
+    assert result["stopped"] is True and result["status"] == 1
+    assert 10 < result["evaluations"] < 500
+
+
+def test_a_run_without_python_functions_lets_other_threads_run(slow_library):
+    problem = karven.Problem()
+    problem.variable_count = 2
+    problem.set_objective(0, library=slow_library)
+    ticks = []
+    done = threading.Event()
+
+    def ticker():
+        while not done.is_set():
+            ticks.append(1)
+            time.sleep(0.005)
+
+    thread = threading.Thread(target=ticker)
+    thread.start()
+    try:
+        result = karven.solve(problem, "direct", settings={"ucmMaxIterations": 3})
+    finally:
+        done.set()
+        thread.join()
+    assert result.evaluations >= 10 and result.seconds > 0.1
+    assert len(ticks) > result.seconds / 0.005 / 4  # the ticker kept running
+
+
+def test_a_python_function_may_not_change_or_run_its_own_problem(rosenbrock):
+    def solves_again(x):
+        karven.solve(rosenbrock, "powell")
+        return 0.0
+
+    rosenbrock.set_objective(0, solves_again)
+    with pytest.raises(RuntimeError, match="the problem is in use by a run"):
+        karven.solve(rosenbrock, "powell")
+
+    def changes(x):
+        rosenbrock.accuracy = 1.0
+        return 0.0
+
+    rosenbrock.set_objective(0, changes)
+    with pytest.raises(RuntimeError, match="in use"):
+        karven.solve(rosenbrock, "powell")
+    assert rosenbrock.accuracy == 0.0001

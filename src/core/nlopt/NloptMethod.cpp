@@ -1,0 +1,338 @@
+#include "nlopt/NloptMethod.h"
+
+#include <nlopt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "bm/RandomSource.h"
+#include "nlopt/NloptAlgorithms.h"
+#include "settings/MethodSettings.h"
+
+namespace karven {
+
+namespace {
+
+constexpr StatusEntry kNloptTexts[] = {
+    {NloptMethod::kSuccess, "SUCCESS: the algorithm's own convergence test was met"},
+    {NloptMethod::kStopValueReached, "STOPVAL_REACHED: the objective reached the stop value"},
+    {NloptMethod::kFTolReached,
+     "FTOL_REACHED: the change of the objective fell below its tolerance"},
+    {NloptMethod::kXTolReached, "XTOL_REACHED: the change of the point fell below its tolerance"},
+    {NloptMethod::kMaxEvalReached, "MAXEVAL_REACHED: the maximum number of evaluations was made"},
+    {NloptMethod::kMaxTimeReached, "MAXTIME_REACHED: the time limit passed"},
+    {NloptMethod::kFailure, "FAILURE: the algorithm failed"},
+    {NloptMethod::kInvalidArguments, "INVALID_ARGS: NLopt refused the run's arguments"},
+    {NloptMethod::kOutOfMemory, "OUT_OF_MEMORY: no memory for the run"},
+    {NloptMethod::kRoundoffLimited,
+     "ROUNDOFF_LIMITED: rounding errors stopped the progress (the point is still the best "
+     "found)"},
+    {NloptMethod::kForcedStop,
+     "FORCED_STOP: stopped by the user, or by a function that gave no value"},
+};
+
+// "an inequality" / "2 inequalities".
+std::string Count(int count, const char* one, const char* many) {
+  return count == 1 ? std::string("1 ") + one : std::to_string(count) + " " + many;
+}
+
+// The algorithms that take the constraints of a problem with equalities (when
+// equalities is set) and inequalities (when inequalities is set).
+std::string TakersOf(bool equalities, bool inequalities) {
+  std::string list;
+  for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
+    if ((equalities && !algorithm.facts.equalities) ||
+        (inequalities && !algorithm.facts.inequalities))
+      continue;
+    list += (list.empty() ? "" : ", ") + std::string(algorithm.name);
+  }
+  return list;
+}
+
+// a < b, a number counting as below one that is not.
+bool Below(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+
+double Tied(double setting, double tied) {
+  if (setting == 0.0) return tied;
+  return setting < 0.0 ? 0.0 : setting;
+}
+
+}  // namespace
+
+// The callbacks NLopt calls, each with the method as its data.
+struct NloptMethod::Callbacks {
+  static double Objective(unsigned n, const double* x, double* grad, void* data) {
+    auto* self = static_cast<NloptMethod*>(data);
+    ++self->nloptCalls;
+    const int m = self->m_;
+    if (!self->At(x, grad != nullptr)) {
+      // NLopt stops; the values it gets meanwhile are the last ones evaluated
+      // (a value that is not finite can keep an algorithm's arithmetic busy
+      // for a long time before it looks at the stop).
+      if (grad != nullptr) std::fill(grad, grad + n, 0.0);
+      return self->values_[m];
+    }
+    if (grad != nullptr) std::copy_n(self->jacobian_.data() + m * n, n, grad);
+    return self->values_[m];
+  }
+  // The rows first ... first + count - 1 of the problem vector.
+  static void Rows(NloptMethod* self, int first, unsigned count, double* result, unsigned n,
+                   const double* x, double* grad) {
+    const bool valid = self->At(x, grad != nullptr);
+    std::copy_n(self->values_.data() + first, count, result);
+    if (grad == nullptr) return;
+    if (valid)
+      std::copy_n(self->jacobian_.data() + first * n, count * n, grad);
+    else
+      std::fill(grad, grad + count * n, 0.0);
+  }
+  static void Equalities(unsigned count, double* result, unsigned n, const double* x, double* grad,
+                         void* data) {
+    Rows(static_cast<NloptMethod*>(data), 0, count, result, n, x, grad);
+  }
+  static void Inequalities(unsigned count, double* result, unsigned n, const double* x,
+                           double* grad, void* data) {
+    auto* self = static_cast<NloptMethod*>(data);
+    Rows(self, self->a_, count, result, n, x, grad);
+  }
+};
+
+StatusTable NloptMethod::StatusTexts() { return kNloptTexts; }
+
+NloptMethod::Tolerances NloptMethod::TolerancesFor(const MethodSettings& settings,
+                                                   double accuracy) {
+  const double e = accuracy > 0.0 && std::isfinite(accuracy) ? accuracy : 0.0;
+  Tolerances tolerances;
+  tolerances.xRelative = Tied(settings.nloptXTolRel, e);
+  tolerances.xAbsolute = Tied(settings.nloptXTolAbs, e);
+  tolerances.fRelative = Tied(settings.nloptFTolRel, e * e);
+  tolerances.constraint = Tied(settings.nloptConstraintTol, e);
+  return tolerances;
+}
+
+std::string NloptMethod::Refusal(const MethodSettings& settings, int n, int m, int a,
+                                 const double* lower, const double* upper) {
+  const NloptAlgorithm* algorithm = SelectedNloptAlgorithm(settings);
+  if (algorithm == nullptr) return "The algorithm setting holds none of NLopt's algorithms.";
+  const std::string name(algorithm->name);
+  if (n < algorithm->minVariables)
+    return name + " needs at least " + std::to_string(algorithm->minVariables) + " variables.";
+  const int inequalities = m - a;
+  if ((a > 0 && !algorithm->facts.equalities) ||
+      (inequalities > 0 && !algorithm->facts.inequalities)) {
+    std::string constraints;
+    if (a > 0) constraints = Count(a, "equality", "equalities");
+    if (inequalities > 0)
+      constraints +=
+          (constraints.empty() ? "" : " and ") + Count(inequalities, "inequality", "inequalities");
+    std::string takes = "takes no constraints besides the box";
+    if (algorithm->facts.inequalities) takes = "takes no equality constraints";
+    return name + " " + takes + "; the problem has " + constraints +
+           ". Algorithms that take them: " + TakersOf(a > 0, inequalities > 0) + ".";
+  }
+  if (algorithm->runsLocal) {
+    const NloptAlgorithm* local = SelectedNloptLocalAlgorithm(settings);
+    if (local == nullptr) return "The local algorithm setting holds none of NLopt's algorithms.";
+    if (n < local->minVariables)
+      return "The local algorithm " + std::string(local->name) + " of " + name +
+             " needs at least " + std::to_string(local->minVariables) + " variables.";
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!(lower[i] <= upper[i]))
+      return "The box of variable " + std::to_string(i) +
+             " is empty: its upper bound is below its lower bound.";
+    if (algorithm->facts.kind == MethodKind::kGlobal &&
+        !(std::isfinite(lower[i]) && std::isfinite(upper[i])))
+      return name + " searches the whole box, and the box of variable " + std::to_string(i) +
+             " is not finite.";
+  }
+  return "";
+}
+
+NloptMethod::NloptMethod(const MethodSettings& settings, RandomSource& random)
+    : settings_(settings), random_(random) {}
+
+NloptMethod::~NloptMethod() { Release(); }
+
+void NloptMethod::Release() {
+  if (opt_ != nullptr) {
+    nlopt_destroy(static_cast<nlopt_opt>(opt_));
+    opt_ = nullptr;
+  }
+  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_, &best_}) {
+    store->clear();
+    store->shrink_to_fit();
+  }
+}
+
+void NloptMethod::EvaluateVector(const double* point, double* out) {
+  evaluator->EvaluateVector(point, out);
+  status = evaluator->status;
+  ++evaluations;
+  if (status == 0) KeepIfBest(point, out);
+}
+
+bool NloptMethod::At(const double* x, bool gradient) {
+  if (status != 0) return false;
+  const std::size_t bytes = sizeof(double) * n;
+  if (!cacheValid_ || std::memcmp(cacheX_.data(), x, bytes) != 0) {
+    std::memcpy(cacheX_.data(), x, bytes);
+    jacobianValid_ = false;
+    cacheValid_ = false;
+    EvaluateVector(x, values_.data());
+    if (status != 0) {
+      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+      return false;
+    }
+    cacheValid_ = true;
+  }
+  if (gradient && !jacobianValid_) {
+    std::memcpy(point_.data(), x, bytes);
+    const long long before = evaluations;
+    Jacobian(point_.data(), values_.data(), m_ + 1, lower_, upper_, jacobian_.data(), work_.data());
+    gradientEvaluations += evaluations - before;
+    if (status != 0) {
+      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+      return false;
+    }
+    jacobianValid_ = true;
+  }
+  return true;
+}
+
+void NloptMethod::KeepIfBest(const double* x, const double* values) {
+  bool feasible = true;
+  double violation = 0.0;
+  for (int i = 0; i < m_; ++i) {
+    const double excess = i < a_ ? std::fabs(values[i]) : std::max(0.0, values[i]);
+    violation += excess;
+    if (!(excess <= constraintTolerance_)) feasible = false;
+  }
+  const double objective = values[m_];
+  bool better = !haveBest_;
+  if (haveBest_) {
+    if (feasible != bestFeasible_)
+      better = feasible;
+    else if (feasible)
+      better = Below(objective, bestObjective_);
+    else
+      better = Below(violation, bestViolation_);
+  }
+  if (!better) return;
+  std::copy_n(x, n, best_.begin());
+  haveBest_ = true;
+  bestFeasible_ = feasible;
+  bestObjective_ = objective;
+  bestViolation_ = violation;
+}
+
+int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
+                     const double* upper, double accuracy) {
+  evaluations = gradientEvaluations = nloptCalls = 0;
+  seeded = false;
+  seed = 0;
+  detail.clear();
+  status = 0;
+  detail = Refusal(settings_, variables, m, a, lower, upper);
+  if (!detail.empty() || evaluator == nullptr) {
+    if (detail.empty()) detail = "No evaluator was given to the run.";
+    return kInvalidArguments;
+  }
+  const NloptAlgorithm& algorithm = *SelectedNloptAlgorithm(settings_);
+  const NloptAlgorithm* local =
+      algorithm.runsLocal ? SelectedNloptLocalAlgorithm(settings_) : nullptr;
+  Release();
+  n = variables;
+  m_ = m;
+  a_ = a;
+  lower_ = lower;
+  upper_ = upper;
+  const Tolerances tolerances = TolerancesFor(settings_, accuracy);
+  constraintTolerance_ = tolerances.constraint;
+  cacheX_.assign(n, 0.0);
+  values_.assign(m + 1, 0.0);
+  jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
+  work_.assign(m + 1, 0.0);
+  point_.assign(n, 0.0);
+  best_.assign(n, 0.0);
+  cacheValid_ = jacobianValid_ = haveBest_ = false;
+
+  // The start, in the box.
+  std::vector<double> start(x, x + n);
+  for (int i = 0; i < n; ++i)
+    start[i] = std::isnan(start[i]) ? 0.5 * (lower[i] + upper[i])
+                                    : std::clamp(start[i], lower[i], upper[i]);
+
+  nlopt_opt opt = nlopt_create(static_cast<nlopt_algorithm>(algorithm.code), n);
+  if (opt == nullptr) {
+    detail = "NLopt could not create the run.";
+    return kOutOfMemory;
+  }
+  opt_ = opt;
+  const auto stopTests = [&](nlopt_opt target) {
+    nlopt_set_xtol_rel(target, tolerances.xRelative);
+    nlopt_set_xtol_abs1(target, tolerances.xAbsolute);
+    nlopt_set_ftol_rel(target, tolerances.fRelative);
+  };
+  nlopt_set_lower_bounds(opt, lower);
+  nlopt_set_upper_bounds(opt, upper);
+  nlopt_set_min_objective(opt, &Callbacks::Objective, this);
+  stopTests(opt);
+  nlopt_set_maxeval(opt, settings_.nloptMaxEvaluations);
+  if (settings_.nloptPopulation > 0)
+    nlopt_set_population(opt, static_cast<unsigned>(settings_.nloptPopulation));
+  nlopt_result added = NLOPT_SUCCESS;
+  if (a > 0) {
+    const std::vector<double> tol(a, tolerances.constraint);
+    added = nlopt_add_equality_mconstraint(opt, a, &Callbacks::Equalities, this, tol.data());
+  }
+  if (added > 0 && m - a > 0) {
+    const std::vector<double> tol(m - a, tolerances.constraint);
+    added =
+        nlopt_add_inequality_mconstraint(opt, m - a, &Callbacks::Inequalities, this, tol.data());
+  }
+  if (local != nullptr && added > 0) {
+    nlopt_opt inner = nlopt_create(static_cast<nlopt_algorithm>(local->code), n);
+    if (inner == nullptr) {
+      added = NLOPT_OUT_OF_MEMORY;
+    } else {
+      stopTests(inner);
+      added = nlopt_set_local_optimizer(opt, inner);
+      nlopt_destroy(inner);  // NLopt keeps a copy
+    }
+  }
+  if (added < 0) {
+    const char* message = nlopt_get_errmsg(opt);
+    detail = message != nullptr ? message : "NLopt refused the constraints of the run.";
+    Release();
+    return added;
+  }
+  if (algorithm.facts.randomised || (local != nullptr && local->facts.randomised)) {
+    // 30 bits from two draws of the run's source.
+    seed = (static_cast<unsigned long>(random_.Next()) << 15) |
+           static_cast<unsigned long>(random_.Next());
+    seeded = true;
+    nlopt_srand(seed);
+  }
+
+  std::vector<double> end = start;
+  double value = 0.0;
+  nlopt_result result = nlopt_optimize(opt, end.data(), &value);
+  // A stop inside a line search can come back as another failure.
+  if (status != 0) result = NLOPT_FORCED_STOP;
+  if (const char* message = nlopt_get_errmsg(opt); message != nullptr && result < 0)
+    detail = message;
+  const bool usable =
+      std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
+  if (result == NLOPT_FORCED_STOP || !usable) end = haveBest_ ? best_ : start;
+  if (result == NLOPT_FORCED_STOP && detail.empty())
+    detail = status == 1 ? "the stop was requested" : "a function gave no value";
+  std::copy(end.begin(), end.end(), x);
+  nlopt_destroy(opt);
+  opt_ = nullptr;
+  return result;
+}
+
+}  // namespace karven

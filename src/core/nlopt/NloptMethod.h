@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bm/NumericGradient.h"
+#include "bm/StatusTexts.h"
+
+namespace karven {
+
+struct MethodSettings;
+struct NloptAlgorithm;
+class RandomSource;
+
+// A run of one of NLopt's algorithms (the "More methods" settings choose it)
+// on the problem vector: m constraint values, the equalities first, then the
+// objective at index m, evaluated through the evaluator as the constrained
+// methods evaluate it. NLopt minimises the objective over the box subject to
+// h(x) = 0 and g(x) <= 0 within the constraint tolerance. The values of all
+// its functions at one point come from one evaluation of the vector; the
+// gradients of the LD_ algorithms come from central differences of the vector
+// (NumericGradient::Jacobian), every displaced point an evaluation of its own.
+// After each evaluation the evaluator's status is copied; a non-zero one (the
+// stop flag, a function without a value) stops NLopt through nlopt_force_stop
+// and nothing more is evaluated.
+class NloptMethod : public NumericGradient {
+ public:
+  // NLopt's result codes are the statuses of a run.
+  enum Status {
+    kSuccess = 1,
+    kStopValueReached = 2,
+    kFTolReached = 3,
+    kXTolReached = 4,
+    kMaxEvalReached = 5,
+    kMaxTimeReached = 6,
+    kFailure = -1,
+    kInvalidArguments = -2,
+    kOutOfMemory = -3,
+    kRoundoffLimited = -4,
+    kForcedStop = -5,
+  };
+  // NLopt's name of each code and what it means.
+  static StatusTable StatusTexts();
+
+  // The tolerances of a run: the settings' values, 0 replaced by the one
+  // tied to the accuracy e (x relative and absolute e, f relative e*e, the
+  // constraints e) and a negative value by 0 (no such test). An accuracy that
+  // is not a positive number ties nothing (0).
+  struct Tolerances {
+    double xRelative = 0.0;
+    double xAbsolute = 0.0;
+    double fRelative = 0.0;
+    double constraint = 0.0;
+  };
+  static Tolerances TolerancesFor(const MethodSettings& settings, double accuracy);
+
+  // Why the chosen algorithm cannot run on a problem of n variables, m
+  // constraints of which a are equalities, and this box; "" when it can. A
+  // run refused here evaluates nothing.
+  static std::string Refusal(const MethodSettings& settings, int n, int m, int a,
+                             const double* lower, const double* upper);
+
+  // Reads the settings at each run; random gives the seed of a randomised
+  // algorithm (two draws, only when the algorithm or its local one draws).
+  NloptMethod(const MethodSettings& settings, RandomSource& random);
+  ~NloptMethod() override;
+
+  // Runs the chosen algorithm from x, each coordinate brought into its box
+  // first (one that is not a number to the box's centre), and leaves the end
+  // point in x: NLopt's result, or after a forced stop (and when NLopt's
+  // point holds a value that is not a number) the best point evaluated: a
+  // feasible one by its objective, before the infeasible ones by their
+  // violation; the start when nothing was evaluated. Returns NLopt's result
+  // code; a run the Refusal refuses returns kInvalidArguments with x as given.
+  int Run(int n, int m, int a, double* x, const double* lower, const double* upper,
+          double accuracy);
+  // Frees the work vectors; repeating it does nothing.
+  void Release();
+
+  // Evaluates the problem vector through the evaluator, copies its status and
+  // counts the evaluation.
+  void EvaluateVector(const double* point, double* out) override;
+
+  Objective* evaluator = nullptr;  // fills the m + 1 values of the problem vector
+
+  // Of the last run: the evaluations of the problem vector (those of the
+  // gradients included), the calls NLopt made, whether a seed was drawn and
+  // which, and what NLopt or the run said beyond the status ("" for nothing).
+  long long evaluations = 0;
+  long long gradientEvaluations = 0;
+  long long nloptCalls = 0;
+  bool seeded = false;
+  unsigned long seed = 0;
+  std::string detail;
+
+ private:
+  struct Callbacks;
+  // Brings the values (and the derivatives when gradient is set) at x into
+  // the cache; false once the status is non-zero.
+  bool At(const double* x, bool gradient);
+  // Keeps x as the best point when its values beat the best one's.
+  void KeepIfBest(const double* x, const double* values);
+
+  const MethodSettings& settings_;
+  RandomSource& random_;
+  int m_ = 0;
+  int a_ = 0;
+  const double* lower_ = nullptr;
+  const double* upper_ = nullptr;
+  double constraintTolerance_ = 0.0;
+  void* opt_ = nullptr;  // the nlopt_opt of the run
+
+  std::vector<double> cacheX_, values_, jacobian_, work_, point_;
+  bool cacheValid_ = false;
+  bool jacobianValid_ = false;
+  std::vector<double> best_;
+  bool haveBest_ = false;
+  bool bestFeasible_ = false;
+  double bestObjective_ = 0.0;
+  double bestViolation_ = 0.0;
+};
+
+}  // namespace karven
