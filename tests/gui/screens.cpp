@@ -1,8 +1,8 @@
 // Takes screenshots of the real windows (main window, progress window during a
 // run and while it stops, About box, "Function" messages, the status bar, help,
 // the table of a small set, the current solution, the "Error message" box, the
-// Lipschitz constants) for a look under a real X server, best with a window
-// manager running on it:
+// Lipschitz constants, the convergence plot of the progress window) for a look
+// under a real X server, best with a window manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "app/CKARVENApp.h"
 #include "app/CKARVENDoc.h"
@@ -210,5 +211,45 @@ int main(int argc, char* argv[]) {
     Settle(500);
     Shot(QStringLiteral("10-lipschitz-constants"));
   }
+
+  // The convergence plot of a Powell run of some 13000 evaluations (Rosenbrock's
+  // valley in four of a hundred variables), photographed from inside the run
+  // at 40 ms, with the window's menu open, with the plot hidden, and in a
+  // linear scale. The run waits meanwhile.
+  problem.variableCount = 100;
+  for (int i = 0; i < 100; ++i) {
+    problem.lowerBounds[i] = -12.0;
+    problem.upperBounds[i] = 12.0;
+    problem.currentPoint[i] = -3.0;
+  }
+  problem.equalityCount = 0;
+  problem.constraintCount = 0;
+  problem.accuracy = 1e-6;
+  app.GetWorkbench().settings.ucmMaxIterations = 10000;
+  problem.objectives[0].AssignText(
+      "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+100*sqr(x3-sqr("
+      "x2))");
+  QTimer::singleShot(40, [&] {
+    SimpleIll* window = app.Doc().ProgressWindow();
+    if (window == nullptr) return;
+    window->move(60, 60);
+    Settle(300);
+    Shot(QStringLiteral("11-progress-window-plot"));
+    std::unique_ptr<QMenu> menu(window->CreateContextMenu());
+    menu->popup(window->mapToGlobal(QPoint(60, window->height() / 2)));
+    Settle(300);
+    Shot(QStringLiteral("11b-progress-window-menu"));
+    menu->hide();
+    window->SetPlotShown(false);
+    Settle(300);
+    Shot(QStringLiteral("11c-progress-window-plot-hidden"));
+    window->SetPlotShown(true);
+    window->SetLogarithmicScale(false);
+    Settle(300);
+    Shot(QStringLiteral("11d-progress-window-plot-linear"));
+    window->SetLogarithmicScale(true);
+  });
+  boxShot = QStringLiteral("11e-function-message-after-the-plot");
+  app.Doc().RunMethodCommand(RunMethod::kPowell);
   return 0;
 }
