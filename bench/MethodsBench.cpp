@@ -35,8 +35,9 @@ std::vector<Group> Groups() {
   return {
       {"Powell's method",
        U,
-       {KarvenUnconstrained("powell"), KarvenNlopt("LN_PRAXIS"), KarvenNlopt("LN_BOBYQA"),
-        KarvenNlopt("LN_NEWUOA_BOUND")},
+       // LN_NEWUOA_BOUND stays out: NLopt solves each of its bounded trust-region
+       // steps by nested MMA runs, and its runs on the larger problems take minutes.
+       {KarvenUnconstrained("powell"), KarvenNlopt("LN_PRAXIS"), KarvenNlopt("LN_BOBYQA")},
        {Nlopt("LN_PRAXIS")},
        "Powell's method makes one inner pass per iteration (K = n, so the pass over the "
        "non-conjugate directions is never repeated) and then a decomposition; Brent's PRAXIS "
