@@ -4,6 +4,7 @@
 // overhead per evaluation (run time minus the time of the same evaluations
 // made again through the bare evaluator, per evaluation).
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@
 #include "BenchReport.h"
 #include "BenchSides.h"
 #include "global/LipschitzEstimate.h"
+#include "nlp/NLPObjective.h"
+#include "objectives/UCMObjective.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
@@ -342,6 +345,57 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
   report.Add(detail);
 }
 
+// What the workbench's objectives add to an evaluation: the paced pump, the
+// status rule and the progress report, against the bare evaluator.
+void ObjectiveCost(const Options& options, const LibraryFolder& libraries, Report& report) {
+  Table table({"problem", "function", "bare evaluator ns", "UCMObjective ns", "NLPObjective ns",
+               "the run's objective - bare ns"});
+  for (const char* name : {"Rosenbrock", "Wood", "HS 71"}) {
+    const BenchProblem* p = nullptr;
+    for (const BenchProblem& q : Problems())
+      if (q.name == name) p = &q;
+    Workbench workbench;
+    if (p == nullptr || !Load(workbench, *p, libraries, kAccuracy).empty()) continue;
+    UCMObjective ucm(workbench);
+    NLPObjective nlp(workbench);
+    nlp.objectiveIndex = p->m();
+    std::vector<double> x = p->start, F(p->m() + 1);
+    const int count = options.quick ? 20000 : 200000;
+    double sink = 0.0;
+    auto loop = [&](auto evaluate) {
+      return [&, evaluate] {
+        for (int k = 0; k < count; ++k) {
+          x[0] = p->start[0] + 1e-9 * (k & 1023);
+          sink += evaluate();
+        }
+      };
+    };
+    workbench.monitor.BeginRun();
+    const std::vector<double> t = InterleavedMedians(
+        std::max(3, options.rounds),
+        {loop([&] { return p->m() > 0 ? (workbench.evaluator.EvaluateProblemVector(x.data(), F.data()), F[0])
+                                      : workbench.evaluator.EvaluateSelectedObjective(x.data()); }),
+         loop([&] { return ucm.Evaluate(x.data()); }),
+         loop([&] { return (nlp.EvaluateVector(x.data(), F.data()), F[0]); })});
+    workbench.monitor.EndRun();
+    volatile double keep = sink;
+    (void)keep;
+    const double ns = 1e9 / count;
+    table.Add({p->name, p->objective.text.empty() ? "library" : "text",
+               Format("%.1f", t[0] * ns), Format("%.1f", t[1] * ns), Format("%.1f", t[2] * ns),
+               Format("%.1f", ((p->m() > 0 ? t[2] : t[1]) - t[0]) * ns)});
+  }
+  report.Subheading("The objectives' own cost");
+  report.Paragraph(
+      "Per evaluation, in turn over interleaved rounds: the bare evaluator (the problem vector "
+      "for a constrained problem), the workbench's UCMObjective (selected objective) and "
+      "NLPObjective (problem vector), which add the paced pump of the run monitor, the status "
+      "rule and the progress report (the last column takes the one a run of that problem "
+      "uses). The pacing reads the clock only every few hundred calls, "
+      "so its share stays a few nanoseconds.");
+  report.Add(table);
+}
+
 void MethodsSection(const Options& options, Report& report) {
   report.Heading("Methods against peers");
   report.Paragraph(Format(
@@ -375,6 +429,7 @@ void MethodsSection(const Options& options, Report& report) {
   for (const Group& group : Groups()) RunGroup(group, options, libraries, groups, summary);
   report.Subheading("Summary");
   report.Add(summary);
+  ObjectiveCost(options, libraries, report);
   report.Paragraph(groups.Text());
 }
 

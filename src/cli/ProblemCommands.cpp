@@ -38,6 +38,31 @@ bool AttachGivenLibrary(FunctionSlot& slot, const std::string& path, std::string
   return slot.AttachLibrary(full.lexically_normal().string(), message);
 }
 
+// The problem that define changes: the file's (library slots keep their paths
+// without being loaded, so that saving writes them back unchanged), or New for
+// a missing or empty file.
+LoadNotes LoadForDefine(Workbench& workbench, const std::string& file) {
+  if (FileExists(file) && !FileIsEmpty(file))
+    return LoadProblem(workbench, file, false, false, false);
+  workbench.New();
+  return {};
+}
+
+// A text of the file that no longer compiles may be replaced, but is never
+// dropped unasked: one the edits did not give a function (or empty) refuses
+// the save.
+void RefuseDroppedTexts(const LoadNotes& notes,
+                        const std::set<std::pair<std::string, int>>& assigned,
+                        const std::string& file) {
+  for (const FailedText& failed : notes.failedTexts) {
+    if (assigned.count({failed.option, failed.slot}) != 0) continue;
+    InputError(file + ": " + failed.group + " slot " + std::to_string(failed.slot) + " holds '" +
+               Printable(failed.text) + "', which does not compile (" + OneLine(failed.reason) +
+               "); give it a text with " + failed.option + " " + std::to_string(failed.slot) +
+               "=TEXT or empty it with " + failed.option + " " + std::to_string(failed.slot) + "=");
+  }
+}
+
 }  // namespace
 
 int NewCommand(std::vector<std::string> argv) {
@@ -59,30 +84,16 @@ int DefineCommand(std::vector<std::string> argv) {
   if (request.help) return PrintHelp(kDefineHelp);
   const std::string& file = request.file;
   auto workbench = std::make_unique<Workbench>();
-  Problem& problem = workbench->problem;
   // The read, the changes and the save are one step: another command that
   // changes the file waits for it, so that neither change is lost.
   FileLock lock;
   LockForChange(lock, file);
-  // Library slots of the file keep their paths without being loaded, so that
-  // saving writes them back unchanged. A missing or empty file starts as New.
-  LoadNotes notes;
-  if (FileExists(file) && !FileIsEmpty(file))
-    notes = LoadProblem(*workbench, file, false, false, false);
-  else
-    workbench->New();
-  // Slots given a function (or emptied) by the options: a text of the file that
-  // no longer compiles may be replaced, but is never dropped unasked.
+  const LoadNotes notes = LoadForDefine(*workbench, file);
+  // The slots the edits give a function or empty.
   const std::set<std::pair<std::string, int>> assigned =
-      ApplyDefine(request.edits, problem, AttachGivenLibrary);
-  CheckDefinedSizes(problem);
-  for (const FailedText& failed : notes.failedTexts) {
-    if (assigned.count({failed.option, failed.slot}) != 0) continue;
-    InputError(file + ": " + failed.group + " slot " + std::to_string(failed.slot) + " holds '" +
-               Printable(failed.text) + "', which does not compile (" + OneLine(failed.reason) +
-               "); give it a text with " + failed.option + " " + std::to_string(failed.slot) +
-               "=TEXT or empty it with " + failed.option + " " + std::to_string(failed.slot) + "=");
-  }
+      ApplyDefine(request.edits, workbench->problem, AttachGivenLibrary);
+  CheckDefinedSizes(workbench->problem);
+  RefuseDroppedTexts(notes, assigned, file);
   SaveProblem(*workbench, file);
   return kExitOk;
 }

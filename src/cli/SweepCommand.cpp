@@ -69,145 +69,205 @@ std::string WeightsText(const Weights& w) {
   return text;
 }
 
-}  // namespace
+// What a sweep command line asks for, read and checked before the problem is
+// loaded.
+struct SweepRequest {
+  bool help = false;
+  std::string file;
+  RunSetup setup;
+  // --grid: steps divisions of the simplex; else --weights.
+  bool haveGrid = false;
+  int steps = 0;
+  std::string weightsText;  // --weights W;W;...
+  std::string out;          // the set file: --out, or the problem file's name with .set
+  int partIndex = 0;        // --part K/N: the runs K, K + N, K + 2N, ...
+  int partCount = 1;
+};
 
-int SweepCommand(std::vector<std::string> argv) {
+SweepRequest ParseSweep(const std::vector<std::string>& argv) {
   static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
       {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}});
   const ParsedArgs args = ParseArgs(argv, specs, "sweep");
-  if (args.help) return PrintRunHelp(kSweepHelp);
-  const std::string file = SingleOperand(args, "FILE");
-  RunSetup setup;
-  std::string weightsText, out;
-  int steps = 0;
-  bool haveGrid = false, haveWeights = false;
-  int partIndex = 0, partCount = 1;
+  SweepRequest request;
+  request.help = args.help;
+  if (request.help) return request;
+  request.file = SingleOperand(args, "FILE");
+  bool haveWeights = false;
   for (const GivenOption& given : args.options) {
-    if (setup.TakeOption(given)) continue;
+    if (request.setup.TakeOption(given)) continue;
     const std::string& option = given.name;
     const std::string& text = given.value;
     if (option == "--weights") {
-      weightsText = text;
+      request.weightsText = text;
       haveWeights = true;
     } else if (option == "--grid") {
-      if (!ParseInt(text, &steps) || steps < 1)
+      if (!ParseInt(text, &request.steps) || request.steps < 1)
         UsageError(option + ": '" + text + "' is not a whole number of divisions >= 1");
-      haveGrid = true;
+      request.haveGrid = true;
     } else if (option == "--out") {
-      out = RequireFileName(given);
+      request.out = RequireFileName(given);
     } else {  // --part
       const size_t slash = text.find('/');
-      if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &partIndex) ||
-          !ParseInt(text.substr(slash + 1), &partCount) || partCount < 1 || partIndex < 0 ||
-          partIndex >= partCount)
+      if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &request.partIndex) ||
+          !ParseInt(text.substr(slash + 1), &request.partCount) || request.partCount < 1 ||
+          request.partIndex < 0 || request.partIndex >= request.partCount)
         UsageError(option + ": expected K/N with 0 <= K < N, got '" + text + "'");
     }
   }
-  setup.CheckOptions();
-  if (haveGrid == haveWeights) UsageError("give either --weights or --grid");
-  if (out.empty()) out = std::filesystem::path(file).replace_extension(".set").string();
-  RefuseSameFile(out, file, "--out");
+  request.setup.CheckOptions();
+  if (request.haveGrid == haveWeights) UsageError("give either --weights or --grid");
+  if (request.out.empty())
+    request.out = std::filesystem::path(request.file).replace_extension(".set").string();
+  RefuseSameFile(request.out, request.file, "--out");
+  return request;
+}
 
-  auto workbench = std::make_unique<Workbench>();
-  LoadProblem(*workbench, file, setup.trustLibraries, true);
-  Problem& problem = workbench->problem;
+// Loads the problem, which must be multicriteria, and applies the run setup.
+// Returns the number of objectives q.
+int LoadSweepProblem(Workbench& workbench, const SweepRequest& request) {
+  const std::string& file = request.file;
+  LoadProblem(workbench, file, request.setup.trustLibraries, true);
+  const Problem& problem = workbench.problem;
   if (problem.problemType != kMultiCriteria)
     InputError(file + ": a sweep needs a multicriteria problem (define --type multi)");
   const int q = problem.objectiveCount;
   if (q < 1 || q > kObjectiveSlots)
     InputError(file + ": a sweep needs 1 ... 10 objectives, the problem has " + std::to_string(q));
-  setup.Apply(*workbench);
+  request.setup.Apply(workbench);
+  return q;
+}
 
+// Every weight vector of the sweep, q weights each: the grid's or the given ones.
+std::vector<Weights> SweepWeights(const SweepRequest& request, int q) {
   std::vector<Weights> all;
-  if (haveGrid) {
+  if (request.haveGrid) {
     // A set holds 1000 points; a grid far beyond what its parts could hold is
     // refused before anything is enumerated.
     constexpr long long kGridLimit = 1000000;
-    if (GridSize(q, steps, kGridLimit) < 0)
-      InputError("--grid " + std::to_string(steps) + ": more than " + std::to_string(kGridLimit) +
-                 " weight vectors for " + std::to_string(q) + " objectives");
-    all = GridWeights(q, steps);
-  } else {
-    for (const std::string& vector : SplitString(weightsText, ';')) {
-      Weights w = ParseDoubleList("--weights", vector);
-      if (static_cast<int>(w.size()) != q)
-        InputError("--weights: '" + vector + "' has " + std::to_string(w.size()) +
-                   " weights, the problem has " + std::to_string(q) + " objectives");
-      all.push_back(std::move(w));
-    }
+    if (GridSize(q, request.steps, kGridLimit) < 0)
+      InputError("--grid " + std::to_string(request.steps) + ": more than " +
+                 std::to_string(kGridLimit) + " weight vectors for " + std::to_string(q) +
+                 " objectives");
+    return GridWeights(q, request.steps);
   }
+  for (const std::string& vector : SplitString(request.weightsText, ';')) {
+    Weights w = ParseDoubleList("--weights", vector);
+    if (static_cast<int>(w.size()) != q)
+      InputError("--weights: '" + vector + "' has " + std::to_string(w.size()) +
+                 " weights, the problem has " + std::to_string(q) + " objectives");
+    all.push_back(std::move(w));
+  }
+  return all;
+}
 
-  // The runs of this part: weight vectors partIndex, partIndex + partCount, ...
-  const long long total = static_cast<long long>(all.size());
-  const long long runsOfPart =
-      partIndex < total ? (total - partIndex + partCount - 1) / partCount : 0;
-  FileLock setLock;  // held from the read of the set file to its write
-  OpenSetForAppend(*workbench, out, runsOfPart, setLock);
-  std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
+// The number of runs of this part: weight vectors partIndex, partIndex +
+// partCount, ...
+long long RunsOfPart(const SweepRequest& request, std::size_t weightVectors) {
+  const long long total = static_cast<long long>(weightVectors);
+  return request.partIndex < total
+             ? (total - request.partIndex + request.partCount - 1) / request.partCount
+             : 0;
+}
 
-  std::unique_ptr<TerminalProgress> progress;
-  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+struct SweepOutcome {
   int runs = 0;
   bool stopped = false;
+};
+
+// One run of the sweep with the weights w, the i-th vector of the whole sweep,
+// from start. False when the run was stopped.
+bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w, std::size_t i,
+              const std::vector<double>& start, TerminalProgress* progress) {
+  const RunSetup& setup = request.setup;
+  Problem& problem = workbench.problem;
+  for (size_t k = 0; k < w.size(); ++k) problem.convolutionMultipliers[k] = w[k];
+  if (setup.lipschitzAuto) setup.ApplyLipschitz(workbench, false);  // of this convolution
+  std::copy(start.begin(), start.end(), problem.currentPoint.begin());
+  // Each run has its own seed, derived from the weight vector's place in the
+  // whole sweep, so that the parts of a shared sweep repeat its runs.
+  std::unique_ptr<RandomSource> random =
+      setup.haveSeed ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
+                     : setup.MakeRandom();
+  RunCommands commands(workbench, progress, random.get());
+  RunReport report;
+  const int refusal = commands.Run(setup.method, &report);
+  if (progress) progress->Clear();
+  if (refusal != RunCommands::kRunDone) InputError(request.file + ": " + report.message);
+  if (!report.paretoPointAdded)
+    std::fprintf(stderr,
+                 "karven-cli sweep: warning: the set is full; point of weights %s "
+                 "not added\n",
+                 WeightsText(w).c_str());
+  std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
+  std::fflush(stdout);
+  const std::string failure = FinalEvaluationFailure(workbench, setup.method);
+  if (!failure.empty())
+    std::fprintf(stderr,
+                 "karven-cli sweep: weights %s: the final evaluation at the end point "
+                 "failed: %s\n",
+                 WeightsText(w).c_str(), Printable(failure).c_str());
+  return !report.stopped;
+}
+
+// The runs of this part, each from the problem's start point, until the last
+// or a stop (of a run, or Ctrl+C between two runs).
+SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
+                       const std::vector<Weights>& all) {
+  const Problem& problem = workbench.problem;
+  const std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
+  std::unique_ptr<TerminalProgress> progress;
+  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+  SweepOutcome outcome;
+  for (size_t i = static_cast<size_t>(request.partIndex); i < all.size();
+       i += static_cast<size_t>(request.partCount)) {
+    if (InterruptGuard::Interrupted()) {
+      outcome.stopped = true;
+      break;
+    }
+    const bool finished = SweepRun(workbench, request, all[i], i, start, progress.get());
+    ++outcome.runs;
+    if (!finished) {
+      outcome.stopped = true;
+      break;
+    }
+  }
+  return outcome;
+}
+
+// The set's points recounted (a point that cannot be evaluated is warned
+// about) and the set written to out.
+void RecountAndWrite(Workbench& workbench, const std::string& out) {
+  std::string message;
+  int failed = 0;
+  if (ParetoActions::Recount(workbench, &message, &failed) != ParetoActions::kOk)
+    InputError(message);
+  if (failed > 0)
+    std::fprintf(stderr, "karven-cli sweep: warning: %d point(s) could not be evaluated\n", failed);
+  WriteSet(workbench.paretoSet, out);
+}
+
+}  // namespace
+
+int SweepCommand(std::vector<std::string> argv) {
+  const SweepRequest request = ParseSweep(argv);
+  if (request.help) return PrintRunHelp(kSweepHelp);
+  auto workbench = std::make_unique<Workbench>();
+  const int q = LoadSweepProblem(*workbench, request);
+  const std::vector<Weights> all = SweepWeights(request, q);
+  FileLock setLock;  // held from the read of the set file to its write
+  OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
+  SweepOutcome outcome;
   {
     // Ctrl+C stays the stop button until the set is written: a press after the
     // last run lets the recount finish and the points be saved.
     InterruptGuard interrupts(workbench->monitor);
-    for (size_t i = static_cast<size_t>(partIndex); i < all.size();
-         i += static_cast<size_t>(partCount)) {
-      // A Ctrl+C between two runs ends the sweep as well.
-      if (InterruptGuard::Interrupted()) {
-        stopped = true;
-        break;
-      }
-      const Weights& w = all[i];
-      for (int k = 0; k < q; ++k) problem.convolutionMultipliers[k] = w[k];
-      if (setup.lipschitzAuto) setup.ApplyLipschitz(*workbench, false);  // of this convolution
-      std::copy(start.begin(), start.end(), problem.currentPoint.begin());
-      // Each run has its own seed, derived from the weight vector's place in
-      // the whole sweep, so that the parts of a shared sweep repeat its runs.
-      std::unique_ptr<RandomSource> random =
-          setup.haveSeed
-              ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
-              : setup.MakeRandom();
-      RunCommands commands(*workbench, progress.get(), random.get());
-      RunReport report;
-      const int refusal = commands.Run(setup.method, &report);
-      if (progress) progress->Clear();
-      if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
-      if (!report.paretoPointAdded)
-        std::fprintf(stderr,
-                     "karven-cli sweep: warning: the set is full; point of weights %s "
-                     "not added\n",
-                     WeightsText(w).c_str());
-      std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
-      std::fflush(stdout);
-      const std::string failure = FinalEvaluationFailure(*workbench, setup.method);
-      if (!failure.empty())
-        std::fprintf(stderr,
-                     "karven-cli sweep: weights %s: the final evaluation at the end point "
-                     "failed: %s\n",
-                     WeightsText(w).c_str(), Printable(failure).c_str());
-      ++runs;
-      if (report.stopped) {
-        stopped = true;
-        break;
-      }
-    }
-
-    std::string message;
-    int failed = 0;
-    if (ParetoActions::Recount(*workbench, &message, &failed) != ParetoActions::kOk)
-      InputError(message);
-    if (failed > 0)
-      std::fprintf(stderr, "karven-cli sweep: warning: %d point(s) could not be evaluated\n",
-                   failed);
-    WriteSet(workbench->paretoSet, out);
-    stopped = stopped || InterruptGuard::Interrupted();
+    outcome = SweepPart(*workbench, request, all);
+    RecountAndWrite(*workbench, request.out);
+    outcome.stopped = outcome.stopped || InterruptGuard::Interrupted();
   }
-  if (stopped)
+  if (outcome.stopped)
     std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
-                 runs);
+                 outcome.runs);
   return kExitOk;
 }
 

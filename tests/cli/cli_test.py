@@ -71,6 +71,19 @@ def put_text_record(path, offset, text, kind=1):
         f.write(bytes(data))
 
 
+def solve_interrupted(case, file, method, timeout=30):
+    """A solve --json of the method, sent Ctrl+C after 0.3 s; its report and stderr."""
+    process = subprocess.Popen([TOOL, "solve", file, "--method", method, "--trust-libraries",
+                                "--json"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    time.sleep(0.3)
+    case.assertIsNone(process.poll(), "the run ended before it could be stopped")
+    process.send_signal(signal.SIGINT)
+    out, err = process.communicate(timeout=timeout)
+    case.assertEqual(process.returncode, 0, err)
+    return json.loads(out), err
+
+
 class ToolTest(unittest.TestCase):
     def setUp(self):
         self._dir = tempfile.TemporaryDirectory(prefix="karven-cli-test-")
@@ -601,16 +614,7 @@ class Interrupt(ToolTest):
         # The whole covering takes over 1200 evaluations of 10 ms each (1000
         # boxes and the local searches from new records); stopped after 0.3 s
         # (at most 30 evaluations) it ends at the next box with the record so far.
-        file = self.slow_problem()
-        process = subprocess.Popen([TOOL, "solve", file, "--method", "covering",
-                                    "--trust-libraries", "--json"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        time.sleep(0.3)
-        self.assertIsNone(process.poll(), "the run ended before it could be stopped")
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=60)
-        self.assertEqual(process.returncode, 0, err)
-        report = json.loads(out)
+        report, err = solve_interrupted(self, self.slow_problem(), "covering", timeout=60)
         self.assertTrue(report["stopped"])
         self.assertEqual(report["status"], 7)
         self.assertEqual(report["statusText"], "stopped by the user")

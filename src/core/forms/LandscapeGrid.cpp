@@ -97,6 +97,8 @@ LandscapeGrid::LandscapeGrid(Problem& problem, int xVariable, int yVariable, int
   const std::size_t nodes = static_cast<std::size_t>(x_.count) * y_.count;
   values_.assign(nodes, 0.0);
   states_.assign(nodes, kPending);
+  lines_ = std::min(a_, kEqualityLines);
+  equalities_.assign(nodes * static_cast<std::size_t>(lines_), 0.0);
 }
 
 std::array<double, kMaxVariables> LandscapeGrid::NodePoint(int column, int row) const {
@@ -133,12 +135,13 @@ void LandscapeGrid::EvaluateNode(int index) {
     value = values[m_];
   }
   values_[index] = value;
+  for (int j = 0; j < lines_; ++j)
+    equalities_[static_cast<std::size_t>(j) * values_.size() + index] = values[j];
   if (evaluator_.status != FunctionEvaluator::kOk) {
     states_[index] = kFailed;
     return;
   }
   bool feasible = true;
-  for (int j = 0; j < a_ && feasible; ++j) feasible = std::fabs(values[j]) <= accuracy_;
   for (int j = a_; j < m_ && feasible; ++j) feasible = values[j] <= accuracy_;
   states_[index] = feasible ? kFeasible : kInfeasible;
 }
@@ -176,12 +179,18 @@ bool LandscapeGrid::CurveValueAt(double v, double* value) const {
   return true;
 }
 
-std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level) const {
+std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level,
+                                                                  int field) const {
   std::vector<Segment> segments;
-  if (IsCurve()) return segments;
+  if (IsCurve() || field >= lines_ || field < kObjectiveField) return segments;
+  const double* values =
+      field == kObjectiveField
+          ? values_.data()
+          : equalities_.data() + static_cast<std::size_t>(field) * values_.size();
+  const auto Value = [&](int column, int row) { return values[Index(column, row)]; };
   const auto usable = [&](int column, int row) {
     const int index = Index(column, row);
-    return index < computed_ && states_[index] != kFailed && std::isfinite(values_[index]);
+    return index < computed_ && states_[index] != kFailed && std::isfinite(values[index]);
   };
   // Where the level crosses the edge from node a (value va) to node b, as the
   // fraction of the way from a.

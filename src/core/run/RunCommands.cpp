@@ -9,6 +9,8 @@
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
 #include "forms/FunctionCalculator.h"
+#include "nlopt/NloptAlgorithms.h"
+#include "nlopt/NloptMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
 #include "nlp/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
@@ -58,6 +60,8 @@ const char* RunCommands::RefusalText(int status) {
              "... 9.";
     case kRunBusy:
       return "A run is already in progress.";
+    case kMethodRefused:
+      return "The method cannot take the problem.";
   }
   return "The run was refused.";
 }
@@ -67,6 +71,10 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   RunReport& out = report != nullptr ? *report : local;
   out = RunReport{};
   out.method = method;
+  if (method == RunMethod::kNlopt) {
+    const NloptAlgorithm* algorithm = SelectedNloptAlgorithm(workbench_.settings);
+    if (algorithm != nullptr) out.algorithm = algorithm->name;
+  }
 
   Problem& problem = workbench_.problem;
   int refusal = kRunDone;
@@ -86,10 +94,15 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     out.message = RefusalText(refusal);
     return refusal;
   }
+  if (std::string why = MethodRefusal(method); !why.empty()) {
+    out.message = std::move(why);
+    return kMethodRefused;
+  }
 
   const auto started = std::chrono::steady_clock::now();
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
+  methodDetail_.clear();
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
@@ -110,17 +123,27 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.stopped = workbench_.monitor.stopRequested != 0;
   out.value = problem.currentValue;
   out.point.assign(problem.currentPoint.begin(), problem.currentPoint.begin() + n);
-  if (!IsUnconstrainedMethod(method)) {
+  if (!IsUnconstrainedMethod(method))
     out.resultVector.assign(problem.resultVector.begin(), problem.resultVector.begin() + m + 1);
+  // NLopt gives no multipliers; those of an earlier run stay in the problem.
+  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt)
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
-  }
+  out.detail = methodDetail_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   // The message of every run, whatever its status: the calculator's text.
   out.message = FunctionCalculator::ValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
+}
+
+std::string RunCommands::MethodRefusal(RunMethod method) const {
+  if (method != RunMethod::kNlopt) return "";
+  const Problem& problem = workbench_.problem;
+  return NloptMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
+                              problem.equalityCount, problem.lowerBounds.data(),
+                              problem.upperBounds.data());
 }
 
 int RunCommands::RunUnconstrained(RunMethod method) {
@@ -180,6 +203,7 @@ int RunCommands::RunConstrained(RunMethod method) {
   objective->objectiveIndex = m;
 
   const int status = solver->Run(*objective, arguments);
+  methodDetail_ = solver->Detail();
   monitor.busy = 0;
 
   // The selected objective at the end point, also for a multicriteria problem;

@@ -210,6 +210,7 @@ void CKARVENDoc::OnOptimum() {
   if (dialog.exec() != QDialog::Accepted) return;
   std::copy_n(dialog.WorkingPoint().begin(), dialog.VariableCount(),
               workbench_.problem.currentPoint.begin());
+  emit problemChanged();
 }
 
 void CKARVENDoc::OnSet() {
@@ -227,6 +228,7 @@ void CKARVENDoc::OnFunction() {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::vector<double> point = dialog.Point();
   std::copy(point.begin(), point.end(), problem.currentPoint.begin());
+  emit problemChanged();
 }
 
 void CKARVENDoc::OnMulticriteria() {
@@ -242,6 +244,7 @@ void CKARVENDoc::OnMulticriteria() {
   if (!std::equal(w.begin(), w.end(), problem.convolutionMultipliers.begin())) {
     std::copy(w.begin(), w.end(), problem.convolutionMultipliers.begin());
     SetModifiedFlag(true);
+    emit problemChanged();
   }
 }
 

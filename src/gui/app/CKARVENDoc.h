@@ -109,6 +109,9 @@ class CKARVENDoc : public QObject {
  signals:
   void titleChanged(const QString& title);
   void summaryChanged();
+  // What the runs start from changed without a new summary: the current point
+  // (from "Optimum" or "&Function") or the convolution multipliers.
+  void problemChanged();
   void busyChanged(bool busy);
   // A file became the document (opened or saved): the recent-file list takes it.
   void documentFileUsed(const QString& path);

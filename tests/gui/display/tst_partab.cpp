@@ -112,7 +112,13 @@ void tst_ParTab::demonstrationSetOpensWithFourteenColumns() {
   QCOMPARE(t.VisibleRows(), 3);
   QVERIFY(t.HorizontalBar() != nullptr);
   QVERIFY(t.VerticalBar() == nullptr);
-  QCOMPARE(t.size(), QSize(63 * 9 + 6, 25 * 3 + 24 + 20 + 31));
+  // The table keeps its size; the front stands beside it, and the window grows.
+  QCOMPARE(t.TableSize(), QSize(63 * 9 + 6, 25 * 3 + 24 + 20 + 31));
+  QWidget* front = t.SidePanel();
+  QVERIFY(front != nullptr && front->isVisible());
+  QCOMPARE(front->geometry().topLeft(), QPoint(t.TableSize().width(), 0));
+  QCOMPARE(t.width(), t.TableSize().width() + front->width());
+  QCOMPARE(t.height(), std::max(t.TableSize().height(), front->height()));
   QCOMPARE(t.windowTitle(), QStringLiteral("Table"));
   QStringList captions;
   for (int k = 1; k <= 7; ++k) captions << t.Button(k)->text();
