@@ -2,6 +2,7 @@
 """The cost of a Python function in the workbench's runs beside scipy's.
 
 Measures in one run, on cheap Python functions:
+  0. what the workbench's call of a Python function costs beside a plain call;
   1. the bare cost of one call of the function with a fresh numpy array (what
      every evaluation costs at least, whoever calls);
   2. karven.minimize(..., method="powell") and scipy.optimize.minimize(...,
@@ -83,23 +84,29 @@ class Counted:
         return value
 
 
-def bare_call_seconds(function, n, calls):
-    x = np.linspace(0.1, 0.9, n)
+def bare_call_seconds(function, x, calls):
+    """One batch of calls of the function with a fresh copy of x each."""
     started = time.perf_counter()
     for _ in range(calls):
         function(x.copy())
     return (time.perf_counter() - started) / calls
 
 
-def timed(run, repeat):
-    """The fastest of repeat runs: (seconds, what the run returned)."""
-    best, result = None, None
+def timed(run, function, start, repeat):
+    """The fastest of repeat runs, and the fastest of as many batches of bare
+    calls taken between them (the machine's load changes both alike):
+    (seconds of the run, seconds of a bare call, what the run returned)."""
+    x = np.asarray(start, dtype=float)
+    best, bare, result = None, None, None
     for _ in range(repeat):
         started = time.perf_counter()
         result = run()
         seconds = time.perf_counter() - started
         best = seconds if best is None else min(best, seconds)
-    return best, result
+        calls = max(int(getattr(result, "nfev", 0)), 200)
+        one = bare_call_seconds(function, x, calls)
+        bare = one if bare is None else min(bare, one)
+    return best, bare, result
 
 
 def karven_run(function, start, box, method):
@@ -119,43 +126,62 @@ def scipy_run(function, start, box, method):
 
 def row(name, seconds, evaluations, bare, reached, error):
     per = seconds / max(evaluations, 1)
-    return (f"  {name:<26s}{evaluations:>7d} evals  {per * 1e6:8.2f} us/eval  "
-            f"overhead {(per - bare) * 1e6:8.2f} us/eval  to f-f*<={TOL:g}: "
+    return (f"  {name:<26s}{evaluations:>7d} evals  {per * 1e6:8.2f} us/eval  bare call "
+            f"{bare * 1e6:6.2f}  overhead {(per - bare) * 1e6:7.2f} us/eval  to f-f*<={TOL:g}: "
             f"{reached if reached is not None else '-':>6}   f-f* {error:9.2e}")
 
 
 def measure(name, function, text, start, box, best, repeat, pairs):
-    n = len(start)
-    bare = bare_call_seconds(function, n, 200000)
-    print(f"{name}: bare call with a fresh array {bare * 1e6:.2f} us")
-
-    counted = Counted(function, best)
-    seconds, res = timed(lambda: karven_run(function, start, box, "powell"), repeat)
-    karven_run(counted, start, box, "powell")
-    print(row("karven powell", seconds, res.nfev, bare, counted.reached, res.fun - best))
-
-    counted = Counted(function, best)
-    seconds, res = timed(lambda: scipy_run(function, start, box, "Powell"), repeat)
-    scipy_run(counted, start, box, "Powell")
-    print(row("scipy Powell", seconds, res.nfev, bare, counted.reached, res.fun - best))
-
-    if text is not None:
-        seconds, res = timed(lambda: karven_run(text, start, box, "powell"), repeat)
-        per = seconds / res.nfev
-        print(f"  {'karven powell, text':<26s}{res.nfev:>7d} evals  {per * 1e6:8.2f} us/eval  "
-              f"(the interpreter, no Python in the loop)   f-f* {res.fun - best:9.2e}")
-
+    print(f"{name}:")
+    runs = [("karven powell", lambda f: karven_run(f, start, box, "powell")),
+            ("scipy Powell", lambda f: scipy_run(f, start, box, "Powell"))]
     for ours, theirs in pairs:
+        runs.append(("karven " + ours, lambda f, m=ours: karven_run(f, start, box, m)))
+        if theirs is not None:
+            runs.append(("scipy " + theirs, lambda f, m=theirs: scipy_run(f, start, box, m)))
+    for label, run in runs:
+        seconds, bare, res = timed(lambda: run(function), function, start, repeat)
         counted = Counted(function, best)
-        seconds, res = timed(lambda: karven_run(function, start, box, ours), repeat)
-        karven_run(counted, start, box, ours)
-        print(row("karven " + ours, seconds, res.nfev, bare, counted.reached, res.fun - best))
-        if theirs is None:
-            continue
-        counted = Counted(function, best)
-        seconds, res = timed(lambda: scipy_run(function, start, box, theirs), repeat)
-        scipy_run(counted, start, box, theirs)
-        print(row("scipy " + theirs, seconds, res.nfev, bare, counted.reached, res.fun - best))
+        run(counted)
+        print(row(label, seconds, res.nfev, bare, counted.reached, res.fun - best))
+        if label == "karven powell" and text is not None:
+            seconds, _, res = timed(lambda: karven_run(text, start, box, "powell"), function,
+                                    start, repeat)
+            per = seconds / res.nfev
+            print(f"  {'karven powell, text':<26s}{res.nfev:>7d} evals  {per * 1e6:8.2f} us/eval"
+                  f"  (the interpreter, no Python in the loop)   f-f* {res.fun - best:9.2e}")
+
+
+def calling_cost(calls=100000, batches=5):
+    """What the workbench's call of a Python function costs beside the call
+    itself: Problem.evaluate of a Python function minus Problem.evaluate of a
+    text (both convert the point and check the slot), and a plain Python call
+    with a fresh copy of the point, as scipy's wrapper makes it."""
+    problem = karven.Problem()
+    problem.variable_count = 4
+    x = np.zeros(4)
+
+    def zero(_):
+        return 0.0
+
+    def fastest(call):
+        best = None
+        for _ in range(batches):
+            started = time.perf_counter()
+            for _ in range(calls):
+                call()
+            seconds = (time.perf_counter() - started) / calls
+            best = seconds if best is None else min(best, seconds)
+        return best
+
+    problem.set_objective(0, "(x0)=x0")
+    text = fastest(lambda: problem.evaluate(x))
+    problem.set_objective(0, zero)
+    python = fastest(lambda: problem.evaluate(x))
+    plain = fastest(lambda: zero(x.copy()))
+    print(f"calling a Python function of 4 variables that returns 0.0: through a slot "
+          f"{(python - text) * 1e6:.2f} us (a fresh numpy array, the call, the float), a "
+          f"plain call with a fresh copy {plain * 1e6:.2f} us")
 
 
 def main():
@@ -167,6 +193,7 @@ def main():
           f"tolerance {TOL:g}, fastest of {args.repeat} runs")
     if not pairs:
         print("(this build has no NLopt methods)")
+    calling_cost()
     for name, function, text, start, box, best in PROBLEMS:
         measure(name, function, text, start, box, best, args.repeat, pairs)
 

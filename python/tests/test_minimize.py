@@ -34,7 +34,8 @@ def test_a_text_function_gives_the_run_of_the_same_problem():
     assert res.x.tolist() == run.x.tolist() and res.nfev == run.evaluations
 
 
-@pytest.mark.parametrize("method", ["penalty", "lagrange", "cluster"])
+@pytest.mark.parametrize("method", ["penalty", "lagrange", "cluster", "nlopt:LN_COBYLA",
+                                    "nlopt:LD_SLSQP"])
 def test_scipys_constraints_reach_the_constrained_methods(method):
     # The example constrained.karven, with scipy's inequality fun(x) >= 0.
     res = karven.minimize(
@@ -46,6 +47,7 @@ def test_scipys_constraints_reach_the_constrained_methods(method):
     np.testing.assert_allclose(res.x, [0.8229, 0.9114], atol=0.01)
     assert res.fun == pytest.approx(1.3935, abs=0.01)
     assert len(res.result.result_vector) == 3  # h, g, then the objective
+    assert res.success
 
 
 def test_bounds_may_be_a_scipy_bounds_like_object():

@@ -31,6 +31,11 @@ RUNS = [
     ("constrained.karven", "covering", [0, 0], None, {"globalMaxIterations": 300}),
     ("two-objectives.karven", "powell", [2, -1], 5, {}),
     ("two-objectives.karven", "penalty", [2, -1], 5, {}),
+    ("constrained.karven", "nlopt:LN_COBYLA", [0, 0], None, {}),
+    ("rosenbrock.karven", "nlopt:LD_LBFGS", [-1.2, 1], None, {"nloptXTolRel": 1e-10}),
+    ("constrained.karven", "nlopt:GN_ISRES", [0, 0], 9, {"nloptMaxEvaluations": 2000}),
+    # The method's algorithm wins over a setting of it, as on the command line.
+    ("two-objectives.karven", "nlopt:LN_SBPLX", [2, -1], None, {"nloptAlgorithm": 0}),
 ]
 
 
@@ -53,6 +58,7 @@ def test_a_run_gives_the_point_and_count_of_karven_cli(cli, example, name, metho
     assert result.value == expected["value"]
     assert result.result_vector.tolist() == expected["resultVector"]
     assert result.multipliers.tolist() == expected["multipliers"]
+    assert result.detail == expected.get("detail", "")
     assert result.message.startswith("Function value = ")
     assert result.seconds >= 0 and result.note == ""
 
@@ -84,7 +90,9 @@ def test_python_constraints_take_part_in_a_constrained_run(example):
 
 @pytest.mark.parametrize("call, error, says", [
     (dict(method="newton"), ValueError,
-     "^unknown method 'newton' \\(powell, cg, direct, penalty, lagrange, cluster, covering"),
+     "^unknown method 'newton' \\(powell, cg, direct, penalty, lagrange, cluster, covering, "
+     "nlopt:NAME; see karven.methods\\(\\)\\)$"),
+    (dict(method="nlopt:LN_NOSUCH"), ValueError, "^unknown method 'nlopt:LN_NOSUCH'"),
     (dict(settings={"ucmMaxIterations": 20000}), ValueError,
      "^settings ucmMaxIterations=20000: Please enter an integer between 0 and 10000.$"),
     (dict(settings={"powellInitialStep": "big"}), ValueError, "Please enter a number.$"),
