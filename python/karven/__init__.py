@@ -33,6 +33,7 @@ from ._karven import (
     RunWarning,
     Slot,
     __version__,
+    method_info,
     methods,
     setting_fields,
 )
@@ -48,6 +49,7 @@ __all__ = [
     "SweepResult",
     "default_settings",
     "grid_weights",
+    "method_info",
     "methods",
     "minimize",
     "setting_fields",
@@ -293,6 +295,11 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         problem.set_inequality(k, function)
     problem.equality_count = len(equalities)
     problem.constraint_count = len(equalities) + len(inequalities)
+    info = method_info(method)
+    if (equalities and not info["equalities"]) or (inequalities and not info["inequalities"]):
+        import warnings
+        warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
+                      "the constraints", RunWarning, stacklevel=2)
     result = solve(problem, method, start=start, settings=settings or None, seed=seed)
     # The codes of a normal end: 0 for the workbench's methods (and 1, "finished",
     # for the Lagrange method, whose 1 is also its stop), NLopt's positive codes.

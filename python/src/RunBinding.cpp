@@ -219,7 +219,11 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
-  if (pareto != nullptr) PrepareSet(pareto->set, problem, 1);
+  if (pareto != nullptr) {
+    if (problem.problemType != kMultiCriteria)
+      Warn(gRunWarning, "a single-objective run adds no point to the set");
+    PrepareSet(pareto->set, problem, 1);
+  }
   for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
 
   RunReport report;
@@ -343,6 +347,21 @@ py::list SettingFields() {
   return fields;
 }
 
+py::dict MethodInfo(const std::string& name) {
+  const MethodEntry& entry = MethodOf(name);
+  py::dict info;
+  info["name"] = entry.name;
+  info["title"] = std::string(entry.title);
+  info["kind"] = std::string(MethodKindText(entry.facts.kind));
+  info["constraints"] = std::string(ConstraintsText(entry));
+  info["inequalities"] = entry.facts.inequalities;
+  info["equalities"] = entry.facts.equalities;
+  info["randomised"] = entry.facts.randomised;
+  info["description"] = std::string(entry.facts.description);
+  info["citation"] = std::string(entry.facts.citation);
+  return info;
+}
+
 py::list MethodNames() {
   py::list names;
   for (const MethodEntry& entry : MethodCatalogue()) names.append(entry.name);
@@ -360,6 +379,10 @@ void BindRun(py::module_& m) {
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
+  m.def("method_info", &MethodInfo, py::arg("method"),
+        "What a method is, as karven-cli methods lists it: title, kind ('local', 'with "
+        "gradients', 'global'), the constraints it takes besides the box, whether it draws "
+        "random numbers, a description and its paper.");
   m.def("methods", &MethodNames,
         "The names of the methods, as the command line spells them: the workbench's seven, then "
         "NLopt's algorithms as nlopt:NAME.");

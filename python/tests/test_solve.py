@@ -115,6 +115,19 @@ def test_refused_runs_change_nothing(rosenbrock, call, error, says):
     assert karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=1).evaluations == 197
 
 
+def test_the_methods_are_those_of_the_command_line(cli):
+    listed = cli("methods").stdout
+    for name in karven.methods():
+        assert name in listed
+        info = karven.method_info(name)
+        assert info["name"] == name and info["kind"] in ("local", "with gradients", "global")
+    assert karven.methods()[:7] == ["powell", "cg", "direct", "penalty", "lagrange", "cluster",
+                                    "covering"]
+    assert karven.method_info("penalty")["constraints"] == "inequalities and equalities"
+    with pytest.raises(ValueError, match="unknown method 'bfgs'"):
+        karven.method_info("bfgs")
+
+
 def test_settings_take_numbers_and_texts_and_start_from_the_defaults(rosenbrock):
     limited = karven.solve(rosenbrock, "direct", settings={"ucmMaxIterations": 3})
     same = karven.solve(rosenbrock, "direct", settings={"ucmMaxIterations": "3"})
@@ -150,6 +163,9 @@ def test_a_multicriteria_run_adds_its_end_point_to_the_set_it_is_given(example):
     np.testing.assert_array_equal(points.x[0], first.x)
     assert karven.solve(problem, "powell", seed=1).x.tolist() != []  # no set: nothing kept
     assert len(points) == 2
+    rosenbrock = karven.Problem.load(example("rosenbrock.karven"))
+    with pytest.warns(karven.RunWarning, match="a single-objective run adds no point"):
+        karven.solve(rosenbrock, "powell", pareto=karven.ParetoSet())
 
 
 def test_an_exception_of_a_python_function_stops_the_run_and_is_raised_after_it(rosenbrock):
