@@ -93,6 +93,7 @@ struct SeedResult {
   double finalViolation = 0.0;
   std::string status;
   std::string detail;
+  std::vector<double> end;  // the end point of the first round
   std::vector<double> seconds, replay;
   double Overhead() const {  // seconds per evaluation beyond the function's own
     return evaluations > 0 ? (Median(seconds) - Median(replay)) / evaluations : 0.0;
@@ -202,6 +203,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
             r.firstHit = trial.firstHit;
             r.status = trial.OverBudget() ? kBudgetSpent : end.statusText;
             r.detail = end.detail;
+            r.end = end.x;
             std::vector<double> F(p.m() + 1);
             workbench.evaluator.EvaluateProblemVector(end.x.data(), F.data());
             r.finalValue = F[p.m()];
@@ -230,9 +232,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       if (group.kind == ProblemKind::kGlobal)
         LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
       BenchProblem again = p;
-      Trial once(workbench, p, Budget(group.kind, options));
-      once.Reset();
-      again.start = sides[s]->run(once, 1).x;
+      again.start = first.end;
       long spent = 0;
       int made = 0;
       bool reached = false;
