@@ -61,6 +61,7 @@ void CKARVENDoc::NewDocument() {
   lipschitzEstimates_.clear();  // New sets every constant to 1.0
   SetPathName(QString());
   modified_ = false;
+  emit problemReplaced();
   emit summaryChanged();
 }
 
@@ -90,6 +91,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   }
   SetPathName(path);
   modified_ = false;
+  emit problemReplaced();
   emit summaryChanged();
   emit documentFileUsed(pathName_);
   if (!warning.isEmpty()) {
