@@ -27,7 +27,7 @@ std::vector<double> Fill(int n, double v) { return std::vector<double>(n, v); }
 
 P Unconstrained(const char* name, const char* source, int n, FunctionSpec f,
                 std::vector<double> start, double fStar, double low = -12, double high = 12) {
-  return P{name, source, U, n, f, {}, {}, start, Fill(n, low), Fill(n, high), fStar, {}};
+  return P{name, source, U, n, f, {}, {}, start, Fill(n, low), Fill(n, high), fStar};
 }
 
 std::vector<P> MakeProblems() {
@@ -128,7 +128,7 @@ std::vector<P> MakeProblems() {
                  std::vector<double> lower = {}, std::vector<double> upper = {}) {
     if (lower.empty()) lower = Fill(n, -12);
     if (upper.empty()) upper = Fill(n, 12);
-    p.push_back(P{name, name, C, n, f, h, g, start, lower, upper, fStar, {}});
+    p.push_back(P{name, name, C, n, f, h, g, start, lower, upper, fStar});
   };
   hs("HS 6", 2, Text("(x0,x1)=sqr(1-x0)"), {Text("(x0,x1)=10*(x1-sqr(x0))")}, {}, {-1.2, 1}, 0);
   hs("HS 7", 2, Text("(x0,x1)=ln(1+sqr(x0))-x1"), {Text("(x0,x1)=sqr(1+sqr(x0))+sqr(x1)-4")}, {},
@@ -193,7 +193,7 @@ std::vector<P> MakeProblems() {
     if (upper.empty()) upper = Fill(n, high);
     std::vector<double> start(n);
     for (int i = 0; i < n; ++i) start[i] = 0.5 * (lower[i] + upper[i]);
-    p.push_back(P{name, "DS", G, n, Library(library), {}, {}, start, lower, upper, fStar, {}});
+    p.push_back(P{name, "DS", G, n, Library(library), {}, {}, start, lower, upper, fStar});
   };
   ds("Branin RCOS", 2, "branin", 0, 0, 5 / (4 * 3.14159265358979323846), {-5, 0}, {10, 15});
   ds("Goldstein-Price", 2, "goldstein_price", -2, 2, 3);
@@ -226,8 +226,7 @@ BenchProblem ScaleProblem(bool rosenbrock, int n) {
            start,
            Fill(n, -12),
            Fill(n, 12),
-           0,
-           {}};
+           0};
 }
 
 LibraryFolder::LibraryFolder() {

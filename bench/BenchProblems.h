@@ -33,7 +33,6 @@ struct BenchProblem {
   std::vector<FunctionSpec> inequalities;  // g(x) <= 0
   std::vector<double> start, lower, upper;
   double fStar;
-  std::vector<double> xStar;  // a minimiser, when known: checked against fStar at load
 
   int m() const { return static_cast<int>(equalities.size() + inequalities.size()); }
   int a() const { return static_cast<int>(equalities.size()); }

@@ -4,6 +4,7 @@
 // overhead per evaluation (run time minus the time of the same evaluations
 // made again through the bare evaluator, per evaluation).
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@
 #include "BenchReport.h"
 #include "BenchSides.h"
 #include "global/LipschitzEstimate.h"
+#include "nlp/NLPObjective.h"
+#include "objectives/UCMObjective.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
@@ -33,7 +36,12 @@ std::vector<Group> Groups() {
                     G = ProblemKind::kGlobal;
   std::vector<Side> constrainedPeers = {Nlopt("LN_AUGLAG", "LN_PRAXIS"), Nlopt("LN_COBYLA")};
   return {
-      {"Powell's method", U, {KarvenUnconstrained("powell")}, {Nlopt("LN_PRAXIS")},
+      {"Powell's method",
+       U,
+       // LN_NEWUOA_BOUND stays out: NLopt solves each of its bounded trust-region
+       // steps by nested MMA runs, and its runs on the larger problems take minutes.
+       {KarvenUnconstrained("powell"), KarvenNlopt("LN_PRAXIS"), KarvenNlopt("LN_BOBYQA")},
+       {Nlopt("LN_PRAXIS")},
        "Powell's method makes one inner pass per iteration (K = n, so the pass over the "
        "non-conjugate directions is never repeated) and then a decomposition; Brent's PRAXIS "
        "repeats the inner pass for K = 2 ... n before it decomposes. A pass that moves little "
@@ -46,13 +54,17 @@ std::vector<Group> Groups() {
        "Powell's cost per evaluation in the scale table."},
       {"Direct search",
        U,
-       {KarvenUnconstrained("direct")},
+       {KarvenUnconstrained("direct"), KarvenNlopt("LN_NELDERMEAD"), KarvenNlopt("LN_SBPLX")},
        {Nlopt("LN_NELDERMEAD"), Nlopt("LN_SBPLX")}},
-      {"Conjugate gradients", U, {KarvenUnconstrained("cg")}, {GslConjugatePr()}},
+      {"Conjugate gradients",
+       U,
+       {KarvenUnconstrained("cg"), KarvenNlopt("LD_LBFGS"), KarvenNlopt("LD_MMA")},
+       {GslConjugatePr()}},
       {"Penalty functions",
        C,
        {KarvenConstrained("penalty", 0), KarvenConstrained("penalty", 1),
-        KarvenConstrained("penalty", 2)},
+        KarvenConstrained("penalty", 2), KarvenNlopt("LN_AUGLAG", "LN_PRAXIS"),
+        KarvenNlopt("LN_COBYLA")},
        constrainedPeers,
        "The penalty method ends when T = |f_prev - f| / (|f_prev| + 1) + w·V is at most the "
        "accuracy. When an auxiliary minimisation stops early (Powell's quiet iterations, "
@@ -67,11 +79,13 @@ std::vector<Group> Groups() {
       {"Lagrange functions",
        C,
        {KarvenConstrained("lagrange", 0), KarvenConstrained("lagrange", 1),
-        KarvenConstrained("lagrange", 2)},
+        KarvenConstrained("lagrange", 2), KarvenNlopt("LD_SLSQP"),
+        KarvenNlopt("LD_AUGLAG", "LD_LBFGS")},
        constrainedPeers},
       {"Cluster",
        G,
-       {KarvenGlobal("cluster")},
+       {KarvenGlobal("cluster"), KarvenNlopt("GN_MLSL_LDS", "LN_PRAXIS"), KarvenNlopt("GN_CRS2_LM"),
+        KarvenNlopt("GN_ISRES"), KarvenNlopt("GN_ESCH")},
        {Nlopt("GN_MLSL_LDS", "LN_PRAXIS"), Nlopt("GN_CRS2_LM")},
        "The cluster method runs a short local search (\"NLP iterations number\" 2 outer "
        "iterations of \"UCM iterations number\" 5 inner ones) from every cluster centre in "
@@ -79,7 +93,10 @@ std::vector<Group> Groups() {
        "\"run (seed 1)\" gives their number. The short searches seldom reach f* themselves, so "
        "the first success comes in the final pass, after the samples and all short searches "
        "have been paid for; MLSL starts one full local search from a few of its samples."},
-      {"Covering", G, {KarvenGlobal("covering")}, {Nlopt("GN_DIRECT_L")}},
+      {"Covering",
+       G,
+       {KarvenGlobal("covering"), KarvenNlopt("GN_DIRECT_L")},
+       {Nlopt("GN_DIRECT_L")}},
   };
 }
 
@@ -90,6 +107,7 @@ struct SeedResult {
   double finalViolation = 0.0;
   std::string status;
   std::string detail;
+  std::vector<double> end;  // the end point of the first round
   std::vector<double> seconds, replay;
   double Overhead() const {  // seconds per evaluation beyond the function's own
     return evaluations > 0 ? (Median(seconds) - Median(replay)) / evaluations : 0.0;
@@ -181,7 +199,8 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       continue;
     }
     BenchSettings(workbench);
-    if (group.kind == ProblemKind::kGlobal) LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
+    if (group.kind == ProblemKind::kGlobal)
+      LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
     Trial trial(workbench, p, Budget(group.kind, options));
     for (std::size_t s = 0; s < sides.size(); ++s)
       cells[s][pi].seeds.resize(sides[s]->random ? options.seeds : 1);
@@ -199,6 +218,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
             r.firstHit = trial.firstHit;
             r.status = trial.OverBudget() ? kBudgetSpent : end.statusText;
             r.detail = end.detail;
+            r.end = end.x;
             std::vector<double> F(p.m() + 1);
             workbench.evaluator.EvaluateProblemVector(end.x.data(), F.data());
             r.finalValue = F[p.m()];
@@ -227,9 +247,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       if (group.kind == ProblemKind::kGlobal)
         LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
       BenchProblem again = p;
-      Trial once(workbench, p, Budget(group.kind, options));
-      once.Reset();
-      again.start = sides[s]->run(once, 1).x;
+      again.start = first.end;
       long spent = 0;
       int made = 0;
       bool reached = false;
@@ -258,12 +276,12 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
 
   report.Subheading(group.title);
   const bool constrained = group.kind == ProblemKind::kConstrained;
-  Table detail = constrained ? Table({"problem", "f*", "side", "solved", "evaluations to f*",
-                                      "final value", "final violation", "evaluations", "status",
-                                      "run (seed 1)", "ms", "overhead ns/eval"})
-                             : Table({"problem", "f*", "side", "solved", "evaluations to f*",
-                                      "final value", "evaluations", "status", "run (seed 1)",
-                                      "ms", "overhead ns/eval"});
+  Table detail = constrained
+                     ? Table({"problem", "f*", "side", "solved", "evaluations to f*", "final value",
+                              "final violation", "evaluations", "status", "run (seed 1)", "ms",
+                              "overhead ns/eval"})
+                     : Table({"problem", "f*", "side", "solved", "evaluations to f*", "final value",
+                              "evaluations", "status", "run (seed 1)", "ms", "overhead ns/eval"});
   for (std::size_t pi = 0; pi < problems.size(); ++pi) {
     for (std::size_t s = 0; s < sides.size(); ++s) {
       const Cell& c = cells[s][pi];
@@ -308,7 +326,8 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
         if (peerOverhead > 0 && c.Overhead() > 0)
           overheadRatios[q].push_back(c.Overhead() / peerOverhead);
       }
-      if (bestPeer > 0 && c.HitEvaluations() > 0) evalRatios.push_back(c.HitEvaluations() / bestPeer);
+      if (bestPeer > 0 && c.HitEvaluations() > 0)
+        evalRatios.push_back(c.HitEvaluations() / bestPeer);
     }
     std::string perPeer;
     for (std::size_t q = karvenCount; q < sides.size(); ++q) {
@@ -340,6 +359,57 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
     report.Paragraph(Format("%d runs evaluated a different number of points in a later round.",
                             nondeterministic));
   report.Add(detail);
+}
+
+// What the workbench's objectives add to an evaluation: the paced pump, the
+// status rule and the progress report, against the bare evaluator.
+void ObjectiveCost(const Options& options, const LibraryFolder& libraries, Report& report) {
+  Table table({"problem", "function", "bare evaluator ns", "UCMObjective ns", "NLPObjective ns",
+               "the run's objective - bare ns"});
+  for (const char* name : {"Rosenbrock", "Wood", "HS 71"}) {
+    const BenchProblem* p = nullptr;
+    for (const BenchProblem& q : Problems())
+      if (q.name == name) p = &q;
+    Workbench workbench;
+    if (p == nullptr || !Load(workbench, *p, libraries, kAccuracy).empty()) continue;
+    UCMObjective ucm(workbench);
+    NLPObjective nlp(workbench);
+    nlp.objectiveIndex = p->m();
+    std::vector<double> x = p->start, F(p->m() + 1);
+    const int count = options.quick ? 20000 : 200000;
+    double sink = 0.0;
+    auto loop = [&](auto evaluate) {
+      return [&, evaluate] {
+        for (int k = 0; k < count; ++k) {
+          x[0] = p->start[0] + 1e-9 * (k & 1023);
+          sink += evaluate();
+        }
+      };
+    };
+    workbench.monitor.BeginRun();
+    const std::vector<double> t = InterleavedMedians(
+        std::max(3, options.rounds),
+        {loop([&] { return p->m() > 0 ? (workbench.evaluator.EvaluateProblemVector(x.data(), F.data()), F[0])
+                                      : workbench.evaluator.EvaluateSelectedObjective(x.data()); }),
+         loop([&] { return ucm.Evaluate(x.data()); }),
+         loop([&] { return (nlp.EvaluateVector(x.data(), F.data()), F[0]); })});
+    workbench.monitor.EndRun();
+    volatile double keep = sink;
+    (void)keep;
+    const double ns = 1e9 / count;
+    table.Add({p->name, p->objective.text.empty() ? "library" : "text",
+               Format("%.1f", t[0] * ns), Format("%.1f", t[1] * ns), Format("%.1f", t[2] * ns),
+               Format("%.1f", ((p->m() > 0 ? t[2] : t[1]) - t[0]) * ns)});
+  }
+  report.Subheading("The objectives' own cost");
+  report.Paragraph(
+      "Per evaluation, in turn over interleaved rounds: the bare evaluator (the problem vector "
+      "for a constrained problem), the workbench's UCMObjective (selected objective) and "
+      "NLPObjective (problem vector), which add the paced pump of the run monitor, the status "
+      "rule and the progress report (the last column takes the one a run of that problem "
+      "uses). The pacing reads the clock only every few hundred calls, "
+      "so its share stays a few nanoseconds.");
+  report.Add(table);
 }
 
 void MethodsSection(const Options& options, Report& report) {
@@ -375,6 +445,7 @@ void MethodsSection(const Options& options, Report& report) {
   for (const Group& group : Groups()) RunGroup(group, options, libraries, groups, summary);
   report.Subheading("Summary");
   report.Add(summary);
+  ObjectiveCost(options, libraries, report);
   report.Paragraph(groups.Text());
 }
 

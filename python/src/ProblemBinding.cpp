@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,35 @@ void CheckSlot(int k, int slots, const char* group) {
   if (k < 0 || k >= slots)
     throw py::index_error(std::string("no ") + group + " slot " + std::to_string(k) +
                           " (slots 0 ... " + std::to_string(slots - 1) + ")");
+}
+
+// The three groups of function slots.
+struct SlotGroup {
+  const char* name;
+  int slots;
+  std::array<FunctionSlot, kConstraintSlots> Problem::*constraints;  // null: the objectives
+  const char* setter;
+  const char* setterDoc;
+  const char* viewDoc;
+};
+
+constexpr SlotGroup kObjectiveGroup{"objective", kObjectiveSlots, nullptr, "set_objective", "",
+                                    "What objective slot k holds."};
+constexpr SlotGroup kEqualityGroup{
+    "equality", kConstraintSlots, &Problem::equalities, "set_equality",
+    "Equality slot k (0 ... 99), h(x) = 0, takes a function as set_objective does and becomes "
+    "active (inactive when emptied).",
+    "What equality slot k holds."};
+constexpr SlotGroup kInequalityGroup{
+    "inequality", kConstraintSlots, &Problem::inequalities, "set_inequality",
+    "Inequality slot k (0 ... 99), g(x) <= 0, takes a function as set_objective does and "
+    "becomes active (inactive when emptied).",
+    "What inequality slot k holds."};
+
+FunctionSlot& SlotOf(Problem& problem, const SlotGroup& group, int k) {
+  CheckSlot(k, group.slots, group.name);
+  if (group.constraints == nullptr) return problem.objectives[static_cast<std::size_t>(k)];
+  return (problem.*group.constraints)[static_cast<std::size_t>(k)];
 }
 
 // Gives a slot what a set_... call names: a text, a Python function, a
@@ -392,8 +422,7 @@ place for it.)")
           "set_objective",
           [](ProblemHandle& h, int k, const py::object& function,
              const std::optional<std::string>& library, std::optional<bool> active) {
-            CheckSlot(k, kObjectiveSlots, "objective");
-            FunctionSlot& slot = h.problem().objectives[k];
+            FunctionSlot& slot = SlotOf(h.problem(), kObjectiveGroup, k);
             Assign(h, slot, SlotName("objective", k), function, library);
             if (active) slot.active = *active ? 1 : 0;
           },
@@ -404,53 +433,6 @@ place for it.)")
 message when it does not compile), a Python callable taking a numpy array of the
 n values and returning a float, or None to empty it; or library=PATH, a shared
 library exporting func. active sets the slot's flag; None leaves it.)")
-      .def(
-          "set_equality",
-          [](ProblemHandle& h, int k, const py::object& function,
-             const std::optional<std::string>& library) {
-            CheckSlot(k, kConstraintSlots, "equality");
-            FunctionSlot& slot = h.problem().equalities[k];
-            Assign(h, slot, SlotName("equality", k), function, library);
-            slot.active = slot.IsEmpty() ? 0 : 1;
-          },
-          py::arg("k"), py::arg("function") = py::none(), py::kw_only(),
-          py::arg("library") = py::none(),
-          "Equality slot k (0 ... 99), h(x) = 0, takes a function as set_objective does and "
-          "becomes active (inactive when emptied).")
-      .def(
-          "set_inequality",
-          [](ProblemHandle& h, int k, const py::object& function,
-             const std::optional<std::string>& library) {
-            CheckSlot(k, kConstraintSlots, "inequality");
-            FunctionSlot& slot = h.problem().inequalities[k];
-            Assign(h, slot, SlotName("inequality", k), function, library);
-            slot.active = slot.IsEmpty() ? 0 : 1;
-          },
-          py::arg("k"), py::arg("function") = py::none(), py::kw_only(),
-          py::arg("library") = py::none(),
-          "Inequality slot k (0 ... 99), g(x) <= 0, takes a function as set_objective does "
-          "and becomes active (inactive when emptied).")
-      .def(
-          "objective",
-          [](const ProblemHandle& h, int k) {
-            CheckSlot(k, kObjectiveSlots, "objective");
-            return ViewOf(h.problem().objectives[k]);
-          },
-          py::arg("k"), "What objective slot k holds.")
-      .def(
-          "equality",
-          [](const ProblemHandle& h, int k) {
-            CheckSlot(k, kConstraintSlots, "equality");
-            return ViewOf(h.problem().equalities[k]);
-          },
-          py::arg("k"), "What equality slot k holds.")
-      .def(
-          "inequality",
-          [](const ProblemHandle& h, int k) {
-            CheckSlot(k, kConstraintSlots, "inequality");
-            return ViewOf(h.problem().inequalities[k]);
-          },
-          py::arg("k"), "What inequality slot k holds.")
       .def("evaluate", &Evaluate, py::arg("x"),
            "The selected objective at the point x, as the function calculator gives it; "
            "ValueError with the interpreter's message or 'Function is undefined' when it has "
@@ -482,6 +464,27 @@ library exporting func. active sets the slot's flag; None leaves it.)")
           "Estimates the Lipschitz constants from samples over the box (twice the largest "
           "slope found), keeps those it finds no slope for, and returns them all.")
       .def("__repr__", &Repr);
+
+  // The two constraint groups take their functions alike; every group shows
+  // its slots alike.
+  for (const SlotGroup& group : {kEqualityGroup, kInequalityGroup}) {
+    problem.def(
+        group.setter,
+        [group](ProblemHandle& h, int k, const py::object& function,
+                const std::optional<std::string>& library) {
+          FunctionSlot& slot = SlotOf(h.problem(), group, k);
+          Assign(h, slot, SlotName(group.name, k), function, library);
+          slot.active = slot.IsEmpty() ? 0 : 1;
+        },
+        py::arg("k"), py::arg("function") = py::none(), py::kw_only(),
+        py::arg("library") = py::none(), group.setterDoc);
+  }
+  for (const SlotGroup& group : {kObjectiveGroup, kEqualityGroup, kInequalityGroup}) {
+    problem.def(
+        group.name,
+        [group](ProblemHandle& h, int k) { return ViewOf(SlotOf(h.problem(), group, k)); },
+        py::arg("k"), group.viewDoc);
+  }
 }
 
 }  // namespace karven::python

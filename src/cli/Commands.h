@@ -14,6 +14,8 @@ int EvalCommand(std::vector<std::string> args);
 int SolveCommand(std::vector<std::string> args);
 int ParetoCommand(std::vector<std::string> args);
 int SweepCommand(std::vector<std::string> args);
+int MethodsCommand(std::vector<std::string> args);
+int CompareCommand(std::vector<std::string> args);
 
 // Help texts, printed for --help.
 extern const char* const kToolHelp;
@@ -24,10 +26,12 @@ extern const char* const kEvalHelp;
 extern const char* const kSolveHelp;
 extern const char* const kParetoHelp;
 extern const char* const kSweepHelp;
+extern const char* const kMethodsHelp;
+extern const char* const kCompareHelp;
 
 // Prints a help text on stdout; returns the exit status of a help request.
 int PrintHelp(const char* help);
-// The same for solve and sweep, followed by the method settings of --set.
+// The same for solve, sweep and compare, followed by the method settings of --set.
 int PrintRunHelp(const char* help);
 // The method settings as --set takes them: field name, dialog and label,
 // default, accepted values; from the settings table.

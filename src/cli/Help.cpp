@@ -22,6 +22,9 @@ const char* const kToolHelp =
     "  pareto merge SETFILE... --out SETFILE\n"
     "                        join set files of the same sizes\n"
     "  sweep FILE --method M one run per weight vector of a multicriteria problem\n"
+    "  methods               every method with its kind and the constraints it takes\n"
+    "  compare FILE --methods M,M,...\n"
+    "                        several methods on one problem from one start point\n"
     "\n"
     "'karven-cli COMMAND --help' describes a command, 'karven-cli --version' tells the\n"
     "version. Options may come before or after FILE, as --name VALUE or --name=VALUE;\n"
@@ -83,7 +86,9 @@ const char* const kSolveHelp =
     "One run of a method on the problem in FILE, then its function value.\n"
     "\n"
     "  --method NAME         powell, cg, direct (unconstrained), penalty, lagrange\n"
-    "                        (constrained), cluster, covering (global)\n"
+    "                        (constrained), cluster, covering (global), or one of NLopt's\n"
+    "                        algorithms as nlopt:NAME, e.g. nlopt:LN_COBYLA (the list:\n"
+    "                        karven-cli methods)\n"
     "  --start X0,X1,...     the start point (default: the origin)\n"
     "  --start-file FILE     the start point from a point file (.opt)\n"
     "  --save-point FILE     write the end point to a point file\n"
@@ -97,6 +102,9 @@ const char* const kSolveHelp =
     "  --json                print the report as one JSON object\n"
     "  --pareto SETFILE      append the end point of a multicriteria run to the set file\n"
     "                        (created when missing)\n"
+    "  --trace FILE          write every evaluation of the run to FILE as CSV: its number,\n"
+    "                        point, value, violation, auxiliary problem, phase and status;\n"
+    "                        '-' writes it to standard output and the report to stderr\n"
     "\n"
     "Ctrl+C stops the run (the result is printed); a second Ctrl+C ends the program.\n";
 
@@ -119,7 +127,7 @@ const char* const kSweepHelp =
     "Usage: karven-cli sweep FILE --method NAME (--weights W0,W1,...[;W0,W1,...]... |\n"
     "                        --grid STEPS) [--out SETFILE] [--part K/N] [--seed N]\n"
     "                        [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
-    "                        [--lipschitz I=L|auto]... [--trust-libraries]\n"
+    "                        [--lipschitz I=L|auto]... [--trace-dir DIR] [--trust-libraries]\n"
     "\n"
     "Runs the method on a multicriteria problem once per weight vector, each run from\n"
     "the same start point, appends every end point to the set and recounts them.\n"
@@ -130,7 +138,40 @@ const char* const kSweepHelp =
     "  --out SETFILE         the set file, appended to when it exists (default: FILE\n"
     "                        with the extension .set); it needs room for every run\n"
     "  --seed N              run i of the whole sweep takes the seed N + i\n"
+    "  --trace-dir DIR       the trace of run i (as solve --trace writes it) into\n"
+    "                        DIR/run-i.csv; DIR is made when missing\n"
     "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
+
+const char* const kMethodsHelp =
+    "Usage: karven-cli methods [--papers] [--json]\n"
+    "\n"
+    "Lists every method --method and --methods take: its name, its kind (local, with\n"
+    "gradients, global), the constraints it takes besides the box and what it does.\n"
+    "  --papers              the paper of each method below its line\n"
+    "  --json                the list as a JSON array, the papers included\n";
+
+const char* const kCompareHelp =
+    "Usage: karven-cli compare FILE --methods NAME,NAME,... [--seeds K] [--seed N]\n"
+    "                          [--json] [--csv FILE] [--pareto SETFILE] [--set NAME=VALUE]...\n"
+    "                          [--start X0,... | --start-file FILE] [--lipschitz I=L|auto]...\n"
+    "                          [--trust-libraries]\n"
+    "\n"
+    "Runs each method on the problem in FILE, one after another, each from the same\n"
+    "start point, and prints a table: the method, its status, the function value, the\n"
+    "violation V = sum |h| + sum max(0, g) of the constraints at its end point, its\n"
+    "evaluations and seconds. A method that draws random numbers runs once per seed;\n"
+    "its row then shows the medians, the number of runs and the spread (largest less\n"
+    "least value). A method that cannot take the problem shows why.\n"
+    "  --methods LIST        method names as --method takes them (karven-cli methods),\n"
+    "                        separated by commas; 'all' for every method\n"
+    "  --seeds K             runs of each randomised method, seeds N ... N+K-1 (default 1)\n"
+    "  --seed N              the first seed (default: the clock)\n"
+    "  --json                print the comparison as one JSON object, every run in it\n"
+    "  --csv FILE            also write the table as CSV ('-': standard output, instead of\n"
+    "                        the table)\n"
+    "  --pareto SETFILE      append the end points of a multicriteria problem's runs to the\n"
+    "                        set file (without it the runs leave no point anywhere)\n"
+    "Ctrl+C stops the running method; the methods after it do not run.\n";
 
 int PrintHelp(const char* help) {
   std::fputs(help, stdout);

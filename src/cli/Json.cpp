@@ -10,20 +10,16 @@
 
 namespace karven::cli {
 
-namespace {
+std::string JsonNumber(double value) { return std::isfinite(value) ? FormatExact(value) : "null"; }
 
-std::string Number(double value) { return std::isfinite(value) ? FormatExact(value) : "null"; }
-
-std::string Array(const std::vector<double>& values) {
+std::string JsonArray(const std::vector<double>& values) {
   std::string text = "[";
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) text += ",";
-    text += Number(values[i]);
+    text += JsonNumber(values[i]);
   }
   return text + "]";
 }
-
-}  // namespace
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -59,16 +55,18 @@ std::string JsonString(const std::string& text) {
 
 std::string RunReportJson(const RunReport& report) {
   std::string text = "{";
-  text += "\"method\":" + JsonString(std::string(RunMethodName(report.method)));
+  text += "\"method\":" + JsonString(report.MethodName());
   text += ",\"status\":" + std::to_string(report.status);
   text += ",\"statusText\":" + JsonString(report.StatusText());
   text += ",\"stopped\":" + std::string(report.stopped ? "true" : "false");
-  text += ",\"value\":" + Number(report.value);
-  text += ",\"point\":" + Array(report.point);
-  text += ",\"resultVector\":" + Array(report.resultVector);
-  text += ",\"multipliers\":" + Array(report.multipliers);
+  text += ",\"value\":" + JsonNumber(report.value);
+  text += ",\"point\":" + JsonArray(report.point);
+  text += ",\"resultVector\":" + JsonArray(report.resultVector);
+  text += ",\"multipliers\":" + JsonArray(report.multipliers);
   text += ",\"evaluations\":" + std::to_string(report.evaluations);
-  text += ",\"seconds\":" + Number(report.seconds);
+  text += ",\"seconds\":" + JsonNumber(report.seconds);
+  // What NLopt said beyond its result code.
+  if (report.method == RunMethod::kNlopt) text += ",\"detail\":" + JsonString(report.detail);
   return text + "}";
 }
 

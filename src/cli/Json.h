@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace karven {
 struct RunReport;
@@ -14,5 +15,8 @@ std::string RunReportJson(const RunReport& report);
 
 // A JSON string literal for text.
 std::string JsonString(const std::string& text);
+// A number with 17 significant digits, null when it is not finite; an array of them.
+std::string JsonNumber(double value);
+std::string JsonArray(const std::vector<double>& values);
 
 }  // namespace karven::cli

@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     int (*run)(std::vector<std::string>);
   };
   static const Entry kCommands[] = {
-      {"new", NewCommand},     {"define", DefineCommand}, {"show", ShowCommand},
-      {"eval", EvalCommand},   {"solve", SolveCommand},   {"pareto", ParetoCommand},
-      {"sweep", SweepCommand},
+      {"new", NewCommand},     {"define", DefineCommand},   {"show", ShowCommand},
+      {"eval", EvalCommand},   {"solve", SolveCommand},     {"pareto", ParetoCommand},
+      {"sweep", SweepCommand}, {"methods", MethodsCommand}, {"compare", CompareCommand},
   };
   for (const Entry& entry : kCommands) {
     if (command != entry.name) continue;

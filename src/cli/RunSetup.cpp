@@ -8,6 +8,7 @@
 #include "CliSupport.h"
 #include "Options.h"
 #include "global/LipschitzEstimate.h"
+#include "run/MethodCatalogue.h"
 #include "workbench/PointFile.h"
 #include "base/NumberText.h"
 #include "workbench/Workbench.h"
@@ -17,7 +18,7 @@ namespace karven::cli {
 namespace {
 
 constexpr OptionSpec kRunOptions[] = {
-    {"--method", true}, {"--set", true},   {"--lipschitz", true},        {"--seed", true},
+    {"--method", true}, {"--set", true},        {"--lipschitz", true},        {"--seed", true},
     {"--start", true},  {"--start-file", true}, {"--trust-libraries", false},
 };
 
@@ -37,8 +38,10 @@ std::pair<int, double> ParseLipschitz(const std::string& option, const std::stri
 
 }  // namespace
 
-std::vector<OptionSpec> RunSetup::OptionSpecs(std::initializer_list<OptionSpec> own) {
-  std::vector<OptionSpec> specs(std::begin(kRunOptions), std::end(kRunOptions));
+std::vector<OptionSpec> RunSetup::OptionSpecs(std::initializer_list<OptionSpec> own,
+                                              bool withMethod) {
+  std::vector<OptionSpec> specs(std::begin(kRunOptions) + (withMethod ? 0 : 1),
+                                std::end(kRunOptions));
   specs.insert(specs.end(), own.begin(), own.end());
   return specs;
 }
@@ -47,9 +50,12 @@ bool RunSetup::TakeOption(const GivenOption& given) {
   const std::string& option = given.name;
   const std::string& value = given.value;
   if (option == "--method") {
-    if (!RunMethodFromName(value, &method))
+    entry = FindMethod(value);
+    if (entry == nullptr)
       UsageError("--method: unknown method '" + value +
-                 "' (powell, cg, direct, penalty, lagrange, cluster, covering)");
+                 "' (powell, cg, direct, penalty, lagrange, cluster, covering, nlopt:NAME; see "
+                 "karven-cli methods)");
+    method = entry->method;
     haveMethod = true;
   } else if (option == "--set") {
     if (value.empty() || value.front() == '=' || value.find('=') == std::string::npos)
@@ -79,8 +85,8 @@ bool RunSetup::TakeOption(const GivenOption& given) {
   return true;
 }
 
-void RunSetup::CheckOptions() const {
-  if (!haveMethod) UsageError("--method is required");
+void RunSetup::CheckOptions(bool needMethod) const {
+  if (needMethod && !haveMethod) UsageError("--method is required");
   if (haveStart && !startFile.empty()) UsageError("--start and --start-file exclude each other");
 }
 
@@ -92,6 +98,8 @@ void RunSetup::Apply(Workbench& workbench) const {
     if (status == MethodSettings::kUnknownField) UsageError("--set " + assignment + ": " + prompt);
     if (status != MethodSettings::kSetOk) InputError("--set " + assignment + ": " + prompt);
   }
+  // The method's algorithm wins over a --set of it.
+  if (entry != nullptr) SelectMethod(*entry, workbench.settings);
   ApplyLipschitz(workbench, true);
   const int n = problem.variableCount;
   if (haveStart) {

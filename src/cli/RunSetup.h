@@ -10,8 +10,9 @@
 #include "run/RunReport.h"
 
 namespace karven {
+struct MethodEntry;
 class Workbench;
-}
+}  // namespace karven
 
 namespace karven::cli {
 
@@ -22,6 +23,7 @@ struct OptionSpec;
 struct RunSetup {
   bool haveMethod = false;
   RunMethod method = RunMethod::kPowell;
+  const MethodEntry* entry = nullptr;             // the --method, from the method catalogue
   std::vector<std::string> settings;              // NAME=VALUE, in the order given
   std::vector<std::pair<int, double>> lipschitz;  // functionConstants entries
   bool lipschitzAuto = false;                     // --lipschitz auto: estimated first
@@ -32,13 +34,16 @@ struct RunSetup {
   std::vector<double> start;
   std::string startFile;
 
-  // The shared options followed by a command's own ones.
-  static std::vector<OptionSpec> OptionSpecs(std::initializer_list<OptionSpec> own);
+  // The shared options followed by a command's own ones; without --method
+  // for a command that names its methods otherwise (compare).
+  static std::vector<OptionSpec> OptionSpecs(std::initializer_list<OptionSpec> own,
+                                             bool withMethod = true);
   // Takes option (and its value) when it is one of the shared ones; a
   // malformed value is refused.
   bool TakeOption(const GivenOption& option);
-  // The faults of the options together, once all are taken.
-  void CheckOptions() const;
+  // The faults of the options together, once all are taken (a missing
+  // --method among them when needMethod is set).
+  void CheckOptions(bool needMethod = true) const;
   // After the problem is loaded: the settings, the constants and the start
   // point go into the workbench; refusals are thrown.
   void Apply(Workbench& workbench) const;

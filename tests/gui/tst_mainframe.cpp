@@ -122,7 +122,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                        "Recent File",
                                        "-",
                                        "E&xit"};
-  QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar"};
+  QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "Landscape"};
   QTest::newRow("Solve")
       << "&Solve"
       << QStringList{"&Unconstrained>",       "  &Powell method", "  &Conjugative gradients",

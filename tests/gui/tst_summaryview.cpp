@@ -272,8 +272,10 @@ void tst_SummaryView::longSummaryScrollsInTheWindow() {
   CMainFrame& frame = f.app->Frame();
   frame.resize(500, 400);
   QVERIFY(QTest::qWaitForWindowExposed(&frame));
-  auto* scroll = qobject_cast<QScrollArea*>(frame.centralWidget());
+  // The summary's scroll area, beside the (hidden) landscape.
+  auto* scroll = frame.findChild<QScrollArea*>();
   QVERIFY(scroll != nullptr);
+  QCOMPARE(scroll->widget(), frame.View());
   QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);  // the new summary fits
   f.app->GetWorkbench().problem.variableCount = 100;
   frame.View()->UpdateSummary();

@@ -420,7 +420,7 @@ void tst_WindowsFit::smallSetTableIsWideEnoughForDeleteAndOk() {
   ParTab table(f.app->GetWorkbench(), f.prompter, f.chooser);
   table.show();
   QCOMPARE(table.VisibleColumns(), 5);
-  QVERIFY(table.width() >= 321);
+  QVERIFY(table.TableSize().width() >= 321);
   QPushButton* ok = table.Button(7);
   QCOMPARE(table.Button(6)->text(), QStringLiteral("Delete"));
   QCOMPARE(ok->text(), QStringLiteral("Ok"));
@@ -429,8 +429,8 @@ void tst_WindowsFit::smallSetTableIsWideEnoughForDeleteAndOk() {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
   // The gap of the first button stands after the last, and the grid keeps
-  // the specified cells at its left.
-  QCOMPARE(table.width(), std::max(321, ok->geometry().right() + 1 + 3));
+  // the specified cells at its left (the front stands beside the table).
+  QCOMPARE(table.TableSize().width(), std::max(321, ok->geometry().right() + 1 + 3));
   QCOMPARE(table.Cell(0, 0)->geometry().topLeft(), QPoint(0, 0));
   QVERIFY(table.Cell(0, 0)->width() >= 60);
 }

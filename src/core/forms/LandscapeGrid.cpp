@@ -79,6 +79,7 @@ LandscapeGrid::LandscapeGrid(Problem& problem, int xVariable, int yVariable, int
   accuracy_ = problem.accuracy;
   std::copy_n(problem.currentPoint.begin(), n_, base_.begin());
   std::copy_n(problem.convolutionMultipliers.begin(), q_, multipliers_.begin());
+  point_ = base_;
 
   if (xVariable < 0 || xVariable >= n_) xVariable = 0;
   if (n_ == 1) yVariable = kNoVariable;
@@ -97,6 +98,8 @@ LandscapeGrid::LandscapeGrid(Problem& problem, int xVariable, int yVariable, int
   const std::size_t nodes = static_cast<std::size_t>(x_.count) * y_.count;
   values_.assign(nodes, 0.0);
   states_.assign(nodes, kPending);
+  lines_ = std::min(a_, kEqualityLines);
+  equalities_.assign(nodes * static_cast<std::size_t>(lines_), 0.0);
 }
 
 std::array<double, kMaxVariables> LandscapeGrid::NodePoint(int column, int row) const {
@@ -117,9 +120,12 @@ bool LandscapeGrid::InBox(int column, int row) const {
 void LandscapeGrid::EvaluateNode(int index) {
   const int column = index % x_.count;
   const int row = index / x_.count;
-  const std::array<double, kMaxVariables> x = NodePoint(column, row);
-  // Constraint values, then the selected objective or the objectives.
-  std::array<double, kMaxConstraints + kObjectiveSlots + 1> values{};
+  // The base point with the grid's variables set; the values written afresh.
+  std::array<double, kMaxVariables>& x = point_;
+  x[x_.variable] = x_.At(column);
+  if (y_.variable != kNoVariable) x[y_.variable] = y_.At(row);
+  std::array<double, kMaxConstraints + kObjectiveSlots + 1>& values = scratch_;
+  std::fill_n(values.begin(), m_ + std::max(q_, 1), 0.0);
   double value = 0.0;
   if (convolution_) {
     evaluator_.EvaluateFullVector(x.data(), values.data());
@@ -133,12 +139,13 @@ void LandscapeGrid::EvaluateNode(int index) {
     value = values[m_];
   }
   values_[index] = value;
+  for (int j = 0; j < lines_; ++j)
+    equalities_[static_cast<std::size_t>(j) * values_.size() + index] = values[j];
   if (evaluator_.status != FunctionEvaluator::kOk) {
     states_[index] = kFailed;
     return;
   }
   bool feasible = true;
-  for (int j = 0; j < a_ && feasible; ++j) feasible = std::fabs(values[j]) <= accuracy_;
   for (int j = a_; j < m_ && feasible; ++j) feasible = values[j] <= accuracy_;
   states_[index] = feasible ? kFeasible : kInfeasible;
 }
@@ -176,12 +183,18 @@ bool LandscapeGrid::CurveValueAt(double v, double* value) const {
   return true;
 }
 
-std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level) const {
+std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level,
+                                                                  int field) const {
   std::vector<Segment> segments;
-  if (IsCurve()) return segments;
+  if (IsCurve() || field >= lines_ || field < kObjectiveField) return segments;
+  const double* values =
+      field == kObjectiveField
+          ? values_.data()
+          : equalities_.data() + static_cast<std::size_t>(field) * values_.size();
+  const auto Value = [&](int column, int row) { return values[Index(column, row)]; };
   const auto usable = [&](int column, int row) {
     const int index = Index(column, row);
-    return index < computed_ && states_[index] != kFailed && std::isfinite(values_[index]);
+    return index < computed_ && states_[index] != kFailed && std::isfinite(values[index]);
   };
   // Where the level crosses the edge from node a (value va) to node b, as the
   // fraction of the way from a.

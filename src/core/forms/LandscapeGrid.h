@@ -15,8 +15,10 @@ class Problem;
 // over a grid of nodes of two of its variables, the other variables held at a
 // base point (the current point when the grid is made); or over one variable,
 // a curve. Each node also tells whether its functions gave a value and whether
-// the constraints hold there within the accuracy, read as the Pareto set's
-// selection reads them (|h| <= eps, g <= eps).
+// the inequalities hold there within the accuracy (g <= eps, as the Pareto
+// set's selection reads them). An equality holds on a line, not in a region:
+// the grid keeps the values of the first kEqualityLines equalities, whose
+// zero lines (ContourSegments of the equality) show where |h| <= eps.
 //
 // The grid reaches a little beyond the box on every side, so that the box shows
 // inside it. Its nodes are evaluated a part at a time (Compute), row by row, by
@@ -32,12 +34,16 @@ class LandscapeGrid {
   static constexpr int kMaxNodes = 2000;
   // How far the grid reaches beyond each bound, as a fraction of the box's width.
   static constexpr double kMargin = 0.05;
+  // The equalities whose values the grid keeps for their lines.
+  static constexpr int kEqualityLines = 10;
+  // ContourSegments of the objective (or the convolution).
+  static constexpr int kObjectiveField = -1;
 
   enum NodeState : unsigned char {
-    kPending = 0,     // not computed yet
-    kFeasible = 1,    // every function gave a value and the constraints hold
-    kInfeasible = 2,  // every function gave a value, a constraint does not hold
-    kFailed = 3,      // a function gave no value (undefined or an evaluation error)
+    kPending = 0,         // not computed yet
+    kFeasible = 1,        // every function gave a value and the inequalities hold
+    kInfeasible = 2,      // every function gave a value, an inequality does not hold
+    kFailed = 3,          // a function gave no value (undefined or an evaluation error)
   };
 
   // One variable's axis: count nodes evenly from low to high.
@@ -80,6 +86,12 @@ class LandscapeGrid {
 
   // The node's value (0 while pending; the evaluator's value when failed).
   double Value(int column, int row) const { return values_[Index(column, row)]; }
+  // The equalities with lines: min(a, kEqualityLines); and the value of
+  // equality j < EqualityLines() at a node.
+  int EqualityLines() const { return lines_; }
+  double EqualityValue(int j, int column, int row) const {
+    return equalities_[static_cast<std::size_t>(j) * values_.size() + Index(column, row)];
+  }
   NodeState State(int column, int row) const {
     return static_cast<NodeState>(states_[Index(column, row)]);
   }
@@ -99,9 +111,10 @@ class LandscapeGrid {
   struct Segment {
     double x0, y0, x1, y1;
   };
-  // The contour at level through the cells whose four nodes have finite values
+  // The contour at level of the objective (field kObjectiveField) or of
+  // equality field, through the cells whose four nodes gave finite values
   // (marching squares, a saddle cell resolved by the mean of its corners).
-  std::vector<Segment> ContourSegments(double level) const;
+  std::vector<Segment> ContourSegments(double level, int field = kObjectiveField) const;
 
  private:
   int Index(int column, int row) const { return row * x_.count + column; }
@@ -115,12 +128,16 @@ class LandscapeGrid {
   int m_ = 0;  // constraints
   int a_ = 0;  // equalities
   int q_ = 0;  // objectives of the convolution
+  int lines_ = 0;  // equalities kept
   bool convolution_ = false;
   double accuracy_ = 0.0;
   std::array<double, kMaxVariables> base_{};
   std::array<double, kObjectiveSlots> multipliers_{};
+  std::array<double, kMaxVariables> point_{};  // the node being evaluated
+  std::array<double, kMaxConstraints + kObjectiveSlots + 1> scratch_{};
   std::vector<double> values_;
   std::vector<unsigned char> states_;
+  std::vector<double> equalities_;  // lines_ fields of all nodes, one after the other
   int computed_ = 0;
 };
 

@@ -10,83 +10,145 @@ namespace karven {
 
 namespace {
 
-using K = NloptKind;
+using K = MethodKind;
 
-// name, code, kind, inequalities, equalities, runs a local algorithm,
-// randomised, fewest variables, description, citation.
+// name, code, {kind, inequalities, equalities, randomised, description,
+// citation}, runs a local algorithm, fewest variables.
 const std::array<NloptAlgorithm, 16> kAlgorithms = {{
-    {"LN_COBYLA", NLOPT_LN_COBYLA, K::kLocal, true, true, false, false, 1,
-     "Constrained optimisation by linear approximations of the objective and the "
-     "constraints in a trust region",
-     "M. J. D. Powell, A direct search optimization method that models the objective and "
-     "constraint functions by linear interpolation, in S. Gomez and J.-P. Hennart (eds.), "
-     "Advances in Optimization and Numerical Analysis, Kluwer (1994) 51-67"},
-    {"LN_BOBYQA", NLOPT_LN_BOBYQA, K::kLocal, false, false, false, false, 1,
-     "Trust-region method on quadratic interpolation models, bounded by the box",
-     "M. J. D. Powell, The BOBYQA algorithm for bound constrained optimization without "
-     "derivatives, Report DAMTP 2009/NA06, University of Cambridge (2009)"},
-    {"LN_SBPLX", NLOPT_LN_SBPLX, K::kLocal, false, false, false, false, 1,
-     "Subplex: Nelder-Mead simplex searches on a sequence of subspaces",
-     "T. Rowan, Functional Stability Analysis of Numerical Algorithms, PhD thesis, "
-     "University of Texas at Austin (1990)"},
-    {"LN_NELDERMEAD", NLOPT_LN_NELDERMEAD, K::kLocal, false, false, false, false, 1,
-     "The Nelder-Mead simplex method, its points kept in the box",
-     "J. A. Nelder and R. Mead, A simplex method for function minimization, The Computer "
-     "Journal 7 (1965) 308-313"},
-    {"LN_PRAXIS", NLOPT_LN_PRAXIS, K::kLocal, false, false, false, true, 1,
-     "Brent's principal-axis method, with random steps when it stalls",
-     "R. P. Brent, Algorithms for Minimization without Derivatives, Prentice-Hall (1973), "
-     "chapter 7"},
-    {"LN_NEWUOA_BOUND", NLOPT_LN_NEWUOA_BOUND, K::kLocal, false, false, false, false, 2,
-     "Trust-region method on quadratic models (NEWUOA), its steps kept in the box",
-     "M. J. D. Powell, The NEWUOA software for unconstrained optimization without "
-     "derivatives, in G. Di Pillo and M. Roma (eds.), Large-Scale Nonlinear Optimization, "
-     "Springer (2006) 255-297"},
-    {"LD_SLSQP", NLOPT_LD_SLSQP, K::kGradient, true, true, false, false, 1,
-     "Sequential quadratic programming with least-squares subproblems",
-     "D. Kraft, A software package for sequential quadratic programming, Technical Report "
-     "DFVLR-FB 88-28, DLR Oberpfaffenhofen (1988)"},
-    {"LD_LBFGS", NLOPT_LD_LBFGS, K::kGradient, false, false, false, false, 1,
-     "Limited-memory BFGS quasi-Newton method, bounded by the box",
-     "D. C. Liu and J. Nocedal, On the limited memory BFGS method for large scale "
-     "optimization, Mathematical Programming 45 (1989) 503-528"},
-    {"LD_MMA", NLOPT_LD_MMA, K::kGradient, true, false, false, false, 1,
-     "Method of moving asymptotes: conservative convex separable approximations",
-     "K. Svanberg, A class of globally convergent optimization methods based on "
-     "conservative convex separable approximations, SIAM Journal on Optimization 12 (2002) "
-     "555-573"},
-    {"LN_AUGLAG", NLOPT_LN_AUGLAG, K::kLocal, true, true, true, false, 1,
-     "Augmented Lagrangian: the local algorithm minimises a sequence of penalised problems",
-     "E. G. Birgin and J. M. Martínez, Improving ultimate convergence of an augmented "
-     "Lagrangian method, Optimization Methods and Software 23 (2008) 177-195"},
-    {"LD_AUGLAG", NLOPT_LD_AUGLAG, K::kGradient, true, true, true, false, 1,
-     "Augmented Lagrangian with gradients: the local algorithm minimises a sequence of "
-     "penalised problems",
-     "E. G. Birgin and J. M. Martínez, Improving ultimate convergence of an augmented "
-     "Lagrangian method, Optimization Methods and Software 23 (2008) 177-195"},
-    {"GN_DIRECT_L", NLOPT_GN_DIRECT_L, K::kGlobal, false, false, false, false, 1,
-     "DIRECT-L: division of the box into rectangles, biased towards local search",
-     "J. M. Gablonsky and C. T. Kelley, A locally-biased form of the DIRECT algorithm, "
-     "Journal of Global Optimization 21 (2001) 27-37"},
-    {"GN_CRS2_LM", NLOPT_GN_CRS2_LM, K::kGlobal, false, false, false, true, 1,
-     "Controlled random search with local mutation",
-     "P. Kaelo and M. M. Ali, Some variants of the controlled random search algorithm for "
-     "global optimization, Journal of Optimization Theory and Applications 130 (2006) "
-     "253-264"},
-    {"GN_MLSL_LDS", NLOPT_GN_MLSL_LDS, K::kGlobal, false, false, true, false, 1,
-     "Multi-level single-linkage: local searches from a low-discrepancy sample",
-     "S. Kucherenko and Yu. Sytsko, Application of deterministic low-discrepancy sequences "
-     "in global optimization, Computational Optimization and Applications 30 (2005) "
-     "297-318"},
-    {"GN_ISRES", NLOPT_GN_ISRES, K::kGlobal, true, true, false, true, 1,
-     "Improved stochastic ranking evolution strategy, ranking by value and violation",
-     "T. P. Runarsson and X. Yao, Search biases in constrained evolutionary optimization, "
-     "IEEE Transactions on Systems, Man, and Cybernetics C 35 (2005) 233-243"},
-    {"GN_ESCH", NLOPT_GN_ESCH, K::kGlobal, false, false, false, true, 1,
-     "Evolutionary algorithm with a population of points in the box",
-     "C. H. da Silva Santos, M. S. Gonçalves and H. E. Hernández-Figueroa, Designing novel "
-     "photonic devices by bio-inspired computing, IEEE Photonics Technology Letters 22 "
-     "(2010) 1177-1179"},
+    {"LN_COBYLA",
+     NLOPT_LN_COBYLA,
+     {K::kLocal, true, true, false,
+      "Constrained optimisation by linear approximations of the objective and the "
+      "constraints in a trust region",
+      "M. J. D. Powell, A direct search optimization method that models the objective and "
+      "constraint functions by linear interpolation, in S. Gomez and J.-P. Hennart (eds.), "
+      "Advances in Optimization and Numerical Analysis, Kluwer (1994) 51-67"},
+     false,
+     1},
+    {"LN_BOBYQA",
+     NLOPT_LN_BOBYQA,
+     {K::kLocal, false, false, false,
+      "Trust-region method on quadratic interpolation models, bounded by the box",
+      "M. J. D. Powell, The BOBYQA algorithm for bound constrained optimization without "
+      "derivatives, Report DAMTP 2009/NA06, University of Cambridge (2009)"},
+     false,
+     1},
+    {"LN_SBPLX",
+     NLOPT_LN_SBPLX,
+     {K::kLocal, false, false, false,
+      "Subplex: Nelder-Mead simplex searches on a sequence of subspaces",
+      "T. Rowan, Functional Stability Analysis of Numerical Algorithms, PhD thesis, "
+      "University of Texas at Austin (1990)"},
+     false,
+     1},
+    {"LN_NELDERMEAD",
+     NLOPT_LN_NELDERMEAD,
+     {K::kLocal, false, false, false, "The Nelder-Mead simplex method, its points kept in the box",
+      "J. A. Nelder and R. Mead, A simplex method for function minimization, The Computer "
+      "Journal 7 (1965) 308-313"},
+     false,
+     1},
+    {"LN_PRAXIS",
+     NLOPT_LN_PRAXIS,
+     {K::kLocal, false, false, true,
+      "Brent's principal-axis method, with random steps when it stalls",
+      "R. P. Brent, Algorithms for Minimization without Derivatives, Prentice-Hall (1973), "
+      "chapter 7"},
+     false,
+     1},
+    {"LN_NEWUOA_BOUND",
+     NLOPT_LN_NEWUOA_BOUND,
+     {K::kLocal, false, false, false,
+      "Trust-region method on quadratic models (NEWUOA), its steps kept in the box",
+      "M. J. D. Powell, The NEWUOA software for unconstrained optimization without "
+      "derivatives, in G. Di Pillo and M. Roma (eds.), Large-Scale Nonlinear Optimization, "
+      "Springer (2006) 255-297"},
+     false,
+     2},
+    {"LD_SLSQP",
+     NLOPT_LD_SLSQP,
+     {K::kGradient, true, true, false,
+      "Sequential quadratic programming with least-squares subproblems",
+      "D. Kraft, A software package for sequential quadratic programming, Technical Report "
+      "DFVLR-FB 88-28, DLR Oberpfaffenhofen (1988)"},
+     false,
+     1},
+    {"LD_LBFGS",
+     NLOPT_LD_LBFGS,
+     {K::kGradient, false, false, false,
+      "Limited-memory BFGS quasi-Newton method, bounded by the box",
+      "D. C. Liu and J. Nocedal, On the limited memory BFGS method for large scale "
+      "optimization, Mathematical Programming 45 (1989) 503-528"},
+     false,
+     1},
+    {"LD_MMA",
+     NLOPT_LD_MMA,
+     {K::kGradient, true, false, false,
+      "Method of moving asymptotes: conservative convex separable approximations",
+      "K. Svanberg, A class of globally convergent optimization methods based on "
+      "conservative convex separable approximations, SIAM Journal on Optimization 12 (2002) "
+      "555-573"},
+     false,
+     1},
+    {"LN_AUGLAG",
+     NLOPT_LN_AUGLAG,
+     {K::kLocal, true, true, false,
+      "Augmented Lagrangian: the local algorithm minimises a sequence of penalised problems",
+      "E. G. Birgin and J. M. Martínez, Improving ultimate convergence of an augmented "
+      "Lagrangian method, Optimization Methods and Software 23 (2008) 177-195"},
+     true,
+     1},
+    {"LD_AUGLAG",
+     NLOPT_LD_AUGLAG,
+     {K::kGradient, true, true, false,
+      "Augmented Lagrangian with gradients: the local algorithm minimises a sequence of "
+      "penalised problems",
+      "E. G. Birgin and J. M. Martínez, Improving ultimate convergence of an augmented "
+      "Lagrangian method, Optimization Methods and Software 23 (2008) 177-195"},
+     true,
+     1},
+    {"GN_DIRECT_L",
+     NLOPT_GN_DIRECT_L,
+     {K::kGlobal, false, false, false,
+      "DIRECT-L: division of the box into rectangles, biased towards local search",
+      "J. M. Gablonsky and C. T. Kelley, A locally-biased form of the DIRECT algorithm, "
+      "Journal of Global Optimization 21 (2001) 27-37"},
+     false,
+     1},
+    {"GN_CRS2_LM",
+     NLOPT_GN_CRS2_LM,
+     {K::kGlobal, false, false, true, "Controlled random search with local mutation",
+      "P. Kaelo and M. M. Ali, Some variants of the controlled random search algorithm for "
+      "global optimization, Journal of Optimization Theory and Applications 130 (2006) "
+      "253-264"},
+     false,
+     1},
+    {"GN_MLSL_LDS",
+     NLOPT_GN_MLSL_LDS,
+     {K::kGlobal, false, false, false,
+      "Multi-level single-linkage: local searches from a low-discrepancy sample",
+      "S. Kucherenko and Yu. Sytsko, Application of deterministic low-discrepancy sequences "
+      "in global optimization, Computational Optimization and Applications 30 (2005) "
+      "297-318"},
+     true,
+     1},
+    {"GN_ISRES",
+     NLOPT_GN_ISRES,
+     {K::kGlobal, true, true, true,
+      "Improved stochastic ranking evolution strategy, ranking by value and violation",
+      "T. P. Runarsson and X. Yao, Search biases in constrained evolutionary optimization, "
+      "IEEE Transactions on Systems, Man, and Cybernetics C 35 (2005) 233-243"},
+     false,
+     1},
+    {"GN_ESCH",
+     NLOPT_GN_ESCH,
+     {K::kGlobal, false, false, true,
+      "Evolutionary algorithm with a population of points in the box",
+      "C. H. da Silva Santos, M. S. Gonçalves and H. E. Hernández-Figueroa, Designing novel "
+      "photonic devices by bio-inspired computing, IEEE Photonics Technology Letters 22 "
+      "(2010) 1177-1179"},
+     false,
+     1},
 }};
 
 const NloptAlgorithm* Chosen(const MethodSettings& settings, std::string_view field) {
@@ -102,18 +164,6 @@ const NloptAlgorithm* FindNloptAlgorithm(std::string_view name) {
   for (const NloptAlgorithm& algorithm : kAlgorithms)
     if (algorithm.name == name) return &algorithm;
   return nullptr;
-}
-
-std::string_view NloptKindText(NloptKind kind) {
-  switch (kind) {
-    case K::kLocal:
-      return "local";
-    case K::kGradient:
-      return "with gradients";
-    case K::kGlobal:
-      return "global";
-  }
-  return "";
 }
 
 const NloptAlgorithm* SelectedNloptAlgorithm(const MethodSettings& settings) {

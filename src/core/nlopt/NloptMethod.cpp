@@ -43,7 +43,8 @@ std::string Count(int count, const char* one, const char* many) {
 std::string TakersOf(bool equalities, bool inequalities) {
   std::string list;
   for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
-    if ((equalities && !algorithm.equalities) || (inequalities && !algorithm.inequalities))
+    if ((equalities && !algorithm.facts.equalities) ||
+        (inequalities && !algorithm.facts.inequalities))
       continue;
     list += (list.empty() ? "" : ", ") + std::string(algorithm.name);
   }
@@ -119,14 +120,15 @@ std::string NloptMethod::Refusal(const MethodSettings& settings, int n, int m, i
   if (n < algorithm->minVariables)
     return name + " needs at least " + std::to_string(algorithm->minVariables) + " variables.";
   const int inequalities = m - a;
-  if ((a > 0 && !algorithm->equalities) || (inequalities > 0 && !algorithm->inequalities)) {
+  if ((a > 0 && !algorithm->facts.equalities) ||
+      (inequalities > 0 && !algorithm->facts.inequalities)) {
     std::string constraints;
     if (a > 0) constraints = Count(a, "equality", "equalities");
     if (inequalities > 0)
       constraints +=
           (constraints.empty() ? "" : " and ") + Count(inequalities, "inequality", "inequalities");
     std::string takes = "takes no constraints besides the box";
-    if (algorithm->inequalities) takes = "takes no equality constraints";
+    if (algorithm->facts.inequalities) takes = "takes no equality constraints";
     return name + " " + takes + "; the problem has " + constraints +
            ". Algorithms that take them: " + TakersOf(a > 0, inequalities > 0) + ".";
   }
@@ -141,7 +143,7 @@ std::string NloptMethod::Refusal(const MethodSettings& settings, int n, int m, i
     if (!(lower[i] <= upper[i]))
       return "The box of variable " + std::to_string(i) +
              " is empty: its upper bound is below its lower bound.";
-    if (algorithm->kind == NloptKind::kGlobal &&
+    if (algorithm->facts.kind == MethodKind::kGlobal &&
         !(std::isfinite(lower[i]) && std::isfinite(upper[i])))
       return name + " searches the whole box, and the box of variable " + std::to_string(i) +
              " is not finite.";
@@ -307,7 +309,7 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
     Release();
     return added;
   }
-  if (algorithm.randomised || (local != nullptr && local->randomised)) {
+  if (algorithm.facts.randomised || (local != nullptr && local->facts.randomised)) {
     // 30 bits from two draws of the run's source.
     seed = (static_cast<unsigned long>(random_.Next()) << 15) |
            static_cast<unsigned long>(random_.Next());

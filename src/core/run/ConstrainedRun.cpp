@@ -2,8 +2,11 @@
 
 #include "global/ClusterMethod.h"
 #include "global/CoveringMethod.h"
+#include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
+#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
@@ -24,8 +27,20 @@ int RunMethodWith(CoveringMethod& method, const ConstrainedArguments& r) {
                     r.multipliers);
 }
 
-// Method is PenaltyMethod (the Lagrange method through it), ClusterMethod or
-// CoveringMethod: each has a public evaluator and a Release.
+// NLopt writes neither multipliers nor the vector; the protocol's final
+// evaluation fills the vector.
+int RunMethodWith(NloptMethod& method, const ConstrainedArguments& r) {
+  return method.Run(r.n, r.m, r.a, r.x, r.lower, r.upper, r.accuracy);
+}
+
+template <typename Method>
+std::string DetailOf(const Method&) {
+  return {};
+}
+std::string DetailOf(const NloptMethod& method) { return method.detail; }
+
+// Method is PenaltyMethod (the Lagrange method through it), ClusterMethod,
+// CoveringMethod or NloptMethod: each has a public evaluator and a Release.
 template <typename Method>
 class MethodRun : public ConstrainedRun {
  public:
@@ -37,6 +52,7 @@ class MethodRun : public ConstrainedRun {
     method_->Release();
     return status;
   }
+  std::string Detail() const override { return DetailOf(*method_); }
 
  private:
   std::unique_ptr<Method> method_;
@@ -62,6 +78,9 @@ std::unique_ptr<ConstrainedRun> ConstrainedRun::Make(RunMethod method, Workbench
       return MakeRun<PenaltyMethod, LagrangeMethod>(workbench, random);
     case RunMethod::kCluster:
       return MakeRun<ClusterMethod, ClusterMethod>(workbench, random);
+    case RunMethod::kNlopt:
+      return std::make_unique<MethodRun<NloptMethod>>(
+          std::make_unique<NloptMethod>(workbench.settings, random));
     case RunMethod::kCovering:
     default:
       return MakeRun<CoveringMethod, CoveringMethod>(workbench, random);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "run/RunReport.h"
 
@@ -32,8 +33,8 @@ struct ConstrainedArguments {
 // limits then) and destroyed with it.
 class ConstrainedRun {
  public:
-  // The method of a constrained run command; null for the three unconstrained
-  // methods.
+  // The method of a constrained run command (NLopt's algorithms among them);
+  // null for the three unconstrained methods.
   static std::unique_ptr<ConstrainedRun> Make(RunMethod method, Workbench& workbench,
                                               RandomSource& random);
   virtual ~ConstrainedRun() = default;
@@ -41,6 +42,9 @@ class ConstrainedRun {
   // Makes evaluator the method's evaluator, runs the method with the arguments
   // in its own order, then releases its run data. Returns the method's status.
   virtual int Run(NLPObjective& evaluator, const ConstrainedArguments& arguments) = 0;
+  // What the last run said beyond its status (NLopt's message); "" for the
+  // workbench's own methods.
+  virtual std::string Detail() const = 0;
 };
 
 }  // namespace karven

@@ -9,6 +9,8 @@
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
 #include "forms/FunctionCalculator.h"
+#include "nlopt/NloptAlgorithms.h"
+#include "nlopt/NloptMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
 #include "nlp/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
@@ -58,6 +60,8 @@ const char* RunCommands::RefusalText(int status) {
              "... 9.";
     case kRunBusy:
       return "A run is already in progress.";
+    case kMethodRefused:
+      return "The method cannot take the problem.";
   }
   return "The run was refused.";
 }
@@ -67,6 +71,10 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   RunReport& out = report != nullptr ? *report : local;
   out = RunReport{};
   out.method = method;
+  if (method == RunMethod::kNlopt) {
+    const NloptAlgorithm* algorithm = SelectedNloptAlgorithm(workbench_.settings);
+    if (algorithm != nullptr) out.algorithm = algorithm->name;
+  }
 
   Problem& problem = workbench_.problem;
   int refusal = kRunDone;
@@ -86,13 +94,20 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     out.message = RefusalText(refusal);
     return refusal;
   }
+  if (std::string why = MethodRefusal(method); !why.empty()) {
+    out.message = std::move(why);
+    return kMethodRefused;
+  }
 
   const auto started = std::chrono::steady_clock::now();
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
+  methodDetail_.clear();
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
+  workbench_.monitor.traceMark = RunMonitor::TraceMark{};
+  workbench_.monitor.NotifyRunStarted(problem.variableCount);
 
   out.status = IsUnconstrainedMethod(method) ? RunUnconstrained(method) : RunConstrained(method);
   // Every end of a multicriteria run adds its end point, variables only; the
@@ -104,23 +119,35 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   // The progress display shows the last evaluation, then is let go.
   workbench_.monitor.EndRun();
   workbench_.monitor.SetProgress(previousProgress);
+  workbench_.monitor.traceMark = RunMonitor::TraceMark{};
+  workbench_.monitor.NotifyRunEnded();
 
   const int n = problem.variableCount;
   const int m = problem.constraintCount;
   out.stopped = workbench_.monitor.stopRequested != 0;
   out.value = problem.currentValue;
   out.point.assign(problem.currentPoint.begin(), problem.currentPoint.begin() + n);
-  if (!IsUnconstrainedMethod(method)) {
+  if (!IsUnconstrainedMethod(method))
     out.resultVector.assign(problem.resultVector.begin(), problem.resultVector.begin() + m + 1);
+  // NLopt gives no multipliers; those of an earlier run stay in the problem.
+  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt)
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
-  }
+  out.detail = methodDetail_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   // The message of every run, whatever its status: the calculator's text.
   out.message = FunctionCalculator::ValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
+}
+
+std::string RunCommands::MethodRefusal(RunMethod method) const {
+  if (method != RunMethod::kNlopt) return "";
+  const Problem& problem = workbench_.problem;
+  return NloptMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
+                              problem.equalityCount, problem.lowerBounds.data(),
+                              problem.upperBounds.data());
 }
 
 int RunCommands::RunUnconstrained(RunMethod method) {
@@ -147,6 +174,7 @@ int RunCommands::RunUnconstrained(RunMethod method) {
 
   // The run objective at the end point replaces the method's own result: the
   // selected objective (counted and shown) or the convolution.
+  monitor.traceMark = RunMonitor::TraceMark{-1, RunPhase::kFinal};
   problem.currentValue = objective->Evaluate(problem.currentPoint.data());
   finalEvaluationStatus_ = workbench_.evaluator.status;
   return status;
@@ -180,11 +208,13 @@ int RunCommands::RunConstrained(RunMethod method) {
   objective->objectiveIndex = m;
 
   const int status = solver->Run(*objective, arguments);
+  methodDetail_ = solver->Detail();
   monitor.busy = 0;
 
   // The selected objective at the end point, also for a multicriteria problem;
   // then the run objective's vector (constraints, then the selected objective or
   // the convolution at index m), which is counted and shown as well.
+  monitor.traceMark = RunMonitor::TraceMark{-1, RunPhase::kFinal};
   problem.currentValue = SelectedObjectiveValue(workbench_, arguments.x);
   finalEvaluationStatus_ = workbench_.evaluator.status;
   objective->objectiveIndex = m;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "run/RunReport.h"
 
@@ -27,6 +28,8 @@ class RunCommands {
     kBadProblemType = 1,  // problem type other than 0 or 1: nothing runs
     kBadSizes = 2,        // outside 1 <= n <= 100, 0 <= a <= m <= 100, 0 <= q <= 10, slot 0 ... 9
     kRunBusy = 3,         // a run is already in progress
+    kMethodRefused = 4,   // the method cannot take the problem (NLopt's algorithms): the
+                          // report's message says why
   };
 
   // progress may be null (no display). random is the source of every random
@@ -47,12 +50,15 @@ class RunCommands {
   int RunUnconstrained(RunMethod method);
   int RunConstrained(RunMethod method);
   RandomSource& Random();
+  // Why the method cannot take the problem as it stands; "" when it can.
+  std::string MethodRefusal(RunMethod method) const;
 
   Workbench& workbench_;
   ProgressDisplay* progress_;
   RandomSource* random_;
   std::unique_ptr<RandomSource> ownRandom_;
   int finalEvaluationStatus_ = 0;  // of the evaluation that gave currentValue
+  std::string methodDetail_;       // the constrained run's Detail
 };
 
 }  // namespace karven

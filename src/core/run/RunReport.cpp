@@ -7,6 +7,7 @@
 #include "bm/PowellMethod.h"
 #include "global/ClusterMethod.h"
 #include "global/CoveringMethod.h"
+#include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/PenaltyMethod.h"
 
@@ -20,6 +21,7 @@ constexpr std::array<std::string_view, kRunMethodCount> kNames = {
 }  // namespace
 
 std::string_view RunMethodName(RunMethod method) {
+  if (method == RunMethod::kNlopt) return "nlopt";
   const int index = static_cast<int>(method);
   if (index < 0 || index >= kRunMethodCount) return "unknown";
   return kNames[index];
@@ -56,6 +58,8 @@ StatusTable StatusTexts(RunMethod method) {
       return ClusterMethod::StatusTexts();
     case RunMethod::kCovering:
       return CoveringMethod::StatusTexts();
+    case RunMethod::kNlopt:
+      return NloptMethod::StatusTexts();
   }
   return {};
 }
@@ -63,6 +67,12 @@ StatusTable StatusTexts(RunMethod method) {
 std::string StatusText(RunMethod method, int status) {
   const char* text = FindStatusText(StatusTexts(method), status);
   return text != nullptr ? text : "status " + std::to_string(status);
+}
+
+std::string RunReport::MethodName() const {
+  std::string name(RunMethodName(method));
+  if (method == RunMethod::kNlopt) name += ":" + algorithm;
+  return name;
 }
 
 }  // namespace karven

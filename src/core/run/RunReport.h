@@ -8,7 +8,8 @@
 
 namespace karven {
 
-// The seven methods a run command can start.
+// The seven methods a run command can start, and one of NLopt's algorithms
+// (the one the "More methods" settings choose).
 enum class RunMethod : int {
   kPowell = 0,
   kConjugateGradients,
@@ -17,14 +18,17 @@ enum class RunMethod : int {
   kLagrange,
   kCluster,
   kCovering,
+  kNlopt,
 };
 
+// The workbench's own methods: kPowell ... kCovering.
 inline constexpr int kRunMethodCount = 7;
 
 // Short name of a method as the command line spells it: "powell", "cg",
-// "direct", "penalty", "lagrange", "cluster", "covering".
+// "direct", "penalty", "lagrange", "cluster", "covering"; "nlopt" for NLopt's
+// algorithms (which the command line names "nlopt:NAME").
 std::string_view RunMethodName(RunMethod method);
-// The method of that short name; false when there is none.
+// The method of that short name, one of the seven; false when there is none.
 bool RunMethodFromName(std::string_view name, RunMethod* method);
 // Powell, conjugate gradients and direct search minimise over the box alone.
 bool IsUnconstrainedMethod(RunMethod method);
@@ -40,9 +44,11 @@ std::string StatusText(RunMethod method, int status);
 // shown at the end, the end point, the problem vector at the end point and the
 // constraint multipliers (constrained and global methods; empty for the others),
 // the number of problem evaluations made by the run, the final ones included,
-// and the wall time of the whole run.
+// and the wall time of the whole run. A run of NLopt also names its algorithm,
+// gives NLopt's result code as its status and reports no multipliers.
 struct RunReport {
   RunMethod method = RunMethod::kPowell;
+  std::string algorithm;  // NLopt's name of the algorithm ("" for the seven)
   int status = 0;
   bool stopped = false;       // the stop flag was set when the method returned
   double value = 0.0;         // currentValue after the final evaluation
@@ -56,8 +62,11 @@ struct RunReport {
   double seconds = 0.0;
   bool paretoPointAdded = false;
   std::string message;  // "Function value = %12.6lg"
+  std::string detail;   // what the method said beyond its status (NLopt's message), or ""
 
   std::string StatusText() const { return karven::StatusText(method, status); }
+  // "powell" ... "covering", "nlopt:LN_COBYLA".
+  std::string MethodName() const;
 };
 
 }  // namespace karven

@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
@@ -25,6 +27,12 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
+#include "base/RunTrace.h"
+#include "display/ConvergencePlot.h"
+#include "display/LandscapeView.h"
+#include "display/ParetoFrontPlot.h"
+#include "display/PlotExport.h"
+#include "multi/SetFile.h"
 #include "run/ParetoActions.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
@@ -41,6 +49,7 @@ namespace {
 const char* const kRecentSection = "RecentFileList";
 const char* const kGeometryKey = "Settings/MainFrameGeometry";
 const char* const kStateKey = "Settings/MainFrameState";
+const char* const kLandscapeKey = "Settings/Landscape";
 
 void PrintLine(FILE* stream, const QString& text) {
   std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -111,7 +120,32 @@ struct StartOptions {
                 CKARVENApp::tr("Show the version and end.")),
         print(QStringLiteral("print"), CKARVENApp::tr("Print the summary of FILE on the default printer.")),
         pdf(QStringLiteral("print-pdf"), CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."),
-            QStringLiteral("OUT")) {
+            QStringLiteral("OUT")),
+        landscape(QStringLiteral("export-landscape"),
+                  CKARVENApp::tr("Draw the landscape of FILE into the picture OUT (.png or .svg)."),
+                  QStringLiteral("OUT")),
+        front(QStringLiteral("export-front"),
+              CKARVENApp::tr("Draw the Pareto front of the set file FILE into the picture OUT "
+                             "(.png or .svg)."),
+              QStringLiteral("OUT")),
+        convergence(QStringLiteral("export-convergence"),
+                    CKARVENApp::tr("Draw the convergence of the run traced in FILE (a CSV file "
+                                   "as karven-cli solve --trace writes it) into the picture OUT "
+                                   "(.png or .svg)."),
+                    QStringLiteral("OUT")),
+        variables(QStringLiteral("variables"),
+                  CKARVENApp::tr("The landscape's variables I,J (I alone: the curve of one)."),
+                  QStringLiteral("I,J")),
+        objectives(QStringLiteral("objectives"),
+                   CKARVENApp::tr("The front's objectives I,J."), QStringLiteral("I,J")),
+        problem(QStringLiteral("problem"),
+                CKARVENApp::tr("The problem whose box and accuracy tell the front's feasible "
+                               "points (without it, the constraint values of the set within "
+                               "its four decimals)."),
+                QStringLiteral("PROBLEM")),
+        size(QStringLiteral("size"),
+             CKARVENApp::tr("The picture's width and height in pixels (640,480)."),
+             QStringLiteral("W,H")) {
     parser.setApplicationDescription(
         CKARVENApp::tr("%1: a workbench for numerical optimisation. Without FILE it starts "
                        "with a new problem.")
@@ -120,11 +154,86 @@ struct StartOptions {
     parser.addOption(version);
     parser.addOption(print);
     parser.addOption(pdf);
+    parser.addOption(landscape);
+    parser.addOption(front);
+    parser.addOption(convergence);
+    parser.addOption(variables);
+    parser.addOption(objectives);
+    parser.addOption(problem);
+    parser.addOption(size);
     parser.addPositionalArgument(QStringLiteral("FILE"), CKARVENApp::tr("A problem file to open."),
                                  QStringLiteral("[FILE]"));
   }
-  QCommandLineOption help, version, print, pdf;
+  QCommandLineOption help, version, print, pdf, landscape, front, convergence, variables,
+      objectives, problem, size;
 };
+
+// A list "I,J" (or "I" when one is allowed) of numbers from 0; empty when the
+// text is no such list.
+std::vector<int> IndexList(const QString& text, bool oneAllowed) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 2 && !(oneAllowed && parts.size() == 1)) return {};
+  std::vector<int> indices;
+  for (const QString& part : parts) {
+    bool ok = false;
+    const int value = part.trimmed().toInt(&ok);
+    if (!ok || value < 0) return {};
+    indices.push_back(value);
+  }
+  return indices;
+}
+
+// The picture's file name and its list of axes (empty: the defaults) checked
+// before anything is read: 0, or the exit status of a usage error, told.
+int CheckExportArguments(const QString& out, const QString& list, bool oneAllowed,
+                         const QString& usage, std::vector<int>* axes) {
+  if (!list.isEmpty()) {
+    *axes = IndexList(list, oneAllowed);
+    if (axes->empty()) {
+      PrintLine(stderr, usage);
+      return 1;
+    }
+  }
+  if (PlotExport::FormatOf(out) == PlotExport::kUnknown) {
+    PrintLine(stderr,
+              CKARVENApp::tr("%1: the picture's file name must end in .png or .svg.").arg(out));
+    return 1;
+  }
+  return 0;
+}
+
+// Whether the chosen axes name count things (variables, objectives), two that
+// differ; 0, or 2 with what there is told.
+int CheckAxes(const std::vector<int>& axes, int count, const QString& option, const QString& list,
+              const QString& things, QChar prefix) {
+  const bool fits = !axes.empty() && axes[0] < count &&
+                    (axes.size() == 1 || (axes[1] < count && axes[1] != axes[0]));
+  if (axes.empty() || fits) return 0;
+  PrintLine(stderr, CKARVENApp::tr("--%1 %2: there are %3 %4, %5%6 ... %5%7; the two must differ.")
+                        .arg(option, list)
+                        .arg(count)
+                        .arg(things)
+                        .arg(prefix)
+                        .arg(0)
+                        .arg(count - 1));
+  return 2;
+}
+
+// Writes the picture; 0, or 2 with the reason told.
+int SavePicture(const QString& out, const QSize& size, const PlotPanel& plot,
+                const QString& title) {
+  QString message;
+  if (!PlotExport::Save(
+          out, size, [&plot](QPainter& painter, const QRectF& area) { plot.Paint(painter, area); },
+          title, &message)) {
+    PrintLine(stderr, message);
+    return 2;
+  }
+  return 0;
+}
+
+constexpr int kMaxPictureSide = 10000;
+const QSize kDefaultPictureSize(640, 480);
 
 // --help or --version, when the parsed line asks for one: its answer printed
 // and the exit status; else -1.
@@ -158,6 +267,14 @@ int CKARVENApp::AnswerHelpOrVersion(const QStringList& arguments) {
   return karven::gui::AnswerHelpOrVersion(parser, options);
 }
 
+bool CKARVENApp::OnlyExports(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const StartOptions options(parser);
+  parser.parse(arguments);
+  return parser.isSet(options.landscape) || parser.isSet(options.front) ||
+         parser.isSet(options.convergence);
+}
+
 int CKARVENApp::InitInstance(const QStringList& arguments) {
   QCommandLineParser parser;
   const StartOptions options(parser);
@@ -174,9 +291,56 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     PrintLine(stderr, tr("Only one problem file can be opened."));
     return 1;
   }
-  const bool printOnly = parser.isSet(printOption) || parser.isSet(pdfOption);
+  const bool exporting = parser.isSet(options.landscape) || parser.isSet(options.front) ||
+                         parser.isSet(options.convergence);
+  int commands = 0;
+  for (const QCommandLineOption* option :
+       {&printOption, &pdfOption, &options.landscape, &options.front, &options.convergence})
+    commands += parser.isSet(*option) ? 1 : 0;
+  if (commands > 1) {
+    PrintLine(stderr, tr("Only one of --print, --print-pdf, --export-landscape, --export-front "
+                         "and --export-convergence can be given."));
+    return 1;
+  }
+  const struct {
+    const QCommandLineOption& option;
+    bool given;
+    const char* needs;
+  } companions[] = {
+      {options.variables, parser.isSet(options.landscape), "--export-landscape"},
+      {options.objectives, parser.isSet(options.front), "--export-front"},
+      {options.problem, parser.isSet(options.front), "--export-front"},
+      {options.size, exporting, "--export-landscape, --export-front or --export-convergence"},
+  };
+  for (const auto& companion : companions) {
+    if (parser.isSet(companion.option) && !companion.given) {
+      PrintLine(stderr, tr("--%1 goes with %2.")
+                            .arg(companion.option.names().front(), QLatin1String(companion.needs)));
+      return 1;
+    }
+  }
+  QSize size = kDefaultPictureSize;
+  if (parser.isSet(options.size)) {
+    const std::vector<int> sides = IndexList(parser.value(options.size), false);
+    if (sides.size() != 2 || sides[0] < 1 || sides[1] < 1 || sides[0] > kMaxPictureSide ||
+        sides[1] > kMaxPictureSide) {
+      PrintLine(stderr, tr("--size needs W,H: two whole numbers from 1 to %1.").arg(kMaxPictureSide));
+      return 1;
+    }
+    size = QSize(sides[0], sides[1]);
+  }
+  if (parser.isSet(options.convergence)) {
+    if (files.isEmpty()) {
+      PrintLine(stderr, tr("--export-convergence needs a trace FILE."));
+      return 1;
+    }
+    return ExportConvergence(parser.value(options.convergence), files.front(), size);
+  }
+  const bool printOnly = parser.isSet(printOption) || parser.isSet(pdfOption) || exporting;
   if (printOnly && files.isEmpty()) {
-    PrintLine(stderr, tr("--print and --print-pdf need a problem FILE."));
+    PrintLine(stderr, parser.isSet(options.front)
+                          ? tr("--export-front needs a set FILE.")
+                          : tr("--print, --print-pdf and --export-landscape need a problem FILE."));
     return 1;
   }
   if (printOnly && ownPrompter_ != nullptr) {
@@ -189,10 +353,19 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   view_ = new CKARVENView(workbench_->problem);
   frame_ = std::make_unique<CMainFrame>(*this, *doc_, view_);
   doc_->SetDialogParent(frame_.get());
+  doc_->SetSettings(settings_.get());
   connect(doc_.get(), &CKARVENDoc::documentFileUsed, this, &CKARVENApp::AddToRecentFileList);
   connect(doc_.get(), &CKARVENDoc::documentFileFailed, this, &CKARVENApp::RemoveFromRecentFileList);
   frame_->UpdateRecentFileMenu(recentFiles_);
 
+  if (parser.isSet(options.landscape)) {
+    return ExportLandscape(parser.value(options.landscape), files.front(),
+                           parser.value(options.variables), size);
+  }
+  if (parser.isSet(options.front)) {
+    return ExportFront(parser.value(options.front), files.front(), parser.value(options.objectives),
+                       parser.value(options.problem), size);
+  }
   if (printOnly) {
     return PrintOnly(files.front(), parser.value(pdfOption));
   }
@@ -210,6 +383,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);
   frame_->restoreState(settings_->value(QLatin1String(kStateKey)).toByteArray());
+  frame_->RestoreLandscapeState(settings_->value(QLatin1String(kLandscapeKey)).toByteArray());
   frame_->SyncViewChecks();
   frame_->show();
   return kEnterEventLoop;
@@ -237,6 +411,84 @@ int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {
   return 0;
 }
 
+int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile,
+                                  const QSize& size) {
+  std::vector<int> none;
+  if (const int status = CheckExportArguments(out, QString(), false, QString(), &none))
+    return status;
+  RunTrace trace;
+  std::string message;
+  if (!trace.Load(traceFile.toStdString(), &message)) {
+    PrintLine(stderr, QString::fromStdString(message));
+    return 2;
+  }
+  QString error;
+  if (!SaveConvergencePicture(trace, out, size, &error)) {
+    PrintLine(stderr, error);
+    return 2;
+  }
+  return 0;
+}
+
+int CKARVENApp::ExportLandscape(const QString& out, const QString& file,
+                                const QString& variables, const QSize& size) {
+  std::vector<int> axes;
+  if (const int status = CheckExportArguments(
+          out, variables, true, tr("--variables needs I,J (or I): numbers of variables from 0."),
+          &axes))
+    return status;
+  if (!doc_->OpenDocumentFile(file)) return 2;
+  const int n = workbench_->problem.variableCount;
+  LandscapeView& view = *frame_->Landscape();
+  if (const int status =
+          CheckAxes(axes, n, QStringLiteral("variables"), variables, tr("variables"), 'x'))
+    return status;
+  if (!axes.empty())
+    view.SetVariables(axes[0], axes.size() == 2 ? axes[1] : (axes[0] == 0 ? 1 : 0));
+  view.Refresh();
+  view.ComputeNow();
+  return SavePicture(out, size, view, doc_->Title());
+}
+
+int CKARVENApp::ExportFront(const QString& out, const QString& setFile, const QString& objectives,
+                            const QString& problemFile, const QSize& size) {
+  std::vector<int> axes;
+  if (const int status = CheckExportArguments(
+          out, objectives, false, tr("--objectives needs I,J: numbers of objectives from 0."),
+          &axes))
+    return status;
+  Problem& problem = workbench_->problem;
+  if (!problemFile.isEmpty()) {
+    if (!doc_->OpenDocumentFile(problemFile)) return 2;
+  } else {
+    // No box, and constraint values that hold within the set file's four
+    // decimals.
+    constexpr double kSetFileResolution = 0.5e-4;
+    problem.lowerBounds.fill(-std::numeric_limits<double>::infinity());
+    problem.upperBounds.fill(std::numeric_limits<double>::infinity());
+    problem.accuracy = kSetFileResolution;
+  }
+  std::string reason;
+  ParetoSet& set = workbench_->paretoSet;
+  if (SetFile::Read(setFile.toStdString(), set, &reason) != SetFile::kOk) {
+    PrintLine(stderr, QString::fromStdString(reason));
+    return 2;
+  }
+  const int q = set.GetObjectiveCount();
+  if (q < 2) {
+    PrintLine(stderr, tr("%1: the set has %2 objectives; a front needs two or more.")
+                          .arg(setFile)
+                          .arg(q));
+    return 2;
+  }
+  if (const int status =
+          CheckAxes(axes, q, QStringLiteral("objectives"), objectives, tr("objectives"), 'f'))
+    return status;
+  ParetoFrontPlot plot(set, problem, *chooser_, *prompter_);
+  if (!axes.empty()) plot.SetObjectives(axes[0], axes[1]);
+  return SavePicture(out, size, plot, QFileInfo(setFile).fileName());
+}
+
 bool CKARVENApp::PrintToPdf(const QString& outFile) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -255,6 +507,8 @@ QPrinter& CKARVENApp::Printer() {
 void CKARVENApp::SaveWindowState(QMainWindow& window) {
   settings_->setValue(QLatin1String(kGeometryKey), window.saveGeometry());
   settings_->setValue(QLatin1String(kStateKey), window.saveState());
+  if (frame_ != nullptr && &window == frame_.get())
+    settings_->setValue(QLatin1String(kLandscapeKey), frame_->LandscapeState());
   settings_->sync();
 }
 

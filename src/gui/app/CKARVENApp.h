@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 
@@ -46,7 +47,9 @@ class CKARVENApp : public QObject {
 
   // Carries out the command line (arguments[0] is the program): no argument
   // performs New and shows the main window; a file name opens it; --print FILE
-  // and --print-pdf OUT FILE print its summary and end; --help, --version.
+  // and --print-pdf OUT FILE print its summary and end; --export-landscape OUT
+  // FILE, --export-front OUT SETFILE and --export-convergence OUT TRACE draw a
+  // picture and end; --help, --version.
   // Returns kEnterEventLoop, or the exit status when the program ends here.
   int InitInstance(const QStringList& arguments);
   // Whether the command line asks for --help or --version, which need no
@@ -54,12 +57,16 @@ class CKARVENApp : public QObject {
   // application object of any kind for the program's name.
   static bool AsksForHelpOrVersion(const QStringList& arguments);
   static int AnswerHelpOrVersion(const QStringList& arguments);
+  // Whether the command line only draws a picture into a file, which needs no
+  // display (the program then runs on the offscreen platform).
+  static bool OnlyExports(const QStringList& arguments);
 
   Workbench& GetWorkbench() { return *workbench_; }
   CKARVENDoc& Doc() { return *doc_; }
   CMainFrame& Frame() { return *frame_; }
   EventPump& Pump() { return *pump_; }
   Prompter& GetPrompter() { return *prompter_; }
+  FileChooser& GetChooser() { return *chooser_; }
 
   QStringList RecentFiles() const { return recentFiles_; }
   void AddToRecentFileList(const QString& path);
@@ -87,6 +94,12 @@ class CKARVENApp : public QObject {
   void LoadRecentFiles();
   void StoreRecentFiles();
   int PrintOnly(const QString& file, const QString& pdfOut);
+  int ExportLandscape(const QString& out, const QString& file, const QString& variables,
+                      const QSize& size);
+  int ExportFront(const QString& out, const QString& setFile, const QString& objectives,
+                  const QString& problemFile, const QSize& size);
+  // The convergence of the run traced in traceFile, as the progress window draws it.
+  int ExportConvergence(const QString& out, const QString& traceFile, const QSize& size);
 
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<Prompter> ownPrompter_;

@@ -158,6 +158,11 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
 
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, dialogParent_);
+  window->UseSettings(settings_);
+  window->SetFileServices(&chooser_, &prompter_);
+  // The best value of a constrained run is of points as feasible as the
+  // accuracy asks.
+  window->SetFeasibilityTolerance(workbench_.problem.accuracy);
   progress_ = window;
   emit busyChanged(true);
   window->show();
@@ -210,6 +215,7 @@ void CKARVENDoc::OnOptimum() {
   if (dialog.exec() != QDialog::Accepted) return;
   std::copy_n(dialog.WorkingPoint().begin(), dialog.VariableCount(),
               workbench_.problem.currentPoint.begin());
+  emit problemChanged();
 }
 
 void CKARVENDoc::OnSet() {
@@ -227,6 +233,7 @@ void CKARVENDoc::OnFunction() {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::vector<double> point = dialog.Point();
   std::copy(point.begin(), point.end(), problem.currentPoint.begin());
+  emit problemChanged();
 }
 
 void CKARVENDoc::OnMulticriteria() {
@@ -242,6 +249,7 @@ void CKARVENDoc::OnMulticriteria() {
   if (!std::equal(w.begin(), w.end(), problem.convolutionMultipliers.begin())) {
     std::copy(w.begin(), w.end(), problem.convolutionMultipliers.begin());
     SetModifiedFlag(true);
+    emit problemChanged();
   }
 }
 

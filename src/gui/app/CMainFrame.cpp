@@ -11,18 +11,22 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <algorithm>
 
 #include "app/CKARVENApp.h"
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
+#include "display/LandscapeView.h"
 #include "platform/Prompter.h"
 #include "platform/AppTitle.h"
 
@@ -50,7 +54,7 @@ const QList<int> kConnectedCommands = {
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
     kHelp,         kOptimum,          kSet,               kFunction,
     kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
-    kEdit,         kLipschitzConstants,
+    kEdit,         kLipschitzConstants, kViewLandscape,
 };
 
 // A one-line label that ends its text with an ellipsis when the window is too
@@ -83,7 +87,17 @@ CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
   scroll->setWidget(view_);
   scroll->setWidgetResizable(true);
   scroll->setBackgroundRole(QPalette::Base);
-  setCentralWidget(scroll);
+  // The landscape stands beside the summary, hidden until View > "Landscape".
+  landscape_ = new LandscapeView(app_.GetWorkbench(), app_.GetChooser(), app_.GetPrompter());
+  landscape_->hide();
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("viewSplitter"));
+  splitter_->addWidget(scroll);
+  splitter_->addWidget(landscape_);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setChildrenCollapsible(false);
+  setCentralWidget(splitter_);
 
   CreateActions();
   CreateMenus();
@@ -151,6 +165,14 @@ void CMainFrame::CreateActions() {
   a = AddCommand(kViewStatusBar, tr("&Status Bar"), tr("Show or hide the status bar"));
   a->setCheckable(true);
   a->setChecked(true);
+  a = AddCommand(kViewLandscape, tr("Landscape"),
+                 tr("Show or hide the landscape of the problem beside the summary"));
+  a->setCheckable(true);
+  a->setChecked(false);
+  a->setWhatsThis(
+      tr("Landscape: the objective over two variables as a coloured map with contour lines, "
+         "the constraints hatched where they do not hold, the box, the current point and the "
+         "path of the last run."));
 
   a = AddCommand(kPowellMethod, tr("&Powell method"));
   a->setWhatsThis(
@@ -250,6 +272,8 @@ void CMainFrame::CreateMenus() {
   QMenu* view = menuBar()->addMenu(tr("&View"));
   view->addAction(actions_[kViewToolbar]);
   view->addAction(actions_[kViewStatusBar]);
+  view->addSeparator();
+  view->addAction(actions_[kViewLandscape]);
 
   QMenu* solve = menuBar()->addMenu(tr("&Solve"));
   QMenu* unconstrained = solve->addMenu(tr("&Unconstrained"));
@@ -333,6 +357,7 @@ void CMainFrame::ConnectCommands() {
   connect(toolBar_->toggleViewAction(), &QAction::toggled, actions_[kViewToolbar],
           &QAction::setChecked);
   connect(actions_[kViewStatusBar], &QAction::toggled, statusBar(), &QWidget::setVisible);
+  connect(actions_[kViewLandscape], &QAction::toggled, this, &CMainFrame::ShowLandscape);
   const QList<QPair<int, RunMethod>> runs = {
       {kPowellMethod, RunMethod::kPowell},
       {kConjugateGradients, RunMethod::kConjugateGradients},
@@ -367,6 +392,10 @@ void CMainFrame::ConnectCommands() {
 
   connect(&doc_, &CKARVENDoc::titleChanged, this, &CMainFrame::UpdateTitle);
   connect(&doc_, &CKARVENDoc::summaryChanged, view_, &CKARVENView::UpdateSummary);
+  // The landscape follows every change of the problem and the end of every run.
+  connect(&doc_, &CKARVENDoc::summaryChanged, landscape_, &LandscapeView::Refresh);
+  connect(&doc_, &CKARVENDoc::problemChanged, landscape_, &LandscapeView::Refresh);
+  connect(&doc_, &CKARVENDoc::runFinished, landscape_, [this] { landscape_->Refresh(); });
   connect(&doc_, &CKARVENDoc::busyChanged, this, &CMainFrame::UpdateCommandUI);
   // The outcome pane tells of the last run; a run command that starts clears it.
   connect(&doc_, &CKARVENDoc::busyChanged, this, [this](bool busy) {
@@ -435,6 +464,39 @@ void CMainFrame::UpdateRecentFileMenu(const QStringList& files) {
     recentActions_.append(action);
   }
   UpdateCommandUI();
+}
+
+void CMainFrame::ShowLandscape(bool shown) {
+  if (shown == !landscape_->isHidden()) return;
+  landscape_->setVisible(shown);
+  actions_[kViewLandscape]->setChecked(shown);
+  if (!shown) return;
+  // The summary keeps the width of its text; a window that would leave the
+  // map too little room grows, within its screen.
+  auto* scroll = static_cast<QScrollArea*>(splitter_->widget(0));
+  const int summary = view_->sizeHint().width() + 2 * scroll->frameWidth() +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int wanted = summary + splitter_->handleWidth() + landscape_->sizeHint().width() +
+                     (width() - splitter_->width());
+  const QScreen* shownOn = screen();
+  const int room = shownOn != nullptr ? shownOn->availableGeometry().width() : wanted;
+  if (!isMaximized() && !isFullScreen() && width() < wanted)
+    resize(std::min(wanted, room), height());
+  const int total = std::max(splitter_->width(), width() - 2 * splitter_->x());
+  splitter_->setSizes({summary, std::max(total - summary - splitter_->handleWidth(), 1)});
+}
+
+QByteArray CMainFrame::LandscapeState() const {
+  QByteArray state = splitter_->saveState();
+  state.prepend(landscape_->isHidden() ? '0' : '1');
+  return state;
+}
+
+void CMainFrame::RestoreLandscapeState(const QByteArray& state) {
+  if (state.isEmpty()) return;
+  splitter_->restoreState(state.mid(1));
+  landscape_->setVisible(state.at(0) == '1');
+  actions_[kViewLandscape]->setChecked(state.at(0) == '1');
 }
 
 void CMainFrame::SyncViewChecks() {

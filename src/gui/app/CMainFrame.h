@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QToolBar;
 
 namespace karven::gui {
@@ -17,9 +18,11 @@ namespace karven::gui {
 class CKARVENApp;
 class CKARVENDoc;
 class CKARVENView;
+class LandscapeView;
 
 // The main window: menu, toolbar, status bar with prompts and indicator panes,
-// and the summary view. Commands are QActions found by their command id; a
+// and the summary view, with the landscape view beside it when View >
+// "Landscape" shows it. Commands are QActions found by their command id; a
 // command is enabled when it is connected and, for the commands that change
 // what a run uses, when no run is in progress.
 class CMainFrame : public QMainWindow {
@@ -34,6 +37,11 @@ class CMainFrame : public QMainWindow {
   QMenu* FileMenu() const { return fileMenu_; }
   QToolBar* ToolBar() const { return toolBar_; }
   CKARVENView* View() const { return view_; }
+  LandscapeView* Landscape() const { return landscape_; }
+  // Whether the landscape is shown and how the two views share the window,
+  // kept with the window's geometry; and put back.
+  QByteArray LandscapeState() const;
+  void RestoreLandscapeState(const QByteArray& state);
   QLabel* MessagePane() const { return messagePane_; }
   // The status bar's pane beside the message pane that tells of the last run:
   // the method, the number of evaluations and the method's status text.
@@ -68,10 +76,13 @@ class CMainFrame : public QMainWindow {
   void OnFilePrintPreview();
   void OnFilePrintSetup();
   void ShowRunOutcome(const QString& text);
+  void ShowLandscape(bool shown);
 
   CKARVENApp& app_;
   CKARVENDoc& doc_;
   CKARVENView* view_;
+  LandscapeView* landscape_ = nullptr;
+  QSplitter* splitter_ = nullptr;
   QMap<int, QAction*> actions_;
   QMap<RunMethod, int> runCommands_;  // the Solve command of each method
   QSet<int> available_;

@@ -21,6 +21,7 @@ enum CommandId : int {
   kSet = 32801,
   kMulticriteria = 32802,
   kLipschitzConstants = 32803,  // beside the historic commands: Options > "Lipschitz constants..."
+  kViewLandscape = 32804,       // beside the historic commands: View > "Landscape"
   kFileNew = 57600,
   kFileOpen = 57601,
   kFileSave = 57603,

@@ -19,6 +19,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication core(argc, argv);
     return karven::gui::CKARVENApp::AnswerHelpOrVersion(QCoreApplication::arguments());
   }
+  // A picture drawn into a file needs no display.
+  if (karven::gui::CKARVENApp::OnlyExports(arguments) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setDesktopFileName(QStringLiteral("karven"));
   karven::gui::CKARVENApp app;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/EditCell.h"
+#include "display/ParetoFrontPlot.h"
 #include "forms/ParetoTableShape.h"
 #include "run/ParetoActions.h"
 #include "multi/SetFile.h"
@@ -29,6 +30,8 @@ ParTab::ParTab(Workbench& workbench, Prompter& prompter, FileChooser& chooser, Q
   AddButton(tr("Load"));
   AddButton(tr("Delete"));
   AddButton(tr("Ok"));
+  front_ = new ParetoFrontPlot(workbench_.paretoSet, workbench_.problem, chooser_, prompter_);
+  SetSidePanel(front_);
 }
 
 QString ParTab::SetFilter() { return tr("Set files (*.set);;All Files (*)"); }
@@ -51,6 +54,7 @@ void ParTab::StoreCellText(int column, int row, const QString& text) {
 }
 
 void ParTab::CellsStored() {
+  front_->Refresh();
   if (refusedCells_.isEmpty()) return;
   const QString text = QString::fromStdString(FieldText::NumberPrompt()) + QLatin1Char('\n') +
                        tr("Not a number, so not stored: %1.").arg(refusedCells_.join(tr("; ")));
@@ -81,10 +85,11 @@ void ParTab::OnTableButton(int k) {
     case kOk:
       StoreCells();
       accept();
-      break;
+      return;
     default:
       break;
   }
+  front_->Refresh();
 }
 
 void ParTab::OnResizingButton(int k) {

@@ -13,6 +13,7 @@ namespace karven::gui {
 
 class Prompter;
 class FileChooser;
+class ParetoFrontPlot;
 
 // The Pareto table: the workbench's Pareto set as a grid, one row per point
 // under a header row, one column per variable, equality, inequality and
@@ -20,7 +21,8 @@ class FileChooser;
 // recount them ("Recount"), keep the optimal ones ("Select"), save and load the
 // set file, delete the point of the clicked row, and close the table ("Ok").
 // The buttons act on the set at once; the shape of the grid stays as it was
-// when the table opened.
+// when the table opened. Beside the grid, the front of the set by two of its
+// objectives, read again after every button and every store of the cells.
 class ParTab : public Table {
   Q_OBJECT
 
@@ -39,6 +41,7 @@ class ParTab : public Table {
 
   // The dialogs' file filter; "set" is the default extension.
   static QString SetFilter();
+  ParetoFrontPlot* FrontPlot() const { return front_; }
 
  protected:
   void StoreCellText(int column, int row, const QString& text) override;
@@ -57,6 +60,7 @@ class ParTab : public Table {
   Prompter& prompter_;
   FileChooser& chooser_;
   QStringList refusedCells_;  // cells of the last StoreCells that held no number
+  ParetoFrontPlot* front_ = nullptr;
 };
 
 }  // namespace karven::gui

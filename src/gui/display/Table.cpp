@@ -54,6 +54,11 @@ bool Table::AddButton(const QString& caption) {
   return true;
 }
 
+void Table::SetSidePanel(QWidget* panel) {
+  sidePanel_ = panel;
+  if (panel != nullptr) panel->setParent(this);
+}
+
 void Table::InitDialog() {
   if (initialised_) return;
   initialised_ = true;
@@ -86,11 +91,20 @@ void Table::InitDialog() {
   const int right = places.empty() ? 0 : places.back().right + TableLayout::kGap;
   const int width = std::max(layout.Width(), right);
   const int height = layout.Height() + heightLack;
+  tableSize_ = QSize(width, height);
+  // The side panel beside the table: the window grows, the table stays.
+  QSize window = tableSize_;
+  if (sidePanel_ != nullptr) {
+    const int panelWidth = sidePanel_->sizeHint().width();
+    window = QSize(width + panelWidth, std::max(height, sidePanel_->minimumSizeHint().height()));
+    sidePanel_->setGeometry(width, 0, panelWidth, window.height());
+    sidePanel_->show();
+  }
   const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-  const QRect area = shown != nullptr ? shown->geometry() : QRect(0, 0, width, height);
-  x_ = area.x() + TableLayout::CentredOffset(area.width(), width);
-  y_ = area.y() + TableLayout::CentredOffset(area.height(), height);
-  setFixedSize(width, height);
+  const QRect area = shown != nullptr ? shown->geometry() : QRect(QPoint(0, 0), window);
+  x_ = area.x() + TableLayout::CentredOffset(area.width(), window.width());
+  y_ = area.y() + TableLayout::CentredOffset(area.height(), window.height());
+  setFixedSize(window);
   move(x_, y_);
 
   for (int j = 0; j < visibleRows_; ++j) {

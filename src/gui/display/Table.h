@@ -40,6 +40,15 @@ class Table : public QDialog {
   // Adds the next button (at most ten; false when there is no room). The k-th
   // button calls OnTableButton(k).
   bool AddButton(const QString& caption);
+  // A widget beside the table, at its right from the top: the window grows by
+  // the panel's width (its size hint's), and to the panel's least height when
+  // that is taller than the table; the panel takes the window's height. The
+  // table's own cells, bars and buttons stay where they are. Set before the
+  // window is shown; the window takes the panel over.
+  void SetSidePanel(QWidget* panel);
+  QWidget* SidePanel() const { return sidePanel_; }
+  // The part of the window the table takes, without the side panel.
+  QSize TableSize() const { return tableSize_; }
 
   // Every shown cell's text to StoreCellText of the table cell it shows.
   void StoreCells();
@@ -110,6 +119,8 @@ class Table : public QDialog {
   QScrollBar* verticalBar_ = nullptr;
   QScrollBar* horizontalBar_ = nullptr;
   QStringList captions_;
+  QWidget* sidePanel_ = nullptr;
+  QSize tableSize_;
   QList<QPushButton*> buttons_;
   EditCell* lastClicked_ = nullptr;
 };

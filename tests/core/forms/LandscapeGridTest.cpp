@@ -100,7 +100,7 @@ TEST_F(LandscapeGridTest, MulticriteriaGridsHoldTheConvolutionSummedAsTheRunsSum
   }
 }
 
-TEST_F(LandscapeGridTest, NodesTellTheConstraintsWithinTheAccuracyAndFailedFunctions) {
+TEST_F(LandscapeGridTest, NodesTellTheInequalitiesWithinTheAccuracyEqualitiesTheirLines) {
   // h = x0 - 1 and g = x1 - 2 on a grid whose nodes fall on whole numbers:
   // the box [-10, 10] widened by 1 on either side, 23 nodes a unit apart.
   Problem& p = problem();
@@ -126,11 +126,21 @@ TEST_F(LandscapeGridTest, NodesTellTheConstraintsWithinTheAccuracyAndFailedFunct
       LandscapeGrid::NodeState expected = LandscapeGrid::kInfeasible;
       if (x0 + x1 + 20 <= 0)
         expected = LandscapeGrid::kFailed;
-      else if (x0 == 1.0 && x1 <= 2.0)
+      else if (x1 <= 2.0)
         expected = LandscapeGrid::kFeasible;
       EXPECT_EQ(grid.State(c, r), expected) << x0 << "," << x1;
+      EXPECT_EQ(grid.EqualityValue(0, c, r), x0 - 1);
     }
   }
+  // The equality holds on its line, x0 = 1: node column 12.
+  ASSERT_EQ(grid.EqualityLines(), 1);
+  const auto line = grid.ContourSegments(0.0, 0);
+  ASSERT_FALSE(line.empty());
+  for (const auto& s : line) {
+    EXPECT_EQ(s.x0, 12.0);
+    EXPECT_EQ(s.x1, 12.0);
+  }
+  EXPECT_TRUE(grid.ContourSegments(0.0, 1).empty());  // no second equality
   double low = 0, high = 0;
   ASSERT_TRUE(grid.Range(&low, &high));  // over the nodes with a value only
   EXPECT_EQ(low, 0.0);  // ln 1 at x0 + x1 = -19

@@ -80,19 +80,19 @@ TEST(NloptAlgorithms, FollowTheSettingsChoicesAndNameNloptsOwnAlgorithms) {
     EXPECT_EQ(nlopt_algorithm_from_string(std::string(algorithm.name).c_str()), algorithm.code);
     // The kind follows NLopt's prefix: GN global, LD gradients, LN local.
     const std::string prefix(algorithm.name.substr(0, 2));
-    EXPECT_EQ(algorithm.kind, prefix == "GN"   ? NloptKind::kGlobal
-                              : prefix == "LD" ? NloptKind::kGradient
-                                               : NloptKind::kLocal);
-    EXPECT_FALSE(algorithm.description.empty());
-    EXPECT_FALSE(algorithm.citation.empty());
-    EXPECT_TRUE(!algorithm.equalities || algorithm.inequalities);
+    EXPECT_EQ(algorithm.facts.kind, prefix == "GN"   ? MethodKind::kGlobal
+                                    : prefix == "LD" ? MethodKind::kGradient
+                                                     : MethodKind::kLocal);
+    EXPECT_FALSE(algorithm.facts.description.empty());
+    EXPECT_FALSE(algorithm.facts.citation.empty());
+    EXPECT_TRUE(!algorithm.facts.equalities || algorithm.facts.inequalities);
   }
   // The local choices are the algorithms that run by themselves on the box.
   const MethodSettings::Field* local = MethodSettings::FindField("nloptLocalAlgorithm");
   for (std::string_view name : local->choices) {
     const NloptAlgorithm* algorithm = FindNloptAlgorithm(name);
     ASSERT_NE(algorithm, nullptr) << name;
-    EXPECT_NE(algorithm->kind, NloptKind::kGlobal) << name;
+    EXPECT_NE(algorithm->facts.kind, MethodKind::kGlobal) << name;
     EXPECT_FALSE(algorithm->runsLocal) << name;
   }
   MethodSettings defaults;
@@ -158,7 +158,9 @@ TEST(NloptRefusal, NamesWhatTheAlgorithmCannotTake) {
     SCOPED_TRACE(std::string(c.algorithm) + " " + c.refusal);
     MethodSettings settings;
     ASSERT_TRUE(SelectNloptAlgorithm(settings, c.algorithm));
-    if (*c.local) ASSERT_EQ(settings.SetFromText("nloptLocalAlgorithm", c.local, nullptr), 0);
+    if (*c.local) {
+      ASSERT_EQ(settings.SetFromText("nloptLocalAlgorithm", c.local, nullptr), 0);
+    }
     const double lower[] = {-1, c.lower1}, upper[] = {1, c.upper1};
     EXPECT_EQ(NloptMethod::Refusal(settings, c.n, c.m, c.a, lower, upper), c.refusal);
   }
@@ -185,8 +187,8 @@ TEST_F(NloptMethodTest, ARefusedRunEvaluatesNothingAndLeavesThePoint) {
 TEST_F(NloptMethodTest, EveryAlgorithmEvaluatesInTheBoxOncePerPointAndCountsAll) {
   for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
     SCOPED_TRACE(algorithm.name);
-    Load(algorithm.inequalities ? test::CircleAndLine() : Bowl());
-    if (algorithm.inequalities && !algorithm.equalities) {
+    Load(algorithm.facts.inequalities ? test::CircleAndLine() : Bowl());
+    if (algorithm.facts.inequalities && !algorithm.facts.equalities) {
       wb->problem.equalityCount = 0;  // the circle alone
       wb->problem.constraintCount = 1;
       wb->problem.inequalities[0].active = 1;
@@ -205,14 +207,15 @@ TEST_F(NloptMethodTest, EveryAlgorithmEvaluatesInTheBoxOncePerPointAndCountsAll)
       }
     // LD_AUGLAG asks for gradients only when its local algorithm does (here
     // LN_BOBYQA).
-    if (algorithm.kind == NloptKind::kGradient && !algorithm.runsLocal) {
+    if (algorithm.facts.kind == MethodKind::kGradient && !algorithm.runsLocal) {
       EXPECT_GT(method->gradientEvaluations, 0);
       EXPECT_LE(method->gradientEvaluations, 2 * p.variableCount * method->nloptCalls);
     } else {
       EXPECT_EQ(method->gradientEvaluations, 0);
     }
-    if (!algorithm.inequalities)
+    if (!algorithm.facts.inequalities) {
       EXPECT_LE(method->evaluations - method->gradientEvaluations, method->nloptCalls);
+    }
   }
 }
 
@@ -269,11 +272,11 @@ TEST_F(NloptMethodTest, OnlyRandomisedAlgorithmsDrawTheirSeedFromTheRunsSource) 
       nlopt_srand(seed * 1000 + 17);  // a global state the run must not depend on
       LcgRandomSource random(seed);
       Run(name.c_str(), random);
-      EXPECT_EQ(method->seeded, algorithm.randomised);
+      EXPECT_EQ(method->seeded, algorithm.facts.randomised);
       runs.push_back(objective->points);
     }
     EXPECT_EQ(runs[0], runs[1]);
-    if (algorithm.randomised)
+    if (algorithm.facts.randomised)
       EXPECT_NE(runs[0], runs[2]);
     else
       EXPECT_EQ(runs[0], runs[2]);

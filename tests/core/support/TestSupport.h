@@ -9,7 +9,8 @@
 
 namespace karven::test {
 
-// Full path of one of the test function libraries (sum, rosenbrock, nofunc, scribble).
+// Full path of one of the test function libraries (sum, rosenbrock, nofunc, scribble,
+// counting).
 inline std::string TestLibrary(const std::string& name) {
   return std::string(KARVEN_TEST_LIB_DIR) + "/libtestfunc_" + name + ".so";
 }

@@ -1,0 +1,297 @@
+// karven-cli methods: every method with its kind and constraints.
+// karven-cli compare: several methods on one problem from one start point.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "Commands.h"
+#include "Json.h"
+#include "Options.h"
+#include "ProblemIO.h"
+#include "RunSetup.h"
+#include "SetIO.h"
+#include "Terminal.h"
+#include "base/FileLock.h"
+#include "base/SafeFile.h"
+#include "base/NumberText.h"
+#include "run/MethodCatalogue.h"
+#include "run/MethodComparison.h"
+#include "workbench/Workbench.h"
+
+namespace karven::cli {
+
+namespace {
+
+constexpr OptionSpec kMethodsOptions[] = {{"--json", false}, {"--papers", false}};
+
+// Rows of cells as columns padded to their widest cell, two blanks apart; the
+// last column is not padded.
+std::string Columns(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string Format(const char* format, double value) {
+  return std::isnan(value) ? "-" : FormatDouble(format, value);
+}
+
+}  // namespace
+
+int MethodsCommand(std::vector<std::string> argv) {
+  const ParsedArgs args = ParseArgs(argv, kMethodsOptions, "methods");
+  if (args.help) return PrintHelp(kMethodsHelp);
+  if (!args.operands.empty()) UsageError("methods takes no operand");
+  bool json = false, papers = false;
+  for (const GivenOption& option : args.options) (option.name == "--json" ? json : papers) = true;
+  if (json) {
+    std::string text = "[";
+    bool first = true;
+    for (const MethodEntry& entry : MethodCatalogue()) {
+      text += first ? "\n" : ",\n";
+      first = false;
+      text += "{\"method\":" + JsonString(entry.name);
+      text += ",\"title\":" + JsonString(std::string(entry.title));
+      text += ",\"kind\":" + JsonString(std::string(MethodKindText(entry.facts.kind)));
+      text += ",\"inequalities\":" + Bool(entry.facts.inequalities);
+      text += ",\"equalities\":" + Bool(entry.facts.equalities);
+      text += ",\"randomised\":" + Bool(entry.facts.randomised);
+      text += ",\"description\":" + JsonString(std::string(entry.facts.description));
+      text += ",\"paper\":" + JsonString(std::string(entry.facts.citation)) + "}";
+    }
+    std::printf("%s\n]\n", text.c_str());
+    return kExitOk;
+  }
+  std::vector<std::vector<std::string>> rows = {{"METHOD", "KIND", "CONSTRAINTS", "DESCRIPTION"}};
+  for (const MethodEntry& entry : MethodCatalogue())
+    rows.push_back({entry.name, std::string(MethodKindText(entry.facts.kind)),
+                    std::string(ConstraintsText(entry)), std::string(entry.facts.description)});
+  const std::string table = Columns(rows);
+  if (!papers) {
+    std::fputs(table.c_str(), stdout);
+    return kExitOk;
+  }
+  // Each method's line, then its paper indented below it.
+  std::size_t at = table.find('\n') + 1;
+  std::fwrite(table.data(), 1, at, stdout);
+  for (const MethodEntry& entry : MethodCatalogue()) {
+    const std::size_t end = table.find('\n', at) + 1;
+    std::fwrite(table.data() + at, 1, end - at, stdout);
+    std::printf("    %s\n", std::string(entry.facts.citation).c_str());
+    at = end;
+  }
+  return kExitOk;
+}
+
+namespace {
+
+std::string ComparisonJson(const std::string& file, const std::vector<double>& start,
+                           const std::vector<ComparisonRow>& rows, int seeds, bool stopped) {
+  std::string text = "{\"problem\":" + JsonString(file);
+  text += ",\"start\":" + JsonArray(start);
+  text += ",\"seeds\":" + std::to_string(seeds);
+  text += ",\"stopped\":" + Bool(stopped);
+  text += ",\"methods\":[";
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ComparisonRow& row = rows[r];
+    text += r == 0 ? "\n" : ",\n";
+    text += "{\"method\":" + JsonString(row.method->name);
+    text += ",\"kind\":" + JsonString(std::string(MethodKindText(row.method->facts.kind)));
+    text += ",\"refused\":" + (row.refusal.empty() ? "null" : JsonString(row.refusal));
+    text += ",\"randomised\":" + Bool(row.randomised);
+    text += ",\"runs\":[";
+    for (std::size_t k = 0; k < row.runs.size(); ++k) {
+      const ComparisonRun& run = row.runs[k];
+      const RunReport& report = run.report;
+      if (k > 0) text += ",";
+      text += "{\"seed\":" + std::to_string(run.seed);
+      text += ",\"status\":" + std::to_string(report.status);
+      text += ",\"statusText\":" + JsonString(report.StatusText());
+      text += ",\"stopped\":" + Bool(report.stopped);
+      text += ",\"value\":" + JsonNumber(report.value);
+      text += ",\"violation\":" + JsonNumber(run.violation);
+      text += ",\"evaluations\":" + std::to_string(report.evaluations);
+      text += ",\"seconds\":" + JsonNumber(report.seconds);
+      text += ",\"point\":" + JsonArray(report.point) + "}";
+    }
+    text += "]";
+    if (!row.runs.empty()) {
+      const ComparisonRow::Summary s = row.Summarise();
+      text += ",\"summary\":{\"status\":" + std::to_string(s.status);
+      text += ",\"statusText\":" + JsonString(s.statusText);
+      text += ",\"value\":" + JsonNumber(s.value);
+      text += ",\"valueMin\":" + JsonNumber(s.valueMin);
+      text += ",\"valueMax\":" + JsonNumber(s.valueMax);
+      text += ",\"violation\":" + JsonNumber(s.violation);
+      text += ",\"evaluations\":" + std::to_string(s.evaluations);
+      text += ",\"seconds\":" + JsonNumber(s.seconds) + "}";
+    }
+    text += "}";
+  }
+  return text + "\n]}\n";
+}
+
+std::string ComparisonCsv(const std::vector<ComparisonRow>& rows) {
+  std::string text =
+      "method,status,statusText,value,valueMin,valueMax,violation,evaluations,seconds,runs\n";
+  for (const ComparisonRow& row : rows) {
+    text += CsvField(row.method->name) + ",";
+    if (row.runs.empty()) {
+      text += "," + CsvField("refused: " + row.refusal) + ",,,,,,,0\n";
+      continue;
+    }
+    const ComparisonRow::Summary s = row.Summarise();
+    text += std::to_string(s.status) + "," + CsvField(s.statusText) + ",";
+    for (double value : {s.value, s.valueMin, s.valueMax, s.violation})
+      text += (std::isfinite(value) ? FormatExact(value) : "") + ",";
+    text += std::to_string(s.evaluations) + "," + FormatExact(s.seconds) + "," +
+            std::to_string(row.runs.size()) + "\n";
+  }
+  return text;
+}
+
+std::string ComparisonTable(const std::vector<ComparisonRow>& rows) {
+  std::vector<std::vector<std::string>> cells = {
+      {"METHOD", "STATUS", "VALUE", "V", "EVALUATIONS", "SECONDS", "RUNS", "SPREAD"}};
+  // Why a method was refused follows the table, one line each.
+  std::string refusals;
+  for (const ComparisonRow& row : rows) {
+    if (row.runs.empty()) {
+      cells.push_back({row.method->name, "refused (below)", "-", "-", "-", "-", "0", "-"});
+      refusals += row.method->name + " refused: " + row.refusal + "\n";
+      continue;
+    }
+    const ComparisonRow::Summary s = row.Summarise();
+    cells.push_back({row.method->name, s.statusText, Format("%.10g", s.value),
+                     Format("%.3g", s.violation), std::to_string(s.evaluations),
+                     FormatDouble("%.3g", s.seconds), std::to_string(row.runs.size()),
+                     row.runs.size() > 1 ? Format("%.3g", s.valueMax - s.valueMin) : "-"});
+  }
+  return Columns(cells) + refusals;
+}
+
+}  // namespace
+
+int CompareCommand(std::vector<std::string> argv) {
+  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs({{"--methods", true},
+                                                                      {"--seeds", true},
+                                                                      {"--json", false},
+                                                                      {"--csv", true},
+                                                                      {"--pareto", true}},
+                                                                     false);
+  const ParsedArgs args = ParseArgs(argv, specs, "compare");
+  if (args.help) return PrintRunHelp(kCompareHelp);
+  const std::string file = SingleOperand(args, "FILE");
+  RunSetup setup;
+  std::vector<const MethodEntry*> methods;
+  bool haveMethods = false, json = false;
+  int seeds = 1;
+  std::string csvFile, paretoFile;
+  for (const GivenOption& option : args.options) {
+    if (setup.TakeOption(option)) continue;
+    if (option.name == "--methods") {
+      std::string error;
+      if (!MethodComparison::ParseMethods(option.value, &methods, &error))
+        UsageError("--methods: " + error + " (see karven-cli methods)");
+      haveMethods = true;
+    } else if (option.name == "--seeds") {
+      if (!ParseInt(option.value, &seeds) || seeds < 1 || seeds > 1000)
+        UsageError("--seeds: '" + option.value + "' is not a number of runs 1 ... 1000");
+    } else if (option.name == "--json") {
+      json = true;
+    } else if (option.name == "--csv") {
+      csvFile = RequireFileName(option);
+    } else {
+      paretoFile = RequireFileName(option);
+    }
+  }
+  setup.CheckOptions(false);
+  if (!haveMethods) UsageError("--methods is required");
+  if (json && csvFile == "-") UsageError("--json and --csv - would both write to standard output");
+  if (!csvFile.empty() && csvFile != "-") RefuseSameFile(csvFile, file, "--csv");
+  if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
+  if (!paretoFile.empty() && !csvFile.empty() && csvFile != "-")
+    RefuseSameOutput("--csv", csvFile, "--pareto", paretoFile);
+
+  auto workbench = std::make_unique<Workbench>();
+  LoadProblem(*workbench, file, setup.trustLibraries, true);
+  setup.Apply(*workbench);
+  Problem& problem = workbench->problem;
+  const bool multi = problem.problemType == kMultiCriteria;
+  FileLock setLock;
+  if (!paretoFile.empty()) {
+    if (!multi)
+      std::fprintf(stderr,
+                   "karven-cli compare: warning: single-objective runs add no point to %s\n",
+                   paretoFile.c_str());
+    else
+      OpenSetForAppend(*workbench, paretoFile, static_cast<long long>(methods.size()) * seeds,
+                       setLock);
+  }
+  const std::vector<double> start(problem.currentPoint.begin(),
+                                  problem.currentPoint.begin() + problem.variableCount);
+
+  MethodComparison::Options options;
+  options.seeds = seeds;
+  options.seeded = setup.haveSeed;
+  options.seed = setup.seed;
+  options.keepParetoPoints = !paretoFile.empty() && multi;
+  std::unique_ptr<TerminalProgress> progress;
+  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+  std::vector<ComparisonRow> rows;
+  bool stopped = false;
+  {
+    InterruptGuard interrupts(workbench->monitor);
+    MethodComparison comparison(*workbench, progress.get());
+    rows = comparison.Run(
+        methods, options, [](const ComparisonRow&) { return !InterruptGuard::Interrupted(); },
+        &stopped);
+  }
+  if (progress) progress->Clear();
+
+  if (json)
+    std::fputs(ComparisonJson(file, start, rows, seeds, stopped).c_str(), stdout);
+  else if (csvFile != "-")
+    std::fputs(ComparisonTable(rows).c_str(), stdout);
+  if (!csvFile.empty()) {
+    const std::string csv = ComparisonCsv(rows);
+    std::string reason;
+    if (csvFile == "-")
+      std::fputs(csv.c_str(), stdout);
+    else if (!SafeFile::Write(csvFile, csv, &reason))
+      InputError(csvFile + ": " + reason);
+  }
+  if (stopped)
+    std::fprintf(stderr, "karven-cli compare: stopped after %s; the methods after it did not run\n",
+                 rows.empty() ? "no method" : rows.back().method->name.c_str());
+  if (options.keepParetoPoints) WriteSet(workbench->paretoSet, paretoFile);
+  return kExitOk;
+}
+
+}  // namespace karven::cli

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/MethodCatalogue.h"
+#include "run/RunReport.h"
+
+namespace karven {
+
+class ProgressDisplay;
+class Workbench;
+
+// One run of a comparison: its report, the seed of its random source and the
+// violation V = sum |h_i| + sum max(0, g_j) of the problem's constraints at
+// its end point (0 without constraints; NaN when a constraint gave no value).
+struct ComparisonRun {
+  RunReport report;
+  std::uint32_t seed = 0;
+  double violation = 0.0;
+};
+
+// What a comparison found for one method.
+struct ComparisonRow {
+  const MethodEntry* method = nullptr;
+  std::string refusal;              // why the method could not run ("" when it ran)
+  std::vector<ComparisonRun> runs;  // one per seed; one when the first run drew nothing
+  bool randomised = false;          // its first run drew from the random source
+
+  // Over the runs: the median (of an even number, the lower middle one) and
+  // the least and largest finite value; the medians of the violation, the
+  // evaluations and the seconds; the status of the run of the median value.
+  struct Summary {
+    double value = 0.0;
+    double valueMin = 0.0;
+    double valueMax = 0.0;
+    double violation = 0.0;
+    long long evaluations = 0;
+    double seconds = 0.0;
+    int status = 0;
+    std::string statusText;
+    int medianRun = 0;
+  };
+  Summary Summarise() const;  // of a row with runs
+};
+
+// Several methods on one problem, one after another, each from the same
+// start: the current point as the comparison finds it. Every run goes
+// through the run protocol (RunCommands) with the progress display given.
+// A randomised method (one whose first run drew from the random source) runs
+// once per seed. Afterwards the problem's current point and its last results
+// (value, vector, multipliers) and the settings are as they were before, and
+// so is the Pareto set unless the options keep the runs' points.
+class MethodComparison {
+ public:
+  struct Options {
+    int seeds = 1;        // runs of a randomised method, seeds seed, seed + 1, ...
+    bool seeded = false;  // seed given; otherwise the clock's seconds
+    std::uint32_t seed = 0;
+    bool keepParetoPoints = false;  // the end points of multicriteria runs stay in the set
+  };
+
+  // The methods of a comma-separated list of names as the command line
+  // spells them ("powell,cg,nlopt:LN_COBYLA"; "all" for every method). False
+  // with *error naming the first unknown name (or an empty list).
+  static bool ParseMethods(std::string_view list, std::vector<const MethodEntry*>* methods,
+                           std::string* error);
+
+  MethodComparison(Workbench& workbench, ProgressDisplay* progress);
+
+  // Runs the methods. afterRun, when given, is called after every run (and
+  // after a refusal) with the row so far; when it returns false, or a run
+  // was stopped (the stop flag), the comparison ends there and *stopped (when
+  // given) is set. Returns one row per method that was reached.
+  std::vector<ComparisonRow> Run(std::span<const MethodEntry* const> methods,
+                                 const Options& options,
+                                 const std::function<bool(const ComparisonRow&)>& afterRun = {},
+                                 bool* stopped = nullptr);
+
+ private:
+  double Violation(const std::vector<double>& point);
+
+  Workbench& workbench_;
+  ProgressDisplay* progress_;
+};
+
+}  // namespace karven

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <memory>
+
+#include "display/PlotPanel.h"
+#include "forms/LandscapeScale.h"
+
+class QLabel;
+class QPainter;
+class QRectF;
+
+namespace karven {
+class LandscapeGrid;
+class Workbench;
+}  // namespace karven
+
+namespace karven::gui {
+
+class FileChooser;
+class Prompter;
+
+// The landscape of the problem, a second view of the document beside the
+// summary: the value the runs minimise (the selected objective, or the
+// convolution for a multicriteria problem) over two chosen variables, the
+// others at the current point, as a colour map with contour lines and a
+// colour bar; the nodes where an inequality does not hold are hatched, the
+// lines where an equality holds drawn, the grid's margin outside the box
+// dimmed, the box framed and the current point marked. A problem of one
+// variable shows its curve.
+//
+// The map is computed by the core's LandscapeGrid a slice of about 10 ms at a
+// time from the event loop, so that the window stays live while it fills; it
+// waits while a run is in progress or a dialog is open, and while the view is
+// hidden. Refresh (after every change of the problem and every run) starts it
+// again. The picture saves as PNG or SVG from the context menu.
+class LandscapeView : public PlotPanel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kNodes = 200;  // nodes along each axis
+  // One slice of computing: the event loop runs at least this often.
+  static constexpr int kSliceMs = 10;
+  // How long a waiting map lets pass before it looks again whether the run or
+  // the dialog has ended.
+  static constexpr int kWaitMs = 100;
+  // Nodes computed between two readings of the clock: from one, doubled
+  // while they take less than a millisecond, up to this many.
+  static constexpr int kMaxNodesPerReading = 256;
+  enum ScaleMode { kAutomaticScale = -1, kLinearScale = 0, kLogarithmicScale = 1 };
+
+  LandscapeView(Workbench& workbench, FileChooser& chooser, Prompter& prompter,
+                QWidget* parent = nullptr);
+  ~LandscapeView() override;
+
+  // A new map of the problem as it stands, computed while the view is shown.
+  void Refresh();
+  // Computes the rest of the map at once (for pictures made without a window).
+  void ComputeNow();
+  bool IsComputing() const;
+  // The map (null when the problem has no variables).
+  const LandscapeGrid* Grid() const { return grid_.get(); }
+  LandscapeScale Scale() const;
+
+  // The variables of the horizontal and the vertical axis (-1 for a curve).
+  void SetVariables(int x, int y);
+  int XVariable() const { return x_; }
+  int YVariable() const { return y_; }
+  void SetScaleMode(ScaleMode mode);
+  ScaleMode GetScaleMode() const { return scaleMode_; }
+
+  void Paint(QPainter& painter, const QRectF& area) const override;
+  QString Title() const override;
+  QLabel* StatusLabel() const { return status_; }
+
+ signals:
+  // The map has been computed whole.
+  void mapComplete();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void AddMenuEntries(QMenu& menu) override;
+
+ private:
+  void Step();
+  bool Waiting() const;
+  void UpdateStatus();
+  const QImage& MapImage() const;
+  void PaintMap(QPainter& painter, const QRectF& area) const;
+  void PaintCurve(QPainter& painter, const QRectF& area) const;
+
+  Workbench& workbench_;
+  std::unique_ptr<LandscapeGrid> grid_;
+  int x_ = 0;
+  int y_ = 1;
+  ScaleMode scaleMode_ = kAutomaticScale;
+  QTimer timer_;
+  QLabel* status_ = nullptr;
+  // The colour image of the map, made again when more nodes are computed or
+  // the scale changes.
+  mutable QImage image_;
+  mutable int imageNodes_ = -1;
+  mutable int imageScale_ = -2;
+};
+
+}  // namespace karven::gui

@@ -1,0 +1,130 @@
+#include "display/PlotFrame.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace karven::gui {
+
+PlotFrame::Range PlotFrame::Range::Widened() const {
+  if (std::isfinite(low) && std::isfinite(high) && high > low &&
+      std::isfinite(high - low))
+    return *this;
+  const double centre = std::isfinite(low) ? low : (std::isfinite(high) ? high : 0.0);
+  const double half = std::max(1.0, std::fabs(centre) * 1e-6);
+  return Range{centre - half, centre + half};
+}
+
+QRectF PlotFrame::PlotArea(const QRectF& picture, const QPainter& painter, double rightMargin) {
+  const QFontMetricsF metrics(painter.font());
+  const double line = metrics.height();
+  const double left = metrics.horizontalAdvance(QStringLiteral("-0.0000e+00")) + line * 1.5;
+  const double bottom = line * 2.6;
+  const double top = line * 1.8;
+  const double right = std::max(line, rightMargin);
+  QRectF area = picture.adjusted(left, top, -right, -bottom);
+  if (area.width() < 10) area.setWidth(10);
+  if (area.height() < 10) area.setHeight(10);
+  return area;
+}
+
+std::vector<double> PlotFrame::Ticks(double low, double high, int count) {
+  std::vector<double> ticks;
+  if (!(high > low) || !std::isfinite(high - low) || count < 1) return ticks;
+  const double raw = (high - low) / count;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    step = m * power;
+    if (step >= raw) break;
+  }
+  const double first = std::ceil(low / step - 1e-9) * step;
+  for (int k = 0; k < 4 * count + 2; ++k) {
+    const double v = first + k * step;
+    if (v > high + step * 1e-9) break;
+    // A tick at zero reads 0, not a rounding residue.
+    ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+  }
+  return ticks;
+}
+
+QString PlotFrame::TickText(double value, double step) {
+  // As many digits as the step needs, so that neighbouring ticks differ.
+  const double magnitude = std::max(std::fabs(value), std::fabs(step));
+  int digits = 1;
+  if (step > 0.0 && magnitude > 0.0)
+    digits = std::clamp(static_cast<int>(std::ceil(std::log10(magnitude / step))) + 1, 1, 10);
+  return QString::number(value, 'g', std::max(digits, 2));
+}
+
+double PlotFrame::MapX(const QRectF& area, const Range& x, double value) {
+  return area.left() + (value - x.low) / (x.high - x.low) * area.width();
+}
+
+double PlotFrame::MapY(const QRectF& area, const Range& y, double value) {
+  return area.bottom() - (value - y.low) / (y.high - y.low) * area.height();
+}
+
+void PlotFrame::DrawAxes(QPainter& painter, const QRectF& area, const Range& x, const Range& y,
+                         const QString& xName, const QString& yName, const QString& title) {
+  const QFontMetricsF metrics(painter.font());
+  const double line = metrics.height();
+  const double tick = line * 0.3;
+  painter.save();
+  painter.setPen(QPen(QColor(40, 40, 40), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(area);
+
+  const std::vector<double> xTicks = Ticks(x.low, x.high, std::max(2, int(area.width() / 60)));
+  const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 0.0;
+  for (double v : xTicks) {
+    const double px = MapX(area, x, v);
+    painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + tick));
+    const QString text = TickText(v, xStep);
+    const double w = metrics.horizontalAdvance(text);
+    painter.drawText(QPointF(px - w / 2, area.bottom() + tick + metrics.ascent()), text);
+  }
+  const std::vector<double> yTicks = Ticks(y.low, y.high, std::max(2, int(area.height() / 45)));
+  const double yStep = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 0.0;
+  double widest = 0.0;
+  for (double v : yTicks) {
+    const double py = MapY(area, y, v);
+    painter.drawLine(QPointF(area.left() - tick, py), QPointF(area.left(), py));
+    const QString text = TickText(v, yStep);
+    const double w = metrics.horizontalAdvance(text);
+    widest = std::max(widest, w);
+    painter.drawText(QPointF(area.left() - tick * 2 - w, py + metrics.ascent() / 2 - 1), text);
+  }
+  // The axis names: under the horizontal ticks, and left of the vertical ones.
+  painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(xName) / 2,
+                           area.bottom() + tick + line + metrics.ascent()),
+                   xName);
+  painter.drawText(QPointF(area.left() - tick * 3 - widest - metrics.horizontalAdvance(yName),
+                           area.top() + metrics.ascent()),
+                   yName);
+  if (!title.isEmpty()) {
+    const QString shown =
+        metrics.elidedText(title, Qt::ElideRight, area.width() + area.left() * 0.8);
+    painter.drawText(QPointF(area.left(), area.top() - line * 0.5), shown);
+  }
+  painter.restore();
+}
+
+QColor PlotFrame::RampColour(double position) {
+  // Stops of a perceptually even ramp (after matplotlib's viridis).
+  static constexpr std::array<std::array<int, 3>, 6> kStops = {{
+      {68, 1, 84}, {65, 68, 135}, {42, 120, 142}, {34, 168, 132}, {122, 209, 81}, {253, 231, 37},
+  }};
+  const double t = std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : 0.0;
+  const double place = t * (kStops.size() - 1);
+  const std::size_t i = std::min(static_cast<std::size_t>(place), kStops.size() - 2);
+  const double f = place - i;
+  const auto mix = [&](int k) {
+    return static_cast<int>(std::lround(kStops[i][k] * (1 - f) + kStops[i + 1][k] * f));
+  };
+  return QColor(mix(0), mix(1), mix(2));
+}
+
+}  // namespace karven::gui
