@@ -22,6 +22,10 @@ enum CommandId : int {
   kMulticriteria = 32802,
   kLipschitzConstants = 32803,  // beside the historic commands: Options > "Lipschitz constants..."
   kViewLandscape = 32804,       // beside the historic commands: View > "Landscape"
+  kMoreMethodsSettings = 32811,  // beside them as well: Options > "More methods..."
+  // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the
+  // catalogue.
+  kNloptFirst = 32820,
   kFileNew = 57600,
   kFileOpen = 57601,
   kFileSave = 57603,
