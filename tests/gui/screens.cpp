@@ -1,8 +1,8 @@
 // Takes screenshots of the real windows (main window, progress window during a
 // run and while it stops, About box, "Function" messages, the status bar, help,
 // the table of a small set, the current solution, the "Error message" box, the
-// Lipschitz constants) for a look under a real X server, best with a window
-// manager running on it:
+// Lipschitz constants, the More methods submenu and settings) for a look under
+// a real X server, best with a window manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
 #include "dialogs/LipschitzDialog.h"
+#include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
 #include "platform/FileChooser.h"
@@ -209,6 +210,32 @@ int main(int argc, char* argv[]) {
     constants.EstimateButton()->click();
     Settle(500);
     Shot(QStringLiteral("10-lipschitz-constants"));
+  }
+  {
+    // Solve > More methods > Local, open as the mouse opens it.
+    QMenu* solve = nullptr;
+    for (QAction* action : frame.menuBar()->actions())
+      if (action->text() == QStringLiteral("&Solve")) solve = action->menu();
+    frame.menuBar()->setActiveAction(solve->menuAction());
+    Settle(300);
+    QAction* more = nullptr;
+    for (QAction* action : solve->actions())
+      if (action->text() == QStringLiteral("More methods")) more = action;
+    solve->setActiveAction(more);
+    Settle(400);
+    more->menu()->setActiveAction(more->menu()->actions().first());
+    Settle(400);
+    Shot(QStringLiteral("11-more-methods-menu"));
+    solve->close();
+    frame.menuBar()->setActiveAction(nullptr);
+    Settle(200);
+  }
+  {
+    SettingsDialog settings(MethodSettings::Group::Nlopt, app.GetWorkbench().settings, prompter,
+                            &frame);
+    settings.show();
+    Settle(500);
+    Shot(QStringLiteral("12-more-methods-settings"));
   }
   return 0;
 }
