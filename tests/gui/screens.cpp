@@ -1,7 +1,8 @@
 // Takes screenshots of the real windows (main window, progress window during a
 // run and while it stops, About box, "Function" messages, the status bar, help,
 // the table of a small set, the current solution, the "Error message" box, the
-// Lipschitz constants, the More methods submenu and settings) for a look under
+// Lipschitz constants, the More methods submenu and settings, a comparison of
+// methods) for a look under
 // a real X server, best with a window manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -23,6 +25,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
+#include "dialogs/CompareMethods.h"
 #include "dialogs/LipschitzDialog.h"
 #include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
@@ -236,6 +239,33 @@ int main(int argc, char* argv[]) {
     settings.show();
     Settle(500);
     Shot(QStringLiteral("12-more-methods-settings"));
+  }
+  {
+    // A comparison on Rosenbrock's function in two variables, sorted by value.
+    problem.variableCount = 2;
+    problem.equalityCount = 0;
+    problem.constraintCount = 0;
+    problem.objectives[0].AssignText("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)");
+    problem.lowerBounds.fill(-2.0);
+    problem.upperBounds.fill(2.0);
+    problem.currentPoint[0] = -1.2;
+    problem.currentPoint[1] = 1.0;
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<CompareMethods*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      for (const char* name : {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA",
+                               "nlopt:LN_BOBYQA", "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD",
+                               "nlopt:LD_LBFGS", "nlopt:LD_SLSQP", "nlopt:GN_DIRECT_L",
+                               "nlopt:GN_CRS2_LM"})
+        dialog->SetChosen(name, true);
+      dialog->RunComparison();
+      dialog->Table()->sortItems(CompareMethods::kValue);
+      dialog->Table()->selectRow(0);
+      Settle(500);
+      Shot(QStringLiteral("13-compare-methods"));
+      dialog->reject();
+    });
+    app.Doc().OnCompareMethods();
   }
   return 0;
 }

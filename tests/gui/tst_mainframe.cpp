@@ -123,7 +123,8 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                        "-",
                                        "E&xit"};
   QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "Landscape"};
-  // The specified items, then beside them NLopt's algorithms by kind.
+  // The specified items, then beside them NLopt's algorithms by kind and the
+  // comparison.
   QTest::newRow("Solve") << "&Solve"
                          << QStringList{"&Unconstrained>",
                                         "  &Powell method",
@@ -157,7 +158,8 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    GN_CRS2_LM",
                                         "    GN_MLSL_LDS",
                                         "    GN_ISRES",
-                                        "    GN_ESCH"};
+                                        "    GN_ESCH",
+                                        "Compare methods..."};
   QTest::newRow("Options") << "Options"
                            << QStringList{"UCM settings", "NLP settings", "Global settings", "-",
                                           "Lipschitz constants...", "More methods..."};
@@ -197,7 +199,7 @@ void tst_MainFrame::commandsEnabledAtIdle_data() {
                  kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
                  kOptimum,      kSet,              kMulticriteria,     kFunction,
                  kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit,
-                 kLipschitzConstants, kMoreMethodsSettings, kNloptFirst,
+                 kLipschitzConstants, kCompareMethods, kMoreMethodsSettings, kNloptFirst,
                  CommandId(kNloptFirst + 15)}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }

@@ -101,6 +101,7 @@ void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
   frame.UpdateCommandUI();
   QVERIFY(!frame.Action(CommandOf("LN_BOBYQA"))->isEnabled());
   QVERIFY(!frame.Action(kMoreMethodsSettings)->isEnabled());
+  QVERIFY(!frame.Action(kCompareMethods)->isEnabled());
   f.app->GetWorkbench().monitor.busy = 0;
   frame.UpdateCommandUI();
   QVERIFY(frame.Action(CommandOf("LN_BOBYQA"))->isEnabled());

@@ -8,6 +8,7 @@
 
 #include "app/ProblemFiles.h"
 #include "app/SimpleIll.h"
+#include "dialogs/CompareMethods.h"
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
 #include "dialogs/LipschitzDialog.h"
@@ -268,6 +269,17 @@ RunReport CKARVENDoc::RunNloptCommand(std::string_view algorithm) {
   // shows the algorithm that ran last.
   if (!IsBusy()) SelectNloptAlgorithm(workbench_.settings, algorithm);
   return RunMethodCommand(RunMethod::kNlopt);
+}
+
+void CKARVENDoc::OnCompareMethods() {
+  if (IsBusy()) return;
+  CompareMethods dialog(
+      workbench_,
+      [this](QWidget* owner, const std::function<void(ProgressDisplay*)>& body) {
+        return RunSession(owner, body);
+      },
+      dialogParent_);
+  dialog.exec();
 }
 
 void CKARVENDoc::OnLipschitzConstants() {

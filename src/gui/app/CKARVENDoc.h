@@ -82,6 +82,9 @@ class CKARVENDoc : public QObject {
   // Solve > More methods: makes the NLopt algorithm of that name the one the
   // "More methods" settings choose, then runs it as RunMethodCommand does.
   RunReport RunNloptCommand(std::string_view algorithm);
+  // Solve > "Compare methods...": the comparison dialog, whose runs go
+  // through RunSession.
+  void OnCompareMethods();
   // The frame of runs made together (a comparison): the warnings about the
   // problem, asked in owner; then busy and a progress window owned by owner
   // around body. False (body not called) when a run is in progress or the

@@ -41,7 +41,7 @@ const QSet<int> kRunSensitive = {
     kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
     kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
     kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
-    kNlpSettings,  kGlobalSettings,     kLipschitzConstants, kMoreMethodsSettings,
+    kNlpSettings,  kGlobalSettings,     kLipschitzConstants, kCompareMethods, kMoreMethodsSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
@@ -55,7 +55,7 @@ const QList<int> kConnectedCommands = {
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
     kHelp,         kOptimum,          kSet,               kFunction,
     kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
-    kEdit,         kLipschitzConstants, kViewLandscape, kMoreMethodsSettings,
+    kEdit,         kLipschitzConstants, kViewLandscape, kCompareMethods, kMoreMethodsSettings,
 };
 
 // The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
@@ -222,6 +222,12 @@ void CMainFrame::CreateActions() {
                         .arg(Text(algorithm.name), Text(algorithm.facts.description),
                              Text(algorithm.facts.citation)));
   }
+  a = AddCommand(kCompareMethods, tr("Compare methods..."),
+                 tr("Run several methods from the current point and compare them"));
+  a->setWhatsThis(
+      tr("Compare methods: runs the methods you tick one after another from the current "
+         "point and lists how each ended, its value, its violation of the constraints, its "
+         "evaluations and its time."));
 
   AddCommand(kUcmSettings, tr("UCM settings"));
   AddCommand(kNlpSettings, tr("NLP settings"), tr("Nonlinear programming settings"));
@@ -314,7 +320,7 @@ void CMainFrame::CreateMenus() {
   global->addAction(actions_[kTripleScheme]);
   solve->addAction(actions_[kMulticriteria]);
   solve->addAction(actions_[kFunction]);
-  // Beside the specified items: NLopt's algorithms by kind.
+  // Beside the specified items: NLopt's algorithms by kind, and the comparison.
   solve->addSeparator();
   QMenu* more = solve->addMenu(tr("More methods"));
   more->setObjectName(QStringLiteral("moreMethodsMenu"));
@@ -328,6 +334,7 @@ void CMainFrame::CreateMenus() {
     for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i)
       if (NloptAlgorithms()[i].facts.kind == kind) group->addAction(actions_[NloptCommand(i)]);
   }
+  solve->addAction(actions_[kCompareMethods]);
 
   QMenu* options = menuBar()->addMenu(tr("Options"));
   options->addAction(actions_[kUcmSettings]);
@@ -430,6 +437,8 @@ void CMainFrame::ConnectCommands() {
     connect(actions_[NloptCommand(i)], &QAction::triggered, &doc_,
             [this, name] { doc_.RunNloptCommand(name); });
   }
+  connect(actions_[kCompareMethods], &QAction::triggered, &doc_,
+          [this] { doc_.OnCompareMethods(); });
   connect(actions_[kMoreMethodsSettings], &QAction::triggered, &doc_,
           [this] { doc_.OnMoreMethodsSettings(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
