@@ -33,6 +33,7 @@ from ._karven import (
     RunWarning,
     Slot,
     __version__,
+    method_info,
     methods,
     setting_fields,
 )
@@ -48,6 +49,7 @@ __all__ = [
     "SweepResult",
     "default_settings",
     "grid_weights",
+    "method_info",
     "methods",
     "minimize",
     "setting_fields",
@@ -69,7 +71,8 @@ class Result:
     stopped: the run was stopped (Ctrl+C); final_evaluation_status: 0 when the
     final evaluation at the end point gave its values, 1 a function slot
     without function, 2 a failed function; note: what went wrong with the end
-    point, or ""; trace: the run's trace when solve was asked for it.
+    point, or ""; detail: what the method said beyond its status (NLopt's
+    message), or ""; trace: the run's trace when solve was asked for it.
     """
 
     method: str
@@ -85,6 +88,7 @@ class Result:
     message: str
     final_evaluation_status: int
     note: str
+    detail: str = ""
     trace: object = None
 
     def __repr__(self):
@@ -98,7 +102,9 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
           pareto=None, lipschitz=None):
     """One run of a method on the problem by the workbench's run protocol.
 
-    method: a name as the command line spells it (see methods()). start: the
+    method: a name as the command line spells it (see methods()): "powell",
+    "cg", "direct", "penalty", "lagrange", "cluster", "covering", or one of
+    NLopt's algorithms as "nlopt:LN_COBYLA" and the like. start: the
     start point (default: the origin, as karven-cli solve starts). settings: a
     dict of method settings by field name (see setting_fields()), each
     validated as --set validates it; the others take their defaults. seed:
@@ -265,8 +271,10 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
     (ucmMaxIterations=500, ...).
 
     Returns an OptimizeResult with x, fun, nfev, status (the method's own
-    code), success (status 0, not stopped, and a final evaluation that gave a
-    value), message (the status text), stopped and result (the Result).
+    code), success (a normal end: status 0, or 1 for the Lagrange method, or a
+    positive result code of NLopt; not stopped; and a final evaluation that gave
+    a value),
+    message (the status text), stopped and result (the Result).
     """
     start = np.asarray(x0, dtype=float).ravel()
     n = start.size
@@ -287,8 +295,19 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         problem.set_inequality(k, function)
     problem.equality_count = len(equalities)
     problem.constraint_count = len(equalities) + len(inequalities)
+    info = method_info(method)
+    if (equalities and not info["equalities"]) or (inequalities and not info["inequalities"]):
+        import warnings
+        warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
+                      "the constraints", RunWarning, stacklevel=2)
     result = solve(problem, method, start=start, settings=settings or None, seed=seed)
-    success = result.status == 0 and not result.stopped and result.final_evaluation_status == 0
+    # The codes of a normal end: 0 for the workbench's methods (and 1, "finished",
+    # for the Lagrange method, whose 1 is also its stop), NLopt's positive codes.
+    if result.method.startswith("nlopt:"):
+        ended = result.status > 0
+    else:
+        ended = result.status in ((0, 1) if result.method == "lagrange" else (0,))
+    success = ended and not result.stopped and result.final_evaluation_status == 0
     return OptimizeResult(x=result.x, fun=result.value, nfev=result.evaluations,
                           status=result.status, success=success, message=result.status_text,
                           method=result.method, stopped=result.stopped, result=result)

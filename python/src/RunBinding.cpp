@@ -19,6 +19,7 @@
 #include "ProblemHandle.h"
 #include "bm/RandomSource.h"
 #include "global/LipschitzEstimate.h"
+#include "run/MethodCatalogue.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
@@ -27,18 +28,15 @@ namespace karven::python {
 
 namespace {
 
-std::string MethodList() {
-  std::string list;
-  for (int i = 0; i < kRunMethodCount; ++i)
-    list += (i > 0 ? ", " : "") + std::string(RunMethodName(static_cast<RunMethod>(i)));
-  return list;
-}
-
-RunMethod MethodOf(const std::string& name) {
-  RunMethod method = RunMethod::kPowell;
-  if (!RunMethodFromName(name, &method))
-    throw py::value_error("unknown method '" + name + "' (" + MethodList() + ")");
-  return method;
+// The method of a name as the command line spells it: one of the seven or
+// "nlopt:NAME".
+const MethodEntry& MethodOf(const std::string& name) {
+  const MethodEntry* entry = FindMethod(name);
+  if (entry == nullptr)
+    throw py::value_error("unknown method '" + name +
+                          "' (powell, cg, direct, penalty, lagrange, cluster, covering, "
+                          "nlopt:NAME; see karven.methods())");
+  return *entry;
 }
 
 // A setting's value as the settings record reads it from a dialog's field.
@@ -51,10 +49,15 @@ std::string SettingText(const std::string& name, const py::handle& value) {
                        py::repr(value).cast<std::string>());
 }
 
-// The defaults with the given fields, each validated as --set validates it.
-MethodSettings SettingsOf(const py::object& given) {
+// The defaults with the given fields, each validated as --set validates it;
+// the method's algorithm (NLopt's) wins over a setting of it, as on the
+// command line.
+MethodSettings SettingsOf(const py::object& given, const MethodEntry& method) {
   MethodSettings settings;
-  if (given.is_none()) return settings;
+  if (given.is_none()) {
+    SelectMethod(method, settings);
+    return settings;
+  }
   if (!py::isinstance<py::dict>(given))
     throw py::type_error("settings: a dict of setting names and values");
   for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(given)) {
@@ -64,6 +67,7 @@ MethodSettings SettingsOf(const py::object& given) {
     if (settings.SetFromText(name, text, &prompt) != MethodSettings::kSetOk)
       throw py::value_error("settings " + name + "=" + text + ": " + prompt);
   }
+  SelectMethod(method, settings);
   return settings;
 }
 
@@ -176,7 +180,7 @@ std::unique_ptr<RandomSource> RandomOf(const std::optional<std::uint32_t>& seed,
 
 py::dict ResultOf(const RunReport& report, const Problem& problem) {
   py::dict result;
-  result["method"] = std::string(RunMethodName(report.method));
+  result["method"] = report.MethodName();
   result["status"] = report.status;
   result["status_text"] = report.StatusText();
   result["value"] = report.value;
@@ -189,6 +193,7 @@ py::dict ResultOf(const RunReport& report, const Problem& problem) {
   result["message"] = report.message;
   result["final_evaluation_status"] = report.finalEvaluationStatus;
   result["note"] = RunEndNote(report, problem.problemType == kMultiCriteria);
+  result["detail"] = report.detail;
   result["trace"] = py::none();
   return result;
 }
@@ -208,12 +213,17 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   handle.CheckIdle();
   Problem& problem = handle.problem();
   // Everything is checked before anything changes.
-  const RunMethod method = MethodOf(methodName);
+  const MethodEntry& entry = MethodOf(methodName);
+  const RunMethod method = entry.method;
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
-  const MethodSettings runSettings = SettingsOf(settings);
+  const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
-  if (pareto != nullptr) PrepareSet(pareto->set, problem, 1);
+  if (pareto != nullptr) {
+    if (problem.problemType != kMultiCriteria)
+      Warn(gRunWarning, "a single-objective run adds no point to the set");
+    PrepareSet(pareto->set, problem, 1);
+  }
   for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
 
   RunReport report;
@@ -242,7 +252,8 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
                ParetoHandle& into, const py::object& lipschitz) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
-  const RunMethod method = MethodOf(methodName);
+  const MethodEntry& entry = MethodOf(methodName);
+  const RunMethod method = entry.method;
   if (problem.problemType != kMultiCriteria)
     throw py::value_error("a sweep needs a multicriteria problem (type 'multi')");
   const int q = problem.objectiveCount;
@@ -253,7 +264,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   for (const py::handle& w : weights)
     all.push_back(ToValues(w, q, true, "weights " + std::to_string(all.size())));
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
-  const MethodSettings runSettings = SettingsOf(settings);
+  const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
   PrepareSet(into.set, problem, static_cast<long long>(all.size()));
@@ -336,10 +347,24 @@ py::list SettingFields() {
   return fields;
 }
 
+py::dict MethodInfo(const std::string& name) {
+  const MethodEntry& entry = MethodOf(name);
+  py::dict info;
+  info["name"] = entry.name;
+  info["title"] = std::string(entry.title);
+  info["kind"] = std::string(MethodKindText(entry.facts.kind));
+  info["constraints"] = std::string(ConstraintsText(entry));
+  info["inequalities"] = entry.facts.inequalities;
+  info["equalities"] = entry.facts.equalities;
+  info["randomised"] = entry.facts.randomised;
+  info["description"] = std::string(entry.facts.description);
+  info["citation"] = std::string(entry.facts.citation);
+  return info;
+}
+
 py::list MethodNames() {
   py::list names;
-  for (int i = 0; i < kRunMethodCount; ++i)
-    names.append(std::string(RunMethodName(static_cast<RunMethod>(i))));
+  for (const MethodEntry& entry : MethodCatalogue()) names.append(entry.name);
   return names;
 }
 
@@ -354,7 +379,13 @@ void BindRun(py::module_& m) {
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
-  m.def("methods", &MethodNames, "The names of the methods, as the command line spells them.");
+  m.def("method_info", &MethodInfo, py::arg("method"),
+        "What a method is, as karven-cli methods lists it: title, kind ('local', 'with "
+        "gradients', 'global'), the constraints it takes besides the box, whether it draws "
+        "random numbers, a description and its paper.");
+  m.def("methods", &MethodNames,
+        "The names of the methods, as the command line spells them: the workbench's seven, then "
+        "NLopt's algorithms as nlopt:NAME.");
 }
 
 }  // namespace karven::python

@@ -158,6 +158,11 @@ bool CKARVENDoc::RunSession(QWidget* owner,
   if (IsBusy() || !ConfirmRun(owner)) return false;
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, owner);
+  window->UseSettings(settings_);
+  window->SetFileServices(&chooser_, &prompter_);
+  // The best value of a constrained run is of points as feasible as the
+  // accuracy asks.
+  window->SetFeasibilityTolerance(workbench_.problem.accuracy);
   progress_ = window;
   emit busyChanged(true);
   window->show();
