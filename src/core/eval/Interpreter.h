@@ -50,7 +50,11 @@ class Interpreter {
 
   // Value of the compiled code at the current values. errorCode is set to 0
   // first and to 2, 3 or 4 on an evaluation error, in which case 0.0 is returned.
-  double Evaluate();
+  double Evaluate() {
+    errorCode_ = kNoError;
+    return callsLibrary_ ? RunCalls(steps_, values_, &errorCode_, nullptr)
+                         : RunInline(steps_, values_, &errorCode_, nullptr);
+  }
 
   // The same value and error as Evaluate, from a plain reading of the code
   // string, character by character: the yardstick that the compiled steps
@@ -97,7 +101,7 @@ class Interpreter {
   // it. The operations are those of the code string, in its order, so the
   // value and the error are the same bit for bit. A step holds the address of
   // its own code, where the compiler can jump to one (the same in every
-  // copy); a zeroed step, op 0, ends the evaluation.
+  // copy); the last step is End, op 0.
   struct Step {
     const void* code;  // where the step's code begins, or nullptr
     double c;          // constant value

@@ -158,6 +158,11 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
 
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, dialogParent_);
+  window->UseSettings(settings_);
+  window->SetFileServices(&chooser_, &prompter_);
+  // The best value of a constrained run is of points as feasible as the
+  // accuracy asks.
+  window->SetFeasibilityTolerance(workbench_.problem.accuracy);
   progress_ = window;
   emit busyChanged(true);
   window->show();

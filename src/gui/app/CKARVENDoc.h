@@ -8,6 +8,7 @@
 #include "run/RunReport.h"
 #include "settings/MethodSettings.h"
 
+class QSettings;
 class QWidget;
 
 namespace karven {
@@ -36,6 +37,8 @@ class CKARVENDoc : public QObject {
 
   // Owner of the document's dialogs and questions (the main window).
   void SetDialogParent(QWidget* parent) { dialogParent_ = parent; }
+  // The program's settings, where the progress window keeps its choices.
+  void SetSettings(QSettings* settings) { settings_ = settings; }
 
   QString Title() const { return title_; }
   QString PathName() const { return pathName_; }
@@ -132,6 +135,7 @@ class CKARVENDoc : public QObject {
   Prompter& prompter_;
   FileChooser& chooser_;
   QWidget* dialogParent_ = nullptr;
+  QSettings* settings_ = nullptr;
   QString title_;
   QString pathName_;
   bool modified_ = false;

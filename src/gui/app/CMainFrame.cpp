@@ -468,16 +468,22 @@ void CMainFrame::UpdateRecentFileMenu(const QStringList& files) {
 
 void CMainFrame::ShowLandscape(bool shown) {
   if (shown == !landscape_->isHidden()) return;
-  if (shown) {
-    // A window that would leave the map too little room grows, within its screen.
-    const int wanted = view_->sizeHint().width() + landscape_->sizeHint().width() + 40;
-    const QScreen* shownOn = screen();
-    const int room = shownOn != nullptr ? shownOn->availableGeometry().width() : wanted;
-    if (!isMaximized() && !isFullScreen() && width() < wanted)
-      resize(std::min(wanted, room), height());
-  }
   landscape_->setVisible(shown);
   actions_[kViewLandscape]->setChecked(shown);
+  if (!shown) return;
+  // The summary keeps the width of its text; a window that would leave the
+  // map too little room grows, within its screen.
+  auto* scroll = static_cast<QScrollArea*>(splitter_->widget(0));
+  const int summary = view_->sizeHint().width() + 2 * scroll->frameWidth() +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int wanted = summary + splitter_->handleWidth() + landscape_->sizeHint().width() +
+                     (width() - splitter_->width());
+  const QScreen* shownOn = screen();
+  const int room = shownOn != nullptr ? shownOn->availableGeometry().width() : wanted;
+  if (!isMaximized() && !isFullScreen() && width() < wanted)
+    resize(std::min(wanted, room), height());
+  const int total = std::max(splitter_->width(), width() - 2 * splitter_->x());
+  splitter_->setSizes({summary, std::max(total - summary - splitter_->handleWidth(), 1)});
 }
 
 QByteArray CMainFrame::LandscapeState() const {
