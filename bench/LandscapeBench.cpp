@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "base/RunPath.h"
+#include "bm/RandomSource.h"
 #include "forms/LandscapeGrid.h"
+#include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
@@ -79,6 +82,56 @@ void LandscapeSection(const Options& options, Report& report) {
     if (sink == 1.2345) Note("");  // keeps the evaluations
   }
   report.Add(table);
+
+  // The window program's landscape observes every run for its path.
+  report.Subheading("The path of a run");
+  report.Paragraph(
+      "The landscape reads the path of every run the window program makes as an observer "
+      "of the run (RunPath). A Powell run of Rosenbrock's valley in the first four of 100 "
+      "variables, by the run protocol with no display, from the same start and seed: "
+      "unobserved, observed by an observer that does nothing (what telling an observer "
+      "costs the run), and observed by the path. Median milliseconds over interleaved "
+      "rounds; the ratios are to the unobserved run.");
+  Table runs({"run", "evaluations", "path points", "unobserved ms", "empty observer ms", "ratio",
+              "path ms", "ratio"});
+  auto wb = std::make_unique<Workbench>();
+  wb->New();
+  Problem& problem = wb->problem;
+  constexpr int kVariables = 100;
+  problem.variableCount = kVariables;
+  for (int i = 0; i < kVariables; ++i) {
+    problem.lowerBounds[i] = -12.0;
+    problem.upperBounds[i] = 12.0;
+  }
+  problem.accuracy = 1e-9;
+  wb->settings.ucmMaxIterations = 10000;
+  problem.objectives[0].AssignText(
+      "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+"
+      "100*sqr(x3-sqr(x2))");
+  struct Empty : RunObserver {
+    void Evaluated(const EvaluationRecord&) override {}
+  } empty;
+  RunPath path;
+  long long evaluations = 0;
+  const auto run = [&](RunObserver* observer) {
+    return [&, observer] {
+      problem.currentPoint.fill(-3.0);
+      LcgRandomSource random(20261220);
+      RunCommands commands(*wb, nullptr, &random);
+      RunReport report;
+      if (observer != nullptr) wb->monitor.AddObserver(observer);
+      commands.Run(RunMethod::kPowell, &report);
+      if (observer != nullptr) wb->monitor.RemoveObserver(observer);
+      evaluations = report.evaluations;
+    };
+  };
+  const std::vector<double> t = InterleavedMedians(std::max(3, options.rounds) * 2,
+                                                   {run(nullptr), run(&empty), run(&path)});
+  const std::size_t points = path.Legs().empty() ? 0 : path.Legs().front().Size();
+  runs.Add({"Powell, n = 100", Format("%lld", evaluations), Format("%zu", points),
+            Format("%.1f", t[0] * 1e3), Format("%.1f", t[1] * 1e3), Format("%.3f", t[1] / t[0]),
+            Format("%.1f", t[2] * 1e3), Format("%.3f", t[2] / t[0])});
+  report.Add(runs);
 }
 
 }  // namespace

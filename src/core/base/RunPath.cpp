@@ -7,6 +7,12 @@ namespace karven {
 
 void RunPath::Clear(int variableCount) {
   n_ = std::max(variableCount, 0);
+  // The largest leg's storage serves the next run's first leg: a run of many
+  // records then neither grows it again nor touches new memory.
+  for (Leg& leg : legs_) {
+    if (leg.points.capacity() > spare_.capacity()) spare_.swap(leg.points);
+    if (leg.numbers.capacity() > spareNumbers_.capacity()) spareNumbers_.swap(leg.numbers);
+  }
   legs_.clear();
   legOpen_ = false;
   lastAuxiliary_ = kNoAuxiliary;
@@ -24,7 +30,12 @@ void RunPath::RunStarted(int variableCount) { Clear(variableCount); }
 
 void RunPath::StartLeg(bool localSearch) {
   legs_.push_back(Leg{});
-  legs_.back().localSearch = localSearch;
+  Leg& leg = legs_.back();
+  leg.localSearch = localSearch;
+  leg.points.swap(spare_);
+  leg.points.clear();
+  leg.numbers.swap(spareNumbers_);
+  leg.numbers.clear();
   legOpen_ = true;
   lastAuxiliary_ = kNoAuxiliary;
   auxiliaryStartPending_ = false;

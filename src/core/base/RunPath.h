@@ -72,6 +72,8 @@ class RunPath : public RunObserver {
   int n_ = 0;
   double tolerance_ = 0.0;
   std::vector<Leg> legs_;
+  std::vector<double> spare_;  // storage kept from the run before
+  std::vector<long long> spareNumbers_;
   bool legOpen_ = false;
   static constexpr int kNoAuxiliary = -2;  // before the first row of a leg
   int lastAuxiliary_ = kNoAuxiliary;
