@@ -27,6 +27,7 @@
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
 #include "display/LandscapeView.h"
+#include "nlopt/NloptAlgorithms.h"
 #include "platform/Prompter.h"
 #include "platform/AppTitle.h"
 
@@ -40,7 +41,7 @@ const QSet<int> kRunSensitive = {
     kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
     kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
     kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
-    kNlpSettings,  kGlobalSettings,     kLipschitzConstants,
+    kNlpSettings,  kGlobalSettings,     kLipschitzConstants, kCompareMethods, kMoreMethodsSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
@@ -54,8 +55,19 @@ const QList<int> kConnectedCommands = {
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
     kHelp,         kOptimum,          kSet,               kFunction,
     kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
-    kEdit,         kLipschitzConstants, kViewLandscape,
+    kEdit,         kLipschitzConstants, kViewLandscape, kCompareMethods, kMoreMethodsSettings,
 };
+
+// The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
+int NloptCommand(std::size_t i) { return kNloptFirst + static_cast<int>(i); }
+int NloptIndex(int id) {
+  const int i = id - kNloptFirst;
+  return i >= 0 && i < static_cast<int>(NloptAlgorithms().size()) ? i : -1;
+}
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A one-line label that ends its text with an ellipsis when the window is too
 // narrow for all of it; text() keeps the whole text.
@@ -105,6 +117,7 @@ CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
   CreateStatusBar();
   ConnectCommands();
   for (int id : kConnectedCommands) available_.insert(id);
+  for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) available_.insert(NloptCommand(i));
   UpdateCommandUI();
   UpdateTitle();
   resize(640, 480);
@@ -251,6 +264,13 @@ void CMainFrame::CreateActions() {
       {.id = kFunction,
        .text = QT_TR_NOOP("&Function"),
        .whatsThis = QT_TR_NOOP("Function: calculates the selected objective at a point you type.")},
+      {.id = kCompareMethods,
+       .text = QT_TR_NOOP("Compare methods..."),
+       .prompt = QT_TR_NOOP("Run several methods from the current point and compare them"),
+       .whatsThis = QT_TR_NOOP(
+           "Compare methods: runs the methods you tick one after another from the current "
+           "point and lists how each ended, its value, its violation of the constraints, its "
+           "evaluations and its time.")},
       {.id = kUcmSettings, .text = QT_TR_NOOP("UCM settings")},
       {.id = kNlpSettings,
        .text = QT_TR_NOOP("NLP settings"),
@@ -264,6 +284,12 @@ void CMainFrame::CreateActions() {
        .whatsThis = QT_TR_NOOP(
            "Lipschitz constants: the bound of each function's slope that the covering method "
            "(\"Triple sheme\") uses, with an estimate from samples over the box.")},
+      {.id = kMoreMethodsSettings,
+       .text = QT_TR_NOOP("More methods..."),
+       .prompt = QT_TR_NOOP("Settings of the algorithms of Solve > More methods"),
+       .whatsThis = QT_TR_NOOP("More methods: the algorithm, its local algorithm, the evaluation "
+                               "limit, the stopping tests and the population of NLopt's "
+                               "algorithms.")},
       {.id = kHelpFinder,
        .text = QT_TR_NOOP("&Help Topics"),
        .prompt = QT_TR_NOOP("Open the user guide")},
@@ -346,6 +372,15 @@ void CMainFrame::CreateActions() {
     }
     if (command.windowKey) addAction(a);
   }
+  // NLopt's algorithms under their own names, with what each does.
+  for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) {
+    const NloptAlgorithm& algorithm = NloptAlgorithms()[i];
+    QAction* a =
+        AddCommand(NloptCommand(i), Text(algorithm.name), Text(algorithm.facts.description));
+    a->setWhatsThis(tr("%1: %2. %3.")
+                        .arg(Text(algorithm.name), Text(algorithm.facts.description),
+                             Text(algorithm.facts.citation)));
+  }
 }
 
 void CMainFrame::CreateMenus() {
@@ -390,6 +425,21 @@ void CMainFrame::CreateMenus() {
   global->addAction(actions_[kTripleScheme]);
   solve->addAction(actions_[kMulticriteria]);
   solve->addAction(actions_[kFunction]);
+  // Beside the specified items: NLopt's algorithms by kind, and the comparison.
+  solve->addSeparator();
+  QMenu* more = solve->addMenu(tr("More methods"));
+  more->setObjectName(QStringLiteral("moreMethodsMenu"));
+  const QList<QPair<MethodKind, QString>> kinds = {
+      {MethodKind::kLocal, tr("&Local")},
+      {MethodKind::kGradient, tr("With &gradients")},
+      {MethodKind::kGlobal, tr("&Global")},
+  };
+  for (const auto& [kind, title] : kinds) {
+    QMenu* group = more->addMenu(title);
+    for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i)
+      if (NloptAlgorithms()[i].facts.kind == kind) group->addAction(actions_[NloptCommand(i)]);
+  }
+  solve->addAction(actions_[kCompareMethods]);
 
   QMenu* options = menuBar()->addMenu(tr("Options"));
   options->addAction(actions_[kUcmSettings]);
@@ -397,6 +447,7 @@ void CMainFrame::CreateMenus() {
   options->addAction(actions_[kGlobalSettings]);
   options->addSeparator();
   options->addAction(actions_[kLipschitzConstants]);
+  options->addAction(actions_[kMoreMethodsSettings]);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(actions_[kHelpFinder]);
@@ -486,6 +537,15 @@ void CMainFrame::ConnectCommands() {
           [this] { doc_.OnGlobalSettings(); });
   connect(actions_[kLipschitzConstants], &QAction::triggered, &doc_,
           [this] { doc_.OnLipschitzConstants(); });
+  for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) {
+    const std::string_view name = NloptAlgorithms()[i].name;
+    connect(actions_[NloptCommand(i)], &QAction::triggered, &doc_,
+            [this, name] { doc_.RunNloptCommand(name); });
+  }
+  connect(actions_[kCompareMethods], &QAction::triggered, &doc_,
+          [this] { doc_.OnCompareMethods(); });
+  connect(actions_[kMoreMethodsSettings], &QAction::triggered, &doc_,
+          [this] { doc_.OnMoreMethodsSettings(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);
@@ -508,9 +568,12 @@ void CMainFrame::ConnectCommands() {
 }
 
 QString CMainFrame::RunOutcomeText(const RunReport& report) const {
-  // The method as the Solve menu names it.
+  // The method as the Solve menu names it; one of NLopt's by its algorithm.
   QAction* command = Action(runCommands_.value(report.method, -1));
-  const QString name = command != nullptr ? command->text().remove(QLatin1Char('&')) : QString();
+  const QString name = report.method == RunMethod::kNlopt
+                           ? QString::fromStdString(report.algorithm)
+                       : command != nullptr ? command->text().remove(QLatin1Char('&'))
+                                            : QString();
   // The one place that asks the run report for the method's status text.
   const QString status = QString::fromStdString(report.StatusText());
   const QString count =
@@ -537,8 +600,8 @@ void CMainFrame::UpdateCommandUI() {
   const bool busy = doc_.IsBusy();
   for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
     if (it.key() == kFileMruFile1) continue;
-    const bool enabled =
-        available_.contains(it.key()) && !(busy && kRunSensitive.contains(it.key()));
+    const bool runSensitive = kRunSensitive.contains(it.key()) || NloptIndex(it.key()) >= 0;
+    const bool enabled = available_.contains(it.key()) && !(busy && runSensitive);
     it.value()->setEnabled(enabled);
   }
   for (QAction* action : recentActions_) action->setEnabled(!busy);
