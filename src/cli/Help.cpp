@@ -102,6 +102,9 @@ const char* const kSolveHelp =
     "  --json                print the report as one JSON object\n"
     "  --pareto SETFILE      append the end point of a multicriteria run to the set file\n"
     "                        (created when missing)\n"
+    "  --trace FILE          write every evaluation of the run to FILE as CSV: its number,\n"
+    "                        point, value, violation, auxiliary problem, phase and status;\n"
+    "                        '-' writes it to standard output and the report to stderr\n"
     "\n"
     "Ctrl+C stops the run (the result is printed); a second Ctrl+C ends the program.\n";
 
@@ -124,7 +127,7 @@ const char* const kSweepHelp =
     "Usage: karven-cli sweep FILE --method NAME (--weights W0,W1,...[;W0,W1,...]... |\n"
     "                        --grid STEPS) [--out SETFILE] [--part K/N] [--seed N]\n"
     "                        [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
-    "                        [--lipschitz I=L|auto]... [--trust-libraries]\n"
+    "                        [--lipschitz I=L|auto]... [--trace-dir DIR] [--trust-libraries]\n"
     "\n"
     "Runs the method on a multicriteria problem once per weight vector, each run from\n"
     "the same start point, appends every end point to the set and recounts them.\n"
@@ -135,6 +138,8 @@ const char* const kSweepHelp =
     "  --out SETFILE         the set file, appended to when it exists (default: FILE\n"
     "                        with the extension .set); it needs room for every run\n"
     "  --seed N              run i of the whole sweep takes the seed N + i\n"
+    "  --trace-dir DIR       the trace of run i (as solve --trace writes it) into\n"
+    "                        DIR/run-i.csv; DIR is made when missing\n"
     "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
 
 const char* const kMethodsHelp =

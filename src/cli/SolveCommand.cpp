@@ -12,7 +12,9 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
+#include "TraceIO.h"
 #include "base/FileLock.h"
+#include "base/RunTrace.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -20,19 +22,22 @@ namespace karven::cli {
 
 int SolveCommand(std::vector<std::string> argv) {
   static const std::vector<OptionSpec> specs =
-      RunSetup::OptionSpecs({{"--json", false}, {"--pareto", true}, {"--save-point", true}});
+      RunSetup::OptionSpecs(
+      {{"--json", false}, {"--pareto", true}, {"--save-point", true}, {"--trace", true}});
   const ParsedArgs args = ParseArgs(argv, specs, "solve");
   if (args.help) return PrintRunHelp(kSolveHelp);
   const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;
   bool json = false;
-  std::string paretoFile, savePointFile;
+  std::string paretoFile, savePointFile, traceFile;
   for (const GivenOption& option : args.options) {
     if (setup.TakeOption(option)) continue;
     if (option.name == "--json")
       json = true;
     else if (option.name == "--pareto")
       paretoFile = RequireFileName(option);
+    else if (option.name == "--trace")
+      traceFile = RequireFileName(option);
     else
       savePointFile = RequireFileName(option);
   }
@@ -41,6 +46,15 @@ int SolveCommand(std::vector<std::string> argv) {
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
   if (!savePointFile.empty() && !paretoFile.empty())
     RefuseSameOutput("--save-point", savePointFile, "--pareto", paretoFile);
+  // "-" writes the trace to standard output; the report then goes to stderr.
+  const bool traceToOutput = traceFile == "-";
+  if (!traceFile.empty() && !traceToOutput) {
+    RefuseSameFile(traceFile, file, "--trace");
+    if (!savePointFile.empty())
+      RefuseSameOutput("--save-point", savePointFile, "--trace", traceFile);
+    if (!paretoFile.empty()) RefuseSameOutput("--pareto", paretoFile, "--trace", traceFile);
+  }
+  FILE* const reportOut = traceToOutput ? stderr : stdout;
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
@@ -63,18 +77,21 @@ int SolveCommand(std::vector<std::string> argv) {
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   RunReport report;
   int refusal = 0;
+  RunTrace trace;
+  if (!traceFile.empty()) workbench->monitor.AddObserver(&trace);
   {
     InterruptGuard interrupts(workbench->monitor);
     RunCommands commands(*workbench, progress.get(), random.get());
     refusal = commands.Run(setup.method, &report);
   }
+  workbench->monitor.RemoveObserver(&trace);
   if (progress) progress->Clear();
   if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
 
   if (json) {
-    std::printf("%s\n", RunReportJson(report).c_str());
+    std::fprintf(reportOut, "%s\n", RunReportJson(report).c_str());
   } else {
-    std::printf("%s\n", report.message.c_str());
+    std::fprintf(reportOut, "%s\n", report.message.c_str());
     // The value of a failed evaluation reads 0; the JSON's status tells it,
     // the text says why.
     const std::string failure = FinalEvaluationFailure(*workbench, setup.method);
@@ -86,6 +103,8 @@ int SolveCommand(std::vector<std::string> argv) {
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
   if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);
+  // Last, so that a trace that cannot be written loses none of the files above.
+  if (!traceFile.empty()) WriteTrace(trace, traceFile);
   return kExitOk;
 }
 

@@ -13,8 +13,10 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
+#include "TraceIO.h"
 #include "run/ParetoActions.h"
 #include "base/FileLock.h"
+#include "base/RunTrace.h"
 #include "base/NumberText.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
@@ -82,11 +84,12 @@ struct SweepRequest {
   std::string out;          // the set file: --out, or the problem file's name with .set
   int partIndex = 0;        // --part K/N: the runs K, K + N, K + 2N, ...
   int partCount = 1;
+  std::string traceFolder;  // --trace-dir: the folder of the runs' traces; empty for none
 };
 
 SweepRequest ParseSweep(const std::vector<std::string>& argv) {
   static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
-      {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}});
+      {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}, {"--trace-dir", true}});
   const ParsedArgs args = ParseArgs(argv, specs, "sweep");
   SweepRequest request;
   request.help = args.help;
@@ -106,6 +109,9 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
       request.haveGrid = true;
     } else if (option == "--out") {
       request.out = RequireFileName(given);
+    } else if (option == "--trace-dir") {
+      if (text.empty()) UsageError(option + " needs a folder name");
+      request.traceFolder = text;
     } else {  // --part
       const size_t slash = text.find('/');
       if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &request.partIndex) ||
@@ -172,6 +178,7 @@ long long RunsOfPart(const SweepRequest& request, std::size_t weightVectors) {
 struct SweepOutcome {
   int runs = 0;
   bool stopped = false;
+  int traceFailures = 0;  // traces that could not be written
 };
 
 // One run of the sweep with the weights w, the i-th vector of the whole sweep,
@@ -218,6 +225,10 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   SweepOutcome outcome;
+  // One trace per run; a trace that cannot be written is said and the sweep
+  // goes on, so that the set still receives every point.
+  RunTrace trace;
+  if (!request.traceFolder.empty()) workbench.monitor.AddObserver(&trace);
   for (size_t i = static_cast<size_t>(request.partIndex); i < all.size();
        i += static_cast<size_t>(request.partCount)) {
     if (InterruptGuard::Interrupted()) {
@@ -225,12 +236,22 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       break;
     }
     const bool finished = SweepRun(workbench, request, all[i], i, start, progress.get());
+    std::string message;
+    if (!request.traceFolder.empty() &&
+        !trace.Save(TraceFileName(request.traceFolder, static_cast<long long>(i),
+                                  static_cast<long long>(all.size())),
+                    &message)) {
+      std::fprintf(stderr, "karven-cli sweep: weights %s: %s\n", WeightsText(all[i]).c_str(),
+                   message.c_str());
+      ++outcome.traceFailures;
+    }
     ++outcome.runs;
     if (!finished) {
       outcome.stopped = true;
       break;
     }
   }
+  workbench.monitor.RemoveObserver(&trace);
   return outcome;
 }
 
@@ -254,6 +275,15 @@ int SweepCommand(std::vector<std::string> argv) {
   auto workbench = std::make_unique<Workbench>();
   const int q = LoadSweepProblem(*workbench, request);
   const std::vector<Weights> all = SweepWeights(request, q);
+  if (!request.traceFolder.empty()) {
+    PrepareTraceFolder(request.traceFolder);
+    const long long total = static_cast<long long>(all.size());
+    for (long long i = request.partIndex; i < total; i += request.partCount) {
+      const std::string traceFile = TraceFileName(request.traceFolder, i, total);
+      RefuseSameFile(traceFile, request.file, "--trace-dir");
+      RefuseSameOutput("--out", request.out, "--trace-dir", traceFile);
+    }
+  }
   FileLock setLock;  // held from the read of the set file to its write
   OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
   SweepOutcome outcome;
@@ -268,6 +298,8 @@ int SweepCommand(std::vector<std::string> argv) {
   if (outcome.stopped)
     std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
                  outcome.runs);
+  if (outcome.traceFailures > 0)
+    InputError(std::to_string(outcome.traceFailures) + " trace file(s) could not be written");
   return kExitOk;
 }
 

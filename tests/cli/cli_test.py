@@ -58,6 +58,22 @@ def write_set(path, n, a, m, q, rows):
         f.write(text)
 
 
+def read_trace(text):
+    """Parses a run trace: the header's fields and one dict per evaluation."""
+    lines = text.rstrip("\n").split("\n")
+    header = lines[0].split(",")
+    rows = []
+    for line in lines[1:]:
+        fields = dict(zip(header, line.split(",")))
+        n = len(header) - 6
+        rows.append({"number": int(fields["evaluation"]),
+                     "point": [float(fields[f"x{k}"]) for k in range(n)],
+                     "value": float(fields["value"]),
+                     "violation": fields["violation"], "auxiliary": fields["auxiliary"],
+                     "phase": fields["phase"], "status": int(fields["status"])})
+    return header, rows
+
+
 OBJECTIVE_RECORDS, INEQUALITY_RECORDS = 1620, 2760
 
 
@@ -71,16 +87,22 @@ def put_text_record(path, offset, text, kind=1):
         f.write(bytes(data))
 
 
-def solve_interrupted(case, file, method, timeout=30):
-    """A solve --json of the method, sent Ctrl+C after 0.3 s; its report and stderr."""
-    process = subprocess.Popen([TOOL, "solve", file, "--method", method, "--trust-libraries",
-                                "--json"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def run_interrupted(case, *args, timeout=30):
+    """The tool with args, sent Ctrl+C after 0.3 s; its stdout and stderr (exit 0)."""
+    process = subprocess.Popen([TOOL, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
     time.sleep(0.3)
     case.assertIsNone(process.poll(), "the run ended before it could be stopped")
     process.send_signal(signal.SIGINT)
     out, err = process.communicate(timeout=timeout)
     case.assertEqual(process.returncode, 0, err)
+    return out, err
+
+
+def solve_interrupted(case, file, method, timeout=30):
+    """A solve --json of the method, sent Ctrl+C after 0.3 s; its report and stderr."""
+    out, err = run_interrupted(case, "solve", file, "--method", method, "--trust-libraries",
+                               "--json", timeout=timeout)
     return json.loads(out), err
 
 
@@ -402,6 +424,57 @@ class Solve(ToolTest):
             else:
                 self.assertEqual(len(report["resultVector"]), 1)
                 self.assertAlmostEqual(report["resultVector"][0], report["value"], delta=1e-12)
+
+    def test_trace_has_one_row_per_evaluation_of_the_report(self):
+        file = self.rosenbrock("c.kvn", "--constraints", "1",
+                               "--inequality", "0=(x0,x1)=x0+x1-1.5")
+        for method in ("powell", "penalty", "cluster"):
+            trace = self.path(method + ".csv")
+            report, _ = self.solve_json(file, "--method", method, "--seed", "4",
+                                        "--trace", trace, "--start", "-1.2,1")
+            with open(trace) as f:
+                header, rows = read_trace(f.read())
+            self.assertEqual(header, ["evaluation", "x0", "x1", "value", "violation",
+                                      "auxiliary", "phase", "status"])
+            self.assertEqual([r["number"] for r in rows],
+                             list(range(1, report["evaluations"] + 1)), method)
+            self.assertEqual(rows[-1]["point"], report["point"], method)
+            self.assertEqual(rows[-1]["phase"], "final")
+            if method == "powell":
+                self.assertEqual(rows[-1]["value"], report["value"])
+                self.assertEqual(min(r["value"] for r in rows), report["value"])
+                self.assertTrue(all(r["violation"] == "" for r in rows))
+            else:
+                self.assertEqual(rows[-2]["value"], report["value"])
+                self.assertEqual(rows[-1]["value"], report["resultVector"][1])
+                self.assertEqual(float(rows[-1]["violation"]),
+                                 max(0.0, report["resultVector"][0]))
+            if method == "cluster":
+                self.assertEqual({r["phase"] for r in rows}, {"sample", "local", "final"})
+        # The run with a trace is the run without one.
+        plain, _ = self.solve_json(file, "--method", "cluster", "--seed", "4", "--start", "-1.2,1")
+        self.assertEqual(plain["point"], report["point"])
+        self.assertEqual(plain["evaluations"], report["evaluations"])
+
+    def test_trace_to_standard_output_moves_the_report_to_stderr(self):
+        file = self.rosenbrock()
+        code, out, err = run("solve", file, "--method", "direct", "--trace", "-", check=0)
+        header, rows = read_trace(out)
+        self.assertEqual(header[0], "evaluation")
+        self.assertRegex(err, r"^Function value = [ 0-9.e+-]{12}\n$")
+        self.assertEqual(rows[-1]["phase"], "final")
+        # A trace that cannot be written fails after the other outputs are written.
+        point = self.path("end.opt")
+        code, out, err = run("solve", file, "--method", "direct", "--save-point", point,
+                             "--trace", self.path("no/such/folder/t.csv"))
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "Cannot write", "t.csv")
+        self.assertTrue(os.path.exists(point))
+        for args, fragment in ((("--trace", file), "problem file itself"),
+                               (("--trace", point, "--save-point", point), "same file")):
+            code, _, err = run("solve", file, "--method", "direct", *args)
+            self.assertEqual(code, 2, args)
+            self.assertOneErrorLine(err, fragment)
 
     def test_text_output_and_start_point(self):
         file = self.rosenbrock()
@@ -895,6 +968,31 @@ class Sweep(ToolTest):
         for x, f0, f1 in s["rows"]:
             # On the front: sqrt(f0) + sqrt(f1) = 2 (recounted values, four decimals).
             self.assertAlmostEqual(math.sqrt(f0) + math.sqrt(f1), 2.0, delta=2e-2)
+
+    def test_trace_folder_holds_one_trace_per_run(self):
+        file = bi_objective(self)
+        folder = self.path("traces/of/sweep")
+        out = self.path("front.set")
+        code, text, _ = run("sweep", file, "--method", "direct", "--grid", "10", "--part", "1/3",
+                            "--out", out, "--trace-dir", folder, check=0)
+        # Runs 1, 4, 7, 10 of the eleven, named by their place in the whole sweep.
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["run-01.csv", "run-04.csv", "run-07.csv", "run-10.csv"])
+        ends = sorted(r[0] for r in read_set(out)["rows"])
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name)) as f:
+                header, rows = read_trace(f.read())
+            self.assertEqual(header[1:3], ["x0", "value"])
+            self.assertEqual(rows[-1]["phase"], "final")
+            self.assertTrue(any(abs(rows[-1]["point"][0] - x) < 1e-4 for x in ends), name)
+        # A file where the folder should be is refused before any run.
+        blocker = self.path("blocker")
+        with open(blocker, "w") as f:
+            f.write("x")
+        code, _, err = run("sweep", file, "--method", "direct", "--grid", "2", "--out", out,
+                           "--trace-dir", blocker)
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "not a folder")
 
     def test_parts_merged_hold_the_points_of_the_whole_sweep(self):
         file = bi_objective(self)

@@ -1,10 +1,13 @@
 // The cost of the window during a run: a single-objective Powell run of a cheap
 // text function through the main window (progress window, event pump, message)
-// against the same run made by the core alone, with no display and no pump.
-// A benchmark: it prints the ratio of the best times and checks only that both
+// against the same run made by the core alone, with no display and no pump;
+// and the same run through the window with its convergence plot showing
+// against it with the plot hidden.
+// A benchmark: it prints the ratios of the best times and checks only that both
 // sides made the same run; it is not registered as a test.
 #include <QAction>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QtTest>
 #include <algorithm>
 
@@ -53,6 +56,7 @@ class BenchGuiRun : public QObject {
 
  private slots:
   void powellRunThroughTheWindowAgainstTheCoreAlone();
+  void powellRunWithTheConvergencePlotAgainstWithout();
 };
 
 void BenchGuiRun::powellRunThroughTheWindowAgainstTheCoreAlone() {
@@ -94,6 +98,40 @@ void BenchGuiRun::powellRunThroughTheWindowAgainstTheCoreAlone() {
       "Powell, %d variables, %lld evaluations: through the window %.1f ms, core alone %.1f ms: "
       "ratio %.3f",
       kVariables, evaluations, bestWindow * 1e3, bestCore * 1e3, ratio);
+}
+
+void BenchGuiRun::powellRunWithTheConvergencePlotAgainstWithout() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  LcgRandomSource random;
+  f.app->Doc().SetRandomSource(&random);
+  // The program's own settings file: the progress window reads its choice there.
+  QSettings settings(f.IniFile(), QSettings::IniFormat);
+  double best[2] = {1e9, 1e9};  // plot hidden, plot showing
+  long long evaluations[2] = {0, 0};
+  double values[2] = {0, 0};
+  for (int r = 0; r < kRepetitions; ++r) {
+    for (int shown = 0; shown < 2; ++shown) {
+      settings.setValue(QStringLiteral("ProgressWindow/ConvergencePlot"), shown == 1);
+      settings.sync();
+      SetUp(wb);
+      random.Seed(kSeed);
+      QElapsedTimer clock;
+      clock.start();
+      f.app->Frame().Action(kPowellMethod)->trigger();
+      best[shown] = std::min(best[shown], clock.nsecsElapsed() * 1e-9);
+      const RunReport report = finished.takeLast().at(0).value<RunReport>();
+      evaluations[shown] = report.evaluations;
+      values[shown] = report.value;
+    }
+  }
+  QCOMPARE(evaluations[1], evaluations[0]);
+  QCOMPARE(values[1], values[0]);
+  qInfo(
+      "Powell, %d variables, %lld evaluations through the window: plot showing %.1f ms, plot "
+      "hidden %.1f ms: ratio %.3f",
+      kVariables, evaluations[0], best[1] * 1e3, best[0] * 1e3, best[1] / best[0]);
 }
 
 QTEST_MAIN(BenchGuiRun)

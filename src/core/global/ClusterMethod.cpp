@@ -104,6 +104,8 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   int iterations = 1;  // E
   const int maxIterations = settings.globalMaxIterations;
 
+  TraceMarkScope mark(workbench_.monitor);
+  workbench_.monitor.traceMark.phase = RunPhase::kSample;
   // Samples: point by point, coordinates in index order.
   for (int s = 0; s < seeds; ++s) {
     for (int j = 0; j < n; ++j) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "nlp/PenaltyMethod.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 
@@ -42,6 +43,7 @@ void CoveringMethod::Release() {
 
 double CoveringMethod::ExamineBox() {
   double* F = vector_.data();
+  workbench_.monitor.traceMark.phase = RunPhase::kSample;
   EvaluateVector(centre_.data(), F);
 
   // Safe radius, with the record as it was before this box. NaN terms (0/0 of
@@ -214,7 +216,9 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   }
 
   delta_ = accuracy / constants[m];
-  // First local search, from a copy of the start point.
+  // First local search, from a copy of the start point. The record's point
+  // always comes from a local search, and so does its last evaluation below.
+  TraceMarkScope mark(workbench_.monitor);
   FirstLocalSearch(x);
   PrepareLevels();
   const bool depthLimit = !Search(maxBoxes);
@@ -225,6 +229,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   if (Stopped()) result = kStopped;
 
   std::copy(bestPoint_.begin(), bestPoint_.end(), x);
+  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   EvaluateVector(x, vectorOut);
   Release();
   status = result;

@@ -68,6 +68,8 @@ void GlobalSearch::ReleaseLocalSearch() {
 }
 
 int GlobalSearch::LocalSearch(double* point, double* F) {
+  // The search and the method's evaluation of where it ended are its phase.
+  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   const int returned =
       local_->Run(n_, m_, a_, point, lower_, upper_, accuracy_, accuracy_, multipliers_, F);
   const int result = local_->EndStatus(returned);

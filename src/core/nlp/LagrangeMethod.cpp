@@ -66,6 +66,9 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
   const MethodSettings& settings = workbench_.settings;
   Release();
   converged_ = false;
+  // The trace numbers the auxiliary problems: 0 the start point, then 1, 2, ...
+  TraceMarkScope mark(workbench_.monitor);
+  workbench_.monitor.traceMark.auxiliaryProblem = 0;
 
   function_.reset(new (std::nothrow) LagrangeFunction(workbench_.monitor));
   if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
@@ -115,6 +118,7 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
   const double w = constraintsWeight;
   const double U = accuracyMultiplier;
   while (iterationCounter <= iterationLimit && std::fabs(T) > eps) {
+    workbench_.monitor.traceMark.auxiliaryProblem = iterationCounter + 1;
     const double fPrev = F[m];
     double result = 0.0;
     inner_->Run(n, x, lower, upper, epsAux, result);

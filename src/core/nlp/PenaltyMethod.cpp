@@ -9,6 +9,7 @@
 #include "bm/PowellMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
+#include "objectives/ProblemFunctions.h"
 #include "problem/Limits.h"
 #include "workbench/Workbench.h"
 
@@ -47,10 +48,7 @@ void PenaltyMethod::EvaluateVector(const double* point, double* out) {
 }
 
 double PenaltyMethod::Violation(const double* F, int a, int m) {
-  double v = 0.0;
-  for (int i = 0; i < a; ++i) v += std::fabs(F[i]);
-  for (int j = a; j < m; ++j) v += std::max(0.0, F[j]);
-  return v;
+  return ConstraintViolation(F, a, m);
 }
 
 void PenaltyMethod::EstimateMultipliers(const double* F, int a, int m, double r, double delta,
@@ -143,6 +141,9 @@ int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double
                        double* multipliers, double* vector) {
   const MethodSettings& settings = workbench_.settings;
   Release();
+  // The trace numbers the auxiliary problems: 0 the start point, then 1, 2, ...
+  TraceMarkScope mark(workbench_.monitor);
+  workbench_.monitor.traceMark.auxiliaryProblem = 0;
 
   function_.reset(new (std::nothrow) PenaltyFunction(workbench_.monitor));
   if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
@@ -184,6 +185,7 @@ int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double
 
   double rUsed = r0;
   while (iterationCounter <= iterationLimit && std::fabs(T) > eps && phi.r < kPenaltyCeiling) {
+    workbench_.monitor.traceMark.auxiliaryProblem = iterationCounter + 1;
     const double fPrev = F[m];
     double result = 0.0;
     inner_->Run(n, x, lower, upper, epsAux, result);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "problem/Limits.h"
 #include "workbench/Workbench.h"
@@ -25,11 +26,42 @@ double Convolve(const Problem& problem, const double* values, int q) {
   return sum;
 }
 
+// The evaluation just made, to the observers; vector is the problem vector of
+// m + 1 values, or null for an evaluation of objectives alone.
+[[gnu::noinline]] void Observe(Workbench& workbench, const double* x, double value,
+                               const double* vector) {
+  const Problem& problem = workbench.problem;
+  EvaluationRecord record;
+  record.number = workbench.evaluator.evaluationCount;
+  record.point = x;
+  record.variableCount = std::clamp(problem.variableCount, 0, kMaxVariables);
+  record.value = value;
+  if (vector != nullptr) {
+    const int m = ConstraintCount(problem);
+    record.hasViolation = true;
+    record.violation = ConstraintViolation(vector, std::clamp(problem.equalityCount, 0, m), m);
+  }
+  record.auxiliaryProblem = workbench.monitor.traceMark.auxiliaryProblem;
+  record.phase = workbench.monitor.traceMark.phase;
+  record.status = workbench.evaluator.status;
+  workbench.monitor.NotifyEvaluated(record);
+}
+
 }  // namespace
+
+double ConstraintViolation(const double* F, int a, int m) {
+  double v = 0.0;
+  for (int i = 0; i < a; ++i) v += std::fabs(F[i]);
+  for (int j = a; j < m; ++j) v += std::max(0.0, F[j]);
+  return v;
+}
 
 double SelectedObjectiveValue(Workbench& workbench, const double* x) {
   workbench.monitor.PumpMessages();
-  return workbench.evaluator.EvaluateSelectedObjective(x);
+  const double value = workbench.evaluator.EvaluateSelectedObjective(x);
+  if (workbench.monitor.Observed()) [[unlikely]]
+    Observe(workbench, x, value, nullptr);
+  return value;
 }
 
 double ConvolutionValue(Workbench& workbench, const double* x) {
@@ -39,12 +71,17 @@ double ConvolutionValue(Workbench& workbench, const double* x) {
   // objective slots, and the terms it leaves out count as 0.
   std::array<double, kObjectiveSlots> values{};
   workbench.evaluator.EvaluateObjectives(x, values.data());
-  return Convolve(workbench.problem, values.data(), q);
+  const double value = Convolve(workbench.problem, values.data(), q);
+  if (workbench.monitor.Observed()) [[unlikely]]
+    Observe(workbench, x, value, nullptr);
+  return value;
 }
 
 void ProblemVector(Workbench& workbench, const double* x, double* out) {
   workbench.monitor.PumpMessages();
   workbench.evaluator.EvaluateProblemVector(x, out);
+  if (workbench.monitor.Observed()) [[unlikely]]
+    Observe(workbench, x, out[ConstraintCount(workbench.problem)], out);
 }
 
 void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out) {
@@ -56,6 +93,8 @@ void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out
   workbench.evaluator.EvaluateFullVector(x, values.data());
   std::copy_n(values.begin(), m, out);
   out[m] = Convolve(problem, values.data() + m, q);
+  if (workbench.monitor.Observed()) [[unlikely]]
+    Observe(workbench, x, out[m], out);
 }
 
 int StatusAfterEvaluation(const Workbench& workbench, int status) {

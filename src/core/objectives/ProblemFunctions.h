@@ -14,6 +14,11 @@ class Workbench;
 // q = objectiveCount, f_k the k-th active objective slot in slot order and w the
 // convolution multipliers; 0.0 when q = 0. When fewer than q objective slots are
 // active, the missing terms contribute 0.
+//
+// Each evaluation is told to the run monitor's observers, when there are any:
+// its number among the evaluator's counted evaluations, the point, the value
+// (the selected objective, the convolution, or out[m] of a vector), for a
+// vector the violation V of its constraint values, and the monitor's trace mark.
 
 // Value of the selected objective slot at x.
 double SelectedObjectiveValue(Workbench& workbench, const double* x);
@@ -27,6 +32,10 @@ void ProblemVector(Workbench& workbench, const double* x, double* out);
 
 // out[0..m-1] the constraint values as above, out[m] the convolution.
 void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out);
+
+// V(F) = sum_{i<a} |F_i| + sum_{a<=j<m} max(0, F_j): how far the constraint
+// values F[0..m-1] (equalities first) are from feasible.
+double ConstraintViolation(const double* F, int a, int m);
 
 // The status rule of every problem-facing objective, applied after each
 // evaluation: a set stop flag gives 1 (also over an earlier 2), else a non-zero

@@ -106,6 +106,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
+  workbench_.monitor.traceMark = RunMonitor::TraceMark{};
+  workbench_.monitor.NotifyRunStarted(problem.variableCount);
 
   out.status = IsUnconstrainedMethod(method) ? RunUnconstrained(method) : RunConstrained(method);
   // Every end of a multicriteria run adds its end point, variables only; the
@@ -117,6 +119,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   // The progress display shows the last evaluation, then is let go.
   workbench_.monitor.EndRun();
   workbench_.monitor.SetProgress(previousProgress);
+  workbench_.monitor.traceMark = RunMonitor::TraceMark{};
+  workbench_.monitor.NotifyRunEnded();
 
   const int n = problem.variableCount;
   const int m = problem.constraintCount;
@@ -170,6 +174,7 @@ int RunCommands::RunUnconstrained(RunMethod method) {
 
   // The run objective at the end point replaces the method's own result: the
   // selected objective (counted and shown) or the convolution.
+  monitor.traceMark = RunMonitor::TraceMark{-1, RunPhase::kFinal};
   problem.currentValue = objective->Evaluate(problem.currentPoint.data());
   finalEvaluationStatus_ = workbench_.evaluator.status;
   return status;
@@ -209,6 +214,7 @@ int RunCommands::RunConstrained(RunMethod method) {
   // The selected objective at the end point, also for a multicriteria problem;
   // then the run objective's vector (constraints, then the selected objective or
   // the convolution at index m), which is counted and shown as well.
+  monitor.traceMark = RunMonitor::TraceMark{-1, RunPhase::kFinal};
   problem.currentValue = SelectedObjectiveValue(workbench_, arguments.x);
   finalEvaluationStatus_ = workbench_.evaluator.status;
   objective->objectiveIndex = m;

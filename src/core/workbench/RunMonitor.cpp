@@ -69,4 +69,26 @@ void RunMonitor::FlushProgress() {
   progressPending_ = false;
 }
 
+void RunMonitor::AddObserver(RunObserver* observer) {
+  if (observer == nullptr) return;
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+    observers_.push_back(observer);
+}
+
+void RunMonitor::RemoveObserver(RunObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void RunMonitor::NotifyRunStarted(int variableCount) {
+  for (RunObserver* observer : observers_) observer->RunStarted(variableCount);
+}
+
+void RunMonitor::NotifyEvaluated(const EvaluationRecord& record) {
+  for (RunObserver* observer : observers_) observer->Evaluated(record);
+}
+
+void RunMonitor::NotifyRunEnded() {
+  for (RunObserver* observer : observers_) observer->RunEnded();
+}
+
 }  // namespace karven

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <vector>
+
+#include "base/RunObserver.h"
 
 namespace karven {
 
@@ -19,6 +22,13 @@ class ProgressDisplay;
 // reading so that readings fall about every millisecond. The value and count
 // shown at a refresh are those of the latest evaluation. The stop flag itself
 // is read by the objectives after every evaluation.
+//
+// Observers: whoever wants to see every evaluation of a run (its trace, a
+// plot) adds an observer for the time of the run. The problem-facing
+// functions tell the observers each counted evaluation, with the mark the
+// methods keep up to date (the auxiliary problem of a penalty or Lagrange run,
+// the phase of a global run); with no observer that costs one test per
+// evaluation.
 class RunMonitor {
  public:
   using Clock = std::chrono::steady_clock;
@@ -53,9 +63,28 @@ class RunMonitor {
   // Writes the latest progress to the display now (if any was reported).
   void FlushProgress();
 
+  // The observers of the runs (not owned); an observer added twice is told once.
+  void AddObserver(RunObserver* observer);
+  void RemoveObserver(RunObserver* observer);
+  bool Observed() const { return !observers_.empty(); }
+  // Tells every observer; the run protocol calls the first and the last, the
+  // problem-facing functions the middle one.
+  void NotifyRunStarted(int variableCount);
+  void NotifyEvaluated(const EvaluationRecord& record);
+  void NotifyRunEnded();
+
+  // Where in its run the method is, for the observers: the run protocol clears
+  // the mark when a run starts, the methods set it as they go.
+  struct TraceMark {
+    int auxiliaryProblem = -1;
+    RunPhase phase = RunPhase::kNone;
+  };
+  TraceMark traceMark;
+
  private:
   MessagePump* pump_ = nullptr;
   ProgressDisplay* progress_ = nullptr;
+  std::vector<RunObserver*> observers_;
   bool Tick();  // true when the paced interval has passed
 
   Clock::time_point lastPump_{};
@@ -67,6 +96,21 @@ class RunMonitor {
   bool progressPending_ = false;
   double latestValue_ = 0.0;
   int latestCount_ = 0;
+};
+
+// Sets the trace mark for a scope and puts the previous one back at its end, so
+// that a method run inside another (the local search of a global method) leaves
+// the outer method's mark as it found it.
+class TraceMarkScope {
+ public:
+  explicit TraceMarkScope(RunMonitor& monitor) : monitor_(monitor), saved_(monitor.traceMark) {}
+  ~TraceMarkScope() { monitor_.traceMark = saved_; }
+  TraceMarkScope(const TraceMarkScope&) = delete;
+  TraceMarkScope& operator=(const TraceMarkScope&) = delete;
+
+ private:
+  RunMonitor& monitor_;
+  RunMonitor::TraceMark saved_;
 };
 
 }  // namespace karven

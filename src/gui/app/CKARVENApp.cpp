@@ -27,6 +27,8 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
+#include "base/RunTrace.h"
+#include "display/ConvergencePlot.h"
 #include "display/LandscapeView.h"
 #include "display/ParetoFrontPlot.h"
 #include "display/PlotExport.h"
@@ -126,6 +128,11 @@ struct StartOptions {
               CKARVENApp::tr("Draw the Pareto front of the set file FILE into the picture OUT "
                              "(.png or .svg)."),
               QStringLiteral("OUT")),
+        convergence(QStringLiteral("export-convergence"),
+                    CKARVENApp::tr("Draw the convergence of the run traced in FILE (a CSV file "
+                                   "as karven-cli solve --trace writes it) into the picture OUT "
+                                   "(.png or .svg)."),
+                    QStringLiteral("OUT")),
         variables(QStringLiteral("variables"),
                   CKARVENApp::tr("The landscape's variables I,J (I alone: the curve of one)."),
                   QStringLiteral("I,J")),
@@ -149,6 +156,7 @@ struct StartOptions {
     parser.addOption(pdf);
     parser.addOption(landscape);
     parser.addOption(front);
+    parser.addOption(convergence);
     parser.addOption(variables);
     parser.addOption(objectives);
     parser.addOption(problem);
@@ -156,8 +164,8 @@ struct StartOptions {
     parser.addPositionalArgument(QStringLiteral("FILE"), CKARVENApp::tr("A problem file to open."),
                                  QStringLiteral("[FILE]"));
   }
-  QCommandLineOption help, version, print, pdf, landscape, front, variables, objectives, problem,
-      size;
+  QCommandLineOption help, version, print, pdf, landscape, front, convergence, variables,
+      objectives, problem, size;
 };
 
 // A list "I,J" (or "I" when one is allowed) of numbers from 0; empty when the
@@ -263,7 +271,8 @@ bool CKARVENApp::OnlyExports(const QStringList& arguments) {
   QCommandLineParser parser;
   const StartOptions options(parser);
   parser.parse(arguments);
-  return parser.isSet(options.landscape) || parser.isSet(options.front);
+  return parser.isSet(options.landscape) || parser.isSet(options.front) ||
+         parser.isSet(options.convergence);
 }
 
 int CKARVENApp::InitInstance(const QStringList& arguments) {
@@ -282,14 +291,15 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     PrintLine(stderr, tr("Only one problem file can be opened."));
     return 1;
   }
-  const bool exporting = parser.isSet(options.landscape) || parser.isSet(options.front);
+  const bool exporting = parser.isSet(options.landscape) || parser.isSet(options.front) ||
+                         parser.isSet(options.convergence);
   int commands = 0;
   for (const QCommandLineOption* option :
-       {&printOption, &pdfOption, &options.landscape, &options.front})
+       {&printOption, &pdfOption, &options.landscape, &options.front, &options.convergence})
     commands += parser.isSet(*option) ? 1 : 0;
   if (commands > 1) {
-    PrintLine(stderr, tr("Only one of --print, --print-pdf, --export-landscape and "
-                         "--export-front can be given."));
+    PrintLine(stderr, tr("Only one of --print, --print-pdf, --export-landscape, --export-front "
+                         "and --export-convergence can be given."));
     return 1;
   }
   const struct {
@@ -300,7 +310,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
       {options.variables, parser.isSet(options.landscape), "--export-landscape"},
       {options.objectives, parser.isSet(options.front), "--export-front"},
       {options.problem, parser.isSet(options.front), "--export-front"},
-      {options.size, exporting, "--export-landscape or --export-front"},
+      {options.size, exporting, "--export-landscape, --export-front or --export-convergence"},
   };
   for (const auto& companion : companions) {
     if (parser.isSet(companion.option) && !companion.given) {
@@ -319,6 +329,13 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     }
     size = QSize(sides[0], sides[1]);
   }
+  if (parser.isSet(options.convergence)) {
+    if (files.isEmpty()) {
+      PrintLine(stderr, tr("--export-convergence needs a trace FILE."));
+      return 1;
+    }
+    return ExportConvergence(parser.value(options.convergence), files.front(), size);
+  }
   const bool printOnly = parser.isSet(printOption) || parser.isSet(pdfOption) || exporting;
   if (printOnly && files.isEmpty()) {
     PrintLine(stderr, parser.isSet(options.front)
@@ -336,6 +353,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   view_ = new CKARVENView(workbench_->problem);
   frame_ = std::make_unique<CMainFrame>(*this, *doc_, view_);
   doc_->SetDialogParent(frame_.get());
+  doc_->SetSettings(settings_.get());
   connect(doc_.get(), &CKARVENDoc::documentFileUsed, this, &CKARVENApp::AddToRecentFileList);
   connect(doc_.get(), &CKARVENDoc::documentFileFailed, this, &CKARVENApp::RemoveFromRecentFileList);
   frame_->UpdateRecentFileMenu(recentFiles_);
@@ -388,6 +406,25 @@ int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {
   printer.setDocName(doc_->Title());
   if (view_->Print(printer) == 0) {
     PrintLine(stderr, tr("The summary could not be printed."));
+    return 2;
+  }
+  return 0;
+}
+
+int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile,
+                                  const QSize& size) {
+  std::vector<int> none;
+  if (const int status = CheckExportArguments(out, QString(), false, QString(), &none))
+    return status;
+  RunTrace trace;
+  std::string message;
+  if (!trace.Load(traceFile.toStdString(), &message)) {
+    PrintLine(stderr, QString::fromStdString(message));
+    return 2;
+  }
+  QString error;
+  if (!SaveConvergencePicture(trace, out, size, &error)) {
+    PrintLine(stderr, error);
     return 2;
   }
   return 0;

@@ -48,8 +48,8 @@ class CKARVENApp : public QObject {
   // Carries out the command line (arguments[0] is the program): no argument
   // performs New and shows the main window; a file name opens it; --print FILE
   // and --print-pdf OUT FILE print its summary and end; --export-landscape OUT
-  // FILE and --export-front OUT SETFILE draw a picture and end; --help,
-  // --version.
+  // FILE, --export-front OUT SETFILE and --export-convergence OUT TRACE draw a
+  // picture and end; --help, --version.
   // Returns kEnterEventLoop, or the exit status when the program ends here.
   int InitInstance(const QStringList& arguments);
   // Whether the command line asks for --help or --version, which need no
@@ -98,6 +98,8 @@ class CKARVENApp : public QObject {
                       const QSize& size);
   int ExportFront(const QString& out, const QString& setFile, const QString& objectives,
                   const QString& problemFile, const QSize& size);
+  // The convergence of the run traced in traceFile, as the progress window draws it.
+  int ExportConvergence(const QString& out, const QString& traceFile, const QSize& size);
 
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<Prompter> ownPrompter_;

@@ -1,19 +1,38 @@
 #include "app/SimpleIll.h"
 
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <algorithm>
 
+#include "display/ConvergencePlot.h"
+#include "display/PlotExport.h"
 #include "workbench/RunMonitor.h"
 
 namespace karven::gui {
 
+namespace {
+const char* const kPlotShownKey = "ProgressWindow/ConvergencePlot";
+const char* const kLogarithmicKey = "ProgressWindow/LogarithmicScale";
+constexpr int kPlotMinimumWidth = 320;
+constexpr int kPlotMinimumHeight = 180;
+constexpr int kPlotWidth = 420;
+constexpr int kPlotHeight = 240;
+}  // namespace
+
 SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), monitor_(monitor) {
   setWindowTitle(tr("Process"));
   setModal(false);
-  auto* grid = new QGridLayout(this);
+  // The fields and buttons keep the top left of the window as they had it
+  // alone; the plot takes the room below them.
+  auto* window = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
   valueField_ = new QLineEdit(this);
   countField_ = new QLineEdit(this);
   for (QLineEdit* field : {valueField_, countField_}) {
@@ -45,10 +64,106 @@ SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), mo
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
   grid->addLayout(buttons, 2, 0, 1, 2);
-  grid->setSizeConstraint(QLayout::SetFixedSize);
+  // The fields widen with the window no more than they did alone.
+  auto* top = new QHBoxLayout;
+  top->addLayout(grid);
+  top->addStretch(1);
+  window->addLayout(top);
   connect(ok_, &QPushButton::clicked, this, &SimpleIll::accept);
   connect(cancel_, &QPushButton::clicked, this, &SimpleIll::reject);
+
+  plot_ = new ConvergencePlot(this);
+  plot_->setMinimumSize(kPlotMinimumWidth, kPlotMinimumHeight);
+  // Its menu is the window's.
+  plot_->setContextMenuPolicy(Qt::NoContextMenu);
+  plot_->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
+  window->addWidget(plot_, 1);
+  SetPlotShown(true);
+  monitor_.AddObserver(&series_);
 }
+
+SimpleIll::~SimpleIll() { monitor_.RemoveObserver(&series_); }
+
+void SimpleIll::UseSettings(QSettings* settings) {
+  settings_ = settings;
+  if (settings_ == nullptr) return;
+  SetLogarithmicScale(settings_->value(QLatin1String(kLogarithmicKey), true).toBool());
+  SetPlotShown(settings_->value(QLatin1String(kPlotShownKey), true).toBool());
+}
+
+void SimpleIll::SetFileServices(FileChooser* chooser, Prompter* prompter) {
+  chooser_ = chooser;
+  prompter_ = prompter;
+}
+
+void SimpleIll::Remember(const char* key, bool value) {
+  if (settings_ == nullptr) return;
+  settings_->setValue(QLatin1String(key), value);
+  settings_->sync();
+}
+
+bool SimpleIll::PlotShown() const { return !plot_->isHidden(); }
+
+void SimpleIll::SetPlotShown(bool shown) {
+  const bool changed = shown != PlotShown();
+  plot_->setVisible(shown);
+  // Alone the fields and buttons make a window of fixed size, as without the
+  // plot; with the plot it can be made larger.
+  layout()->setSizeConstraint(shown ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
+  if (shown) {
+    plot_->Show(series_);
+    layout()->activate();
+    resize(std::max(minimumSizeHint().width(), kPlotWidth),
+           minimumSizeHint().height() + kPlotHeight - kPlotMinimumHeight);
+  } else {
+    layout()->activate();
+    adjustSize();
+  }
+  if (changed) Remember(kPlotShownKey, shown);
+}
+
+void SimpleIll::SetLogarithmicScale(bool wanted) {
+  const bool changed = wanted != plot_->LogarithmicWanted();
+  plot_->SetLogarithmicWanted(wanted);
+  if (changed) Remember(kLogarithmicKey, wanted);
+}
+
+QMenu* SimpleIll::CreateContextMenu() {
+  auto* menu = new QMenu(this);
+  QAction* shown = menu->addAction(tr("Convergence plot"));
+  shown->setCheckable(true);
+  shown->setChecked(PlotShown());
+  connect(shown, &QAction::toggled, this, &SimpleIll::SetPlotShown);
+  QAction* logarithmic = menu->addAction(tr("Logarithmic scale"));
+  logarithmic->setCheckable(true);
+  logarithmic->setChecked(plot_->LogarithmicWanted());
+  // Possible only while every value is above 0.
+  logarithmic->setEnabled(PlotShown() && plot_->LogarithmicPossible());
+  connect(logarithmic, &QAction::toggled, this, &SimpleIll::SetLogarithmicScale);
+  menu->addSeparator();
+  if (PlotShown() && chooser_ != nullptr && prompter_ != nullptr) {
+    // The picture shows the run as far as it has gone when it is saved.
+    const PlotExport::Painter paint = plot_->Painter();
+    PlotExport::AddSaveActions(
+        *menu, this, *chooser_, *prompter_, plot_->size(),
+        [this, paint](QPainter& painter, const QRectF& area) {
+          plot_->Show(series_);
+          paint(painter, area);
+        },
+        tr("Convergence of the run"));
+  } else {
+    for (const QString& text : {tr("Save as PNG..."), tr("Save as SVG...")})
+      menu->addAction(text)->setEnabled(false);
+  }
+  return menu;
+}
+
+void SimpleIll::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateContextMenu();
+  menu->exec(event->globalPos());
+  delete menu;
+}
+
 
 void SimpleIll::SetValueText(const std::string& text) { valueText_ = QString::fromStdString(text); }
 
@@ -57,6 +172,7 @@ void SimpleIll::SetCountText(const std::string& text) { countText_ = QString::fr
 void SimpleIll::Refresh() {
   valueField_->setText(valueText_);
   countField_->setText(countText_);
+  if (PlotShown()) plot_->ShowPaced(series_);
   if (monitor_.stopRequested != 0) ShowStopping();
 }
 

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "base/ProgressDisplay.h"
+#include "forms/ConvergenceSeries.h"
 
+class QContextMenuEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QSettings;
 
 namespace karven {
 class RunMonitor;
@@ -16,16 +20,36 @@ class RunMonitor;
 
 namespace karven::gui {
 
+class ConvergencePlot;
+class FileChooser;
+class Prompter;
+
 // The modeless progress window of a run, caption "Process": the function value
 // and the number of evaluations, refreshed by the run monitor. Either button
 // (and Esc or the close box) asks the run to stop. The window then stays, its
 // buttons disabled, and says beside them that the run is stopping, until the
 // run command deletes it when the run has ended.
+//
+// Below the fields and buttons, which keep their places, the convergence plot
+// of the run: the window observes the run's evaluations for its lifetime and
+// draws them at every refresh of the fields. The window's context menu shows
+// or hides the plot, switches its logarithmic scale and saves it as a PNG or
+// SVG picture; the choices of showing and scale are kept in the program's
+// settings.
 class SimpleIll : public QDialog, public ProgressDisplay {
   Q_OBJECT
 
  public:
   SimpleIll(RunMonitor& monitor, QWidget* parent = nullptr);
+  ~SimpleIll() override;
+
+  // The program's settings: the remembered choices are taken from them and
+  // kept there (none: the plot shows, logarithmic where it can be).
+  void UseSettings(QSettings* settings);
+  // The file dialog and the message boxes of the pictures (none: no saving).
+  void SetFileServices(FileChooser* chooser, Prompter* prompter);
+  // A constrained run's evaluation with a violation above this cannot be the best.
+  void SetFeasibilityTolerance(double tolerance) { series_.SetFeasibilityTolerance(tolerance); }
 
   void SetValueText(const std::string& text) override;
   void SetCountText(const std::string& text) override;
@@ -39,11 +63,24 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   QString StateText() const;
   bool IsStopping() const { return stopping_; }
 
+  const ConvergenceSeries& Series() const { return series_; }
+  ConvergencePlot* Plot() const { return plot_; }
+  bool PlotShown() const;
+  void SetPlotShown(bool shown);
+  void SetLogarithmicScale(bool wanted);
+  // The context menu, owned by the caller: "Convergence plot", "Logarithmic
+  // scale", "Save as PNG...", "Save as SVG...".
+  QMenu* CreateContextMenu();
+
  public slots:
   void accept() override;
   void reject() override;
 
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
  private:
+  void Remember(const char* key, bool value);
   void RequestStop();
   void ShowStopping();
   void ShowState(bool stopping);
@@ -57,6 +94,11 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   QPushButton* cancel_;
   QLabel* state_;
   bool stopping_ = false;
+  ConvergenceSeries series_;
+  ConvergencePlot* plot_;
+  QSettings* settings_ = nullptr;
+  FileChooser* chooser_ = nullptr;
+  Prompter* prompter_ = nullptr;
 };
 
 }  // namespace karven::gui

@@ -1,0 +1,230 @@
+#include "display/ConvergencePlot.h"
+
+#include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPen>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "base/RunTrace.h"
+#include "forms/ConvergenceSeries.h"
+
+namespace karven::gui {
+
+namespace {
+// The faint colour of the current values and the strong one of the best.
+const QColor kCurrentColour(110, 140, 190, 120);
+const QColor kBestColour(20, 60, 150);
+constexpr double kLinearMargin = 0.05;  // of the span of the values, on each side
+constexpr int kMostDecadeLabels = 6;    // a logarithmic axis labels at most so many powers
+// At most this part of a run's time goes to its plot.
+constexpr qint64 kWorkShare = 10;
+
+// The least of 1, 2, 5 times a power of 10 that is at least value (value >= 1).
+double NiceCeiling(double value) {
+  double power = 1.0;
+  while (power * 10.0 < value) power *= 10.0;
+  for (double step : {1.0, 2.0, 5.0}) {
+    if (step * power >= value) return step * power;
+  }
+  return 10.0 * power;
+}
+}  // namespace
+
+ConvergencePlot::ConvergencePlot(QWidget* parent) : QChartView(parent) {
+  setObjectName(QStringLiteral("convergencePlot"));
+  setRenderHint(QPainter::Antialiasing);
+  setFrameShape(QFrame::NoFrame);
+  BuildChart(false);
+}
+
+void ConvergencePlot::BuildChart(bool logarithmic) {
+  auto* chart = new QChart;
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setMargins(QMargins(2, 2, 2, 2));
+  chart->setBackgroundRoundness(0);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->legend()->setAlignment(Qt::AlignTop);
+
+  currentLine_ = new QLineSeries(chart);
+  currentLine_->setName(tr("Current value"));
+  currentLine_->setPen(QPen(kCurrentColour, 1.0));
+  bestLine_ = new QLineSeries(chart);
+  bestLine_->setName(tr("Best value"));
+  bestLine_->setPen(QPen(kBestColour, 2.0));
+  chart->addSeries(currentLine_);
+  chart->addSeries(bestLine_);
+
+  evaluations_ = new QValueAxis;
+  evaluations_->setTitleText(tr("Evaluations"));
+  evaluations_->setLabelFormat(QStringLiteral("%g"));
+  evaluations_->setTickCount(6);
+  QAbstractAxis* value = nullptr;
+  if (logarithmic) {
+    log_ = new QLogValueAxis;
+    log_->setLabelFormat(QStringLiteral("%g"));
+    log_->setMinorTickCount(0);
+    linear_ = nullptr;
+    value = log_;
+  } else {
+    linear_ = new QValueAxis;
+    linear_->setLabelFormat(QStringLiteral("%g"));
+    linear_->setTickCount(5);
+    log_ = nullptr;
+    value = linear_;
+  }
+  value->setTitleText(tr("Value"));
+  chart->addAxis(evaluations_, Qt::AlignBottom);
+  chart->addAxis(value, Qt::AlignLeft);
+  for (QLineSeries* line : {currentLine_, bestLine_}) {
+    line->attachAxis(evaluations_);
+    line->attachAxis(value);
+  }
+  currentLine_->replace(current_);
+  bestLine_->replace(steps_);
+
+  QChart* old = chart_;
+  chart_ = chart;
+  setChart(chart_);
+  delete old;
+  logarithmic_ = logarithmic;
+  FitRanges(true);
+}
+
+void ConvergencePlot::SetLogarithmicWanted(bool wanted) {
+  logarithmicWanted_ = wanted;
+  if ((logarithmicWanted_ && allPositive_) != logarithmic_) BuildChart(!logarithmic_);
+}
+
+void ConvergencePlot::ShowPaced(const ConvergenceSeries& series) {
+  if (&series == shownSeries_ && sinceShown_.isValid() &&
+      sinceShown_.nsecsElapsed() < kWorkShare * workNanoseconds_)
+    return;
+  Show(series);
+}
+
+void ConvergencePlot::paintEvent(QPaintEvent* event) {
+  QElapsedTimer clock;
+  clock.start();
+  QChartView::paintEvent(event);
+  workNanoseconds_ += clock.nsecsElapsed();
+}
+
+void ConvergencePlot::Show(const ConvergenceSeries& series) {
+  if (&series == shownSeries_ && series.LastNumber() == shownNumber_) return;
+  QElapsedTimer clock;
+  clock.start();
+  const bool fresh = &series != shownSeries_ || series.LastNumber() < shownNumber_;
+  shownSeries_ = &series;
+  shownNumber_ = series.LastNumber();
+
+  // The best value falls in steps: level until the next improvement.
+  const std::vector<ConvergenceSeries::Point>& best = series.Best();
+  steps_.clear();
+  steps_.reserve(static_cast<qsizetype>(best.size()) * 2 + 1);
+  for (std::size_t i = 0; i < best.size(); ++i) {
+    if (i > 0) steps_.append(QPointF(best[i].number, best[i - 1].value));
+    steps_.append(QPointF(best[i].number, best[i].value));
+  }
+  if (!best.empty() && static_cast<double>(series.LastNumber()) > best.back().number)
+    steps_.append(QPointF(static_cast<double>(series.LastNumber()), best.back().value));
+  current_.clear();
+  current_.reserve(static_cast<qsizetype>(series.Current().size()));
+  for (const ConvergenceSeries::Point& point : series.Current()) {
+    current_.append(QPointF(point.number, point.value));
+  }
+
+  lastNumber_ = static_cast<double>(series.LastNumber());
+  // The axis holds every value taken, the ones thinned out of the drawing too.
+  const bool any = !series.Empty();
+  minValue_ = any ? series.MinValue() : 0.0;
+  maxValue_ = any ? series.MaxValue() : 0.0;
+  allPositive_ = series.AllPositive();
+  if ((logarithmicWanted_ && allPositive_) != logarithmic_) {
+    BuildChart(!logarithmic_);
+  } else {
+    bestLine_->replace(steps_);
+    currentLine_->replace(current_);
+    FitRanges(fresh);
+  }
+  workNanoseconds_ = clock.nsecsElapsed();
+  sinceShown_.start();
+}
+
+// A change of an axis' range lays the whole chart out again, which costs
+// more than drawing it: the ranges change only when the values leave them (or
+// shrink to much less), in steps of 1, 2, 5 for the evaluations and of whole
+// decades for a logarithmic axis, labelled at no more than six powers; a
+// linear axis is rounded to numbers that read well.
+void ConvergencePlot::FitRanges(bool force) {
+  const double evaluations = NiceCeiling(std::max(lastNumber_, 1.0));
+  if (force || evaluations != evaluations_->max()) evaluations_->setRange(0.0, evaluations);
+  if (log_ != nullptr) {
+    int lowPower = static_cast<int>(std::floor(std::log10(minValue_ > 0.0 ? minValue_ : 1.0)));
+    int highPower = static_cast<int>(std::ceil(std::log10(maxValue_ > 0.0 ? maxValue_ : 1.0)));
+    if (highPower <= lowPower) highPower = lowPower + 1;
+    const int step = (highPower - lowPower + kMostDecadeLabels - 1) / kMostDecadeLabels;
+    lowPower = static_cast<int>(std::floor(static_cast<double>(lowPower) / step)) * step;
+    highPower = static_cast<int>(std::ceil(static_cast<double>(highPower) / step)) * step;
+    // A hair wider than the powers, so that rounding never leaves the end
+    // lines without their labels.
+    const double low = std::pow(10.0, lowPower) * (1.0 - 1e-9);
+    const double high = std::pow(10.0, highPower) * (1.0 + 1e-9);
+    const double base = std::pow(10.0, step);
+    if (force || low != log_->min() || high != log_->max() || base != log_->base()) {
+      log_->setBase(base);
+      log_->setRange(low, high);
+    }
+    return;
+  }
+  double span = maxValue_ - minValue_;
+  if (!(span > 0.0)) span = std::max(std::fabs(maxValue_), 1.0);
+  // Values that are never negative keep 0 as the lowest line.
+  const double low = minValue_ >= 0.0 ? std::max(0.0, minValue_ - kLinearMargin * span)
+                                      : minValue_ - kLinearMargin * span;
+  const double high = maxValue_ + kLinearMargin * span;
+  const bool inside = linear_->min() <= minValue_ && maxValue_ <= linear_->max();
+  const bool tooWide = linear_->max() - linear_->min() > 2.0 * (high - low);
+  if (force || !inside || tooWide) {
+    linear_->setRange(low, high);
+    linear_->applyNiceNumbers();
+  }
+}
+
+QPointF ConvergencePlot::EvaluationRange() const {
+  return QPointF(evaluations_->min(), evaluations_->max());
+}
+
+QPointF ConvergencePlot::ValueRange() const {
+  return log_ != nullptr ? QPointF(log_->min(), log_->max())
+                         : QPointF(linear_->min(), linear_->max());
+}
+
+PlotExport::Painter ConvergencePlot::Painter() {
+  return [this](QPainter& painter, const QRectF& target) {
+    // The chart lays itself out in posted events.
+    QCoreApplication::sendPostedEvents();
+    scene()->render(&painter, target, QRectF(chart_->pos(), chart_->size()));
+  };
+}
+
+bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize size,
+                            QString* message) {
+  ConvergenceSeries series;
+  series.TakeTrace(trace);
+  ConvergencePlot plot;
+  plot.Show(series);
+  // Never shown: the chart takes the picture's size itself.
+  plot.resize(size);
+  plot.chart()->resize(QSizeF(size));
+  return PlotExport::Save(path, size, plot.Painter(), QObject::tr("Convergence of the run"),
+                          message);
+}
+
+}  // namespace karven::gui
