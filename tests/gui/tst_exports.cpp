@@ -12,6 +12,9 @@
 
 #include "GuiTestSupport.h"
 #include "display/LandscapeView.h"
+#include "app/CKARVENDoc.h"
+#include "base/RunTrace.h"
+#include "forms/LandscapeGrid.h"
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
 #include "workbench/Workbench.h"
@@ -80,6 +83,7 @@ class tst_Exports : public QObject {
  private slots:
   void landscapeOfAnExampleDecodes_data();
   void landscapeOfAnExampleDecodes();
+  void landscapeDrawsTheRunOfATrace();
   void frontOfASetFileDecodes_data();
   void frontOfASetFileDecodes();
   void refusedLinesWriteNothing_data();
@@ -116,6 +120,37 @@ void tst_Exports::landscapeOfAnExampleDecodes() {
     QCOMPARE(f.app->Frame().Landscape()->XVariable(), 1);
     QCOMPARE(f.app->Frame().Landscape()->YVariable(), 0);
   }
+}
+
+void tst_Exports::landscapeDrawsTheRunOfATrace() {
+  // A run of the example traced, as karven-cli solve --trace writes it.
+  AppFixture f;
+  QVERIFY(f.app->Doc().OpenDocumentFile(Example("rosenbrock.karven")));
+  Workbench& wb = f.app->GetWorkbench();
+  wb.problem.currentPoint[0] = -1.2;
+  wb.problem.currentPoint[1] = 1.0;
+  RunTrace trace;
+  wb.monitor.AddObserver(&trace);
+  f.app->Doc().RunMethodCommand(RunMethod::kPowell);
+  wb.monitor.RemoveObserver(&trace);
+  const QString csv = f.Path(QStringLiteral("run.csv"));
+  std::string message;
+  QVERIFY2(trace.Save(csv.toStdString(), &message), message.c_str());
+
+  const QString out = f.Path(QStringLiteral("path.png"));
+  QCOMPARE(f.Start({"--export-landscape", out, Example("rosenbrock.karven"), "--trace", csv}), 0);
+  CheckPicture(out, QSize(640, 480));
+  const LandscapeView& view = *f.app->Frame().Landscape();
+  QVERIFY(view.Path().Legs().size() == 1 && view.Path().Legs().front().Size() > 3);
+  // The map is drawn around the run's end, as after the run.
+  const double* end = trace.PointAt(trace.Size() - 1);
+  QCOMPARE(view.Grid()->BasePoint()[0], end[0]);
+  QCOMPARE(view.Grid()->BasePoint()[1], end[1]);
+
+  // A trace of another problem, a missing one, and a trace without a landscape.
+  QCOMPARE(f.Start({"--export-landscape", out, Example("front.karven"), "--trace", csv}), 2);
+  QCOMPARE(f.Start({"--export-landscape", out, Example("front.karven"), "--trace", out + "x"}), 2);
+  QCOMPARE(f.Start({"--export-front", out, csv, "--trace", csv}), 1);
 }
 
 void tst_Exports::frontOfASetFileDecodes_data() {

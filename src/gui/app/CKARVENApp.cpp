@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <limits>
@@ -136,6 +137,10 @@ struct StartOptions {
         variables(QStringLiteral("variables"),
                   CKARVENApp::tr("The landscape's variables I,J (I alone: the curve of one)."),
                   QStringLiteral("I,J")),
+        trace(QStringLiteral("trace"),
+              CKARVENApp::tr("The landscape's path: the run traced in TRACE (as karven-cli solve "
+                             "--trace writes it), its end the current point."),
+              QStringLiteral("TRACE")),
         objectives(QStringLiteral("objectives"),
                    CKARVENApp::tr("The front's objectives I,J."), QStringLiteral("I,J")),
         problem(QStringLiteral("problem"),
@@ -158,13 +163,14 @@ struct StartOptions {
     parser.addOption(front);
     parser.addOption(convergence);
     parser.addOption(variables);
+    parser.addOption(trace);
     parser.addOption(objectives);
     parser.addOption(problem);
     parser.addOption(size);
     parser.addPositionalArgument(QStringLiteral("FILE"), CKARVENApp::tr("A problem file to open."),
                                  QStringLiteral("[FILE]"));
   }
-  QCommandLineOption help, version, print, pdf, landscape, front, convergence, variables,
+  QCommandLineOption help, version, print, pdf, landscape, front, convergence, variables, trace,
       objectives, problem, size;
 };
 
@@ -308,6 +314,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     const char* needs;
   } companions[] = {
       {options.variables, parser.isSet(options.landscape), "--export-landscape"},
+      {options.trace, parser.isSet(options.landscape), "--export-landscape"},
       {options.objectives, parser.isSet(options.front), "--export-front"},
       {options.problem, parser.isSet(options.front), "--export-front"},
       {options.size, exporting, "--export-landscape, --export-front or --export-convergence"},
@@ -360,7 +367,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
 
   if (parser.isSet(options.landscape)) {
     return ExportLandscape(parser.value(options.landscape), files.front(),
-                           parser.value(options.variables), size);
+                           parser.value(options.variables), parser.value(options.trace), size);
   }
   if (parser.isSet(options.front)) {
     return ExportFront(parser.value(options.front), files.front(), parser.value(options.objectives),
@@ -431,7 +438,8 @@ int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile,
 }
 
 int CKARVENApp::ExportLandscape(const QString& out, const QString& file,
-                                const QString& variables, const QSize& size) {
+                                const QString& variables, const QString& traceFile,
+                                const QSize& size) {
   std::vector<int> axes;
   if (const int status = CheckExportArguments(
           out, variables, true, tr("--variables needs I,J (or I): numbers of variables from 0."),
@@ -445,6 +453,25 @@ int CKARVENApp::ExportLandscape(const QString& out, const QString& file,
     return status;
   if (!axes.empty())
     view.SetVariables(axes[0], axes.size() == 2 ? axes[1] : (axes[0] == 0 ? 1 : 0));
+  if (!traceFile.isEmpty()) {
+    RunTrace trace;
+    std::string message;
+    if (!trace.Load(traceFile.toStdString(), &message)) {
+      PrintLine(stderr, QString::fromStdString(message));
+      return 2;
+    }
+    if (trace.VariableCount() != n) {
+      PrintLine(stderr, tr("%1: the trace has %2 variables, the problem %3.")
+                            .arg(traceFile)
+                            .arg(trace.VariableCount())
+                            .arg(n));
+      return 2;
+    }
+    // The map is drawn around the point the run reached, as after a run.
+    view.SetPath(trace);
+    if (view.Path().HasEnd())
+      std::copy_n(view.Path().End(), n, workbench_->problem.currentPoint.begin());
+  }
   view.Refresh();
   view.ComputeNow();
   return SavePicture(out, size, view, doc_->Title());

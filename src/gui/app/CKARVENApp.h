@@ -95,7 +95,7 @@ class CKARVENApp : public QObject {
   void StoreRecentFiles();
   int PrintOnly(const QString& file, const QString& pdfOut);
   int ExportLandscape(const QString& out, const QString& file, const QString& variables,
-                      const QSize& size);
+                      const QString& traceFile, const QSize& size);
   int ExportFront(const QString& out, const QString& setFile, const QString& objectives,
                   const QString& problemFile, const QSize& size);
   // The convergence of the run traced in traceFile, as the progress window draws it.

@@ -63,6 +63,7 @@ void CKARVENDoc::NewDocument() {
   lipschitzEstimates_.clear();  // New sets every constant to 1.0
   SetPathName(QString());
   modified_ = false;
+  emit problemReplaced();
   emit summaryChanged();
 }
 
@@ -92,6 +93,7 @@ bool CKARVENDoc::OpenDocumentFile(const QString& path) {
   }
   SetPathName(path);
   modified_ = false;
+  emit problemReplaced();
   emit summaryChanged();
   emit documentFileUsed(pathName_);
   if (!warning.isEmpty()) {

@@ -128,6 +128,8 @@ class CKARVENDoc : public QObject {
  signals:
   void titleChanged(const QString& title);
   void summaryChanged();
+  // The problem was replaced by New or Open (the last run's path is not its).
+  void problemReplaced();
   // What the runs start from changed without a new summary: the current point
   // (from "Optimum" or "&Function") or the convolution multipliers.
   void problemChanged();

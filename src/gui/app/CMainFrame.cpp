@@ -557,6 +557,7 @@ void CMainFrame::ConnectCommands() {
   // The landscape follows every change of the problem and the end of every run.
   connect(&doc_, &CKARVENDoc::summaryChanged, landscape_, &LandscapeView::Refresh);
   connect(&doc_, &CKARVENDoc::problemChanged, landscape_, &LandscapeView::Refresh);
+  connect(&doc_, &CKARVENDoc::problemReplaced, landscape_, &LandscapeView::ClearPath);
   connect(&doc_, &CKARVENDoc::runFinished, landscape_, [this] { landscape_->Refresh(); });
   connect(&doc_, &CKARVENDoc::busyChanged, this, &CMainFrame::UpdateCommandUI);
   // The outcome pane tells of the last run; a run command that starts clears it.

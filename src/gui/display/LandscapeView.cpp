@@ -15,6 +15,7 @@
 
 #include "display/AxisChoice.h"
 #include "display/PlotFrame.h"
+#include "base/RunTrace.h"
 #include "forms/LandscapeGrid.h"
 #include "workbench/Workbench.h"
 
@@ -31,6 +32,9 @@ const QColor kInfeasibleVeil(255, 255, 255, 70);
 const QColor kEqualityColour(230, 40, 160);
 const QColor kOutsideVeil(255, 255, 255, 140);
 const QColor kPointColour(220, 30, 30);
+const QColor kPathColour(200, 20, 20);
+const QColor kLocalColour(255, 140, 0);
+const QColor kSampleColour(30, 30, 30);
 
 // The node's coordinates in the picture.
 QPointF NodeToArea(const QRectF& area, const LandscapeGrid& grid, double column, double row) {
@@ -101,13 +105,29 @@ LandscapeView::LandscapeView(Workbench& workbench, FileChooser& chooser, Prompte
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &LandscapeView::Step);
+  workbench_.monitor.AddObserver(&path_);
   Refresh();
 }
 
-LandscapeView::~LandscapeView() = default;
+LandscapeView::~LandscapeView() { workbench_.monitor.RemoveObserver(&path_); }
+
+void LandscapeView::ClearPath() {
+  path_.Clear();
+  Canvas()->update();
+}
+
+void LandscapeView::SetPath(const RunTrace& trace) {
+  path_.SetFeasibilityTolerance(workbench_.problem.accuracy);
+  trace.Replay(path_);
+  Canvas()->update();
+}
 
 void LandscapeView::Refresh() {
   const Problem& problem = workbench_.problem;
+  // The next run's path reads its constrained points with this accuracy; a
+  // path of another number of variables is not of this problem.
+  path_.SetFeasibilityTolerance(problem.accuracy);
+  if (path_.VariableCount() != problem.variableCount) path_.Clear();
   if (problem.variableCount < 1 || problem.variableCount > kMaxVariables) {
     grid_.reset();
   } else {
@@ -341,11 +361,18 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(box);
 
+  const int xv = grid.X().variable;
+  const int yv = grid.Y().variable;
+  PaintPath(painter, [&](const double* x, QPointF* at) {
+    *at = QPointF(PlotFrame::MapX(area, xRange, x[xv]), PlotFrame::MapY(area, yRange, x[yv]));
+    return true;
+  });
   const double* base = grid.BasePoint();
-  DrawPointMarker(painter, QPointF(PlotFrame::MapX(area, xRange, base[grid.X().variable]),
-                                   PlotFrame::MapY(area, yRange, base[grid.Y().variable])));
+  DrawPointMarker(painter, QPointF(PlotFrame::MapX(area, xRange, base[xv]),
+                                   PlotFrame::MapY(area, yRange, base[yv])));
   painter.restore();
 
+  PaintLegend(painter, area);
   if (!scale.Valid() && grid.Complete())
     DrawCentredNote(painter, area, tr("No point of the map has a value."));
   PlotFrame::DrawAxes(painter, area, xRange, yRange, VariableName(grid.X().variable),
@@ -367,6 +394,85 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
     painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
     const QString text = QString::number(scale.ValueAt(t), 'g', 4);
     painter.drawText(QPointF(bar.right() + 6, y + metrics.ascent() / 2 - 1), text);
+  }
+  painter.restore();
+}
+
+template <typename Place>
+void LandscapeView::PaintPath(QPainter& painter, const Place& place) const {
+  if (path_.Empty() || path_.VariableCount() != grid_->VariableCount()) return;
+  painter.save();
+  QPointF at;
+  // The samples: small dots, dark in a light ring.
+  painter.setPen(QPen(QColor(255, 255, 255, 200), 0.8));
+  painter.setBrush(kSampleColour);
+  for (std::size_t i = 0; i < path_.SampleCount(); ++i)
+    if (place(path_.SampleAt(i), &at)) painter.drawEllipse(at, 1.8, 1.8);
+  // The legs: a line on a white one, a dot at every point, a square at the
+  // start of the run's own leg.
+  for (const RunPath::Leg& leg : path_.Legs()) {
+    QPolygonF line;
+    for (std::size_t i = 0; i < leg.Size(); ++i)
+      if (place(path_.PointOf(leg, i), &at)) line.append(at);
+    if (line.isEmpty()) continue;
+    const QColor colour = leg.localSearch ? kLocalColour : kPathColour;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, 210), 3.6, Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    painter.drawPolyline(line);
+    painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(line);
+    painter.setPen(QPen(Qt::white, 0.8));
+    painter.setBrush(colour);
+    for (const QPointF& p : line) painter.drawEllipse(p, 2.4, 2.4);
+    if (!leg.localSearch) painter.drawRect(QRectF(line.front() - QPointF(4, 4), QSizeF(8, 8)));
+  }
+  painter.restore();
+}
+
+void LandscapeView::PaintLegend(QPainter& painter, const QRectF& area) const {
+  if (path_.Empty() || path_.VariableCount() != grid_->VariableCount()) return;
+  bool own = false;
+  bool local = false;
+  for (const RunPath::Leg& leg : path_.Legs()) (leg.localSearch ? local : own) = true;
+  struct Entry {
+    QString text;
+    int mark;  // 0 the run's path, 1 a local search, 2 a sample, 3 the current point
+  };
+  std::vector<Entry> entries;
+  if (own) entries.push_back({tr("path of the last run"), 0});
+  if (local) entries.push_back({tr("local searches"), 1});
+  if (path_.SampleCount() > 0) entries.push_back({tr("samples"), 2});
+  entries.push_back({tr("current point"), 3});
+  const QFontMetricsF metrics(painter.font());
+  const double line = std::max(metrics.height(), 20.0);  // room for the point's ring
+  double width = 0.0;
+  for (const Entry& e : entries) width = std::max(width, metrics.horizontalAdvance(e.text));
+  const QRectF box(area.left() + 6, area.top() + 6, width + line * 2.2,
+                   line * static_cast<double>(entries.size()) + 6);
+  painter.save();
+  painter.setPen(QPen(QColor(160, 160, 160), 1));
+  painter.setBrush(QColor(255, 255, 255, 215));
+  painter.drawRect(box);
+  double y = box.top() + 3 + line / 2;
+  const double markX = box.left() + line * 0.75;
+  for (const Entry& e : entries) {
+    const QPointF at(markX, y);
+    if (e.mark == 3) {
+      DrawPointMarker(painter, at);
+    } else {
+      const QColor colour = e.mark == 0 ? kPathColour : e.mark == 1 ? kLocalColour : kSampleColour;
+      if (e.mark < 2) {
+        painter.setPen(QPen(colour, 1.6));
+        painter.drawLine(at - QPointF(line * 0.5, 0), at + QPointF(line * 0.5, 0));
+      }
+      painter.setPen(QPen(Qt::white, 0.8));
+      painter.setBrush(colour);
+      painter.drawEllipse(at, e.mark == 2 ? 1.8 : 2.4, e.mark == 2 ? 1.8 : 2.4);
+    }
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(QPointF(box.left() + line * 1.6, y + metrics.ascent() / 2 - 1), e.text);
+    y += line;
   }
   painter.restore();
 }
@@ -433,12 +539,20 @@ void LandscapeView::PaintCurve(QPainter& painter, const QRectF& picture) const {
   }
   flush();
 
+  // The path on the curve, at each point's value of the curve.
+  PaintPath(painter, [&](const double* point, QPointF* at) {
+    double value = 0.0;
+    if (!grid.CurveValueAt(point[0], &value)) return false;
+    *at = QPointF(PlotFrame::MapX(area, xRange, point[0]), PlotFrame::MapY(area, yRange, value));
+    return true;
+  });
   const double x = grid.BasePoint()[grid.X().variable];
   double v = 0.0;
   const double y = grid.CurveValueAt(x, &v) ? PlotFrame::MapY(area, yRange, v) : area.bottom();
   DrawPointMarker(painter, QPointF(PlotFrame::MapX(area, xRange, x), y));
   painter.restore();
 
+  PaintLegend(painter, area);
   if (!valued && grid.Complete())
     DrawCentredNote(painter, area, tr("No point of the curve has a value."));
   PlotFrame::DrawAxes(painter, area, xRange, yRange, VariableName(grid.X().variable),

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "base/RunPath.h"
 #include "display/PlotPanel.h"
 #include "forms/LandscapeScale.h"
 
@@ -13,6 +14,7 @@ class QRectF;
 
 namespace karven {
 class LandscapeGrid;
+class RunTrace;
 class Workbench;
 }  // namespace karven
 
@@ -27,8 +29,10 @@ class Prompter;
 // others at the current point, as a colour map with contour lines and a
 // colour bar; the nodes where an inequality does not hold are hatched, the
 // lines where an equality holds drawn, the grid's margin outside the box
-// dimmed, the box framed and the current point marked. A problem of one
-// variable shows its curve.
+// dimmed, the box framed and the current point marked; over it the path of
+// the last run (RunPath: its records, the starts of its auxiliary problems,
+// its samples and local searches), which the view reads as an observer of the
+// workbench's runs. A problem of one variable shows its curve, the path on it.
 //
 // The map is computed by the core's LandscapeGrid a slice of about 10 ms at a
 // time from the event loop, so that the window stays live while it fills; it
@@ -56,6 +60,11 @@ class LandscapeView : public PlotPanel {
 
   // A new map of the problem as it stands, computed while the view is shown.
   void Refresh();
+  // The path of the last run (empty before the first).
+  const RunPath& Path() const { return path_; }
+  // Forgets the path (a new problem), or takes it from a trace.
+  void ClearPath();
+  void SetPath(const RunTrace& trace);
   // Computes the rest of the map at once (for pictures made without a window).
   void ComputeNow();
   bool IsComputing() const;
@@ -89,9 +98,15 @@ class LandscapeView : public PlotPanel {
   const QImage& MapImage() const;
   void PaintMap(QPainter& painter, const QRectF& area) const;
   void PaintCurve(QPainter& painter, const QRectF& area) const;
+  // The path's points through place (a point's variables to the picture).
+  template <typename Place>
+  void PaintPath(QPainter& painter, const Place& place) const;
+  // What the marks of the path and the current point are, in a corner of area.
+  void PaintLegend(QPainter& painter, const QRectF& area) const;
 
   Workbench& workbench_;
   std::unique_ptr<LandscapeGrid> grid_;
+  RunPath path_;
   int x_ = 0;
   int y_ = 1;
   ScaleMode scaleMode_ = kAutomaticScale;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/RunPath.h"
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "nlp/PenaltyMethod.h"
@@ -224,6 +225,109 @@ TEST_P(RunTraceTest, HasOneRowPerCountedEvaluationEqualToTheRunsValues) {
   EXPECT_GT(samples, 0u);
   EXPECT_GT(localAuxiliary, 0u);
   EXPECT_GT(local, localAuxiliary);  // the evaluations of the searches' end points
+}
+
+TEST_P(RunTraceTest, PathTakesItsPointsFromTheRowsByTheReadingOfItsMethod) {
+  const TraceCase& c = GetParam();
+  RunTrace trace;
+  RunPath path;
+  path.SetFeasibilityTolerance(wb->problem.accuracy);
+  wb->monitor.AddObserver(&path);
+  Run(&trace);
+  wb->monitor.RemoveObserver(&path);
+  ASSERT_GT(trace.Size(), 2u);
+  ASSERT_EQ(path.VariableCount(), 2);
+  const auto point = [&](long long number) {
+    const double* x = trace.PointAt(static_cast<std::size_t>(number - 1));
+    return std::vector<double>(x, x + 2);
+  };
+  const auto row = [&](long long number) -> const RunTrace::Row& {
+    return trace.RowAt(static_cast<std::size_t>(number - 1));
+  };
+  // Every point is the point of the row it names.
+  std::vector<std::vector<long long>> legs;
+  for (const RunPath::Leg& leg : path.Legs()) {
+    legs.push_back(leg.numbers);
+    for (std::size_t i = 0; i < leg.Size(); ++i) {
+      const double* x = path.PointOf(leg, i);
+      ASSERT_EQ(std::vector<double>(x, x + 2), point(leg.numbers[i]));
+    }
+  }
+  for (std::size_t i = 0; i < path.SampleCount(); ++i)
+    ASSERT_EQ(std::vector<double>(path.SampleAt(i), path.SampleAt(i) + 2),
+              point(path.SampleNumber(i)));
+  ASSERT_TRUE(path.HasEnd());
+  EXPECT_EQ(path.EndNumber(), static_cast<long long>(trace.Size()));
+  EXPECT_EQ(std::vector<double>(path.End(), path.End() + 2), point(path.EndNumber()));
+
+  // The trace read back gives the same path.
+  RunPath replayed;
+  replayed.SetFeasibilityTolerance(wb->problem.accuracy);
+  trace.Replay(replayed);
+  std::vector<std::vector<long long>> replayedLegs;
+  for (const RunPath::Leg& leg : replayed.Legs()) replayedLegs.push_back(leg.numbers);
+  EXPECT_EQ(replayedLegs, legs);
+  EXPECT_EQ(replayed.SamplesSeen(), path.SamplesSeen());
+
+  // The rows each reading takes, a point equal to the one before it skipped.
+  std::vector<long long> expected;
+  const auto take = [&](long long number) {
+    if (expected.empty() || point(expected.back()) != point(number)) expected.push_back(number);
+  };
+  const long long final = static_cast<long long>(trace.Size());
+  long long firstFinal = final;
+  while (firstFinal > 1 && row(firstFinal - 1).phase == RunPhase::kFinal) --firstFinal;
+  if (c.shape == Shape::kUnconstrained) {
+    // The records of the run objective, then the end.
+    double best = HUGE_VAL;
+    for (long long k = 1; k < final; ++k) {
+      if (row(k).phase != RunPhase::kNone || !(row(k).value < best)) continue;
+      best = row(k).value;
+      take(k);
+    }
+    take(firstFinal);
+  } else if (c.shape == Shape::kConstrained) {
+    // Where every auxiliary problem began, then the end.
+    int auxiliary = -2;
+    for (long long k = 1; k < final; ++k) {
+      if (row(k).phase == RunPhase::kNone && row(k).auxiliaryProblem != auxiliary) {
+        auxiliary = row(k).auxiliaryProblem;
+        take(k);
+      }
+    }
+    take(firstFinal);
+  }
+  if (c.shape != Shape::kGlobal) {
+    ASSERT_EQ(legs.size(), 1u);
+    EXPECT_FALSE(path.Legs()[0].localSearch);
+    EXPECT_EQ(legs[0], expected);
+    EXPECT_GE(expected.size(), 2u);
+    EXPECT_EQ(path.SampleCount(), 0u);
+    return;
+  }
+  // Global runs: every sample, and a leg per local search from its start to the
+  // evaluation of its end (the covering method's last one alone, at its record);
+  // an end where the search's last auxiliary problem began is that point.
+  std::vector<long long> samples;
+  std::size_t ends = 0;
+  for (long long k = 1; k < final; ++k) {
+    if (row(k).phase == RunPhase::kSample) samples.push_back(k);
+    if (row(k).phase == RunPhase::kLocalSearch && row(k).auxiliaryProblem == -1) ++ends;
+  }
+  ASSERT_EQ(path.SampleCount(), samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(path.SampleNumber(i), samples[i]);
+  EXPECT_EQ(path.Legs().size(), ends);
+  for (const RunPath::Leg& leg : path.Legs()) {
+    ASSERT_TRUE(leg.localSearch);
+    ASSERT_GE(leg.Size(), 1u);
+    long long end = leg.numbers.back();
+    while (end < final && row(end).auxiliaryProblem != -1) ++end;
+    EXPECT_EQ(row(end).phase, RunPhase::kLocalSearch);
+    EXPECT_EQ(point(end), point(leg.numbers.back()));
+    if (leg.Size() > 1) {
+      EXPECT_EQ(row(leg.numbers.front()).auxiliaryProblem, 0);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunTraceTest, ::testing::ValuesIn(kCases), Name);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "app/CommandIds.h"
 #include "display/AxisChoice.h"
 #include "display/LandscapeView.h"
+#include "base/RunTrace.h"
 #include "eval/Interpreter.h"
 #include "forms/LandscapeGrid.h"
 #include "objectives/ProblemFunctions.h"
@@ -83,6 +85,7 @@ class tst_LandscapeView : public QObject {
   void choosingTheOtherAxisVariableSwapsThem();
   void oneVariableShowsACurveWithoutAVerticalChoice();
   void viewMenuShowsTheLandscapeWhichFollowsRunsAndChanges();
+  void pathOfARunIsTheRowsOfItsTrace();
   void contextMenuSavesAPngAndAnSvg();
 };
 
@@ -247,6 +250,59 @@ void tst_LandscapeView::viewMenuShowsTheLandscapeWhichFollowsRunsAndChanges() {
   QVERIFY(!view->isVisible());
   frame.RestoreLandscapeState(state);
   QVERIFY(view->isVisible() && command->isChecked());
+}
+
+void tst_LandscapeView::pathOfARunIsTheRowsOfItsTrace() {
+  AppFixture f;
+  CMainFrame& frame = f.app->Frame();
+  frame.Action(kViewLandscape)->trigger();
+  LandscapeView* view = frame.Landscape();
+  Workbench& wb = f.app->GetWorkbench();
+  Problem& p = wb.problem;
+  p.variableCount = 2;
+  Assign(p.objectives[0], "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)");
+  p.currentPoint[0] = -1.2;
+  p.currentPoint[1] = 1.0;
+  RunTrace trace;
+  wb.monitor.AddObserver(&trace);
+  f.app->Doc().RunMethodCommand(RunMethod::kDirectSearch);
+  wb.monitor.RemoveObserver(&trace);
+  QVERIFY(trace.Size() > 20u);
+
+  // Direct search's records, each the point of the row it names, from the
+  // start to the end of the run, which is the current point.
+  const RunPath& path = view->Path();
+  QCOMPARE(path.Legs().size(), std::size_t{1});
+  const RunPath::Leg& leg = path.Legs().front();
+  QVERIFY(leg.Size() > 5);
+  QCOMPARE(leg.numbers.front(), 1LL);
+  double best = HUGE_VAL;
+  for (std::size_t i = 0; i < leg.Size(); ++i) {
+    const std::size_t row = static_cast<std::size_t>(leg.numbers[i] - 1);
+    for (int k = 0; k < 2; ++k) QCOMPARE(path.PointOf(leg, i)[k], trace.PointAt(row)[k]);
+    if (trace.RowAt(row).phase != RunPhase::kFinal) {
+      QVERIFY(trace.RowAt(row).value < best);
+      best = trace.RowAt(row).value;
+    }
+  }
+  for (int k = 0; k < 2; ++k) QCOMPARE(path.PointOf(leg, leg.Size() - 1)[k], p.currentPoint[k]);
+
+  // The picture shows it; New forgets it.
+  const auto picture = [&] {
+    QImage image(500, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view->ComputeNow();
+    view->Paint(painter, QRectF(0, 0, 500, 400));
+    return image;
+  };
+  const QImage withPath = picture();
+  view->ClearPath();
+  QVERIFY(picture() != withPath);
+  view->SetPath(trace);
+  QCOMPARE(picture(), withPath);  // the trace replayed gives the same path
+  f.app->Doc().OnFileNew();
+  QVERIFY(view->Path().Empty());
 }
 
 void tst_LandscapeView::contextMenuSavesAPngAndAnSvg() {
