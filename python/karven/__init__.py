@@ -111,12 +111,35 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     fixes every random choice of the run (default: from the clock). pareto: a
     ParetoSet that takes the end point of a multicriteria run. lipschitz: the
     covering method's constants, "auto" to estimate them or a dict {index:
-    constant}; they stay in the problem. Returns a Result; the problem itself
-    is not changed.
+    constant}; they stay in the problem. trace=True: the Result's trace holds
+    every counted evaluation of the run, as karven-cli solve --trace writes it,
+    as a structured array with the fields evaluation (from 1), x (the point),
+    value (the run objective's), violation (of the constraints; nan for an
+    unconstrained run), auxiliary (the auxiliary problem of the penalty and
+    Lagrange methods, -1 outside them), phase ("", "sample", "local", "final")
+    and status (the evaluator's). Returns a Result; the problem itself is not
+    changed.
     """
-    if trace:
-        raise NotImplementedError("the run trace is not available in this build")
-    fields = _karven._solve(problem, method, start, settings, seed, pareto, lipschitz)
+    fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
+                            lipschitz)
+    return _result(fields)
+
+
+def _trace_array(columns):
+    """The trace's columns as one structured array, a row per evaluation."""
+    rows, n = columns["x"].shape
+    trace = np.empty(rows, dtype=[("evaluation", np.int64), ("x", np.float64, (n,)),
+                                  ("value", np.float64), ("violation", np.float64),
+                                  ("auxiliary", np.int32), ("phase", "U6"),
+                                  ("status", np.int32)])
+    for name, column in columns.items():
+        trace[name] = column
+    return trace
+
+
+def _result(fields):
+    if fields["trace"] is not None:
+        fields["trace"] = _trace_array(fields["trace"])
     return Result(**fields)
 
 
@@ -164,15 +187,16 @@ class SweepResult:
 
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
-          into=None, lipschitz=None):
+          trace=False, into=None, lipschitz=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
     recount of the set. weights: a sequence of weight vectors of q values, or
     grid=STEPS for every vector of the simplex with that many divisions. seed:
     run i takes the seed + i. into: a ParetoSet to append to (default: a new
-    one). The problem keeps its own multipliers. Ctrl+C stops the sweep; the
-    points made so far are recounted and returned."""
+    one). trace=True: each run's Result has its trace, as solve gives it. The
+    problem keeps its own multipliers. Ctrl+C stops the sweep; the points made
+    so far are recounted and returned."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
     if grid is not None:
@@ -181,13 +205,13 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     if weights.ndim != 2:
         raise ValueError("sweep: weights is a sequence of weight vectors")
     target = ParetoSet() if into is None else into
-    fields = _karven._sweep(problem, method, list(weights), start, settings, seed, target,
-                            lipschitz)
+    fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
+                            target, lipschitz)
     if fields["failed"] > 0:
         import warnings
         warnings.warn(f"{fields['failed']} point(s) could not be evaluated", RunWarning,
                       stacklevel=2)
-    return SweepResult(set=target, weights=weights, runs=[Result(**r) for r in fields["runs"]],
+    return SweepResult(set=target, weights=weights, runs=[_result(r) for r in fields["runs"]],
                        stopped=fields["stopped"], failed=fields["failed"])
 
 

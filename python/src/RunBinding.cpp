@@ -17,6 +17,7 @@
 #include "Conversions.h"
 #include "ParetoHandle.h"
 #include "ProblemHandle.h"
+#include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "global/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
@@ -149,17 +150,24 @@ void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
                           " points, no room for " + std::to_string(runs) + " more");
 }
 
-// One run by the run protocol with Python's signal handlers on the pump. A
-// problem without Python functions runs without the GIL.
-RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random) {
+// One run by the run protocol with Python's signal handlers on the pump,
+// traced into trace when one is given. A problem without Python functions runs
+// without the GIL.
+RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
+                  RunTrace* trace) {
   Workbench& workbench = handle.workbench();
   const bool releaseGil = !handle.HoldsPythonFunctions();
   SignalPump pump(handle.calls(), releaseGil);
-  struct PumpGuard {
+  struct MonitorGuard {
     RunMonitor& monitor;
-    ~PumpGuard() { monitor.SetPump(nullptr); }
-  } guard{workbench.monitor};
+    RunTrace* trace;
+    ~MonitorGuard() {
+      monitor.SetPump(nullptr);
+      if (trace != nullptr) monitor.RemoveObserver(trace);
+    }
+  } guard{workbench.monitor, trace};
   workbench.monitor.SetPump(&pump);
+  if (trace != nullptr) workbench.monitor.AddObserver(trace);
   RunReport report;
   int refusal = RunCommands::kRunDone;
   {
@@ -178,7 +186,41 @@ std::unique_ptr<RandomSource> RandomOf(const std::optional<std::uint32_t>& seed,
   return std::make_unique<LcgRandomSource>();
 }
 
-py::dict ResultOf(const RunReport& report, const Problem& problem) {
+// The trace's columns: the Python layer makes them one structured array.
+py::dict TraceColumns(const RunTrace& trace) {
+  const std::size_t rows = trace.Size();
+  const int n = trace.VariableCount();
+  py::array_t<long long> number(static_cast<py::ssize_t>(rows));
+  py::array_t<double> x({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(n)});
+  py::array_t<double> value(static_cast<py::ssize_t>(rows));
+  py::array_t<double> violation(static_cast<py::ssize_t>(rows));
+  py::array_t<int> auxiliary(static_cast<py::ssize_t>(rows));
+  py::array_t<int> status(static_cast<py::ssize_t>(rows));
+  py::list phase;
+  auto points = x.mutable_unchecked<2>();
+  for (std::size_t i = 0; i < rows; ++i) {
+    const RunTrace::Row& row = trace.RowAt(i);
+    const auto r = static_cast<py::ssize_t>(i);
+    number.mutable_at(r) = row.number;
+    for (int j = 0; j < n; ++j) points(r, j) = trace.PointAt(i)[j];
+    value.mutable_at(r) = row.value;
+    violation.mutable_at(r) = row.hasViolation ? row.violation : std::nan("");
+    auxiliary.mutable_at(r) = row.auxiliaryProblem;
+    status.mutable_at(r) = row.status;
+    phase.append(RunPhaseName(row.phase));
+  }
+  py::dict columns;
+  columns["evaluation"] = number;
+  columns["x"] = x;
+  columns["value"] = value;
+  columns["violation"] = violation;
+  columns["auxiliary"] = auxiliary;
+  columns["phase"] = phase;
+  columns["status"] = status;
+  return columns;
+}
+
+py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrace* trace) {
   py::dict result;
   result["method"] = report.MethodName();
   result["status"] = report.status;
@@ -194,7 +236,7 @@ py::dict ResultOf(const RunReport& report, const Problem& problem) {
   result["final_evaluation_status"] = report.finalEvaluationStatus;
   result["note"] = RunEndNote(report, problem.problemType == kMultiCriteria);
   result["detail"] = report.detail;
-  result["trace"] = py::none();
+  result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }
 
@@ -208,8 +250,8 @@ void RaiseAfterRun(ProblemHandle& handle) {
 }
 
 py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::object& start,
-               const py::object& settings, const py::object& seed, ParetoHandle* pareto,
-               const py::object& lipschitz) {
+               const py::object& settings, const py::object& seed, bool traced,
+               ParetoHandle* pareto, const py::object& lipschitz) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   // Everything is checked before anything changes.
@@ -227,6 +269,7 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
 
   RunReport report;
+  RunTrace trace;
   bool ran = false;
   {
     ProblemHandle::Operation operation(handle);
@@ -239,17 +282,17 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
       std::unique_ptr<RandomSource> random = RandomOf(runSeed, 0);
       SetLoan loan(workbench.paretoSet, pareto != nullptr ? &pareto->set : nullptr);
-      report = RunOnce(handle, method, *random);
+      report = RunOnce(handle, method, *random, traced ? &trace : nullptr);
     }
   }
   if (!ran) handle.RaiseAfterEvaluations();
   RaiseAfterRun(handle);
-  return ResultOf(report, problem);
+  return ResultOf(report, problem, traced ? &trace : nullptr);
 }
 
 py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
                const py::object& start, const py::object& settings, const py::object& seed,
-               ParetoHandle& into, const py::object& lipschitz) {
+               bool traced, ParetoHandle& into, const py::object& lipschitz) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
@@ -301,8 +344,9 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
       // Run i takes the seed + i, as the command line's sweep gives it.
       std::unique_ptr<RandomSource> random = RandomOf(runSeed, static_cast<std::uint32_t>(i));
-      const RunReport report = RunOnce(handle, method, *random);
-      runs.append(ResultOf(report, problem));
+      RunTrace trace;
+      const RunReport report = RunOnce(handle, method, *random, traced ? &trace : nullptr);
+      runs.append(ResultOf(report, problem, traced ? &trace : nullptr));
       if (report.stopped) {
         stopped = true;
         break;
@@ -372,10 +416,11 @@ py::list MethodNames() {
 
 void BindRun(py::module_& m) {
   m.def("_solve", &Solve, py::arg("problem"), py::arg("method"), py::arg("start"),
-        py::arg("settings"), py::arg("seed"), py::arg("pareto"), py::arg("lipschitz"));
-  m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
-        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("into"),
+        py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("pareto"),
         py::arg("lipschitz"));
+  m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
+        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"),
+        py::arg("into"), py::arg("lipschitz"));
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");

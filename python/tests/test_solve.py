@@ -313,3 +313,50 @@ def test_a_python_function_may_not_change_or_run_its_own_problem(rosenbrock):
     with pytest.raises(RuntimeError, match="in use"):
         karven.solve(rosenbrock, "powell")
     assert rosenbrock.accuracy == 0.0001
+
+
+def read_csv_trace(path):
+    with open(path) as f:
+        header, *lines = f.read().splitlines()
+    return header.split(","), [line.split(",") for line in lines]
+
+
+@pytest.mark.parametrize("name, method, seed", [
+    ("rosenbrock.karven", "powell", 1),
+    ("constrained.karven", "penalty", 2),
+    ("constrained.karven", "cluster", 3),
+])
+def test_the_trace_is_the_one_karven_cli_writes(cli, example, tmp_path, name, method, seed):
+    cli("solve", example(name), "--method", method, "--seed", seed, "--trace",
+        tmp_path / "trace.csv")
+    header, rows = read_csv_trace(tmp_path / "trace.csv")
+    problem = karven.Problem.load(example(name))
+    result = karven.solve(problem, method, seed=seed, trace=True)
+    trace = result.trace
+    n = problem.variable_count
+    assert header == ["evaluation", *[f"x{j}" for j in range(n)], "value", "violation",
+                      "auxiliary", "phase", "status"]
+    assert len(trace) == len(rows) == result.evaluations
+    assert trace["evaluation"].tolist() == [int(r[0]) for r in rows]
+    assert trace["x"].tolist() == [[float(v) for v in r[1:1 + n]] for r in rows]
+    assert trace["value"].tolist() == [float(r[n + 1]) for r in rows]
+    assert [("" if np.isnan(v) else v) for v in trace["violation"]] == [
+        ("" if r[n + 2] == "" else float(r[n + 2])) for r in rows]
+    assert trace["auxiliary"].tolist() == [int(r[n + 3]) if r[n + 3] else -1 for r in rows]
+    assert trace["phase"].tolist() == [r[n + 4] for r in rows]
+    assert trace["status"].tolist() == [int(r[n + 5]) for r in rows]
+    assert trace["phase"][-1] == "final"
+    assert karven.solve(problem, method, seed=seed).trace is None  # only when asked
+
+
+def test_a_traced_python_function_is_seen_at_every_evaluation(rosenbrock):
+    seen = []
+
+    def f(x):
+        seen.append(x.copy())
+        return float(np.sum(x ** 2))
+
+    rosenbrock.set_objective(0, f)
+    trace = karven.solve(rosenbrock, "direct", start=[1, 1], trace=True).trace
+    np.testing.assert_array_equal(trace["x"], seen)
+    assert trace["value"].tolist() == [float(np.sum(x ** 2)) for x in seen]
