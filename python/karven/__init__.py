@@ -239,6 +239,9 @@ class OptimizeResult(dict):
 
 
 def _box(bounds, n):
+    if bounds is None:
+        raise ValueError("bounds: the workbench's methods search inside a box; give (low, high) "
+                         "for every variable")
     if hasattr(bounds, "lb") and hasattr(bounds, "ub"):  # scipy.optimize.Bounds
         lower = np.broadcast_to(np.asarray(bounds.lb, dtype=float), (n,))
         upper = np.broadcast_to(np.asarray(bounds.ub, dtype=float), (n,))
