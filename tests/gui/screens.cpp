@@ -2,8 +2,9 @@
 // run and while it stops, About box, "Function" messages, the status bar, help,
 // the table of a small set, the current solution, the "Error message" box, the
 // Lipschitz constants, the convergence plot of the progress window, the
-// landscape, the Pareto table with its front) for a look under a real X
-// server, best with a window manager running on it:
+// landscape, the Pareto table with its front, the More methods submenu and
+// settings, a comparison of methods) for a look under a real X server, best
+// with a window manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -25,7 +27,9 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
+#include "dialogs/CompareMethods.h"
 #include "dialogs/LipschitzDialog.h"
+#include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
 #include "platform/FileChooser.h"
@@ -309,6 +313,60 @@ int main(int argc, char* argv[]) {
     table.Button(ParTab::kRecount)->click();
     Settle(500);
     Shot(QStringLiteral("12-pareto-table-with-its-front"));
+  }
+  {
+    // Solve > More methods > Local, open as the mouse opens it.
+    QMenu* solve = nullptr;
+    for (QAction* action : frame.menuBar()->actions())
+      if (action->text() == QStringLiteral("&Solve")) solve = action->menu();
+    frame.menuBar()->setActiveAction(solve->menuAction());
+    Settle(300);
+    QAction* more = nullptr;
+    for (QAction* action : solve->actions())
+      if (action->text() == QStringLiteral("More methods")) more = action;
+    solve->setActiveAction(more);
+    Settle(400);
+    more->menu()->setActiveAction(more->menu()->actions().first());
+    Settle(400);
+    Shot(QStringLiteral("13-more-methods-menu"));
+    solve->close();
+    frame.menuBar()->setActiveAction(nullptr);
+    Settle(200);
+  }
+  {
+    SettingsDialog settings(MethodSettings::Group::Nlopt, app.GetWorkbench().settings, prompter,
+                            &frame);
+    settings.show();
+    Settle(500);
+    Shot(QStringLiteral("14-more-methods-settings"));
+  }
+  {
+    // A comparison on Rosenbrock's function in two variables, sorted by value.
+    problem.problemType = kSingleObjective;
+    problem.variableCount = 2;
+    problem.equalityCount = 0;
+    problem.constraintCount = 0;
+    problem.objectives[0].AssignText("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)");
+    problem.lowerBounds.fill(-2.0);
+    problem.upperBounds.fill(2.0);
+    problem.currentPoint[0] = -1.2;
+    problem.currentPoint[1] = 1.0;
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<CompareMethods*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      for (const char* name : {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA",
+                               "nlopt:LN_BOBYQA", "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD",
+                               "nlopt:LD_LBFGS", "nlopt:LD_SLSQP", "nlopt:GN_DIRECT_L",
+                               "nlopt:GN_CRS2_LM"})
+        dialog->SetChosen(name, true);
+      dialog->RunComparison();
+      dialog->Table()->sortItems(CompareMethods::kValue);
+      dialog->Table()->selectRow(0);
+      Settle(500);
+      Shot(QStringLiteral("15-compare-methods"));
+      dialog->reject();
+    });
+    app.Doc().OnCompareMethods();
   }
   return 0;
 }

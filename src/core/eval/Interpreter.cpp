@@ -102,7 +102,7 @@ class Compiler {
     int count = 0;
     if (!Match(")")) {
       for (;;) {
-        if (count >= Interpreter::kMaxVariables) return FailHere();
+        if (count >= kMaxVariables) return FailHere();
         if (!Match("x")) return FailHere();
         const int begin = pos_;
         const int digits = DigitRun();

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Limits.h"
+
 namespace karven {
 
 class Notifier;
@@ -17,7 +19,6 @@ class Notifier;
 // binary operators, "~" negation, "a".."g" cos, sin, sqrt, sqr, ln, exp, atan.
 class Interpreter {
  public:
-  static constexpr int kMaxVariables = 100;
   static constexpr int kSourceSize = 100;  // at most 99 characters of text
   static constexpr int kCodeSize = 203;    // at most 202 code characters
   static constexpr int kMaxConstants = 20;
