@@ -24,6 +24,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
+#include "bm/RandomSource.h"
 #include "dialogs/LipschitzDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
@@ -212,9 +213,9 @@ int main(int argc, char* argv[]) {
     Shot(QStringLiteral("10-lipschitz-constants"));
   }
 
-  // The convergence plot of a Powell run of some 13000 evaluations (Rosenbrock's
+  // The convergence plot of a Powell run of some 60000 evaluations (Rosenbrock's
   // valley in four of a hundred variables), photographed from inside the run
-  // at 40 ms, with the window's menu open, with the plot hidden, and in a
+  // at 180 ms, with the window's menu open, with the plot hidden, and in a
   // linear scale. The run waits meanwhile.
   problem.variableCount = 100;
   for (int i = 0; i < 100; ++i) {
@@ -224,12 +225,15 @@ int main(int argc, char* argv[]) {
   }
   problem.equalityCount = 0;
   problem.constraintCount = 0;
-  problem.accuracy = 1e-6;
+  problem.accuracy = 1e-9;
   app.GetWorkbench().settings.ucmMaxIterations = 10000;
   problem.objectives[0].AssignText(
       "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+100*sqr(x3-sqr("
       "x2))");
-  QTimer::singleShot(40, [&] {
+  // The random steps of the benchmark's run of the same valley.
+  LcgRandomSource random(20261220);
+  app.Doc().SetRandomSource(&random);
+  QTimer::singleShot(180, [&] {
     SimpleIll* window = app.Doc().ProgressWindow();
     if (window == nullptr) return;
     window->move(60, 60);
@@ -251,5 +255,6 @@ int main(int argc, char* argv[]) {
   });
   boxShot = QStringLiteral("11e-function-message-after-the-plot");
   app.Doc().RunMethodCommand(RunMethod::kPowell);
+  app.Doc().SetRandomSource(nullptr);
   return 0;
 }
