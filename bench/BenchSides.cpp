@@ -16,6 +16,8 @@
 #include "bm/RandomSource.h"
 #include "global/ClusterMethod.h"
 #include "global/CoveringMethod.h"
+#include "nlopt/NloptAlgorithms.h"
+#include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
@@ -63,8 +65,8 @@ double Trial::MaxViolation(const double* F) const {
 void Trial::Record(const double* x, double value, double violation) {
   ++evaluations;
   points_.insert(points_.end(), x, x + problem.n);
-  if (firstHit < 0 && value <= problem.fStar + problem.Tolerance() &&
-      violation <= kFeasibility && InBox(x))
+  if (firstHit < 0 && value <= problem.fStar + problem.Tolerance() && violation <= kFeasibility &&
+      InBox(x))
     firstHit = evaluations;
 }
 
@@ -79,7 +81,8 @@ double Trial::PeerObjective(const double* x) {
 
 const double* Trial::PeerVector(const double* x) {
   const std::size_t n = static_cast<std::size_t>(problem.n);
-  if (cached_ && std::memcmp(x, cachedPoint_.data(), n * sizeof(double)) == 0) return vector_.data();
+  if (cached_ && std::memcmp(x, cachedPoint_.data(), n * sizeof(double)) == 0)
+    return vector_.data();
   workbench.evaluator.EvaluateProblemVector(x, vector_.data());
   std::memcpy(cachedPoint_.data(), x, n * sizeof(double));
   cached_ = true;
@@ -203,9 +206,9 @@ Side KarvenUnconstrained(const std::string& name) {
 
 Side KarvenConstrained(const std::string& name, int inner) {
   const RunMethod method = MethodOf(name);
-  const std::string label = std::string(method == RunMethod::kPenalty ? "KARVEN penalty"
-                                                                      : "KARVEN Lagrange") +
-                            " / " + kInnerNames[inner];
+  const std::string label =
+      std::string(method == RunMethod::kPenalty ? "KARVEN penalty" : "KARVEN Lagrange") + " / " +
+      kInnerNames[inner];
   return Side{label, inner == 2, [method, inner](Trial& trial, std::uint32_t seed) {
                 Workbench& wb = trial.workbench;
                 const BenchProblem& p = trial.problem;
@@ -267,11 +270,52 @@ Side KarvenGlobal(const std::string& name) {
                                        wb.problem.functionConstants.data(), end.x.data(),
                                        vector.data(), multipliers.data());
                     m.Release();
-                    end.detail = Format("%d boxes, deepest level %d, %d local searches",
-                                        m.boxCount, m.deepestLevel, m.localSearches);
+                    end.detail = Format("%d boxes, deepest level %d, %d local searches", m.boxCount,
+                                        m.deepestLevel, m.localSearches);
                   }
                 }
                 end.statusText = StatusText(method, end.status);
+                return end;
+              }};
+}
+
+Side KarvenNlopt(const std::string& algorithm, const std::string& local) {
+  const NloptAlgorithm* chosen = FindNloptAlgorithm(algorithm);
+  const NloptAlgorithm* inner = local.empty() ? nullptr : FindNloptAlgorithm(local);
+  const bool random = (chosen != nullptr && chosen->facts.randomised) ||
+                      (inner != nullptr && inner->facts.randomised);
+  const std::string label =
+      "KARVEN " + algorithm + (local.empty() ? std::string() : " (local " + local + ")");
+  return Side{label, random, [algorithm, local](Trial& trial, std::uint32_t seed) {
+                Workbench& wb = trial.workbench;
+                const BenchProblem& p = trial.problem;
+                MethodSettings& settings = wb.settings;
+                SelectNloptAlgorithm(settings, algorithm);
+                if (!local.empty()) settings.SetFromText("nloptLocalAlgorithm", local, nullptr);
+                settings.nloptMaxEvaluations = static_cast<int>(trial.budget);
+                settings.nloptXTolRel = kAccuracy;
+                settings.nloptXTolAbs = -1.0;  // the peers set no other test
+                settings.nloptFTolRel = -1.0;
+                settings.nloptConstraintTol = 1e-8;
+                LcgRandomSource random(seed);
+                NloptMethod method(settings, random);
+                TracedNLPObjective objective(trial);
+                objective.objectiveIndex = p.m();
+                method.evaluator = &objective;
+                RunEnd end;
+                end.x = p.start;
+                {
+                  KarvenRun run(wb);
+                  end.status = method.Run(p.n, p.m(), p.a(), end.x.data(), p.lower.data(),
+                                          p.upper.data(), wb.problem.accuracy);
+                  method.Release();
+                }
+                end.statusText = StatusText(RunMethod::kNlopt, end.status);
+                end.detail = method.detail.empty()
+                                 ? Format("%lld NLopt calls, %lld gradient evaluations",
+                                          method.nloptCalls, method.gradientEvaluations)
+                                 : method.detail;
+                BenchSettings(wb);
                 return end;
               }};
 }
@@ -310,8 +354,7 @@ Side Nlopt(const std::string& algorithm, const std::string& local) {
               [algorithm, local](Trial& trial, std::uint32_t seed) {
                 const BenchProblem& p = trial.problem;
                 nlopt_srand(seed);
-                nlopt_opt opt =
-                    nlopt_create(nlopt_algorithm_from_string(algorithm.c_str()), p.n);
+                nlopt_opt opt = nlopt_create(nlopt_algorithm_from_string(algorithm.c_str()), p.n);
                 nlopt_set_lower_bounds(opt, p.lower.data());
                 nlopt_set_upper_bounds(opt, p.upper.data());
                 nlopt_set_min_objective(opt, NloptObjective, &trial);
@@ -390,8 +433,8 @@ Side GslConjugatePr() {
                 // GSL's recommended first step 0.01 and line tolerance 0.1.
                 gsl_multimin_fdfminimizer_set(s, &function, x, 0.01, 0.1);
                 int status = GSL_CONTINUE;
-                for (int iteration = 0; iteration < 10000 && status == GSL_CONTINUE &&
-                                        !trial.OverBudget();
+                for (int iteration = 0;
+                     iteration < 10000 && status == GSL_CONTINUE && !trial.OverBudget();
                      ++iteration) {
                   if (gsl_multimin_fdfminimizer_iterate(s) != GSL_SUCCESS) {
                     status = GSL_ENOPROG;
@@ -402,7 +445,7 @@ Side GslConjugatePr() {
                 RunEnd end;
                 end.x.assign(s->x->data, s->x->data + p.n);
                 end.status = status;
-                end.statusText = status == GSL_SUCCESS ? "gradient below the accuracy"
+                end.statusText = status == GSL_SUCCESS   ? "gradient below the accuracy"
                                  : status == GSL_ENOPROG ? "no progress"
                                                          : "budget or iteration limit";
                 gsl_multimin_fdfminimizer_free(s);

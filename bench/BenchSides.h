@@ -82,6 +82,12 @@ Side KarvenConstrained(const std::string& method, int inner);
 // The cluster ("cluster") or covering ("covering") method.
 Side KarvenGlobal(const std::string& method);
 
+// One of NLopt's algorithms as the workbench runs it ("More methods"):
+// NloptMethod on the workbench's NLPObjective, with the peers' stopping tests
+// (x within kAccuracy relatively, constraints within 1e-8, the budget as
+// NLopt's maxeval) and a local algorithm for AUGLAG and MLSL.
+Side KarvenNlopt(const std::string& algorithm, const std::string& local = "");
+
 // An NLopt algorithm by its name without the NLOPT_ prefix ("LN_PRAXIS"),
 // with a local algorithm for AUGLAG and MLSL.
 Side Nlopt(const std::string& algorithm, const std::string& local = "");

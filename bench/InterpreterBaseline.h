@@ -14,7 +14,7 @@ class BaselineInterpreter {
   explicit BaselineInterpreter(const Interpreter& interpreter);
 
   void SetVariable(int k, double value) {
-    if (k >= 0 && k < Interpreter::kMaxVariables) values_[k] = value;
+    if (k >= 0 && k < kMaxVariables) values_[k] = value;
   }
   double Evaluate();
   int ErrorCode() const { return errorCode_; }
@@ -53,7 +53,7 @@ class BaselineInterpreter {
   };
 
   int errorCode_ = 0;
-  double values_[Interpreter::kMaxVariables] = {};
+  double values_[kMaxVariables] = {};
   double constants_[Interpreter::kMaxConstants] = {};
   Token tokens_[Interpreter::kCodeSize] = {};
   int tokenCount_ = 0;

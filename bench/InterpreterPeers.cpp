@@ -1,22 +1,54 @@
-#include "InterpreterPeers.h"
+// The section "Interpreter" of karven-bench: the same texts evaluated at the
+// same points by the interpreter's compiled steps ("new"), by its former token
+// loop ("old", BaselineInterpreter), by muparser and by native C++, all in
+// this process, the four sides in turn in every round, several rounds.
 
 #include <muParser.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "BenchReport.h"
 #include "InterpreterBaseline.h"
 #include "eval/Interpreter.h"
 
 namespace karven::bench {
 
 namespace {
+
+struct InterpreterBenchSettings {
+  int rounds = 15;              // rounds; each times every side once per text
+  double sampleSeconds = 0.01;  // about how long the new side's sample lasts
+};
+
+// One text's figures.
+
+struct InterpreterBenchRow {
+  std::string name;
+  std::string text;             // the interpreter's text
+  std::string muparserText;     // the expression as muparser is given it
+  std::string nativeText;       // the C++ expression, x[k] for xk
+  std::string note;             // how the text differs from the function's usual form
+  bool transcendental = false;  // calls cos, sin, ln, exp or atan
+  int steps = 0;                // steps that the new evaluation runs
+  int codeLength = 0;           // characters of the postfix code
+  // Median nanoseconds per evaluation over the rounds.
+  double oldNs = 0, newNs = 0, muparserNs = 0, nativeNs = 0;
+  // Median over the rounds of the ratio within each round.
+  double newToMuparser = 0, oldToMuparser = 0, newToNative = 0, newToOld = 0;
+  double target = 0;  // the most new/muparser may be: 0.35, or 0.6 when transcendental
+  // Empty for a text of the targets' table; else why it is measured beside it.
+  std::string outside;
+  bool Meets() const { return newToMuparser <= target; }
+};
 
 double Sqr(double t) { return t * t; }
 
@@ -33,63 +65,81 @@ struct Text {
   NativeFunction native;
   const char* nativeText;
   double base[6];  // the point that the walk of points circles around
+  // How the text differs from the function's usual form, or nullptr.
+  const char* note = nullptr;
+  // Why the text is measured outside the targets; nullptr for a text of the table.
+  const char* outside = nullptr;
 };
 
-#define KARVEN_NATIVE(expression) \
-  [](const double* x) -> double { return expression; }, #expression
+#define KARVEN_NATIVE(expression) [](const double* x) -> double { return expression; }, #expression
 
 const Text kTexts[] = {
-    {"short polynomial", "(x0,x1)=3*x0*x0-2*x0*x1+x1*x1-x0+5", "3*x0*x0-2*x0*x1+x1*x1-x0+5",
-     KARVEN_NATIVE(3 * x[0] * x[0] - 2 * x[0] * x[1] + x[1] * x[1] - x[0] + 5), {0.4, -0.7}},
-    {"Rosenbrock", "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)", "100*sqr(x1-sqr(x0))+sqr(1-x0)",
-     KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0])), {-1.2, 1.0}},
-    {"Beale", "(x0,x1)=sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
+    {"short polynomial",
+     "(x0,x1)=3*x0*x0-2*x0*x1+x1*x1-x0+5",
+     "3*x0*x0-2*x0*x1+x1*x1-x0+5",
+     KARVEN_NATIVE(3 * x[0] * x[0] - 2 * x[0] * x[1] + x[1] * x[1] - x[0] + 5),
+     {0.4, -0.7}},
+    {"Rosenbrock",
+     "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)",
+     "100*sqr(x1-sqr(x0))+sqr(1-x0)",
+     KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0])),
+     {-1.2, 1.0}},
+    {"Beale",
+     "(x0,x1)=sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
      "sqr(1.5-x0+x0*x1)+sqr(2.25-x0+x0*x1*x1)+sqr(2.625-x0+x0*x1*x1*x1)",
      KARVEN_NATIVE(Sqr(1.5 - x[0] + x[0] * x[1]) + Sqr(2.25 - x[0] + x[0] * x[1] * x[1]) +
                    Sqr(2.625 - x[0] + x[0] * x[1] * x[1] * x[1])),
      {1.0, 1.0}},
-    // Wood's function less its last term, 0.1*(x1-x3)^2, which would take the
-    // text to 102 characters.
-    {"Wood", "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
+    {"Wood",
+     "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
      "100*sqr(x1-sqr(x0))+sqr(1-x0)+90*sqr(x3-sqr(x2))+sqr(1-x2)+10*sqr(x1+x3-2)",
      KARVEN_NATIVE(100 * Sqr(x[1] - Sqr(x[0])) + Sqr(1 - x[0]) + 90 * Sqr(x[3] - Sqr(x[2])) +
                    Sqr(1 - x[2]) + 10 * Sqr(x[1] + x[3] - 2)),
-     {-3, -1, -3, -1}},
-    // Goldstein-Price: its two quadratics written as squares, (3t-7)^2/3+8/3 for
-    // 19-14t+3t^2 (t = x0+x1) and (3u-8)^2/3-10/3 for 18-16u+3u^2 (u = 2x0-3x1),
-    // so that the text fits in 99 characters.
+     {-3, -1, -3, -1},
+     "Wood's function less its last term, 0.1·(x1−x3)², which would take the text to 102 "
+     "characters"},
     {"Goldstein-Price",
      "(x0,x1)=(1+sqr(x0+x1+1)*(sqr(3*x0+3*x1-7)+8)/3)*(30+sqr(2*x0-3*x1)*(sqr(6*x0-9*x1-8)-10)/3)",
      "(1+sqr(x0+x1+1)*(sqr(3*x0+3*x1-7)+8)/3)*(30+sqr(2*x0-3*x1)*(sqr(6*x0-9*x1-8)-10)/3)",
      KARVEN_NATIVE((1 + Sqr(x[0] + x[1] + 1) * (Sqr(3 * x[0] + 3 * x[1] - 7) + 8) / 3) *
                    (30 + Sqr(2 * x[0] - 3 * x[1]) * (Sqr(6 * x[0] - 9 * x[1] - 8) - 10) / 3)),
-     {0.5, -0.5}},
-    // Ackley's function in two variables: 20+e-20*exp(-0.2*sqrt(0.5*r^2))-exp(0.5*(cos 2pi x0 + cos 2pi x1)).
+     {0.5, -0.5},
+     "its quadratics 19−14t+3t² (t = x0+x1) and 18−16u+3u² (u = 2x0−3x1) written "
+     "(3t−7)²/3+8/3 and (3u−8)²/3−10/3, so that the text fits in 99 characters"},
+    // Ackley's function in two variables: 20+e-20*exp(-0.2*sqrt(0.5*r^2))-exp(0.5*(cos 2pi x0 + cos
+    // 2pi x1)).
     {"Ackley",
-     "(x0,x1)=22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
+     "(x0,x1)=22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6."
+     "283185*x1)))",
      "22.71828-20*exp(-sqrt(0.02*(sqr(x0)+sqr(x1))))-exp(0.5*(cos(6.283185*x0)+cos(6.283185*x1)))",
      KARVEN_NATIVE(22.71828 - 20 * std::exp(-std::sqrt(0.02 * (Sqr(x[0]) + Sqr(x[1])))) -
                    std::exp(0.5 * (std::cos(6.283185 * x[0]) + std::cos(6.283185 * x[1])))),
-     {0.7, -1.3}},
-    {"sin, cos, exp, ln, atan", "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
+     {0.7, -1.3},
+     "Ackley's function of two variables, 20+e−20·exp(−0.2·√(0.5·r²))−exp(0.5·(cos 2πx0+cos "
+     "2πx1)), with 0.2·√(0.5·r²) written √(0.02·r²) and 20+e, 2π rounded, to fit in 99 "
+     "characters"},
+    {"sin, cos, exp, ln, atan",
+     "(x0,x1)=sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
      "sin(x0)*cos(x1)+exp(-x0*x0)-ln(1+x1*x1)+atan(x0-x1)",
      KARVEN_NATIVE(std::sin(x[0]) * std::cos(x[1]) + std::exp(-x[0] * x[0]) -
                    std::log(1 + x[1] * x[1]) + std::atan(x[0] - x[1])),
      {0.3, 0.7}},
     {"sum of 98 characters",
-     "(x0,x1,x2,x3,x4,x5)=sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*x5+x1",
+     "(x0,x1,x2,x3,x4,x5)=sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*"
+     "x5+x1",
      "sqr(x0-1)+2*sqr(x1-2)+3*sqr(x2-3)+4*sqr(x3-4)+5*sqr(x4-5)+6*sqr(x5-6)+x0*x5+x1",
      KARVEN_NATIVE(Sqr(x[0] - 1) + 2 * Sqr(x[1] - 2) + 3 * Sqr(x[2] - 3) + 4 * Sqr(x[3] - 4) +
                    5 * Sqr(x[4] - 5) + 6 * Sqr(x[5] - 6) + x[0] * x[5] + x[1]),
      {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}},
-    {"deep nesting", "(x0,x1)=x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
+    {"deep nesting",
+     "(x0,x1)=x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
      "x0*x1+(x0-x1)*(x1*x0-(x0+x1)*(x0*x0+(x1-x0)*(x1*x1-(x0+x1)*(x0*x1+x1))))",
      KARVEN_NATIVE(x[0] * x[1] +
                    (x[0] - x[1]) *
                        (x[1] * x[0] -
-                        (x[0] + x[1]) *
-                            (x[0] * x[0] +
-                             (x[1] - x[0]) * (x[1] * x[1] - (x[0] + x[1]) * (x[0] * x[1] + x[1]))))),
+                        (x[0] + x[1]) * (x[0] * x[0] +
+                                         (x[1] - x[0]) * (x[1] * x[1] -
+                                                          (x[0] + x[1]) * (x[0] * x[1] + x[1]))))),
      {0.6, -0.4}},
     // The constant parts fold at compile time on every side: 7, sin(1), e,
     // ln(2), atan(1)*4 and cos(0.5)/7.
@@ -100,6 +150,18 @@ const Text kTexts[] = {
                    std::exp(1.0) * Sqr(x[0] - std::log(2.0)) + std::atan(1.0) * 4 * x[1] * x[2] -
                    std::cos(0.5) / 7),
      {0.2, 0.9, -0.6}},
+    // The former benchmark's text of one variable. muparser's bytecode
+    // optimiser merges x0*7-sin(1)*x0+e into one multiply-add, x0*6.15853+e:
+    // other arithmetic than the text's, which the interpreter may not do.
+    {"former folded constants",
+     "(x0)=x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)",
+     "x0*(2*3+sqrt(16)/4)-sin(1)*x0+exp(1)",
+     KARVEN_NATIVE(x[0] * (2 * 3 + std::sqrt(16.0) / 4) - std::sin(1.0) * x[0] + std::exp(1.0)),
+     {0.4},
+     nullptr,
+     "muparser merges x0\\*7−sin(1)\\*x0+e into the one multiply-add x0\\*6.15853+e, other "
+     "arithmetic than the text's; the interpreter does the text's three multiplications and "
+     "additions"},
 };
 
 #undef KARVEN_NATIVE
@@ -152,24 +214,20 @@ struct NativeSide {
   double operator()(const double* x) const { return f(x); }
 };
 
-double sink = 0.0;  // what the timed loops computed, so that they are not dropped
+// What the timed loops computed, so that they are not dropped: the bits of
+// every value xor-ed, which stays in a register across the calls.
+std::uint64_t sink = 0;
 
 template <class Side>
 double NanosecondsPerEvaluation(const Side& side, const Walk& walk, long evaluations) {
   using Clock = std::chrono::steady_clock;
-  double sum = 0.0;
+  std::uint64_t bits = 0;
   const auto start = Clock::now();
-  for (long i = 0; i < evaluations; ++i) sum += side(walk.Point(i));
+  for (long i = 0; i < evaluations; ++i) bits ^= std::bit_cast<std::uint64_t>(side(walk.Point(i)));
   const auto end = Clock::now();
-  sink += sum;
+  sink ^= bits;
   return std::chrono::duration<double, std::nano>(end - start).count() /
          static_cast<double>(evaluations);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 std::string Fail(const Text& t, const std::string& what) {
@@ -264,6 +322,8 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   row.codeLength = static_cast<int>(std::strlen(in->Code()));
   row.transcendental = std::strpbrk(in->Code(), "abefg") != nullptr;
   row.target = row.transcendental ? 0.6 : 0.35;
+  if (t.note != nullptr) row.note = t.note;
+  if (t.outside != nullptr) row.outside = t.outside;
   auto old = std::make_unique<BaselineInterpreter>(*in);
 
   double variables[kMaxVariables] = {};
@@ -279,71 +339,96 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   volatile NativeFunction native = t.native;  // called through the pointer, as a library is
 
   // Time<N> for the texts' numbers of variables.
-  using TimeFunction = void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&,
-                                BaselineInterpreter&, mu::Parser&, double*, NativeFunction,
-                                InterpreterBenchRow&);
+  using TimeFunction =
+      void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&, BaselineInterpreter&,
+               mu::Parser&, double*, NativeFunction, InterpreterBenchRow&);
   static constexpr TimeFunction kTime[kMaxVariables + 1] = {nullptr, Time<1>, Time<2>, Time<3>,
-                                                            Time<4>,  Time<5>, Time<6>};
+                                                            Time<4>, Time<5>, Time<6>};
   if (n < 1 || n > kMaxVariables) {
     throw std::runtime_error(Fail(t, "no timing for " + std::to_string(n) + " variables"));
   }
   kTime[n](t, settings, *in, *old, parser, variables, native, row);
   return row;
 }
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+// The results as Markdown: the table of times and ratios, whether each text
+// meets its target, the texts measured beside the targets, and how each text
+// was written for each side.
+void Write(const std::vector<InterpreterBenchRow>& rows, const InterpreterBenchSettings& settings,
+           Report& report) {
+  report.Paragraph(
+      "muparser " + std::string(mu::ParserVersion) + ". Median nanoseconds per evaluation over " +
+      std::to_string(settings.rounds) +
+      " rounds; in each round every side evaluates the text at the same walk of points, the "
+      "sides in turn, each round starting with the next side. The ratios are medians of the "
+      "ratios within each round. old: the interpreter's former token loop (kept in the "
+      "benchmark only); new: its compiled steps; muparser: muparser's bytecode; native: the "
+      "C++ expression called through a function pointer. Before timing, new, old and a plain "
+      "reading of the code string agree bit for bit at the points, muparser and native within "
+      "1e-12. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
+      "ones.");
+  Table table({"text", "kind", "steps", "old ns", "new ns", "muparser ns", "native ns",
+               "new/muparser", "target", "met", "old/muparser", "new/old", "new/native"});
+  Table outside({"text", "steps", "old ns", "new ns", "muparser ns", "native ns", "new/muparser",
+                 "old/muparser", "new/old", "new/native", "why"});
+  for (const InterpreterBenchRow& r : rows) {
+    const std::vector<std::string> times = {
+        Format("%.1f", r.oldNs), Format("%.1f", r.newNs), Format("%.1f", r.muparserNs),
+        Format("%.1f", r.nativeNs), Format("%.2f", r.newToMuparser)};
+    const std::vector<std::string> ratios = {
+        Format("%.2f", r.oldToMuparser), Format("%.2f", r.newToOld), Format("%.1f", r.newToNative)};
+    std::vector<std::string> row = {r.name};
+    if (r.outside.empty()) {
+      row.push_back(r.transcendental ? "transcendental" : "polynomial");
+      row.push_back(std::to_string(r.steps));
+      row.insert(row.end(), times.begin(), times.end());
+      row.push_back(Format("%.2f", r.target));
+      row.push_back(r.Meets() ? "yes" : "**no**");
+      row.insert(row.end(), ratios.begin(), ratios.end());
+      table.Add(row);
+    } else {
+      row.push_back(std::to_string(r.steps));
+      row.insert(row.end(), times.begin(), times.end());
+      row.insert(row.end(), ratios.begin(), ratios.end());
+      row.push_back(r.outside);
+      outside.Add(row);
+    }
+  }
+  report.Add(table);
+  if (!outside.Empty()) {
+    report.Paragraph(
+        "Measured beside the targets, where muparser evaluates other arithmetic than the "
+        "text's:");
+    report.Add(outside);
+  }
+  std::string texts =
+      "The texts. muparser is given the interpreter's text after its \"=\", with sqr defined "
+      "as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the same "
+      "expression with x[k] for xk and Sqr inline.\n\n";
+  for (const InterpreterBenchRow& r : rows) {
+    texts += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
+             " characters, code of " + std::to_string(r.codeLength) + " characters)" +
+             (r.note.empty() ? "" : "; " + r.note) + "; C++: `" + r.nativeText + "`\n";
+  }
+  report.Paragraph(texts);
+}
+
+void InterpreterSection(const Options& options, Report& report) {
+  InterpreterBenchSettings settings;
+  settings.rounds = options.quick ? 5 : std::max(15, options.rounds);
+  settings.sampleSeconds = options.quick ? 0.002 : 0.01;
+  std::vector<InterpreterBenchRow> rows;
+  for (const Text& t : kTexts) {
+    rows.push_back(Measure(t, settings));
+    const InterpreterBenchRow& r = rows.back();
+    Note(r.name + Format(": new %.1f ns, muparser %.1f ns, new/muparser %.2f", r.newNs,
+                         r.muparserNs, r.newToMuparser));
+  }
+  report.Heading("Interpreter against muparser and native C++");
+  Write(rows, settings, report);
 }
 
 }  // namespace
 
-std::vector<InterpreterBenchRow> RunInterpreterBenchmarks(const InterpreterBenchSettings& settings,
-                                                          void (*progress)(const std::string&)) {
-  std::vector<InterpreterBenchRow> rows;
-  for (const Text& t : kTexts) {
-    rows.push_back(Measure(t, settings));
-    if (progress != nullptr) {
-      const InterpreterBenchRow& r = rows.back();
-      progress(r.name + ": new " + Format("%.1f", r.newNs) + " ns, muparser " +
-               Format("%.1f", r.muparserNs) + " ns, new/muparser " +
-               Format("%.2f", r.newToMuparser));
-    }
-  }
-  return rows;
-}
-
-std::string InterpreterBenchMarkdown(const std::vector<InterpreterBenchRow>& rows,
-                                     const InterpreterBenchSettings& settings) {
-  std::string md;
-  md += "Median nanoseconds per evaluation over " + std::to_string(settings.rounds) +
-        " rounds; in each round every side evaluates the text at the same walk of points, "
-        "the sides in turn, each round starting with the next side. The ratios are medians of "
-        "the ratios within each round. old: the former token loop; new: the compiled steps; "
-        "muparser: muparser's bytecode; native: the C++ expression called through a function "
-        "pointer. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
-        "ones.\n\n";
-  md += "| text | kind | steps | old ns | new ns | muparser ns | native ns | new/muparser | target | "
-        "met | old/muparser | new/old | new/native |\n";
-  md += "|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|\n";
-  for (const InterpreterBenchRow& r : rows) {
-    md += "| " + r.name + " | " + (r.transcendental ? "transcendental" : "polynomial") + " | " +
-          std::to_string(r.steps) + " | " + Format("%.1f", r.oldNs) + " | " +
-          Format("%.1f", r.newNs) + " | " + Format("%.1f", r.muparserNs) + " | " +
-          Format("%.1f", r.nativeNs) + " | " + Format("%.2f", r.newToMuparser) + " | " +
-          Format("%.2f", r.target) + " | " + (r.Meets() ? "yes" : "**no**") + " | " +
-          Format("%.2f", r.oldToMuparser) + " | " + Format("%.2f", r.newToOld) + " | " +
-          Format("%.1f", r.newToNative) + " |\n";
-  }
-  md += "\nThe texts. muparser is given the interpreter's text after its \"=\", with sqr "
-        "defined as a callback (`DefineFun(\"sqr\", Sqr)`, Sqr(t) = t*t); native C++ is the "
-        "same expression with x[k] for xk and Sqr inline.\n\n";
-  for (const InterpreterBenchRow& r : rows) {
-    md += "- " + r.name + ": `" + r.text + "` (" + std::to_string(r.text.size()) +
-          " characters, code of " + std::to_string(r.codeLength) + " characters); C++: `" +
-          r.nativeText + "`\n";
-  }
-  return md;
-}
+KARVEN_BENCH_SECTION(20, "Interpreter", InterpreterSection);
 
 }  // namespace karven::bench

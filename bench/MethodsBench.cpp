@@ -36,7 +36,12 @@ std::vector<Group> Groups() {
                     G = ProblemKind::kGlobal;
   std::vector<Side> constrainedPeers = {Nlopt("LN_AUGLAG", "LN_PRAXIS"), Nlopt("LN_COBYLA")};
   return {
-      {"Powell's method", U, {KarvenUnconstrained("powell")}, {Nlopt("LN_PRAXIS")},
+      {"Powell's method",
+       U,
+       // LN_NEWUOA_BOUND stays out: NLopt solves each of its bounded trust-region
+       // steps by nested MMA runs, and its runs on the larger problems take minutes.
+       {KarvenUnconstrained("powell"), KarvenNlopt("LN_PRAXIS"), KarvenNlopt("LN_BOBYQA")},
+       {Nlopt("LN_PRAXIS")},
        "Powell's method makes one inner pass per iteration (K = n, so the pass over the "
        "non-conjugate directions is never repeated) and then a decomposition; Brent's PRAXIS "
        "repeats the inner pass for K = 2 ... n before it decomposes. A pass that moves little "
@@ -49,13 +54,17 @@ std::vector<Group> Groups() {
        "Powell's cost per evaluation in the scale table."},
       {"Direct search",
        U,
-       {KarvenUnconstrained("direct")},
+       {KarvenUnconstrained("direct"), KarvenNlopt("LN_NELDERMEAD"), KarvenNlopt("LN_SBPLX")},
        {Nlopt("LN_NELDERMEAD"), Nlopt("LN_SBPLX")}},
-      {"Conjugate gradients", U, {KarvenUnconstrained("cg")}, {GslConjugatePr()}},
+      {"Conjugate gradients",
+       U,
+       {KarvenUnconstrained("cg"), KarvenNlopt("LD_LBFGS"), KarvenNlopt("LD_MMA")},
+       {GslConjugatePr()}},
       {"Penalty functions",
        C,
        {KarvenConstrained("penalty", 0), KarvenConstrained("penalty", 1),
-        KarvenConstrained("penalty", 2)},
+        KarvenConstrained("penalty", 2), KarvenNlopt("LN_AUGLAG", "LN_PRAXIS"),
+        KarvenNlopt("LN_COBYLA")},
        constrainedPeers,
        "The penalty method ends when T = |f_prev - f| / (|f_prev| + 1) + w·V is at most the "
        "accuracy. When an auxiliary minimisation stops early (Powell's quiet iterations, "
@@ -70,11 +79,13 @@ std::vector<Group> Groups() {
       {"Lagrange functions",
        C,
        {KarvenConstrained("lagrange", 0), KarvenConstrained("lagrange", 1),
-        KarvenConstrained("lagrange", 2)},
+        KarvenConstrained("lagrange", 2), KarvenNlopt("LD_SLSQP"),
+        KarvenNlopt("LD_AUGLAG", "LD_LBFGS")},
        constrainedPeers},
       {"Cluster",
        G,
-       {KarvenGlobal("cluster")},
+       {KarvenGlobal("cluster"), KarvenNlopt("GN_MLSL_LDS", "LN_PRAXIS"), KarvenNlopt("GN_CRS2_LM"),
+        KarvenNlopt("GN_ISRES"), KarvenNlopt("GN_ESCH")},
        {Nlopt("GN_MLSL_LDS", "LN_PRAXIS"), Nlopt("GN_CRS2_LM")},
        "The cluster method runs a short local search (\"NLP iterations number\" 2 outer "
        "iterations of \"UCM iterations number\" 5 inner ones) from every cluster centre in "
@@ -82,7 +93,10 @@ std::vector<Group> Groups() {
        "\"run (seed 1)\" gives their number. The short searches seldom reach f* themselves, so "
        "the first success comes in the final pass, after the samples and all short searches "
        "have been paid for; MLSL starts one full local search from a few of its samples."},
-      {"Covering", G, {KarvenGlobal("covering")}, {Nlopt("GN_DIRECT_L")}},
+      {"Covering",
+       G,
+       {KarvenGlobal("covering"), KarvenNlopt("GN_DIRECT_L")},
+       {Nlopt("GN_DIRECT_L")}},
   };
 }
 
@@ -93,6 +107,7 @@ struct SeedResult {
   double finalViolation = 0.0;
   std::string status;
   std::string detail;
+  std::vector<double> end;  // the end point of the first round
   std::vector<double> seconds, replay;
   double Overhead() const {  // seconds per evaluation beyond the function's own
     return evaluations > 0 ? (Median(seconds) - Median(replay)) / evaluations : 0.0;
@@ -184,7 +199,8 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       continue;
     }
     BenchSettings(workbench);
-    if (group.kind == ProblemKind::kGlobal) LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
+    if (group.kind == ProblemKind::kGlobal)
+      LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
     Trial trial(workbench, p, Budget(group.kind, options));
     for (std::size_t s = 0; s < sides.size(); ++s)
       cells[s][pi].seeds.resize(sides[s]->random ? options.seeds : 1);
@@ -202,6 +218,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
             r.firstHit = trial.firstHit;
             r.status = trial.OverBudget() ? kBudgetSpent : end.statusText;
             r.detail = end.detail;
+            r.end = end.x;
             std::vector<double> F(p.m() + 1);
             workbench.evaluator.EvaluateProblemVector(end.x.data(), F.data());
             r.finalValue = F[p.m()];
@@ -230,9 +247,7 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
       if (group.kind == ProblemKind::kGlobal)
         LipschitzEstimate::Run(workbench.problem).ApplyTo(workbench.problem);
       BenchProblem again = p;
-      Trial once(workbench, p, Budget(group.kind, options));
-      once.Reset();
-      again.start = sides[s]->run(once, 1).x;
+      again.start = first.end;
       long spent = 0;
       int made = 0;
       bool reached = false;
@@ -261,12 +276,12 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
 
   report.Subheading(group.title);
   const bool constrained = group.kind == ProblemKind::kConstrained;
-  Table detail = constrained ? Table({"problem", "f*", "side", "solved", "evaluations to f*",
-                                      "final value", "final violation", "evaluations", "status",
-                                      "run (seed 1)", "ms", "overhead ns/eval"})
-                             : Table({"problem", "f*", "side", "solved", "evaluations to f*",
-                                      "final value", "evaluations", "status", "run (seed 1)",
-                                      "ms", "overhead ns/eval"});
+  Table detail = constrained
+                     ? Table({"problem", "f*", "side", "solved", "evaluations to f*", "final value",
+                              "final violation", "evaluations", "status", "run (seed 1)", "ms",
+                              "overhead ns/eval"})
+                     : Table({"problem", "f*", "side", "solved", "evaluations to f*", "final value",
+                              "evaluations", "status", "run (seed 1)", "ms", "overhead ns/eval"});
   for (std::size_t pi = 0; pi < problems.size(); ++pi) {
     for (std::size_t s = 0; s < sides.size(); ++s) {
       const Cell& c = cells[s][pi];
@@ -311,7 +326,8 @@ void RunGroup(const Group& group, const Options& options, const LibraryFolder& l
         if (peerOverhead > 0 && c.Overhead() > 0)
           overheadRatios[q].push_back(c.Overhead() / peerOverhead);
       }
-      if (bestPeer > 0 && c.HitEvaluations() > 0) evalRatios.push_back(c.HitEvaluations() / bestPeer);
+      if (bestPeer > 0 && c.HitEvaluations() > 0)
+        evalRatios.push_back(c.HitEvaluations() / bestPeer);
     }
     std::string perPeer;
     for (std::size_t q = karvenCount; q < sides.size(); ++q) {

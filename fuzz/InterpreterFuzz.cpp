@@ -15,6 +15,7 @@
 #include "eval/Interpreter.h"
 
 using karven::Interpreter;
+using karven::kMaxVariables;
 
 namespace {
 
@@ -150,7 +151,7 @@ class DirectReading {
     p_ = open + 1;
     if (!Take(")")) {
       for (;;) {
-        if (declared_ == Interpreter::kMaxVariables || !Take("x")) return false;
+        if (declared_ == kMaxVariables || !Take("x")) return false;
         char name[8];
         std::snprintf(name, sizeof name, "%d", declared_);
         const std::size_t n = std::strlen(name);
@@ -312,8 +313,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The direct reading sees the text as it was given, NUL characters and all.
   const std::string source(text.substr(0, text.find('\0')));
   const bool hasNul = source.size() != text.size();
-  double values[Interpreter::kMaxVariables];
-  for (int k = 0; k < Interpreter::kMaxVariables; ++k) {
+  double values[kMaxVariables];
+  for (int k = 0; k < kMaxVariables; ++k) {
     values[k] = 0.5 * k - 1.0;
     if (newline != std::string_view::npos && newline + 1 + 8 * (k + 1) <= size) {
       std::memcpy(&values[k], data + newline + 1 + 8 * k, sizeof values[k]);
@@ -338,7 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(in->ErrorCode() == 0, "compiled with an error code");
   CheckCode(*in);
 
-  for (int k = 0; k < Interpreter::kMaxVariables; ++k) in->SetVariable(k, values[k]);
+  for (int k = 0; k < kMaxVariables; ++k) in->SetVariable(k, values[k]);
   const double first = in->Evaluate();
   const int error = in->ErrorCode();
   Check(error == directError && Same(first, direct), "evaluation differs from the direct reading");

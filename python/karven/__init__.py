@@ -33,6 +33,7 @@ from ._karven import (
     RunWarning,
     Slot,
     __version__,
+    method_info,
     methods,
     setting_fields,
 )
@@ -48,6 +49,7 @@ __all__ = [
     "SweepResult",
     "default_settings",
     "grid_weights",
+    "method_info",
     "methods",
     "minimize",
     "setting_fields",
@@ -69,7 +71,8 @@ class Result:
     stopped: the run was stopped (Ctrl+C); final_evaluation_status: 0 when the
     final evaluation at the end point gave its values, 1 a function slot
     without function, 2 a failed function; note: what went wrong with the end
-    point, or ""; trace: the run's trace when solve was asked for it.
+    point, or ""; detail: what the method said beyond its status (NLopt's
+    message), or ""; trace: the run's trace when solve was asked for it.
     """
 
     method: str
@@ -85,6 +88,7 @@ class Result:
     message: str
     final_evaluation_status: int
     note: str
+    detail: str = ""
     trace: object = None
 
     def __repr__(self):
@@ -98,19 +102,44 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
           pareto=None, lipschitz=None):
     """One run of a method on the problem by the workbench's run protocol.
 
-    method: a name as the command line spells it (see methods()). start: the
+    method: a name as the command line spells it (see methods()): "powell",
+    "cg", "direct", "penalty", "lagrange", "cluster", "covering", or one of
+    NLopt's algorithms as "nlopt:LN_COBYLA" and the like. start: the
     start point (default: the origin, as karven-cli solve starts). settings: a
     dict of method settings by field name (see setting_fields()), each
     validated as --set validates it; the others take their defaults. seed:
     fixes every random choice of the run (default: from the clock). pareto: a
     ParetoSet that takes the end point of a multicriteria run. lipschitz: the
     covering method's constants, "auto" to estimate them or a dict {index:
-    constant}; they stay in the problem. Returns a Result; the problem itself
-    is not changed.
+    constant}; they stay in the problem. trace=True: the Result's trace holds
+    every counted evaluation of the run, as karven-cli solve --trace writes it,
+    as a structured array with the fields evaluation (from 1), x (the point),
+    value (the run objective's), violation (of the constraints; nan for an
+    unconstrained run), auxiliary (the auxiliary problem of the penalty and
+    Lagrange methods, -1 outside them), phase ("", "sample", "local", "final")
+    and status (the evaluator's). Returns a Result; the problem itself is not
+    changed.
     """
-    if trace:
-        raise NotImplementedError("the run trace is not available in this build")
-    fields = _karven._solve(problem, method, start, settings, seed, pareto, lipschitz)
+    fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
+                            lipschitz)
+    return _result(fields)
+
+
+def _trace_array(columns):
+    """The trace's columns as one structured array, a row per evaluation."""
+    rows, n = columns["x"].shape
+    trace = np.empty(rows, dtype=[("evaluation", np.int64), ("x", np.float64, (n,)),
+                                  ("value", np.float64), ("violation", np.float64),
+                                  ("auxiliary", np.int32), ("phase", "U6"),
+                                  ("status", np.int32)])
+    for name, column in columns.items():
+        trace[name] = column
+    return trace
+
+
+def _result(fields):
+    if fields["trace"] is not None:
+        fields["trace"] = _trace_array(fields["trace"])
     return Result(**fields)
 
 
@@ -158,15 +187,16 @@ class SweepResult:
 
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
-          into=None, lipschitz=None):
+          trace=False, into=None, lipschitz=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
     recount of the set. weights: a sequence of weight vectors of q values, or
     grid=STEPS for every vector of the simplex with that many divisions. seed:
     run i takes the seed + i. into: a ParetoSet to append to (default: a new
-    one). The problem keeps its own multipliers. Ctrl+C stops the sweep; the
-    points made so far are recounted and returned."""
+    one). trace=True: each run's Result has its trace, as solve gives it. The
+    problem keeps its own multipliers. Ctrl+C stops the sweep; the points made
+    so far are recounted and returned."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
     if grid is not None:
@@ -175,13 +205,13 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     if weights.ndim != 2:
         raise ValueError("sweep: weights is a sequence of weight vectors")
     target = ParetoSet() if into is None else into
-    fields = _karven._sweep(problem, method, list(weights), start, settings, seed, target,
-                            lipschitz)
+    fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
+                            target, lipschitz)
     if fields["failed"] > 0:
         import warnings
         warnings.warn(f"{fields['failed']} point(s) could not be evaluated", RunWarning,
                       stacklevel=2)
-    return SweepResult(set=target, weights=weights, runs=[Result(**r) for r in fields["runs"]],
+    return SweepResult(set=target, weights=weights, runs=[_result(r) for r in fields["runs"]],
                        stopped=fields["stopped"], failed=fields["failed"])
 
 
@@ -265,8 +295,10 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
     (ucmMaxIterations=500, ...).
 
     Returns an OptimizeResult with x, fun, nfev, status (the method's own
-    code), success (status 0, not stopped, and a final evaluation that gave a
-    value), message (the status text), stopped and result (the Result).
+    code), success (a normal end: status 0, or 1 for the Lagrange method, or a
+    positive result code of NLopt; not stopped; and a final evaluation that gave
+    a value),
+    message (the status text), stopped and result (the Result).
     """
     start = np.asarray(x0, dtype=float).ravel()
     n = start.size
@@ -287,8 +319,19 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         problem.set_inequality(k, function)
     problem.equality_count = len(equalities)
     problem.constraint_count = len(equalities) + len(inequalities)
+    info = method_info(method)
+    if (equalities and not info["equalities"]) or (inequalities and not info["inequalities"]):
+        import warnings
+        warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
+                      "the constraints", RunWarning, stacklevel=2)
     result = solve(problem, method, start=start, settings=settings or None, seed=seed)
-    success = result.status == 0 and not result.stopped and result.final_evaluation_status == 0
+    # The codes of a normal end: 0 for the workbench's methods (and 1, "finished",
+    # for the Lagrange method, whose 1 is also its stop), NLopt's positive codes.
+    if result.method.startswith("nlopt:"):
+        ended = result.status > 0
+    else:
+        ended = result.status in ((0, 1) if result.method == "lagrange" else (0,))
+    success = ended and not result.stopped and result.final_evaluation_status == 0
     return OptimizeResult(x=result.x, fun=result.value, nfev=result.evaluations,
                           status=result.status, success=success, message=result.status_text,
                           method=result.method, stopped=result.stopped, result=result)

@@ -253,6 +253,42 @@ std::string Repr(const ProblemHandle& handle) {
   return text + ">";
 }
 
+// The Python functions of the slots take part in Python's garbage
+// collection, so that a function that refers to its own problem does not keep
+// both alive for ever.
+int Traverse(PyObject* self, visitproc visit, void* arg) {
+#if PY_VERSION_HEX >= 0x03090000
+  Py_VISIT(Py_TYPE(self));
+#endif
+  ProblemHandle* handle = nullptr;
+  try {
+    handle = py::cast<ProblemHandle*>(py::handle(self));
+  } catch (const py::cast_error&) {
+    return 0;  // not constructed
+  }
+  if (handle == nullptr) return 0;
+  return handle->VisitPythonFunctions([visit, arg](const PythonFunction& function) {
+    Py_VISIT(function.Function().ptr());
+    return 0;
+  });
+}
+
+int Clear(PyObject* self) {
+  try {
+    if (ProblemHandle* handle = py::cast<ProblemHandle*>(py::handle(self)))
+      handle->EmptyPythonFunctions();
+  } catch (const py::cast_error&) {
+  }
+  return 0;
+}
+
+void SetUpCollection(PyHeapTypeObject* heapType) {
+  PyTypeObject* type = &heapType->ht_type;
+  type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+  type->tp_traverse = Traverse;
+  type->tp_clear = Clear;
+}
+
 }  // namespace
 
 void BindProblem(py::module_& m) {
@@ -277,7 +313,8 @@ void BindProblem(py::module_& m) {
 Problem() is a new problem as the workbench's New makes it: 3 variables in the
 box [-12, 12], accuracy 0.01, no constraints, every slot empty. Problem.load
 reads a problem file. The results of runs live in the Result of solve, never in
-the problem.)");
+the problem.)",
+                                   py::custom_type_setup(SetUpCollection));
   problem.def(py::init<>())
       .def_static("load", &Load, py::arg("path"), py::arg("trust_libraries") = false,
                   R"(Reads a problem file. The libraries it names are loaded only with

@@ -71,13 +71,16 @@ void ProblemHandle::CheckIdle() const {
 }
 
 bool ProblemHandle::HoldsPythonFunctions() const {
-  const Problem& p = problem();
-  const auto holds = [](const auto& slots) {
-    for (const FunctionSlot& slot : slots)
-      if (slot.kind == SlotKind::Callback) return true;
-    return false;
-  };
-  return holds(p.objectives) || holds(p.equalities) || holds(p.inequalities);
+  return VisitPythonFunctions([](const PythonFunction&) { return 1; }) != 0;
+}
+
+void ProblemHandle::EmptyPythonFunctions() {
+  Problem& p = problem();
+  for (auto* slots : {p.objectives.data(), p.equalities.data(), p.inequalities.data()}) {
+    const int count = slots == p.objectives.data() ? kObjectiveSlots : kConstraintSlots;
+    for (int k = 0; k < count; ++k)
+      if (slots[k].kind == SlotKind::Callback) slots[k].Empty();
+  }
 }
 
 void ProblemHandle::AssignFunction(FunctionSlot& slot, py::object function,

@@ -82,6 +82,12 @@ class ProblemHandle {
   void CheckIdle() const;
   // Whether any slot holds a Python function (then a run keeps the GIL).
   bool HoldsPythonFunctions() const;
+  // The Python functions held by the slots (for the garbage collector), and
+  // the slots emptied of them (when it breaks a cycle).
+  // visit returns non-zero to end the walk, which returns that.
+  template <typename Visit>
+  int VisitPythonFunctions(Visit visit) const;
+  void EmptyPythonFunctions();
   // Gives the slot a Python function.
   void AssignFunction(FunctionSlot& slot, py::object function, const std::string& slotName);
   // After a run: raises what a Python function raised.
@@ -108,6 +114,20 @@ class ProblemHandle {
   std::shared_ptr<CallState> calls_;
   bool running_ = false;
 };
+
+template <typename Visit>
+int ProblemHandle::VisitPythonFunctions(Visit visit) const {
+  const Problem& p = problem();
+  for (const auto* slots : {p.objectives.data(), p.equalities.data(), p.inequalities.data()}) {
+    const int count = slots == p.objectives.data() ? kObjectiveSlots : kConstraintSlots;
+    for (int k = 0; k < count; ++k) {
+      if (slots[k].kind != SlotKind::Callback) continue;
+      if (const int stop = visit(static_cast<const PythonFunction&>(*slots[k].callback)))
+        return stop;
+    }
+  }
+  return 0;
+}
 
 // The name of a slot as messages give it: "objective slot 0".
 std::string SlotName(const char* group, int k);

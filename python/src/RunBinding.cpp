@@ -17,8 +17,10 @@
 #include "Conversions.h"
 #include "ParetoHandle.h"
 #include "ProblemHandle.h"
+#include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "global/LipschitzEstimate.h"
+#include "run/MethodCatalogue.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
@@ -27,18 +29,15 @@ namespace karven::python {
 
 namespace {
 
-std::string MethodList() {
-  std::string list;
-  for (int i = 0; i < kRunMethodCount; ++i)
-    list += (i > 0 ? ", " : "") + std::string(RunMethodName(static_cast<RunMethod>(i)));
-  return list;
-}
-
-RunMethod MethodOf(const std::string& name) {
-  RunMethod method = RunMethod::kPowell;
-  if (!RunMethodFromName(name, &method))
-    throw py::value_error("unknown method '" + name + "' (" + MethodList() + ")");
-  return method;
+// The method of a name as the command line spells it: one of the seven or
+// "nlopt:NAME".
+const MethodEntry& MethodOf(const std::string& name) {
+  const MethodEntry* entry = FindMethod(name);
+  if (entry == nullptr)
+    throw py::value_error("unknown method '" + name +
+                          "' (powell, cg, direct, penalty, lagrange, cluster, covering, "
+                          "nlopt:NAME; see karven.methods())");
+  return *entry;
 }
 
 // A setting's value as the settings record reads it from a dialog's field.
@@ -51,10 +50,15 @@ std::string SettingText(const std::string& name, const py::handle& value) {
                        py::repr(value).cast<std::string>());
 }
 
-// The defaults with the given fields, each validated as --set validates it.
-MethodSettings SettingsOf(const py::object& given) {
+// The defaults with the given fields, each validated as --set validates it;
+// the method's algorithm (NLopt's) wins over a setting of it, as on the
+// command line.
+MethodSettings SettingsOf(const py::object& given, const MethodEntry& method) {
   MethodSettings settings;
-  if (given.is_none()) return settings;
+  if (given.is_none()) {
+    SelectMethod(method, settings);
+    return settings;
+  }
   if (!py::isinstance<py::dict>(given))
     throw py::type_error("settings: a dict of setting names and values");
   for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(given)) {
@@ -64,6 +68,7 @@ MethodSettings SettingsOf(const py::object& given) {
     if (settings.SetFromText(name, text, &prompt) != MethodSettings::kSetOk)
       throw py::value_error("settings " + name + "=" + text + ": " + prompt);
   }
+  SelectMethod(method, settings);
   return settings;
 }
 
@@ -145,17 +150,24 @@ void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
                           " points, no room for " + std::to_string(runs) + " more");
 }
 
-// One run by the run protocol with Python's signal handlers on the pump. A
-// problem without Python functions runs without the GIL.
-RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random) {
+// One run by the run protocol with Python's signal handlers on the pump,
+// traced into trace when one is given. A problem without Python functions runs
+// without the GIL.
+RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
+                  RunTrace* trace) {
   Workbench& workbench = handle.workbench();
   const bool releaseGil = !handle.HoldsPythonFunctions();
   SignalPump pump(handle.calls(), releaseGil);
-  struct PumpGuard {
+  struct MonitorGuard {
     RunMonitor& monitor;
-    ~PumpGuard() { monitor.SetPump(nullptr); }
-  } guard{workbench.monitor};
+    RunTrace* trace;
+    ~MonitorGuard() {
+      monitor.SetPump(nullptr);
+      if (trace != nullptr) monitor.RemoveObserver(trace);
+    }
+  } guard{workbench.monitor, trace};
   workbench.monitor.SetPump(&pump);
+  if (trace != nullptr) workbench.monitor.AddObserver(trace);
   RunReport report;
   int refusal = RunCommands::kRunDone;
   {
@@ -174,9 +186,43 @@ std::unique_ptr<RandomSource> RandomOf(const std::optional<std::uint32_t>& seed,
   return std::make_unique<LcgRandomSource>();
 }
 
-py::dict ResultOf(const RunReport& report, const Problem& problem) {
+// The trace's columns: the Python layer makes them one structured array.
+py::dict TraceColumns(const RunTrace& trace) {
+  const std::size_t rows = trace.Size();
+  const int n = trace.VariableCount();
+  py::array_t<long long> number(static_cast<py::ssize_t>(rows));
+  py::array_t<double> x({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(n)});
+  py::array_t<double> value(static_cast<py::ssize_t>(rows));
+  py::array_t<double> violation(static_cast<py::ssize_t>(rows));
+  py::array_t<int> auxiliary(static_cast<py::ssize_t>(rows));
+  py::array_t<int> status(static_cast<py::ssize_t>(rows));
+  py::list phase;
+  auto points = x.mutable_unchecked<2>();
+  for (std::size_t i = 0; i < rows; ++i) {
+    const RunTrace::Row& row = trace.RowAt(i);
+    const auto r = static_cast<py::ssize_t>(i);
+    number.mutable_at(r) = row.number;
+    for (int j = 0; j < n; ++j) points(r, j) = trace.PointAt(i)[j];
+    value.mutable_at(r) = row.value;
+    violation.mutable_at(r) = row.hasViolation ? row.violation : std::nan("");
+    auxiliary.mutable_at(r) = row.auxiliaryProblem;
+    status.mutable_at(r) = row.status;
+    phase.append(RunPhaseName(row.phase));
+  }
+  py::dict columns;
+  columns["evaluation"] = number;
+  columns["x"] = x;
+  columns["value"] = value;
+  columns["violation"] = violation;
+  columns["auxiliary"] = auxiliary;
+  columns["phase"] = phase;
+  columns["status"] = status;
+  return columns;
+}
+
+py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrace* trace) {
   py::dict result;
-  result["method"] = std::string(RunMethodName(report.method));
+  result["method"] = report.MethodName();
   result["status"] = report.status;
   result["status_text"] = report.StatusText();
   result["value"] = report.value;
@@ -189,7 +235,8 @@ py::dict ResultOf(const RunReport& report, const Problem& problem) {
   result["message"] = report.message;
   result["final_evaluation_status"] = report.finalEvaluationStatus;
   result["note"] = RunEndNote(report, problem.problemType == kMultiCriteria);
-  result["trace"] = py::none();
+  result["detail"] = report.detail;
+  result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }
 
@@ -203,20 +250,26 @@ void RaiseAfterRun(ProblemHandle& handle) {
 }
 
 py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::object& start,
-               const py::object& settings, const py::object& seed, ParetoHandle* pareto,
-               const py::object& lipschitz) {
+               const py::object& settings, const py::object& seed, bool traced,
+               ParetoHandle* pareto, const py::object& lipschitz) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   // Everything is checked before anything changes.
-  const RunMethod method = MethodOf(methodName);
+  const MethodEntry& entry = MethodOf(methodName);
+  const RunMethod method = entry.method;
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
-  const MethodSettings runSettings = SettingsOf(settings);
+  const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
-  if (pareto != nullptr) PrepareSet(pareto->set, problem, 1);
+  if (pareto != nullptr) {
+    if (problem.problemType != kMultiCriteria)
+      Warn(gRunWarning, "a single-objective run adds no point to the set");
+    PrepareSet(pareto->set, problem, 1);
+  }
   for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
 
   RunReport report;
+  RunTrace trace;
   bool ran = false;
   {
     ProblemHandle::Operation operation(handle);
@@ -229,20 +282,21 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
       std::unique_ptr<RandomSource> random = RandomOf(runSeed, 0);
       SetLoan loan(workbench.paretoSet, pareto != nullptr ? &pareto->set : nullptr);
-      report = RunOnce(handle, method, *random);
+      report = RunOnce(handle, method, *random, traced ? &trace : nullptr);
     }
   }
   if (!ran) handle.RaiseAfterEvaluations();
   RaiseAfterRun(handle);
-  return ResultOf(report, problem);
+  return ResultOf(report, problem, traced ? &trace : nullptr);
 }
 
 py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
                const py::object& start, const py::object& settings, const py::object& seed,
-               ParetoHandle& into, const py::object& lipschitz) {
+               bool traced, ParetoHandle& into, const py::object& lipschitz) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
-  const RunMethod method = MethodOf(methodName);
+  const MethodEntry& entry = MethodOf(methodName);
+  const RunMethod method = entry.method;
   if (problem.problemType != kMultiCriteria)
     throw py::value_error("a sweep needs a multicriteria problem (type 'multi')");
   const int q = problem.objectiveCount;
@@ -253,7 +307,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   for (const py::handle& w : weights)
     all.push_back(ToValues(w, q, true, "weights " + std::to_string(all.size())));
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
-  const MethodSettings runSettings = SettingsOf(settings);
+  const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
   PrepareSet(into.set, problem, static_cast<long long>(all.size()));
@@ -290,8 +344,9 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
       // Run i takes the seed + i, as the command line's sweep gives it.
       std::unique_ptr<RandomSource> random = RandomOf(runSeed, static_cast<std::uint32_t>(i));
-      const RunReport report = RunOnce(handle, method, *random);
-      runs.append(ResultOf(report, problem));
+      RunTrace trace;
+      const RunReport report = RunOnce(handle, method, *random, traced ? &trace : nullptr);
+      runs.append(ResultOf(report, problem, traced ? &trace : nullptr));
       if (report.stopped) {
         stopped = true;
         break;
@@ -336,10 +391,24 @@ py::list SettingFields() {
   return fields;
 }
 
+py::dict MethodInfo(const std::string& name) {
+  const MethodEntry& entry = MethodOf(name);
+  py::dict info;
+  info["name"] = entry.name;
+  info["title"] = std::string(entry.title);
+  info["kind"] = std::string(MethodKindText(entry.facts.kind));
+  info["constraints"] = std::string(ConstraintsText(entry));
+  info["inequalities"] = entry.facts.inequalities;
+  info["equalities"] = entry.facts.equalities;
+  info["randomised"] = entry.facts.randomised;
+  info["description"] = std::string(entry.facts.description);
+  info["citation"] = std::string(entry.facts.citation);
+  return info;
+}
+
 py::list MethodNames() {
   py::list names;
-  for (int i = 0; i < kRunMethodCount; ++i)
-    names.append(std::string(RunMethodName(static_cast<RunMethod>(i))));
+  for (const MethodEntry& entry : MethodCatalogue()) names.append(entry.name);
   return names;
 }
 
@@ -347,14 +416,21 @@ py::list MethodNames() {
 
 void BindRun(py::module_& m) {
   m.def("_solve", &Solve, py::arg("problem"), py::arg("method"), py::arg("start"),
-        py::arg("settings"), py::arg("seed"), py::arg("pareto"), py::arg("lipschitz"));
-  m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
-        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("into"),
+        py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("pareto"),
         py::arg("lipschitz"));
+  m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
+        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"),
+        py::arg("into"), py::arg("lipschitz"));
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
-  m.def("methods", &MethodNames, "The names of the methods, as the command line spells them.");
+  m.def("method_info", &MethodInfo, py::arg("method"),
+        "What a method is, as karven-cli methods lists it: title, kind ('local', 'with "
+        "gradients', 'global'), the constraints it takes besides the box, whether it draws "
+        "random numbers, a description and its paper.");
+  m.def("methods", &MethodNames,
+        "The names of the methods, as the command line spells them: the workbench's seven, then "
+        "NLopt's algorithms as nlopt:NAME.");
 }
 
 }  // namespace karven::python

@@ -34,7 +34,8 @@ def test_a_text_function_gives_the_run_of_the_same_problem():
     assert res.x.tolist() == run.x.tolist() and res.nfev == run.evaluations
 
 
-@pytest.mark.parametrize("method", ["penalty", "lagrange", "cluster"])
+@pytest.mark.parametrize("method", ["penalty", "lagrange", "cluster", "nlopt:LN_COBYLA",
+                                    "nlopt:LD_SLSQP"])
 def test_scipys_constraints_reach_the_constrained_methods(method):
     # The example constrained.karven, with scipy's inequality fun(x) >= 0.
     res = karven.minimize(
@@ -46,6 +47,21 @@ def test_scipys_constraints_reach_the_constrained_methods(method):
     np.testing.assert_allclose(res.x, [0.8229, 0.9114], atol=0.01)
     assert res.fun == pytest.approx(1.3935, abs=0.01)
     assert len(res.result.result_vector) == 3  # h, g, then the objective
+    assert res.success
+
+
+def test_constraints_a_method_cannot_take_are_named():
+    constraint = {"type": "ineq", "fun": lambda x: -x[0]}
+    with pytest.warns(karven.RunWarning, match="the method powell takes box only: it does not "
+                                               "see the constraints"):
+        res = karven.minimize(shifted_bowl, [0, 0], bounds=[(-5, 5)] * 2, tol=1e-8,
+                              constraints=constraint)
+    np.testing.assert_allclose(res.x, [1.5, -0.5], atol=1e-6)  # the box alone
+    # NLopt's algorithms refuse such a problem before any evaluation.
+    with pytest.warns(karven.RunWarning), pytest.raises(
+            ValueError, match="LD_LBFGS takes no constraints besides the box"):
+        karven.minimize(shifted_bowl, [0, 0], bounds=[(-5, 5)] * 2, method="nlopt:LD_LBFGS",
+                        constraints=constraint)
 
 
 def test_bounds_may_be_a_scipy_bounds_like_object():

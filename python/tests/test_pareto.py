@@ -38,16 +38,18 @@ def test_a_sweep_writes_the_set_of_karven_cli(cli, example, tmp_path, method, sp
     cli(*args)
 
     problem = karven.Problem.load(file)
+    # Traced: observing the runs changes nothing of what they compute.
     if spread[0] == "--grid":
-        done = karven.sweep(problem, method, grid=spread[1], seed=seed)
+        done = karven.sweep(problem, method, grid=spread[1], seed=seed, trace=True)
     else:
         weights = [[float(w) for w in v.split(",")] for v in spread[1].split(";")]
-        done = karven.sweep(problem, method, weights, seed=seed)
+        done = karven.sweep(problem, method, weights, seed=seed, trace=True)
     done.set.save(str(tmp_path / "module.set"))
     assert read(tmp_path / "module.set") == read(tmp_path / "cli.set")
     assert len(done.runs) == len(done.weights) == len(done.set)
     assert not done.stopped and done.failed == 0
     np.testing.assert_array_equal(done.set.x, [run.x for run in done.runs])
+    assert [len(run.trace) for run in done.runs] == [run.evaluations for run in done.runs]
     np.testing.assert_array_equal(problem.multipliers[:2], [0.5, 0.5])  # the problem's own
 
 

@@ -1,7 +1,9 @@
 """karven.Problem: the problem file shared with karven-cli byte for byte, the
 slots' texts, libraries and Python functions, and the refusals."""
 
+import gc
 import os
+import weakref
 
 import numpy as np
 import pytest
@@ -150,6 +152,20 @@ def test_python_functions_are_evaluated_but_never_saved(tmp_path):
     assert not problem.inequality(5).active
     problem.save(str(target))
     assert karven.Problem.load(str(target)).objective(0).text == "(x0)=x0"
+
+
+def test_a_python_function_that_refers_to_its_problem_is_collected():
+    class Sentinel:
+        pass
+
+    sentinel = Sentinel()
+    problem = karven.Problem()
+    # The function refers to the problem, the problem to the function.
+    problem.set_objective(0, lambda x, held=(sentinel, problem): held[1].accuracy)
+    alive = weakref.ref(sentinel)
+    del sentinel, problem
+    gc.collect()
+    assert alive() is None
 
 
 def test_a_python_function_that_returns_no_number_is_named():

@@ -31,6 +31,11 @@ RUNS = [
     ("constrained.karven", "covering", [0, 0], None, {"globalMaxIterations": 300}),
     ("two-objectives.karven", "powell", [2, -1], 5, {}),
     ("two-objectives.karven", "penalty", [2, -1], 5, {}),
+    ("constrained.karven", "nlopt:LN_COBYLA", [0, 0], None, {}),
+    ("rosenbrock.karven", "nlopt:LD_LBFGS", [-1.2, 1], None, {"nloptXTolRel": 1e-10}),
+    ("constrained.karven", "nlopt:GN_ISRES", [0, 0], 9, {"nloptMaxEvaluations": 2000}),
+    # The method's algorithm wins over a setting of it, as on the command line.
+    ("two-objectives.karven", "nlopt:LN_SBPLX", [2, -1], None, {"nloptAlgorithm": 0}),
 ]
 
 
@@ -53,6 +58,7 @@ def test_a_run_gives_the_point_and_count_of_karven_cli(cli, example, name, metho
     assert result.value == expected["value"]
     assert result.result_vector.tolist() == expected["resultVector"]
     assert result.multipliers.tolist() == expected["multipliers"]
+    assert result.detail == expected.get("detail", "")
     assert result.message.startswith("Function value = ")
     assert result.seconds >= 0 and result.note == ""
 
@@ -84,7 +90,9 @@ def test_python_constraints_take_part_in_a_constrained_run(example):
 
 @pytest.mark.parametrize("call, error, says", [
     (dict(method="newton"), ValueError,
-     "^unknown method 'newton' \\(powell, cg, direct, penalty, lagrange, cluster, covering"),
+     "^unknown method 'newton' \\(powell, cg, direct, penalty, lagrange, cluster, covering, "
+     "nlopt:NAME; see karven.methods\\(\\)\\)$"),
+    (dict(method="nlopt:LN_NOSUCH"), ValueError, "^unknown method 'nlopt:LN_NOSUCH'"),
     (dict(settings={"ucmMaxIterations": 20000}), ValueError,
      "^settings ucmMaxIterations=20000: Please enter an integer between 0 and 10000.$"),
     (dict(settings={"powellInitialStep": "big"}), ValueError, "Please enter a number.$"),
@@ -105,6 +113,19 @@ def test_refused_runs_change_nothing(rosenbrock, call, error, says):
     with pytest.raises(error, match=says):
         karven.solve(rosenbrock, **call)
     assert karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=1).evaluations == 197
+
+
+def test_the_methods_are_those_of_the_command_line(cli):
+    listed = cli("methods").stdout
+    for name in karven.methods():
+        assert name in listed
+        info = karven.method_info(name)
+        assert info["name"] == name and info["kind"] in ("local", "with gradients", "global")
+    assert karven.methods()[:7] == ["powell", "cg", "direct", "penalty", "lagrange", "cluster",
+                                    "covering"]
+    assert karven.method_info("penalty")["constraints"] == "inequalities and equalities"
+    with pytest.raises(ValueError, match="unknown method 'bfgs'"):
+        karven.method_info("bfgs")
 
 
 def test_settings_take_numbers_and_texts_and_start_from_the_defaults(rosenbrock):
@@ -142,6 +163,9 @@ def test_a_multicriteria_run_adds_its_end_point_to_the_set_it_is_given(example):
     np.testing.assert_array_equal(points.x[0], first.x)
     assert karven.solve(problem, "powell", seed=1).x.tolist() != []  # no set: nothing kept
     assert len(points) == 2
+    rosenbrock = karven.Problem.load(example("rosenbrock.karven"))
+    with pytest.warns(karven.RunWarning, match="a single-objective run adds no point"):
+        karven.solve(rosenbrock, "powell", pareto=karven.ParetoSet())
 
 
 def test_an_exception_of_a_python_function_stops_the_run_and_is_raised_after_it(rosenbrock):
@@ -289,3 +313,50 @@ def test_a_python_function_may_not_change_or_run_its_own_problem(rosenbrock):
     with pytest.raises(RuntimeError, match="in use"):
         karven.solve(rosenbrock, "powell")
     assert rosenbrock.accuracy == 0.0001
+
+
+def read_csv_trace(path):
+    with open(path) as f:
+        header, *lines = f.read().splitlines()
+    return header.split(","), [line.split(",") for line in lines]
+
+
+@pytest.mark.parametrize("name, method, seed", [
+    ("rosenbrock.karven", "powell", 1),
+    ("constrained.karven", "penalty", 2),
+    ("constrained.karven", "cluster", 3),
+])
+def test_the_trace_is_the_one_karven_cli_writes(cli, example, tmp_path, name, method, seed):
+    cli("solve", example(name), "--method", method, "--seed", seed, "--trace",
+        tmp_path / "trace.csv")
+    header, rows = read_csv_trace(tmp_path / "trace.csv")
+    problem = karven.Problem.load(example(name))
+    result = karven.solve(problem, method, seed=seed, trace=True)
+    trace = result.trace
+    n = problem.variable_count
+    assert header == ["evaluation", *[f"x{j}" for j in range(n)], "value", "violation",
+                      "auxiliary", "phase", "status"]
+    assert len(trace) == len(rows) == result.evaluations
+    assert trace["evaluation"].tolist() == [int(r[0]) for r in rows]
+    assert trace["x"].tolist() == [[float(v) for v in r[1:1 + n]] for r in rows]
+    assert trace["value"].tolist() == [float(r[n + 1]) for r in rows]
+    assert [("" if np.isnan(v) else v) for v in trace["violation"]] == [
+        ("" if r[n + 2] == "" else float(r[n + 2])) for r in rows]
+    assert trace["auxiliary"].tolist() == [int(r[n + 3]) if r[n + 3] else -1 for r in rows]
+    assert trace["phase"].tolist() == [r[n + 4] for r in rows]
+    assert trace["status"].tolist() == [int(r[n + 5]) for r in rows]
+    assert trace["phase"][-1] == "final"
+    assert karven.solve(problem, method, seed=seed).trace is None  # only when asked
+
+
+def test_a_traced_python_function_is_seen_at_every_evaluation(rosenbrock):
+    seen = []
+
+    def f(x):
+        seen.append(x.copy())
+        return float(np.sum(x ** 2))
+
+    rosenbrock.set_objective(0, f)
+    trace = karven.solve(rosenbrock, "direct", start=[1, 1], trace=True).trace
+    np.testing.assert_array_equal(trace["x"], seen)
+    assert trace["value"].tolist() == [float(np.sum(x ** 2)) for x in seen]

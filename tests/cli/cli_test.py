@@ -87,16 +87,22 @@ def put_text_record(path, offset, text, kind=1):
         f.write(bytes(data))
 
 
-def solve_interrupted(case, file, method, timeout=30):
-    """A solve --json of the method, sent Ctrl+C after 0.3 s; its report and stderr."""
-    process = subprocess.Popen([TOOL, "solve", file, "--method", method, "--trust-libraries",
-                                "--json"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def run_interrupted(case, *args, timeout=30):
+    """The tool with args, sent Ctrl+C after 0.3 s; its stdout and stderr (exit 0)."""
+    process = subprocess.Popen([TOOL, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
     time.sleep(0.3)
     case.assertIsNone(process.poll(), "the run ended before it could be stopped")
     process.send_signal(signal.SIGINT)
     out, err = process.communicate(timeout=timeout)
     case.assertEqual(process.returncode, 0, err)
+    return out, err
+
+
+def solve_interrupted(case, file, method, timeout=30):
+    """A solve --json of the method, sent Ctrl+C after 0.3 s; its report and stderr."""
+    out, err = run_interrupted(case, "solve", file, "--method", method, "--trust-libraries",
+                               "--json", timeout=timeout)
     return json.loads(out), err
 
 

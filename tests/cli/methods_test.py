@@ -10,7 +10,7 @@ import sys
 import unittest
 
 import cli_test
-from cli_test import ToolTest, read_set, run, solve_interrupted
+from cli_test import ToolTest, read_set, run, run_interrupted, solve_interrupted
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 CONSTRAINED = os.path.join(EXAMPLES, "constrained.karven")
@@ -228,6 +228,18 @@ class Compare(ToolTest):
         for point in points:  # each at the weights' compromise (0.5, 0.5)
             self.assertAlmostEqual(point[0], 0.5, delta=0.05)
             self.assertAlmostEqual(point[1], 0.5, delta=0.05)
+
+    def test_ctrl_c_ends_the_comparison_with_the_rows_so_far(self):
+        file = self.path("slow.kvn")
+        run("define", file, "--variables", "2", "--library", "0=" + cli_test.SLOWLIB, check=0)
+        out, err = run_interrupted(self, "compare", file, "--methods",
+                                   "nlopt:GN_DIRECT_L,direct,powell", "--trust-libraries",
+                                   "--json")
+        report = json.loads(out)
+        self.assertTrue(report["stopped"])
+        self.assertEqual([row["method"] for row in report["methods"]], ["nlopt:GN_DIRECT_L"])
+        self.assertTrue(report["methods"][0]["runs"][0]["stopped"])
+        self.assertIn("stopped after nlopt:GN_DIRECT_L", err)
 
     def test_malformed_comparisons_exit_1(self):
         for args, fragment in (

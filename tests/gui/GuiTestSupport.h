@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -93,6 +94,16 @@ struct AppFixture {
 };
 
 inline QString SlowLibrary() { return QStringLiteral(KARVEN_GUI_TEST_LIB); }
+
+// The bowl with its minimum 0 at (1, -2, 0) that the run suites minimise.
+inline const char* const kBowlText = "(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)";
+
+// The text of the "Function" message that ends every run.
+inline QString FunctionValueText(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "Function value = %12.6lg", value);
+  return QString::fromLatin1(buffer);
+}
 
 // Triggers the command and, while its dialog is open, hands the dialog to act
 // (which must close it). Returns false when no dialog of that class opened.

@@ -1,8 +1,10 @@
 // Takes screenshots of the real windows (main window, progress window during a
 // run and while it stops, About box, "Function" messages, the status bar, help,
 // the table of a small set, the current solution, the "Error message" box, the
-// Lipschitz constants, the convergence plot of the progress window) for a look
-// under a real X server, best with a window manager running on it:
+// Lipschitz constants, the convergence plot of the progress window, the
+// landscape, the Pareto table with its front, the More methods submenu and
+// settings, a comparison of methods) for a look under a real X server, best
+// with a window manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -25,7 +28,9 @@
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
 #include "bm/RandomSource.h"
+#include "dialogs/CompareMethods.h"
 #include "dialogs/LipschitzDialog.h"
+#include "dialogs/SettingsDialog.h"
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
 #include "platform/FileChooser.h"
@@ -238,23 +243,135 @@ int main(int argc, char* argv[]) {
     if (window == nullptr) return;
     window->move(60, 60);
     Settle(300);
-    Shot(QStringLiteral("11-progress-window-plot"));
+    Shot(QStringLiteral("10b-progress-window-plot"));
     std::unique_ptr<QMenu> menu(window->CreateContextMenu());
     menu->popup(window->mapToGlobal(QPoint(60, window->height() / 2)));
     Settle(300);
-    Shot(QStringLiteral("11b-progress-window-menu"));
+    Shot(QStringLiteral("10c-progress-window-menu"));
     menu->hide();
     window->SetPlotShown(false);
     Settle(300);
-    Shot(QStringLiteral("11c-progress-window-plot-hidden"));
+    Shot(QStringLiteral("10d-progress-window-plot-hidden"));
     window->SetPlotShown(true);
     window->SetLogarithmicScale(false);
     Settle(300);
-    Shot(QStringLiteral("11d-progress-window-plot-linear"));
+    Shot(QStringLiteral("10e-progress-window-plot-linear"));
     window->SetLogarithmicScale(true);
   });
-  boxShot = QStringLiteral("11e-function-message-after-the-plot");
+  boxShot = QStringLiteral("10f-function-message-after-the-plot");
   app.Doc().RunMethodCommand(RunMethod::kPowell);
   app.Doc().SetRandomSource(nullptr);
+
+  // The landscape beside the summary: Rosenbrock's valley under a disc of
+  // radius 1.5 and on the line x1 = x0 - 0.5, after a run of direct search.
+  problem.variableCount = 2;
+  problem.objectives[0].AssignText("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)");
+  problem.equalityCount = 0;
+  problem.constraintCount = 1;
+  problem.inequalities[0].AssignText("(x0,x1)=sqr(x0)+sqr(x1)-2.25");
+  for (int j = 0; j < 2; ++j) {
+    problem.lowerBounds[j] = -2.0;
+    problem.upperBounds[j] = 2.0;
+  }
+  problem.currentPoint[0] = -1.2;
+  problem.currentPoint[1] = 1.0;
+  app.Doc().summaryChanged();
+  frame.Action(kViewLandscape)->trigger();
+  boxShot = QStringLiteral("11a-function-message-before-the-landscape");
+  app.Doc().RunMethodCommand(RunMethod::kDirectSearch);
+  Settle(1500);
+  Shot(QStringLiteral("11-landscape"));
+  problem.equalityCount = 1;
+  problem.constraintCount = 2;
+  problem.equalities[0].AssignText("(x0,x1)=x1-x0+0.5");
+  app.Doc().summaryChanged();
+  Settle(1500);
+  Shot(QStringLiteral("11b-landscape-with-an-equality"));
+  frame.Action(kViewLandscape)->trigger();
+
+  // The Pareto table with its front: a sweep's points of two objectives, a
+  // dominated one and an infeasible one.
+  problem.problemType = kMultiCriteria;
+  problem.objectiveCount = 2;
+  problem.equalityCount = 0;
+  problem.constraintCount = 1;
+  problem.objectives[0].AssignText("(x0,x1)=sqr(x0)+sqr(x1)");
+  problem.objectives[0].active = 1;
+  problem.objectives[1].AssignText("(x0,x1)=sqr(x0-1)+sqr(x1-1)");
+  problem.objectives[1].active = 1;
+  problem.inequalities[0].AssignText("(x0,x1)=x0-1.5");
+  problem.inequalities[0].active = 1;
+  set.Clear();
+  set.Resize(2, 2, 1, 0);
+  for (int k = 0; k <= 8; ++k) {
+    const double t = k / 8.0;
+    const double x[2] = {t, t};
+    set.AppendPoint(x, 2);
+  }
+  const double dominated[2] = {1.2, 0.3};
+  const double infeasible[2] = {1.8, 1.7};
+  set.AppendPoint(dominated, 2);
+  set.AppendPoint(infeasible, 2);
+  {
+    ParTab table(app.GetWorkbench(), prompter, chooser, &frame);
+    table.show();
+    table.Button(ParTab::kRecount)->click();
+    Settle(500);
+    Shot(QStringLiteral("12-pareto-table-with-its-front"));
+  }
+  {
+    // Solve > More methods > Local, open as the mouse opens it.
+    QMenu* solve = nullptr;
+    for (QAction* action : frame.menuBar()->actions())
+      if (action->text() == QStringLiteral("&Solve")) solve = action->menu();
+    frame.menuBar()->setActiveAction(solve->menuAction());
+    Settle(300);
+    QAction* more = nullptr;
+    for (QAction* action : solve->actions())
+      if (action->text() == QStringLiteral("More methods")) more = action;
+    solve->setActiveAction(more);
+    Settle(400);
+    more->menu()->setActiveAction(more->menu()->actions().first());
+    Settle(400);
+    Shot(QStringLiteral("13-more-methods-menu"));
+    solve->close();
+    frame.menuBar()->setActiveAction(nullptr);
+    Settle(200);
+  }
+  {
+    SettingsDialog settings(MethodSettings::Group::Nlopt, app.GetWorkbench().settings, prompter,
+                            &frame);
+    settings.show();
+    Settle(500);
+    Shot(QStringLiteral("14-more-methods-settings"));
+  }
+  {
+    // A comparison on Rosenbrock's function in two variables, sorted by value.
+    problem.problemType = kSingleObjective;
+    problem.variableCount = 2;
+    problem.equalityCount = 0;
+    problem.constraintCount = 0;
+    problem.objectives[0].AssignText("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)");
+    problem.lowerBounds.fill(-2.0);
+    problem.upperBounds.fill(2.0);
+    problem.currentPoint[0] = -1.2;
+    problem.currentPoint[1] = 1.0;
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<CompareMethods*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      for (const char* name : {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA",
+                               "nlopt:LN_BOBYQA", "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD",
+                               "nlopt:LD_LBFGS", "nlopt:LD_SLSQP", "nlopt:GN_DIRECT_L",
+                               "nlopt:GN_CRS2_LM"})
+        dialog->SetChosen(name, true);
+      dialog->RunComparison();
+      dialog->Table()->sortItems(CompareMethods::kValue);
+      dialog->Table()->selectRow(0);
+      Settle(500);
+      Shot(QStringLiteral("15-compare-methods"));
+      dialog->reject();
+    });
+    app.Doc().OnCompareMethods();
+  }
   return 0;
 }

@@ -123,15 +123,46 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                        "-",
                                        "E&xit"};
   QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "Landscape"};
-  QTest::newRow("Solve")
-      << "&Solve"
-      << QStringList{"&Unconstrained>",       "  &Powell method", "  &Conjugative gradients",
-                     "  &Direct search",      "&Nonlinear>",      "  &Penalty functions",
-                     "  &Lagrange functions", "&Global>",         "  &Cluster",
-                     "  Triple sheme",        "&Multicriteria",   "&Function"};
+  // The specified items, then beside them NLopt's algorithms by kind and the
+  // comparison.
+  QTest::newRow("Solve") << "&Solve"
+                         << QStringList{"&Unconstrained>",
+                                        "  &Powell method",
+                                        "  &Conjugative gradients",
+                                        "  &Direct search",
+                                        "&Nonlinear>",
+                                        "  &Penalty functions",
+                                        "  &Lagrange functions",
+                                        "&Global>",
+                                        "  &Cluster",
+                                        "  Triple sheme",
+                                        "&Multicriteria",
+                                        "&Function",
+                                        "-",
+                                        "More methods>",
+                                        "  &Local>",
+                                        "    LN_COBYLA",
+                                        "    LN_BOBYQA",
+                                        "    LN_SBPLX",
+                                        "    LN_NELDERMEAD",
+                                        "    LN_PRAXIS",
+                                        "    LN_NEWUOA_BOUND",
+                                        "    LN_AUGLAG",
+                                        "  With &gradients>",
+                                        "    LD_SLSQP",
+                                        "    LD_LBFGS",
+                                        "    LD_MMA",
+                                        "    LD_AUGLAG",
+                                        "  &Global>",
+                                        "    GN_DIRECT_L",
+                                        "    GN_CRS2_LM",
+                                        "    GN_MLSL_LDS",
+                                        "    GN_ISRES",
+                                        "    GN_ESCH",
+                                        "Compare methods..."};
   QTest::newRow("Options") << "Options"
                            << QStringList{"UCM settings", "NLP settings", "Global settings", "-",
-                                          "Lipschitz constants..."};
+                                          "Lipschitz constants...", "More methods..."};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
 }
 
@@ -168,7 +199,8 @@ void tst_MainFrame::commandsEnabledAtIdle_data() {
                  kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
                  kOptimum,      kSet,              kMulticriteria,     kFunction,
                  kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit,
-                 kLipschitzConstants}) {
+                 kLipschitzConstants, kCompareMethods, kMoreMethodsSettings, kNloptFirst,
+                 CommandId(kNloptFirst + 15)}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
   // The edit commands without a handler.
@@ -198,6 +230,10 @@ void tst_MainFrame::statusBarShowsPromptsAndIdleText_data() {
   // Own commands without a prompt leave the idle text.
   QTest::newRow("Powell") << int(kPowellMethod) << "For help, press F1";
   QTest::newRow("UCM settings") << int(kUcmSettings) << "For help, press F1";
+  // NLopt's algorithms say what they do.
+  QTest::newRow("LN_COBYLA") << int(kNloptFirst)
+                             << "Constrained optimisation by linear approximations of the "
+                                "objective and the constraints in a trust region";
 }
 
 void tst_MainFrame::statusBarShowsPromptsAndIdleText() {

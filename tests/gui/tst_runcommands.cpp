@@ -34,14 +34,6 @@ using namespace karven::gui::test;
 
 namespace {
 
-const char* const kBowlText = "(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)";
-
-QString FunctionValueText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "Function value = %12.6lg", value);
-  return QString::fromLatin1(buffer);
-}
-
 double Bowl(const double* x) {
   return (x[0] - 1) * (x[0] - 1) + (x[1] + 2) * (x[1] + 2) + x[2] * x[2];
 }

@@ -24,6 +24,7 @@
 #include "app/HelpWindow.h"
 #include "app/SimpleIll.h"
 #include "base/NumberText.h"
+#include "dialogs/CompareMethods.h"
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
 #include "dialogs/LipschitzDialog.h"
@@ -251,6 +252,9 @@ QList<Window> Windows() {
       {"UCM settings", Settings(MethodSettings::Group::Ucm)},
       {"NLP settings", Settings(MethodSettings::Group::Nlp)},
       {"Global settings", Settings(MethodSettings::Group::Global)},
+      {"More methods settings", Settings(MethodSettings::Group::Nlopt)},
+      {"compare methods",
+       [](AppFixture& f) -> QWidget* { return new CompareMethods(f.app->GetWorkbench(), {}); }},
       {"calculator",
        [](AppFixture& f) -> QWidget* {
          Problem& p = f.app->GetWorkbench().problem;

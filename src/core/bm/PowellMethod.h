@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Limits.h"
 #include "bm/DirectSearch.h"
 
 namespace karven {
@@ -26,7 +27,6 @@ class PowellMethod : public DirectSearch {
     kBadAccuracy = 10,      // accuracy <= 0
     kNoVariables = 13,      // n = 0
   };
-  static constexpr int kMaxVariables = 100;
   // The text of every code above, and of one code.
   static StatusTable StatusTexts();
   static const char* StatusText(int code);

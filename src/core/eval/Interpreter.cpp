@@ -102,7 +102,7 @@ class Compiler {
     int count = 0;
     if (!Match(")")) {
       for (;;) {
-        if (count >= Interpreter::kMaxVariables) return FailHere();
+        if (count >= kMaxVariables) return FailHere();
         if (!Match("x")) return FailHere();
         const int begin = pos_;
         const int digits = DigitRun();
@@ -342,18 +342,15 @@ class Compiler {
   int pos_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // The steps that Evaluate runs. Each step works on an accumulator that holds
 // the value on top of the code's stack; a step "Push..." first spills the
 // accumulator onto the stack below, "...Pop" takes its left operand from it.
 // A leaf (a constant or a variable) is never pushed alone when an operation can
 // take it inline, and the right operand of an operation on the accumulator may
-// be a pair of leaves or a function of a variable, computed in the same step.
-// The steps do the operations of the code string in the order the code does
-// them; only the reading of a leaf moves, which changes nothing.
+// be a pair of leaves, a function of a variable or of a pair, or a product of
+// three leaves, computed in the same step. The steps do the operations of the
+// code string in the order the code does them, each with the same operands;
+// only the reading of a leaf moves, which changes nothing.
 //
 // Families (op is Add, Sub, Mul, Div; pair is VV for variables a and b, VC for
 // variable a and constant c, CV for constant c and variable a; f is a function):
@@ -373,6 +370,7 @@ namespace {
 //   Push<triple>           push a product of three leaves: CVV c*a*b, VVV a*b*d
 //   <op><triple>           acc = acc op (the product)
 //   <op>Pop<op2>Pop        two pops: acc = popped op2 (popped op acc)
+//   <f><op>Pop             acc = popped op f(acc)
 #define KARVEN_STEP_BINARY(M, ...) \
   M(__VA_ARGS__, Add) M(__VA_ARGS__, Sub) M(__VA_ARGS__, Mul) M(__VA_ARGS__, Div)
 #define KARVEN_STEP_BINARY_INNER(M, ...) \
@@ -401,7 +399,10 @@ namespace {
   KARVEN_STEP_ASM(KARVEN_STEP_NAMES_ACC_FN_PAIR, X)    \
   KARVEN_STEP_TRIPLES(KARVEN_STEP_NAME_PUSH_TRIPLE, X) \
   KARVEN_STEP_BINARY(KARVEN_STEP_NAMES_ACC_TRIPLE, X)  \
-  KARVEN_STEP_BINARY(KARVEN_STEP_NAMES_POP_POP, X)
+  KARVEN_STEP_BINARY(KARVEN_STEP_NAMES_POP_POP, X)     \
+  KARVEN_STEP_UNARY(KARVEN_STEP_NAMES_FN_POP, X)
+#define KARVEN_STEP_NAMES_FN_POP(X, f) KARVEN_STEP_BINARY_INNER(KARVEN_STEP_NAME_FN_POP, X, f)
+#define KARVEN_STEP_NAME_FN_POP(X, f, op) X(f##op##Pop, KARVEN_CALLS_##f)
 #define KARVEN_STEP_NAME_PUSH_TRIPLE(X, triple) X(Push##triple, 0)
 #define KARVEN_STEP_NAMES_ACC_TRIPLE(X, op) KARVEN_STEP_TRIPLES(KARVEN_STEP_NAME_ACC_TRIPLE, X, op)
 #define KARVEN_STEP_NAME_ACC_TRIPLE(X, op, triple) X(op##triple, 0)
@@ -476,7 +477,8 @@ static_assert(kMulAtanMulCV == kAddNegAddVV + 3 * kFunctions * kFunctionPairs - 
 static_assert(kPushVVV == kPushCVV + 1);
 static_assert(kDivVVV == kAddCVV + 3 * 2 + 1);
 static_assert(kDivPopDivPop == kAddPopAddPop + 3 * 4 + 3);
-static_assert(kCount == kDivPopDivPop + 1);
+static_assert(kAtanDivPop == kNegAddPop + kFunctions * 4 - 1);
+static_assert(kCount == kAtanDivPop + 1);
 }  // namespace step
 
 }  // namespace
@@ -701,10 +703,15 @@ class StepCompiler {
       Emit(right);
       const int previous = stepCount_ - 1;
       const int pop = steps_[previous].op - step::kAddPop;
+      const int function = steps_[previous].op - step::kNeg;
       if (pop >= 0 && pop < 3 * step::kPartners + 1 && pop % step::kPartners == 0) {
         // The right operand ended with a pop: both pops in one step.
         steps_[previous].op = static_cast<std::uint16_t>(
             step::kAddPopAddPop + (pop / step::kPartners) * 4 + op);
+        depth_ -= 1;
+      } else if (function >= 0 && function < step::kFunctions) {
+        // The right operand ended with a function of the accumulator.
+        steps_[previous].op = static_cast<std::uint16_t>(step::kNegAddPop + function * 4 + op);
         depth_ -= 1;
       } else {
         Put(step::kAddV + op * step::kPartners + 4, -1);
@@ -942,6 +949,14 @@ bool Interpreter::Compile() {
   }                                                        \
   KARVEN_NEXT;
 #define KARVEN_BODIES_POP_POP(x, op) KARVEN_STEP_BINARY_INNER(KARVEN_BODY_POP_POP, x, op)
+#define KARVEN_BODY_FN_POP(x, f, op)                                        \
+  KARVEN_STEP(f##op##Pop) {                                                 \
+    const double t = acc;                                                   \
+    KARVEN_FCHECK_##f(t) const double r = KARVEN_FN_##f(t);                 \
+    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(*--sp, r);                    \
+  }                                                                         \
+  KARVEN_NEXT;
+#define KARVEN_BODIES_FN_POP(x, f) KARVEN_STEP_BINARY_INNER(KARVEN_BODY_FN_POP, x, f)
 
 // The steps that do not call the library, and those that do.
 #define KARVEN_STEPS_INLINE                           \
@@ -962,7 +977,8 @@ bool Interpreter::Compile() {
   KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_INLINE, x) \
   KARVEN_STEP_TRIPLES(KARVEN_BODY_PUSH_TRIPLE, x)      \
   KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_TRIPLE, x)      \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_POP_POP, x)
+  KARVEN_STEP_BINARY(KARVEN_BODIES_POP_POP, x)         \
+  KARVEN_STEP_UNARY_INLINE(KARVEN_BODIES_FN_POP, x)
 #define KARVEN_STEPS_CALLS                          \
   KARVEN_STEP(PopRem) {                             \
     const double r = acc;                           \
@@ -973,7 +989,8 @@ bool Interpreter::Compile() {
   KARVEN_STEP_UNARY_CALLS(KARVEN_BODY_FN, x)        \
   KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_FN_CALLS, x)     \
   KARVEN_STEP_UNARY_CALLS(KARVEN_BODIES_PUSH_FN_PAIR, x) \
-  KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_CALLS, x)
+  KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_CALLS, x)   \
+  KARVEN_STEP_UNARY_CALLS(KARVEN_BODIES_FN_POP, x)
 
 // Where each step's code begins: RunInline points the steps that call the
 // library, which it never runs, at its End.
@@ -1064,12 +1081,6 @@ Interpreter::Interpreter() {
   // The empty code: End alone, evaluating to 0.0.
   const void* const* code = StepCode(false);
   steps_[0].code = code ? code[step::kEnd] : nullptr;
-}
-
-double Interpreter::Evaluate() {
-  errorCode_ = kNoError;
-  return callsLibrary_ ? RunCalls(steps_, values_, &errorCode_, nullptr)
-                       : RunInline(steps_, values_, &errorCode_, nullptr);
 }
 
 double Interpreter::EvaluateCode() {

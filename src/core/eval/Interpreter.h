@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Limits.h"
+
 namespace karven {
 
 class Notifier;
@@ -17,7 +19,6 @@ class Notifier;
 // binary operators, "~" negation, "a".."g" cos, sin, sqrt, sqr, ln, exp, atan.
 class Interpreter {
  public:
-  static constexpr int kMaxVariables = 100;
   static constexpr int kSourceSize = 100;  // at most 99 characters of text
   static constexpr int kCodeSize = 203;    // at most 202 code characters
   static constexpr int kMaxConstants = 20;
@@ -50,7 +51,11 @@ class Interpreter {
 
   // Value of the compiled code at the current values. errorCode is set to 0
   // first and to 2, 3 or 4 on an evaluation error, in which case 0.0 is returned.
-  double Evaluate();
+  double Evaluate() {
+    errorCode_ = kNoError;
+    return callsLibrary_ ? RunCalls(steps_, values_, &errorCode_, nullptr)
+                         : RunInline(steps_, values_, &errorCode_, nullptr);
+  }
 
   // The same value and error as Evaluate, from a plain reading of the code
   // string, character by character: the yardstick that the compiled steps
@@ -97,7 +102,7 @@ class Interpreter {
   // it. The operations are those of the code string, in its order, so the
   // value and the error are the same bit for bit. A step holds the address of
   // its own code, where the compiler can jump to one (the same in every
-  // copy); a zeroed step, op 0, ends the evaluation.
+  // copy); the last step is End, op 0.
   struct Step {
     const void* code;  // where the step's code begins, or nullptr
     double c;          // constant value

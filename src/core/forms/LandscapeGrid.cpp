@@ -79,6 +79,7 @@ LandscapeGrid::LandscapeGrid(Problem& problem, int xVariable, int yVariable, int
   accuracy_ = problem.accuracy;
   std::copy_n(problem.currentPoint.begin(), n_, base_.begin());
   std::copy_n(problem.convolutionMultipliers.begin(), q_, multipliers_.begin());
+  point_ = base_;
 
   if (xVariable < 0 || xVariable >= n_) xVariable = 0;
   if (n_ == 1) yVariable = kNoVariable;
@@ -119,9 +120,12 @@ bool LandscapeGrid::InBox(int column, int row) const {
 void LandscapeGrid::EvaluateNode(int index) {
   const int column = index % x_.count;
   const int row = index / x_.count;
-  const std::array<double, kMaxVariables> x = NodePoint(column, row);
-  // Constraint values, then the selected objective or the objectives.
-  std::array<double, kMaxConstraints + kObjectiveSlots + 1> values{};
+  // The base point with the grid's variables set; the values written afresh.
+  std::array<double, kMaxVariables>& x = point_;
+  x[x_.variable] = x_.At(column);
+  if (y_.variable != kNoVariable) x[y_.variable] = y_.At(row);
+  std::array<double, kMaxConstraints + kObjectiveSlots + 1>& values = scratch_;
+  std::fill_n(values.begin(), m_ + std::max(q_, 1), 0.0);
   double value = 0.0;
   if (convolution_) {
     evaluator_.EvaluateFullVector(x.data(), values.data());

@@ -133,6 +133,8 @@ class LandscapeGrid {
   double accuracy_ = 0.0;
   std::array<double, kMaxVariables> base_{};
   std::array<double, kObjectiveSlots> multipliers_{};
+  std::array<double, kMaxVariables> point_{};  // the node being evaluated
+  std::array<double, kMaxConstraints + kObjectiveSlots + 1> scratch_{};
   std::vector<double> values_;
   std::vector<unsigned char> states_;
   std::vector<double> equalities_;  // lines_ fields of all nodes, one after the other

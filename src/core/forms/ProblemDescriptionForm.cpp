@@ -73,14 +73,14 @@ ProblemDescriptionForm::Status ProblemDescriptionForm::Read(const Texts& texts) 
   status = ReadInteger(kEqualities, texts.equalities, 0, values_.constraintCount,
                        &values_.equalityCount);
   if (status != kAccepted) return status;
-  status = ReadInteger(kVariables, texts.variables, kMinVariables, kMaxVariables,
+  status = ReadInteger(kVariables, texts.variables, kFieldMinVariables, kFieldMaxVariables,
                        &values_.variableCount);
   if (status != kAccepted) return status;
   return ReadInteger(kObjectives, texts.objectives, 0, kMaxObjectives, &values_.objectiveCount);
 }
 
 bool ProblemDescriptionForm::BoxVariables(int* count) const {
-  if (values_.variableCount < 1 || values_.variableCount > karven::kMaxVariables) return false;
+  if (values_.variableCount < 1 || values_.variableCount > kMaxVariables) return false;
   *count = values_.variableCount;
   return true;
 }

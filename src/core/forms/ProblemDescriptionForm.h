@@ -38,8 +38,10 @@ class ProblemDescriptionForm {
     kNotInteger = 2,  // "Please enter an integer."
     kOutOfRange = 3,  // "Please enter an integer between %1 and %2."
   };
-  static constexpr int kMinVariables = 1;
-  static constexpr int kMaxVariables = 5;
+  // The range of the "Variables number" field (the problem itself holds up
+  // to kMaxVariables).
+  static constexpr int kFieldMinVariables = 1;
+  static constexpr int kFieldMaxVariables = 5;
   static constexpr int kMaxObjectives = 10;
 
   struct Texts {

@@ -233,7 +233,6 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   evaluations = gradientEvaluations = nloptCalls = 0;
   seeded = false;
   seed = 0;
-  detail.clear();
   status = 0;
   detail = Refusal(settings_, variables, m, a, lower, upper);
   if (!detail.empty() || evaluator == nullptr) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Limits.h"
+
 // Fixed capacities of the problem model. Every store is sized for the largest
-// problem; the counts in Problem say how much of each store is in use.
+// problem (kMaxVariables variables); the counts in Problem say how much of
+// each store is in use.
 namespace karven {
 
-inline constexpr int kMaxVariables = 100;     // n <= 100
 inline constexpr int kObjectiveSlots = 10;    // objective slots 0 ... 9
 inline constexpr int kConstraintSlots = 100;  // equality slots and inequality slots each
 inline constexpr int kMaxConstraints = 100;   // m = equalities + inequalities <= 100

@@ -8,6 +8,7 @@
 
 #include "app/ProblemFiles.h"
 #include "app/SimpleIll.h"
+#include "dialogs/CompareMethods.h"
 #include "dialogs/ConvolMult.h"
 #include "dialogs/FTable.h"
 #include "dialogs/LipschitzDialog.h"
@@ -17,6 +18,7 @@
 #include "edit/EditProblem.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
+#include "nlopt/NloptAlgorithms.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
@@ -140,24 +142,22 @@ bool CKARVENDoc::CanCloseFrame() {
   return !IsBusy();
 }
 
-bool CKARVENDoc::ConfirmRun() {
+bool CKARVENDoc::ConfirmRun(QWidget* owner) {
   const std::vector<std::string> warnings = RunWarnings(workbench_.problem);
   if (warnings.empty()) return true;
   QStringList lines;
   for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
   const QString text =
       lines.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + tr("Run anyway?");
-  return prompter_.Ask(dialogParent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+  return prompter_.Ask(owner, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Warning) == QMessageBox::Yes;
 }
 
-RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
-  RunReport report;
-  report.method = method;
-  if (IsBusy() || !ConfirmRun()) return report;
-
+bool CKARVENDoc::RunSession(QWidget* owner,
+                            const std::function<void(ProgressDisplay*)>& body) {
+  if (IsBusy() || !ConfirmRun(owner)) return false;
   running_ = true;
-  auto* window = new SimpleIll(workbench_.monitor, dialogParent_);
+  auto* window = new SimpleIll(workbench_.monitor, owner);
   window->UseSettings(settings_);
   window->SetFileServices(&chooser_, &prompter_);
   // The best value of a constrained run is of points as feasible as the
@@ -166,15 +166,23 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
   progress_ = window;
   emit busyChanged(true);
   window->show();
-  int status = RunCommands::kRunDone;
-  {
-    RunCommands run(workbench_, window, random_);
-    status = run.Run(method, &report);
-  }
+  body(window);
   progress_ = nullptr;
   delete window;
   running_ = false;
   emit busyChanged(false);
+  return true;
+}
+
+RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
+  RunReport report;
+  report.method = method;
+  int status = RunCommands::kRunDone;
+  const bool ran = RunSession(dialogParent_, [&](ProgressDisplay* progress) {
+    RunCommands run(workbench_, progress, random_);
+    status = run.Run(method, &report);
+  });
+  if (!ran) return report;
 
   if (status != RunCommands::kRunDone) {
     prompter_.Inform(dialogParent_, AppTitle(), QString::fromStdString(report.message),
@@ -258,6 +266,26 @@ void CKARVENDoc::OnUcmSettings() { OpenSettings(MethodSettings::Group::Ucm); }
 void CKARVENDoc::OnNlpSettings() { OpenSettings(MethodSettings::Group::Nlp); }
 
 void CKARVENDoc::OnGlobalSettings() { OpenSettings(MethodSettings::Group::Global); }
+
+void CKARVENDoc::OnMoreMethodsSettings() { OpenSettings(MethodSettings::Group::Nlopt); }
+
+RunReport CKARVENDoc::RunNloptCommand(std::string_view algorithm) {
+  // The choice stays, as if made in the settings: the settings dialog then
+  // shows the algorithm that ran last.
+  if (!IsBusy()) SelectNloptAlgorithm(workbench_.settings, algorithm);
+  return RunMethodCommand(RunMethod::kNlopt);
+}
+
+void CKARVENDoc::OnCompareMethods() {
+  if (IsBusy()) return;
+  CompareMethods dialog(
+      workbench_,
+      [this](QWidget* owner, const std::function<void(ProgressDisplay*)>& body) {
+        return RunSession(owner, body);
+      },
+      dialogParent_);
+  dialog.exec();
+}
 
 void CKARVENDoc::OnLipschitzConstants() {
   if (IsBusy()) return;

@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "run/RunReport.h"
@@ -12,6 +14,7 @@ class QSettings;
 class QWidget;
 
 namespace karven {
+class ProgressDisplay;
 class RandomSource;
 class Workbench;
 }  // namespace karven
@@ -79,6 +82,17 @@ class CKARVENDoc : public QObject {
   // all 0) is warned of first, with the choice to run anyway. Returns the
   // report (also for a run refused or not chosen: then with no evaluations).
   RunReport RunMethodCommand(RunMethod method);
+  // Solve > More methods: makes the NLopt algorithm of that name the one the
+  // "More methods" settings choose, then runs it as RunMethodCommand does.
+  RunReport RunNloptCommand(std::string_view algorithm);
+  // Solve > "Compare methods...": the comparison dialog, whose runs go
+  // through RunSession.
+  void OnCompareMethods();
+  // The frame of runs made together (a comparison): the warnings about the
+  // problem, asked in owner; then busy and a progress window owned by owner
+  // around body. False (body not called) when a run is in progress or the
+  // user chose not to run.
+  bool RunSession(QWidget* owner, const std::function<void(ProgressDisplay*)>& body);
   // The progress window of the run in progress, or null.
   SimpleIll* ProgressWindow() const { return progress_; }
 
@@ -103,6 +117,8 @@ class CKARVENDoc : public QObject {
   void OnUcmSettings();
   void OnNlpSettings();
   void OnGlobalSettings();
+  // Options > "More methods...": the settings of NLopt's algorithms.
+  void OnMoreMethodsSettings();
   // Options > "Lipschitz constants...": the covering method's constants, one
   // per function of the problem vector; "OK" takes them over. They last while
   // the program runs (the problem file has no place for them); New sets them
@@ -126,7 +142,7 @@ class CKARVENDoc : public QObject {
  private:
   // Shows the warnings for a run of the problem as it stands; true when there
   // are none or the user chose to run anyway.
-  bool ConfirmRun();
+  bool ConfirmRun(QWidget* owner);
   void OpenSettings(MethodSettings::Group group);
   void SetPathName(const QString& path);
   void SetTitle(const QString& title);

@@ -27,6 +27,7 @@
 #include "app/CommandIds.h"
 #include "app/HelpWindow.h"
 #include "display/LandscapeView.h"
+#include "nlopt/NloptAlgorithms.h"
 #include "platform/Prompter.h"
 #include "platform/AppTitle.h"
 
@@ -40,7 +41,7 @@ const QSet<int> kRunSensitive = {
     kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
     kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
     kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
-    kNlpSettings,  kGlobalSettings,     kLipschitzConstants,
+    kNlpSettings,  kGlobalSettings,     kLipschitzConstants, kCompareMethods, kMoreMethodsSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
@@ -54,8 +55,19 @@ const QList<int> kConnectedCommands = {
     kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
     kHelp,         kOptimum,          kSet,               kFunction,
     kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
-    kEdit,         kLipschitzConstants, kViewLandscape,
+    kEdit,         kLipschitzConstants, kViewLandscape, kCompareMethods, kMoreMethodsSettings,
 };
+
+// The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
+int NloptCommand(std::size_t i) { return kNloptFirst + static_cast<int>(i); }
+int NloptIndex(int id) {
+  const int i = id - kNloptFirst;
+  return i >= 0 && i < static_cast<int>(NloptAlgorithms().size()) ? i : -1;
+}
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A one-line label that ends its text with an ellipsis when the window is too
 // narrow for all of it; text() keeps the whole text.
@@ -105,6 +117,7 @@ CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
   CreateStatusBar();
   ConnectCommands();
   for (int id : kConnectedCommands) available_.insert(id);
+  for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) available_.insert(NloptCommand(i));
   UpdateCommandUI();
   UpdateTitle();
   resize(640, 480);
@@ -201,6 +214,20 @@ void CMainFrame::CreateActions() {
   a->setWhatsThis(tr("Multicriteria: the weights of the objectives in their convolution."));
   a = AddCommand(kFunction, tr("&Function"));
   a->setWhatsThis(tr("Function: calculates the selected objective at a point you type."));
+  // NLopt's algorithms under their own names, with what each does.
+  for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) {
+    const NloptAlgorithm& algorithm = NloptAlgorithms()[i];
+    a = AddCommand(NloptCommand(i), Text(algorithm.name), Text(algorithm.facts.description));
+    a->setWhatsThis(tr("%1: %2. %3.")
+                        .arg(Text(algorithm.name), Text(algorithm.facts.description),
+                             Text(algorithm.facts.citation)));
+  }
+  a = AddCommand(kCompareMethods, tr("Compare methods..."),
+                 tr("Run several methods from the current point and compare them"));
+  a->setWhatsThis(
+      tr("Compare methods: runs the methods you tick one after another from the current "
+         "point and lists how each ended, its value, its violation of the constraints, its "
+         "evaluations and its time."));
 
   AddCommand(kUcmSettings, tr("UCM settings"));
   AddCommand(kNlpSettings, tr("NLP settings"), tr("Nonlinear programming settings"));
@@ -210,6 +237,11 @@ void CMainFrame::CreateActions() {
   a->setWhatsThis(
       tr("Lipschitz constants: the bound of each function's slope that the covering method "
          "(\"Triple sheme\") uses, with an estimate from samples over the box."));
+  a = AddCommand(kMoreMethodsSettings, tr("More methods..."),
+                 tr("Settings of the algorithms of Solve > More methods"));
+  a->setWhatsThis(
+      tr("More methods: the algorithm, its local algorithm, the evaluation limit, the "
+         "stopping tests and the population of NLopt's algorithms."));
 
   a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
   a = AddCommand(kAppAbout, tr("&About %1...").arg(AppTitle()),
@@ -288,6 +320,21 @@ void CMainFrame::CreateMenus() {
   global->addAction(actions_[kTripleScheme]);
   solve->addAction(actions_[kMulticriteria]);
   solve->addAction(actions_[kFunction]);
+  // Beside the specified items: NLopt's algorithms by kind, and the comparison.
+  solve->addSeparator();
+  QMenu* more = solve->addMenu(tr("More methods"));
+  more->setObjectName(QStringLiteral("moreMethodsMenu"));
+  const QList<QPair<MethodKind, QString>> kinds = {
+      {MethodKind::kLocal, tr("&Local")},
+      {MethodKind::kGradient, tr("With &gradients")},
+      {MethodKind::kGlobal, tr("&Global")},
+  };
+  for (const auto& [kind, title] : kinds) {
+    QMenu* group = more->addMenu(title);
+    for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i)
+      if (NloptAlgorithms()[i].facts.kind == kind) group->addAction(actions_[NloptCommand(i)]);
+  }
+  solve->addAction(actions_[kCompareMethods]);
 
   QMenu* options = menuBar()->addMenu(tr("Options"));
   options->addAction(actions_[kUcmSettings]);
@@ -295,6 +342,7 @@ void CMainFrame::CreateMenus() {
   options->addAction(actions_[kGlobalSettings]);
   options->addSeparator();
   options->addAction(actions_[kLipschitzConstants]);
+  options->addAction(actions_[kMoreMethodsSettings]);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(actions_[kHelpFinder]);
@@ -384,6 +432,15 @@ void CMainFrame::ConnectCommands() {
           [this] { doc_.OnGlobalSettings(); });
   connect(actions_[kLipschitzConstants], &QAction::triggered, &doc_,
           [this] { doc_.OnLipschitzConstants(); });
+  for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) {
+    const std::string_view name = NloptAlgorithms()[i].name;
+    connect(actions_[NloptCommand(i)], &QAction::triggered, &doc_,
+            [this, name] { doc_.RunNloptCommand(name); });
+  }
+  connect(actions_[kCompareMethods], &QAction::triggered, &doc_,
+          [this] { doc_.OnCompareMethods(); });
+  connect(actions_[kMoreMethodsSettings], &QAction::triggered, &doc_,
+          [this] { doc_.OnMoreMethodsSettings(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);
@@ -406,9 +463,12 @@ void CMainFrame::ConnectCommands() {
 }
 
 QString CMainFrame::RunOutcomeText(const RunReport& report) const {
-  // The method as the Solve menu names it.
+  // The method as the Solve menu names it; one of NLopt's by its algorithm.
   QAction* command = Action(runCommands_.value(report.method, -1));
-  const QString name = command != nullptr ? command->text().remove(QLatin1Char('&')) : QString();
+  const QString name = report.method == RunMethod::kNlopt
+                           ? QString::fromStdString(report.algorithm)
+                       : command != nullptr ? command->text().remove(QLatin1Char('&'))
+                                            : QString();
   // The one place that asks the run report for the method's status text.
   const QString status = QString::fromStdString(report.StatusText());
   const QString count =
@@ -435,8 +495,8 @@ void CMainFrame::UpdateCommandUI() {
   const bool busy = doc_.IsBusy();
   for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
     if (it.key() == kFileMruFile1) continue;
-    const bool enabled =
-        available_.contains(it.key()) && !(busy && kRunSensitive.contains(it.key()));
+    const bool runSensitive = kRunSensitive.contains(it.key()) || NloptIndex(it.key()) >= 0;
+    const bool enabled = available_.contains(it.key()) && !(busy && runSensitive);
     it.value()->setEnabled(enabled);
   }
   for (QAction* action : recentActions_) action->setEnabled(!busy);
@@ -468,16 +528,22 @@ void CMainFrame::UpdateRecentFileMenu(const QStringList& files) {
 
 void CMainFrame::ShowLandscape(bool shown) {
   if (shown == !landscape_->isHidden()) return;
-  if (shown) {
-    // A window that would leave the map too little room grows, within its screen.
-    const int wanted = view_->sizeHint().width() + landscape_->sizeHint().width() + 40;
-    const QScreen* shownOn = screen();
-    const int room = shownOn != nullptr ? shownOn->availableGeometry().width() : wanted;
-    if (!isMaximized() && !isFullScreen() && width() < wanted)
-      resize(std::min(wanted, room), height());
-  }
   landscape_->setVisible(shown);
   actions_[kViewLandscape]->setChecked(shown);
+  if (!shown) return;
+  // The summary keeps the width of its text; a window that would leave the
+  // map too little room grows, within its screen.
+  auto* scroll = static_cast<QScrollArea*>(splitter_->widget(0));
+  const int summary = view_->sizeHint().width() + 2 * scroll->frameWidth() +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int wanted = summary + splitter_->handleWidth() + landscape_->sizeHint().width() +
+                     (width() - splitter_->width());
+  const QScreen* shownOn = screen();
+  const int room = shownOn != nullptr ? shownOn->availableGeometry().width() : wanted;
+  if (!isMaximized() && !isFullScreen() && width() < wanted)
+    resize(std::min(wanted, room), height());
+  const int total = std::max(splitter_->width(), width() - 2 * splitter_->x());
+  splitter_->setSizes({summary, std::max(total - summary - splitter_->handleWidth(), 1)});
 }
 
 QByteArray CMainFrame::LandscapeState() const {

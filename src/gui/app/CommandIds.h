@@ -22,6 +22,11 @@ enum CommandId : int {
   kMulticriteria = 32802,
   kLipschitzConstants = 32803,  // beside the historic commands: Options > "Lipschitz constants..."
   kViewLandscape = 32804,       // beside the historic commands: View > "Landscape"
+  kCompareMethods = 32810,       // beside them as well: Solve > "Compare methods..."
+  kMoreMethodsSettings = 32811,  // Options > "More methods..."
+  // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the
+  // catalogue.
+  kNloptFirst = 32820,
   kFileNew = 57600,
   kFileOpen = 57601,
   kFileSave = 57603,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "nlopt/NloptAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 
@@ -54,11 +55,16 @@ SettingsDialog::SettingsDialog(Group group, MethodSettings& settings, Prompter& 
     label->setTextFormat(Qt::PlainText);
     QWidget* editor = nullptr;
     if (!field.choices.empty()) {
-      choiceField_ = &field;
-      choice_ = new QComboBox(this);
-      for (std::string_view entry : field.choices) choice_->addItem(Text(entry));
-      choice_->setCurrentIndex(settings.*field.intMember);
-      editor = choice_;
+      auto* choice = new QComboBox(this);
+      for (std::string_view entry : field.choices) {
+        choice->addItem(Text(entry));
+        // An entry that names one of NLopt's algorithms tells what it does.
+        if (const NloptAlgorithm* algorithm = FindNloptAlgorithm(entry))
+          choice->setItemData(choice->count() - 1, Text(algorithm->facts.description), Qt::ToolTipRole);
+      }
+      choice->setCurrentIndex(settings.*field.intMember);
+      choices_.append({&field, choice});
+      editor = choice;
     } else {
       auto* edit = new QLineEdit(QString::fromStdString(settings.FieldText(field)), this);
       edit->setMinimumWidth(digit * 14);
@@ -89,12 +95,20 @@ QLineEdit* SettingsDialog::Field(std::string_view name) const {
   return fields_.value(Text(name), nullptr);
 }
 
+QComboBox* SettingsDialog::Choice(std::string_view name) const {
+  for (const auto& [field, choice] : choices_)
+    if (field->name == name) return choice;
+  return nullptr;
+}
+
 void SettingsDialog::accept() {
-  // The method choice is stored as soon as "OK" is pressed, before the fields
-  // are read: it stays even when a field is refused and the dialog cancelled.
-  if (choice_ != nullptr && choice_->currentIndex() >= 0) {
-    settings_.*choiceField_->intMember = choice_->currentIndex();
-    working_.*choiceField_->intMember = choice_->currentIndex();
+  // The method choices are stored as soon as "OK" is pressed, before the
+  // fields are read: they stay even when a field is refused and the dialog
+  // cancelled.
+  for (const auto& [field, choice] : choices_) {
+    if (choice->currentIndex() < 0) continue;
+    settings_.*field->intMember = choice->currentIndex();
+    working_.*field->intMember = choice->currentIndex();
   }
   const std::vector<const MethodSettings::Field*> typed = MethodSettings::TypedFields(group_);
   std::vector<std::string> texts;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <string_view>
 
@@ -15,13 +17,14 @@ namespace karven::gui {
 
 class Prompter;
 
-// One of the three settings dialogs of the Options menu ("UCM Settings", "NLP
-// settings", "Global optimization  settings"), built from the settings table:
-// the group's fields in their order, boxed as the table says, a drop-down list
-// for a method choice. "OK" stores the method choice at once, then reads the
-// typed fields in the group's validation order; the first refused field shows
-// its prompt and gets the focus, and the dialog stays open. When all are
-// valid the dialog closes and Apply hands the values to the caller.
+// One of the settings dialogs of the Options menu ("UCM Settings", "NLP
+// settings", "Global optimization  settings", "More methods"), built from the
+// settings table: the group's fields in their order, boxed as the table says,
+// a drop-down list for each method choice. "OK" stores the method choices at
+// once, then reads the typed fields in the group's validation order; the first
+// refused field shows its prompt and gets the focus, and the dialog stays
+// open. When all are valid the dialog closes and Apply hands the values to the
+// caller.
 class SettingsDialog : public QDialog {
   Q_OBJECT
 
@@ -39,8 +42,10 @@ class SettingsDialog : public QDialog {
   Group SettingsGroup() const { return group_; }
   // The edit field of a typed field, by its name in the record; null if none.
   QLineEdit* Field(std::string_view name) const;
-  // The method choice's drop-down list; null for the UCM group.
-  QComboBox* Choice() const { return choice_; }
+  // The group's first method choice's drop-down list; null for the UCM group.
+  QComboBox* Choice() const { return choices_.isEmpty() ? nullptr : choices_.first().second; }
+  // The drop-down list of a method choice, by its name in the record; null if none.
+  QComboBox* Choice(std::string_view name) const;
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
@@ -51,8 +56,8 @@ class SettingsDialog : public QDialog {
   MethodSettings& settings_;
   Prompter& prompter_;
   MethodSettings working_;  // the values read by the last successful "OK"
-  const MethodSettings::Field* choiceField_ = nullptr;
-  QComboBox* choice_ = nullptr;
+  // The method choices in the record's order, each with its list.
+  QList<QPair<const MethodSettings::Field*, QComboBox*>> choices_;
   QMap<QString, QLineEdit*> fields_;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;

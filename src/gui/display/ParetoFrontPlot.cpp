@@ -75,7 +75,7 @@ void ParetoFrontPlot::Paint(QPainter& painter, const QRectF& picture) const {
   const QRectF area = PlotFrame::PlotArea(picture, painter, 0.0);
   if (objectives_ < 2) {
     painter.setPen(QColor(60, 60, 60));
-    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
+    painter.drawText(picture, Qt::AlignCenter | Qt::TextWordWrap,
                      tr("The front needs points of two objectives or more."));
     painter.restore();
     return;

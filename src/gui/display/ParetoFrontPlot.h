@@ -45,6 +45,8 @@ class ParetoFrontPlot : public PlotPanel {
   QString Title() const override;
 
   QSize sizeHint() const override { return {400, 330}; }
+  // The least height beside a short table.
+  QSize minimumSizeHint() const override { return {300, 230}; }
 
  private:
   struct Dot {

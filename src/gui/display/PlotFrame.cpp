@@ -77,7 +77,7 @@ void PlotFrame::DrawAxes(QPainter& painter, const QRectF& area, const Range& x, 
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(area);
 
-  const std::vector<double> xTicks = Ticks(x.low, x.high, std::max(2, int(area.width() / 90)));
+  const std::vector<double> xTicks = Ticks(x.low, x.high, std::max(2, int(area.width() / 60)));
   const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 0.0;
   for (double v : xTicks) {
     const double px = MapX(area, x, v);
@@ -86,7 +86,7 @@ void PlotFrame::DrawAxes(QPainter& painter, const QRectF& area, const Range& x, 
     const double w = metrics.horizontalAdvance(text);
     painter.drawText(QPointF(px - w / 2, area.bottom() + tick + metrics.ascent()), text);
   }
-  const std::vector<double> yTicks = Ticks(y.low, y.high, std::max(2, int(area.height() / 50)));
+  const std::vector<double> yTicks = Ticks(y.low, y.high, std::max(2, int(area.height() / 45)));
   const double yStep = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 0.0;
   double widest = 0.0;
   for (double v : yTicks) {

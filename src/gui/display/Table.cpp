@@ -95,9 +95,9 @@ void Table::InitDialog() {
   // The side panel beside the table: the window grows, the table stays.
   QSize window = tableSize_;
   if (sidePanel_ != nullptr) {
-    const QSize panel = sidePanel_->sizeHint();
-    window = QSize(width + panel.width(), std::max(height, panel.height()));
-    sidePanel_->setGeometry(width, 0, panel.width(), window.height());
+    const int panelWidth = sidePanel_->sizeHint().width();
+    window = QSize(width + panelWidth, std::max(height, sidePanel_->minimumSizeHint().height()));
+    sidePanel_->setGeometry(width, 0, panelWidth, window.height());
     sidePanel_->show();
   }
   const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();

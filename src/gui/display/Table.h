@@ -41,9 +41,10 @@ class Table : public QDialog {
   // button calls OnTableButton(k).
   bool AddButton(const QString& caption);
   // A widget beside the table, at its right from the top: the window grows by
-  // the panel's width (and to its height when that is taller), the table's own
-  // cells, bars and buttons stay where they are. Set before the window is
-  // shown; the window takes the panel over.
+  // the panel's width (its size hint's), and to the panel's least height when
+  // that is taller than the table; the panel takes the window's height. The
+  // table's own cells, bars and buttons stay where they are. Set before the
+  // window is shown; the window takes the panel over.
   void SetSidePanel(QWidget* panel);
   QWidget* SidePanel() const { return sidePanel_; }
   // The part of the window the table takes, without the side panel.

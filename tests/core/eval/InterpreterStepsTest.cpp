@@ -47,8 +47,8 @@ class TextMaker {
   std::string Space() { return Pick(8) == 0 ? " " : ""; }
 
   std::string Number() {
-    static const char* const kNumbers[] = {"0",    "1",   "2",    "3",   "0.5", "10",  "2.25",
-                                           "100",  "0.001", "7", "1.5", "5.",  "0.0", "12345"};
+    static const char* const kNumbers[] = {"0",   "1",     "2", "3",   "0.5", "10",  "2.25",
+                                           "100", "0.001", "7", "1.5", "5.",  "0.0", "12345"};
     std::string signs;
     if (Pick(5) == 0) signs = Pick(2) == 0 ? "-" : "+-";
     if (Pick(3) == 0) return signs + std::to_string(Pick(1000)) + "." + std::to_string(Pick(100));
@@ -103,7 +103,7 @@ class TextMaker {
 // The points: values that reach the errors (zero of either sign, negatives),
 // overflow, NaN and the infinities, and ordinary ones.
 double PointValue(std::mt19937& random) {
-  static const double kValues[] = {0.0,  -0.0, 1.0,    -1.0,    2.0,     0.5,  -3.75,
+  static const double kValues[] = {0.0,   -0.0,   1.0,    -1.0, 2.0,   0.5,  -3.75,
                                    1e300, -1e300, 1e-300, kInf, -kInf, kNaN, 3.0};
   const int pick = std::uniform_int_distribution<int>(0, 19)(random);
   if (pick < 14) return kValues[pick];
@@ -151,8 +151,8 @@ TEST(InterpreterSteps, RandomTextsGiveTheBitsAndErrorsOfThePlainReadingOfTheCode
       infiniteValues += std::isinf(steps);
       if (stepsError != codeError || !SameBits(steps, code)) {
         if (++mismatches <= 5) {
-          firstMismatches << "'" << text << "' code " << interpreter.Code() << " at x0 = "
-                          << point[0] << ", x1 = " << point[1] << ": steps " << steps
+          firstMismatches << "'" << text << "' code " << interpreter.Code()
+                          << " at x0 = " << point[0] << ", x1 = " << point[1] << ": steps " << steps
                           << " (error " << stepsError << "), code " << code << " (error "
                           << codeError << ")\n";
         }

@@ -1,6 +1,6 @@
-// The three settings dialogs: what they show on opening, the refusal of the
-// first invalid field in each dialog's reading order, and the method choice
-// that is stored as soon as "OK" is pressed.
+// The settings dialogs: what they show on opening, the refusal of the first
+// invalid field in each dialog's reading order, and the method choices that
+// are stored as soon as "OK" is pressed.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +10,7 @@
 
 #include "GuiTestSupport.h"
 #include "dialogs/SettingsDialog.h"
+#include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
 
 using namespace karven;
@@ -30,14 +31,14 @@ QStringList AllFieldTexts(const MethodSettings& settings) {
   return texts;
 }
 
-// What the dialog shows, top to bottom: the typed fields' texts and the
-// choice's entry, in the dialog's own order.
+// What the dialog shows: the typed fields' texts and the choices' entries, in
+// the record's order.
 QStringList ShownValues(const SettingsDialog& dialog) {
   QStringList shown;
   for (const MethodSettings::Field& field : MethodSettings::Fields()) {
     if (field.group != dialog.SettingsGroup()) continue;
     if (!field.choices.empty())
-      shown << dialog.Choice()->currentText();
+      shown << dialog.Choice(field.name)->currentText();
     else
       shown << dialog.Field(field.name)->text();
   }
@@ -55,6 +56,7 @@ class tst_SettingsDialog : public QObject {
   void firstInvalidFieldInReadingOrderIsRefused_data();
   void firstInvalidFieldInReadingOrderIsRefused();
   void methodChoiceIsStoredEvenWhenAFieldIsRefused();
+  void bothAlgorithmChoicesAreStoredEvenWhenAFieldIsRefused();
   void validValuesAreHandedBackWhole();
   void choiceAndNumbersShowTheStoredSettings();
 };
@@ -101,6 +103,17 @@ void tst_SettingsDialog::opensWithTheCurrentValues_data() {
                                          "UCM iterations number",
                                          "NLP iterations number"}
                           << QStringList{"1000", "Penalty function", "40", "10", "5", "2"};
+  QTest::newRow("More methods") << Group::Nlopt << "More methods" << QStringList{"Stopping tests"}
+                                << QStringList{"Algorithm",
+                                               "Local algorithm (AUGLAG, MLSL)",
+                                               "Maximum evaluations",
+                                               "Relative tolerance on x (0: accuracy)",
+                                               "Absolute tolerance on x (0: accuracy)",
+                                               "Relative tolerance on f (0: accuracy squared)",
+                                               "Constraint tolerance (0: accuracy)",
+                                               "Population (0: NLopt's choice)"}
+                                << QStringList{"LN_COBYLA", "LN_BOBYQA", "10000", "0",
+                                               "0",         "0",         "0",     "0"};
 }
 
 void tst_SettingsDialog::opensWithTheCurrentValues() {
@@ -134,6 +147,18 @@ void tst_SettingsDialog::opensWithTheCurrentValues() {
     QStringList entries;
     for (int i = 0; i < dialog.Choice()->count(); ++i) entries << dialog.Choice()->itemText(i);
     QCOMPARE(entries, (QStringList{"Conjugate gradient", "Direct search", "Powell method"}));
+  }
+  if (group == Group::Nlopt) {
+    // Every algorithm is offered, each entry telling what it does; the local
+    // algorithm offers the local ones and those with gradients.
+    QComboBox* algorithm = dialog.Choice("nloptAlgorithm");
+    QCOMPARE(algorithm->count(), 16);
+    QCOMPARE(algorithm->itemText(2), QStringLiteral("LN_SBPLX"));
+    QCOMPARE(algorithm->itemData(2, Qt::ToolTipRole).toString(),
+             QStringLiteral("Subplex: Nelder-Mead simplex searches on a sequence of subspaces"));
+    QComboBox* local = dialog.Choice("nloptLocalAlgorithm");
+    QCOMPARE(local->count(), 9);
+    QCOMPARE(local->itemText(local->count() - 1), QStringLiteral("LD_MMA"));
   }
   if (group == Group::Ucm) QVERIFY(dialog.Choice() == nullptr);
 }
@@ -177,6 +202,14 @@ void tst_SettingsDialog::firstInvalidFieldInReadingOrderIsRefused_data() {
       << Group::Global << QStringList{"clusterNlpIterations=n", "clusterSeeds=2000"}
       << "Please enter an integer between 0 and 1000."
       << "clusterSeeds";
+  QTest::newRow("no evaluations allowed")
+      << Group::Nlopt << QStringList{"nloptMaxEvaluations=0"}
+      << "Please enter an integer between 1 and 100000000."
+      << "nloptMaxEvaluations";
+  QTest::newRow("More methods reads the f tolerance before the population")
+      << Group::Nlopt << QStringList{"nloptPopulation=-1", "nloptFTolRel=tight"}
+      << "Please enter a number."
+      << "nloptFTolRel";
 }
 
 void tst_SettingsDialog::firstInvalidFieldInReadingOrderIsRefused() {
@@ -225,6 +258,35 @@ void tst_SettingsDialog::methodChoiceIsStoredEvenWhenAFieldIsRefused() {
   MethodSettings expected;
   expected.nlpUnconstrainedMethod = 2;
   QCOMPARE(AllFieldTexts(settings), AllFieldTexts(expected));
+}
+
+void tst_SettingsDialog::bothAlgorithmChoicesAreStoredEvenWhenAFieldIsRefused() {
+  MethodSettings settings;
+  RecordingPrompter prompter;
+  SettingsDialog dialog(Group::Nlopt, settings, prompter);
+  dialog.Choice("nloptAlgorithm")->setCurrentText(QStringLiteral("GN_MLSL_LDS"));
+  dialog.Choice("nloptLocalAlgorithm")->setCurrentText(QStringLiteral("LD_LBFGS"));
+  dialog.Field("nloptXTolRel")->setText(QStringLiteral("1e-3"));
+  dialog.Field("nloptConstraintTol")->setText(QStringLiteral("--"));
+  dialog.accept();
+  QCOMPARE(prompter.Texts(), QStringList{"Please enter a number."});
+  QCOMPARE(dialog.focusWidget(), dialog.Field("nloptConstraintTol"));
+  dialog.reject();
+  MethodSettings expected;
+  QVERIFY(SelectNloptAlgorithm(expected, "GN_MLSL_LDS"));
+  expected.nloptLocalAlgorithm = 7;  // LD_LBFGS
+  QCOMPARE(AllFieldTexts(settings), AllFieldTexts(expected));
+  // Mended, the numbers come too.
+  SettingsDialog again(Group::Nlopt, settings, prompter);
+  QCOMPARE(again.Choice("nloptAlgorithm")->currentText(), QStringLiteral("GN_MLSL_LDS"));
+  again.Field("nloptXTolRel")->setText(QStringLiteral("1e-3"));
+  again.Field("nloptPopulation")->setText(QStringLiteral("60"));
+  again.accept();
+  QCOMPARE(again.result(), int(QDialog::Accepted));
+  again.Apply(settings);
+  QCOMPARE(settings.nloptXTolRel, 1e-3);
+  QCOMPARE(settings.nloptPopulation, 60);
+  QCOMPARE(settings.nloptLocalAlgorithm, 7);
 }
 
 void tst_SettingsDialog::validValuesAreHandedBackWhole() {

@@ -15,6 +15,7 @@
 #include "app/CommandIds.h"
 #include "display/EditCell.h"
 #include "display/ParTab.h"
+#include "display/ParetoFrontPlot.h"
 #include "multi/SetFile.h"
 #include "workbench/Workbench.h"
 
@@ -100,6 +101,7 @@ class tst_ParTab : public QObject {
   void closingStoresUnlessEscaped_data();
   void closingStoresUnlessEscaped();
   void fileSetOpensTheTable();
+  void frontHighlightsExactlyThePointsSelectKeeps();
 };
 
 void tst_ParTab::demonstrationSetOpensWithFourteenColumns() {
@@ -412,6 +414,65 @@ void tst_ParTab::fileSetOpensTheTable() {
   QVERIFY(seen);
   QCOMPARE(wb.paretoSet.GetVariable(0, 0), 42.0);
   QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void tst_ParTab::frontHighlightsExactlyThePointsSelectKeeps() {
+  // f0 = x0, f1 = x1, g0 = x2 in the box [-12, 12]: (3, 3) is beaten by (2, 2),
+  // x2 = 1 fails the inequality, x0 = 13 is outside the box.
+  Fixture f;
+  Problem& p = f.wb->problem;
+  f.wb->New();
+  p.problemType = kMultiCriteria;
+  p.objectiveCount = 2;
+  p.constraintCount = 1;
+  QVERIFY(p.objectives[0].AssignText("(x0,x1,x2)=x0"));
+  QVERIFY(p.objectives[1].AssignText("(x0,x1,x2)=x1"));
+  QVERIFY(p.inequalities[0].AssignText("(x0,x1,x2)=x2"));
+  p.objectives[0].active = p.objectives[1].active = p.inequalities[0].active = 1;
+  FillSet(f.wb->paretoSet, 3, 0, 1, 2,
+          {{1, 5, -1, 0, 0, 0},
+           {2, 2, -1, 0, 0, 0},
+           {3, 3, -1, 0, 0, 0},
+           {0.5, 0.5, 1, 0, 0, 0},
+           {4, 1, -1, 0, 0, 0},
+           {13, 0, -1, 0, 0, 0}});
+  ParTab& t = f.Open();
+  ParetoFrontPlot* front = t.FrontPlot();
+  QCOMPARE(t.SidePanel(), front);
+  // Before the recount every objective value reads 0: no point beats another,
+  // and only the one outside the box is off the front.
+  QCOMPARE(front->Front(), (std::vector<int>{0, 1, 2, 3, 4}));
+
+  const auto highlighted = [&] {
+    std::vector<double> x;
+    for (int i : front->Front()) x.push_back(f.wb->paretoSet.GetVariable(0, i));
+    return x;
+  };
+  f.Press(ParTab::kRecount);
+  const std::vector<double> shown = highlighted();
+  QCOMPARE(shown, (std::vector<double>{1, 2, 4}));
+  f.Press(ParTab::kSelect);
+  QCOMPARE(FirstVariables(f.wb->paretoSet), shown);
+  QCOMPARE(highlighted(), shown);  // every point left is on the front
+
+  // A stored edit moves a point off the front: f1 of (4, 1) typed as 9, then
+  // "Convert" (which stores the cells and keeps the values).
+  t.Cell(5, 3)->setText(QStringLiteral("9"));
+  f.Press(ParTab::kConvert);
+  QCOMPARE(highlighted(), (std::vector<double>{1, 2}));
+
+  // "Delete" of the point at grid row 1, and "Load" of a saved set.
+  f.chooser.saveNames = {f.Path("three.set")};
+  f.Press(ParTab::kSave);
+  QTest::mouseClick(t.Cell(0, 1), Qt::LeftButton);
+  f.Press(ParTab::kDelete);
+  QCOMPARE(highlighted(), (std::vector<double>{2}));
+  f.chooser.openNames = {f.Path("three.set")};
+  f.Press(ParTab::kLoad);
+  QCOMPARE(highlighted(), (std::vector<double>{1, 2}));
+  QCOMPARE(front->XObjective(), 0);
+  QCOMPARE(front->YObjective(), 1);
+  QVERIFY(f.prompter.boxes.isEmpty());
 }
 
 QTEST_MAIN(tst_ParTab)

@@ -1,0 +1,216 @@
+// The pictures the window program draws into files from its command line:
+// --export-landscape and --export-front, their refusals, and the real program
+// drawing one where there is no display.
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "display/LandscapeView.h"
+#include "multi/ParetoSet.h"
+#include "multi/SetFile.h"
+#include "workbench/Workbench.h"
+
+using namespace karven;
+using namespace karven::gui;
+using namespace karven::gui::test;
+
+namespace {
+
+QString Example(const char* name) {
+  return QStringLiteral(KARVEN_EXAMPLES_DIR "/") + QLatin1String(name);
+}
+
+// A set file of two objectives: a front of five points, one beaten point.
+QString WriteSet(const AppFixture& f, int objectives) {
+  ParetoSet set;
+  set.SetVariableCount(1);
+  set.SetObjectiveCount(objectives);
+  for (int p = 0; p < 6; ++p) {
+    set.AppendPoint(nullptr, 0);
+    const double x = p < 5 ? p * 0.5 : 1.5;
+    set.SetVariable(0, p, x);
+    for (int k = 0; k < objectives; ++k) {
+      const double value = k == 0 ? x * x : (x - 2) * (x - 2);
+      set.SetObjective(k, p, p < 5 ? value : value + 1.0);
+    }
+  }
+  const QString path = f.Path(QStringLiteral("q%1.set").arg(objectives));
+  std::string message;
+  if (SetFile::Write(set, path.toStdString(), &message) != SetFile::kOk) return QString();
+  return path;
+}
+
+// The picture decodes (PNG) or parses (SVG) at its size, and is no blank page.
+void CheckPicture(const QString& path, const QSize& size) {
+  if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+    QImage image(path, "PNG");
+    QVERIFY2(!image.isNull(), qPrintable(path));
+    QCOMPARE(image.size(), size);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 5)
+      for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
+    QVERIFY2(colours.size() > 5, qPrintable(QString::number(colours.size())));
+    return;
+  }
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QString viewBox;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("svg"))
+      viewBox = xml.attributes().value(QLatin1String("viewBox")).toString();
+  }
+  QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  QCOMPARE(viewBox, QStringLiteral("0 0 %1 %2").arg(size.width()).arg(size.height()));
+  QSvgRenderer renderer(path);
+  QVERIFY(renderer.isValid());
+}
+
+}  // namespace
+
+class tst_Exports : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void landscapeOfAnExampleDecodes_data();
+  void landscapeOfAnExampleDecodes();
+  void frontOfASetFileDecodes_data();
+  void frontOfASetFileDecodes();
+  void refusedLinesWriteNothing_data();
+  void refusedLinesWriteNothing();
+  void theProgramDrawsWithoutADisplay();
+};
+
+void tst_Exports::landscapeOfAnExampleDecodes_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("png") << "rosenbrock.png" << Example("rosenbrock.karven") << QStringList{}
+                       << QSize(640, 480);
+  QTest::newRow("svg, other size") << "constrained.svg" << Example("constrained.karven")
+                                   << QStringList{"--size", "500,300"} << QSize(500, 300);
+  QTest::newRow("axes swapped") << "two.PNG" << Example("two-objectives.karven")
+                                << QStringList{"--variables", "1,0"} << QSize(640, 480);
+  QTest::newRow("a curve") << "front.svg" << Example("front.karven")
+                           << QStringList{"--variables", "0"} << QSize(640, 480);
+}
+
+void tst_Exports::landscapeOfAnExampleDecodes() {
+  QFETCH(QString, name);
+  QFETCH(QString, file);
+  QFETCH(QStringList, options);
+  QFETCH(QSize, size);
+  AppFixture f;
+  const QString out = f.Path(name);
+  QCOMPARE(f.Start(QStringList{"--export-landscape", out, file} + options), 0);
+  QVERIFY(!f.app->Frame().isVisible());
+  CheckPicture(out, size);
+  if (options.contains(QStringLiteral("1,0"))) {
+    QCOMPARE(f.app->Frame().Landscape()->XVariable(), 1);
+    QCOMPARE(f.app->Frame().Landscape()->YVariable(), 0);
+  }
+}
+
+void tst_Exports::frontOfASetFileDecodes_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QStringList>("options");
+  QTest::newRow("png") << "front.png" << QStringList{};
+  QTest::newRow("svg, axes swapped") << "front.svg" << QStringList{"--objectives", "1,0"};
+  QTest::newRow("with the problem's box")
+      << "boxed.png" << QStringList{"--problem", Example("front.karven"), "--size", "300,200"};
+}
+
+void tst_Exports::frontOfASetFileDecodes() {
+  QFETCH(QString, name);
+  QFETCH(QStringList, options);
+  AppFixture f;
+  const QString set = WriteSet(f, 2);
+  QVERIFY(!set.isEmpty());
+  const QString out = f.Path(name);
+  QCOMPARE(f.Start(QStringList{"--export-front", out, set} + options), 0);
+  const int size = options.indexOf(QStringLiteral("--size"));
+  CheckPicture(out, size < 0 ? QSize(640, 480) : QSize(300, 200));
+}
+
+void tst_Exports::refusedLinesWriteNothing_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("status");
+  const QString ros = Example("rosenbrock.karven");
+  const QString out = QStringLiteral("OUT.png");
+  QTest::newRow("no suffix") << QStringList{"--export-landscape", "OUT", ros} << 1;
+  QTest::newRow("no file") << QStringList{"--export-landscape", out} << 1;
+  QTest::newRow("two commands")
+      << QStringList{"--export-landscape", out, "--print-pdf", "OUT.pdf", ros} << 1;
+  QTest::newRow("variables not numbers")
+      << QStringList{"--export-landscape", out, ros, "--variables", "a,b"} << 1;
+  QTest::newRow("variables twice the same")
+      << QStringList{"--export-landscape", out, ros, "--variables", "1,1"} << 2;
+  QTest::newRow("variable outside the problem")
+      << QStringList{"--export-landscape", out, ros, "--variables", "0,2"} << 2;
+  QTest::newRow("size of nothing")
+      << QStringList{"--export-landscape", out, ros, "--size", "0,100"} << 1;
+  QTest::newRow("variables without the landscape")
+      << QStringList{"--export-front", out, "SET", "--variables", "0,1"} << 1;
+  QTest::newRow("objectives without the front")
+      << QStringList{"--export-landscape", out, ros, "--objectives", "0,1"} << 1;
+  QTest::newRow("missing problem") << QStringList{"--export-landscape", out, "none.karven"} << 2;
+  QTest::newRow("missing set") << QStringList{"--export-front", out, "none.set"} << 2;
+  QTest::newRow("one objective") << QStringList{"--export-front", out, "ONE"} << 2;
+  QTest::newRow("objective outside the set")
+      << QStringList{"--export-front", out, "SET", "--objectives", "0,2"} << 2;
+}
+
+void tst_Exports::refusedLinesWriteNothing() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, status);
+  AppFixture f;
+  const QString one = WriteSet(f, 1);
+  const QString two = WriteSet(f, 2);
+  for (QString& argument : arguments) {
+    if (argument == QLatin1String("SET")) argument = two;
+    if (argument == QLatin1String("ONE")) argument = one;
+    if (argument.startsWith(QLatin1String("OUT")) || argument.startsWith(QLatin1String("none")))
+      argument = f.Path(argument);
+  }
+  QCOMPARE(f.Start(arguments), status);
+  for (const QString name : {"OUT", "OUT.png", "OUT.pdf"})
+    QVERIFY2(!QFile::exists(f.Path(name)), qPrintable(name));
+}
+
+void tst_Exports::theProgramDrawsWithoutADisplay() {
+  AppFixture f;
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QLatin1String(name));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), f.Path(QStringLiteral("profile")));
+  program.setProcessEnvironment(environment);
+  const QString out = f.Path(QStringLiteral("map.png"));
+  program.start(QStringLiteral(KARVEN_PROGRAM),
+                {QStringLiteral("--export-landscape"), out, Example("rosenbrock.karven"),
+                 QStringLiteral("--size"), QStringLiteral("320,240")});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  CheckPicture(out, QSize(320, 240));
+
+  // A refusal is one line on stderr and writes nothing.
+  program.start(QStringLiteral(KARVEN_PROGRAM),
+                {QStringLiteral("--export-landscape"), f.Path(QStringLiteral("map.gif")),
+                 Example("rosenbrock.karven")});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitCode(), 1);
+  QVERIFY(QString::fromLocal8Bit(program.readAllStandardError())
+              .contains(QStringLiteral("must end in .png or .svg")));
+  QVERIFY(!QFile::exists(f.Path(QStringLiteral("map.gif"))));
+}
+
+QTEST_MAIN(tst_Exports)
+#include "tst_exports.moc"
