@@ -35,7 +35,7 @@ class ConvergencePlot : public QChartView {
   // Takes the series' points (when they changed since the last call).
   void Show(const ConvergenceSeries& series);
   // The same at a refresh during a run: passed over while the plot's own
-  // work (taking the points and painting them) would take more than a tenth
+  // work (taking the points and painting them) would take more than a twentieth
   // of the time since it was last done, so that a plot of a fast run costs the
   // run little. The first call of a series is never passed over.
   void ShowPaced(const ConvergenceSeries& series);
