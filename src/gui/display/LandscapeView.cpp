@@ -435,46 +435,27 @@ void LandscapeView::PaintLegend(QPainter& painter, const QRectF& area) const {
   bool own = false;
   bool local = false;
   for (const RunPath::Leg& leg : path_.Legs()) (leg.localSearch ? local : own) = true;
-  struct Entry {
-    QString text;
-    int mark;  // 0 the run's path, 1 a local search, 2 a sample, 3 the current point
-  };
-  std::vector<Entry> entries;
-  if (own) entries.push_back({tr("path of the last run"), 0});
-  if (local) entries.push_back({tr("local searches"), 1});
-  if (path_.SampleCount() > 0) entries.push_back({tr("samples"), 2});
-  entries.push_back({tr("current point"), 3});
-  const QFontMetricsF metrics(painter.font());
-  const double line = std::max(metrics.height(), 20.0);  // room for the point's ring
-  double width = 0.0;
-  for (const Entry& e : entries) width = std::max(width, metrics.horizontalAdvance(e.text));
-  const QRectF box(area.left() + 6, area.top() + 6, width + line * 2.2,
-                   line * static_cast<double>(entries.size()) + 6);
-  painter.save();
-  painter.setPen(QPen(QColor(160, 160, 160), 1));
-  painter.setBrush(QColor(255, 255, 255, 215));
-  painter.drawRect(box);
-  double y = box.top() + 3 + line / 2;
-  const double markX = box.left() + line * 0.75;
-  for (const Entry& e : entries) {
-    const QPointF at(markX, y);
-    if (e.mark == 3) {
-      DrawPointMarker(painter, at);
-    } else {
-      const QColor colour = e.mark == 0 ? kPathColour : e.mark == 1 ? kLocalColour : kSampleColour;
-      if (e.mark < 2) {
-        painter.setPen(QPen(colour, 1.6));
-        painter.drawLine(at - QPointF(line * 0.5, 0), at + QPointF(line * 0.5, 0));
+  // The marks as PaintPath and Paint draw them.
+  const auto dot = [](const QColor& colour, double radius, bool line) {
+    return [colour, radius, line](QPainter& p, const QPointF& at) {
+      if (line) {
+        p.setPen(QPen(colour, 1.6));
+        p.drawLine(at - QPointF(7, 0), at + QPointF(7, 0));
       }
-      painter.setPen(QPen(Qt::white, 0.8));
-      painter.setBrush(colour);
-      painter.drawEllipse(at, e.mark == 2 ? 1.8 : 2.4, e.mark == 2 ? 1.8 : 2.4);
-    }
-    painter.setPen(QColor(40, 40, 40));
-    painter.drawText(QPointF(box.left() + line * 1.6, y + metrics.ascent() / 2 - 1), e.text);
-    y += line;
-  }
-  painter.restore();
+      p.setPen(QPen(Qt::white, 0.8));
+      p.setBrush(colour);
+      p.drawEllipse(at, radius, radius);
+    };
+  };
+  std::vector<PlotFrame::LegendEntry> entries;
+  if (own) entries.push_back({dot(kPathColour, 2.4, true), tr("path of the last run")});
+  if (local) entries.push_back({dot(kLocalColour, 2.4, true), tr("local searches")});
+  if (path_.SampleCount() > 0) entries.push_back({dot(kSampleColour, 1.8, false), tr("samples")});
+  entries.push_back({[](QPainter& p, const QPointF& at) { DrawPointMarker(p, at); },
+                     tr("current point")});
+  // Room for the point's ring between the lines.
+  constexpr double kMarkHeight = 20.0;
+  PlotFrame::DrawLegend(painter, area, false, entries, kMarkHeight);
 }
 
 void LandscapeView::PaintCurve(QPainter& painter, const QRectF& picture) const {

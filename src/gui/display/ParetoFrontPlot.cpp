@@ -1,6 +1,5 @@
 #include "display/ParetoFrontPlot.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -133,39 +132,35 @@ void ParetoFrontPlot::Paint(QPainter& painter, const QRectF& picture) const {
 
   PlotFrame::DrawAxes(painter, area, x, y, ObjectiveName(x_), ObjectiveName(y_), Title());
 
-  // The legend, in the top right corner of the area.
-  const QFontMetricsF metrics(painter.font());
-  const QString frontText = tr("front");
-  const QString otherText = tr("other points");
-  const QString infeasibleText = tr("infeasible");
-  const double lineHeight = metrics.height();
-  const double textWidth = std::max({metrics.horizontalAdvance(frontText),
-                                     metrics.horizontalAdvance(otherText),
-                                     metrics.horizontalAdvance(infeasibleText)});
-  const QRectF legend(area.right() - textWidth - lineHeight * 2.2, area.top() + 4, textWidth + lineHeight * 1.8,
-                      lineHeight * 3 + 6);
-  painter.setPen(QPen(QColor(160, 160, 160), 1));
-  painter.setBrush(QColor(255, 255, 255, 220));
-  painter.drawRect(legend);
-  const double mark = legend.left() + lineHeight * 0.7;
-  const double text = legend.left() + lineHeight * 1.4;
-  double base = legend.top() + 3 + lineHeight / 2;
-  painter.setPen(QPen(Qt::white, 1));
-  painter.setBrush(kFrontColour);
-  painter.drawEllipse(QPointF(mark, base), 4.2, 4.2);
-  painter.setPen(QColor(40, 40, 40));
-  painter.drawText(QPointF(text, base + metrics.ascent() / 2 - 1), frontText);
-  base += lineHeight;
-  painter.setPen(QPen(kOtherColour, 1));
-  painter.setBrush(QColor(190, 190, 190));
-  painter.drawEllipse(QPointF(mark, base), 3.0, 3.0);
-  painter.setPen(QColor(40, 40, 40));
-  painter.drawText(QPointF(text, base + metrics.ascent() / 2 - 1), otherText);
-  base += lineHeight;
-  painter.setPen(QPen(kOtherColour, 1.3));
-  DrawCross(painter, QPointF(mark, base), 3.0);
-  painter.setPen(QColor(40, 40, 40));
-  painter.drawText(QPointF(text, base + metrics.ascent() / 2 - 1), infeasibleText);
+  // The legend of the kinds of points the picture shows.
+  bool others = false;
+  bool infeasible = false;
+  for (const Dot& d : dots_) {
+    others = others || (!d.front && d.feasible);
+    infeasible = infeasible || !d.feasible;
+  }
+  std::vector<PlotFrame::LegendEntry> entries;
+  if (!front.empty())
+    entries.push_back({[](QPainter& p, const QPointF& at) {
+                         p.setPen(QPen(Qt::white, 1));
+                         p.setBrush(kFrontColour);
+                         p.drawEllipse(at, 4.2, 4.2);
+                       },
+                       tr("front")});
+  if (others)
+    entries.push_back({[](QPainter& p, const QPointF& at) {
+                         p.setPen(QPen(kOtherColour, 1));
+                         p.setBrush(QColor(190, 190, 190));
+                         p.drawEllipse(at, 3.0, 3.0);
+                       },
+                       tr("other points")});
+  if (infeasible)
+    entries.push_back({[](QPainter& p, const QPointF& at) {
+                         p.setPen(QPen(kOtherColour, 1.3));
+                         DrawCross(p, at, 3.0);
+                       },
+                       tr("infeasible")});
+  PlotFrame::DrawLegend(painter, area, true, entries);
   painter.restore();
 }
 

@@ -112,6 +112,33 @@ void PlotFrame::DrawAxes(QPainter& painter, const QRectF& area, const Range& x, 
   painter.restore();
 }
 
+void PlotFrame::DrawLegend(QPainter& painter, const QRectF& area, bool right,
+                           const std::vector<LegendEntry>& entries, double markHeight) {
+  if (entries.empty()) return;
+  const QFontMetricsF metrics(painter.font());
+  const double line = std::max(metrics.height(), markHeight);
+  double width = 0.0;
+  for (const LegendEntry& e : entries) width = std::max(width, metrics.horizontalAdvance(e.text));
+  const QSizeF size(width + line * 2.2, line * static_cast<double>(entries.size()) + 6);
+  const QPointF corner = right ? QPointF(area.right() - 6 - size.width(), area.top() + 6)
+                               : QPointF(area.left() + 6, area.top() + 6);
+  const QRectF box(corner, size);
+  painter.save();
+  painter.setPen(QPen(QColor(160, 160, 160), 1));
+  painter.setBrush(QColor(255, 255, 255, 215));
+  painter.drawRect(box);
+  double y = box.top() + 3 + line / 2;
+  for (const LegendEntry& e : entries) {
+    painter.save();
+    e.mark(painter, QPointF(box.left() + line * 0.75, y));
+    painter.restore();
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(QPointF(box.left() + line * 1.6, y + metrics.ascent() / 2 - 1), e.text);
+    y += line;
+  }
+  painter.restore();
+}
+
 QColor PlotFrame::RampColour(double position) {
   // Stops of a perceptually even ramp (after matplotlib's viridis).
   static constexpr std::array<std::array<int, 3>, 6> kStops = {{

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -42,6 +43,16 @@ class PlotFrame {
   // names under and left of it and the title above it.
   static void DrawAxes(QPainter& painter, const QRectF& area, const Range& x, const Range& y,
                        const QString& xName, const QString& yName, const QString& title);
+
+  // One line of a legend: its mark, drawn centred at a point, and its text.
+  struct LegendEntry {
+    std::function<void(QPainter&, const QPointF&)> mark;
+    QString text;
+  };
+  // The legend in a box inside the area's top left (or top right) corner,
+  // its lines at least markHeight apart.
+  static void DrawLegend(QPainter& painter, const QRectF& area, bool right,
+                         const std::vector<LegendEntry>& entries, double markHeight = 0.0);
 
   // The colour of a place 0 ... 1 of the maps' ramp: dark blue (low) through
   // green to yellow (high), bright enough to read lines on.
