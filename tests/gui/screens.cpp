@@ -359,10 +359,10 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(300, [&] {
       auto* dialog = qobject_cast<CompareMethods*>(QApplication::activeModalWidget());
       if (dialog == nullptr) return;
-      for (const char* name : {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA",
-                               "nlopt:LN_BOBYQA", "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD",
-                               "nlopt:LD_LBFGS", "nlopt:LD_SLSQP", "nlopt:GN_DIRECT_L",
-                               "nlopt:GN_CRS2_LM"})
+      for (const char* name :
+           {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA", "nlopt:LN_BOBYQA",
+            "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD", "nlopt:LD_LBFGS", "nlopt:LD_SLSQP",
+            "nlopt:GN_DIRECT_L", "nlopt:GN_CRS2_LM"})
         dialog->SetChosen(name, true);
       dialog->RunComparison();
       dialog->Table()->sortItems(CompareMethods::kValue);

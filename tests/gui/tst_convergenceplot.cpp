@@ -350,7 +350,8 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
     QCOMPARE(app.InitInstance(QStringList{QStringLiteral("karven")} + c.arguments), c.status);
     // A picture needs no window: none is shown, no message box asked.
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+    QVERIFY(
+        std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
   }
   QVERIFY(prompter.boxes.isEmpty());
   const QImage image(png);

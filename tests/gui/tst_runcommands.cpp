@@ -3,13 +3,13 @@
 // commands refused while busy, and the pump.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>

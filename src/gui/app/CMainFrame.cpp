@@ -28,8 +28,8 @@
 #include "app/HelpWindow.h"
 #include "display/LandscapeView.h"
 #include "nlopt/NloptAlgorithms.h"
-#include "platform/Prompter.h"
 #include "platform/AppTitle.h"
+#include "platform/Prompter.h"
 
 namespace karven::gui {
 
@@ -38,24 +38,65 @@ namespace {
 // Commands that change what a run uses (the problem, the settings, the current
 // point, the Pareto set) or start another run: disabled while a run is busy.
 const QSet<int> kRunSensitive = {
-    kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
-    kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
-    kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
-    kNlpSettings,  kGlobalSettings,     kLipschitzConstants, kCompareMethods, kMoreMethodsSettings,
+    kFileNew,
+    kFileOpen,
+    kEdit,
+    kOptimum,
+    kSet,
+    kPowellMethod,
+    kConjugateGradients,
+    kDirectSearch,
+    kPenaltyFunctions,
+    kLagrangeFunctions,
+    kCluster,
+    kTripleScheme,
+    kMulticriteria,
+    kFunction,
+    kUcmSettings,
+    kNlpSettings,
+    kGlobalSettings,
+    kLipschitzConstants,
+    kCompareMethods,
+    kMoreMethodsSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
 // of the problem editor, the result tables and the settings) stay disabled
 // until their dialogs are connected.
 const QList<int> kConnectedCommands = {
-    kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
-    kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
-    kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
-    kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
-    kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-    kHelp,         kOptimum,          kSet,               kFunction,
-    kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
-    kEdit,         kLipschitzConstants, kViewLandscape, kCompareMethods, kMoreMethodsSettings,
+    kFileNew,
+    kFileOpen,
+    kFileSave,
+    kFileSaveAs,
+    kFilePrint,
+    kFilePrintPreview,
+    kFilePrintSetup,
+    kAppExit,
+    kViewToolbar,
+    kViewStatusBar,
+    kPowellMethod,
+    kConjugateGradients,
+    kDirectSearch,
+    kPenaltyFunctions,
+    kLagrangeFunctions,
+    kCluster,
+    kTripleScheme,
+    kHelpFinder,
+    kAppAbout,
+    kContextHelp,
+    kHelp,
+    kOptimum,
+    kSet,
+    kFunction,
+    kMulticriteria,
+    kUcmSettings,
+    kNlpSettings,
+    kGlobalSettings,
+    kEdit,
+    kLipschitzConstants,
+    kViewLandscape,
+    kCompareMethods,
+    kMoreMethodsSettings,
 };
 
 // The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
@@ -529,8 +570,7 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });
-  connect(actions_[kMulticriteria], &QAction::triggered, &doc_,
-          [this] { doc_.OnMulticriteria(); });
+  connect(actions_[kMulticriteria], &QAction::triggered, &doc_, [this] { doc_.OnMulticriteria(); });
   connect(actions_[kUcmSettings], &QAction::triggered, &doc_, [this] { doc_.OnUcmSettings(); });
   connect(actions_[kNlpSettings], &QAction::triggered, &doc_, [this] { doc_.OnNlpSettings(); });
   connect(actions_[kGlobalSettings], &QAction::triggered, &doc_,
@@ -571,10 +611,9 @@ void CMainFrame::ConnectCommands() {
 QString CMainFrame::RunOutcomeText(const RunReport& report) const {
   // The method as the Solve menu names it; one of NLopt's by its algorithm.
   QAction* command = Action(runCommands_.value(report.method, -1));
-  const QString name = report.method == RunMethod::kNlopt
-                           ? QString::fromStdString(report.algorithm)
-                       : command != nullptr ? command->text().remove(QLatin1Char('&'))
-                                            : QString();
+  const QString name = report.method == RunMethod::kNlopt ? QString::fromStdString(report.algorithm)
+                       : command != nullptr               ? command->text().remove(QLatin1Char('&'))
+                                                          : QString();
   // The one place that asks the run report for the method's status text.
   const QString status = QString::fromStdString(report.StatusText());
   const QString count =

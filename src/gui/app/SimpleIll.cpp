@@ -198,7 +198,6 @@ void SimpleIll::contextMenuEvent(QContextMenuEvent* event) {
   delete menu;
 }
 
-
 void SimpleIll::SetValueText(const std::string& text) { valueText_ = QString::fromStdString(text); }
 
 void SimpleIll::SetCountText(const std::string& text) { countText_ = QString::fromStdString(text); }

@@ -157,9 +157,8 @@ CompareMethods::CompareMethods(Workbench& workbench, RunSession session, QWidget
 
   table_ = new QTableWidget(0, kColumnCount, this);
   table_->setObjectName(QStringLiteral("resultTable"));
-  table_->setHorizontalHeaderLabels(
-      {tr("Method"), tr("Status"), tr("Value"), tr("Violation V"), tr("Evaluations"),
-       tr("Seconds")});
+  table_->setHorizontalHeaderLabels({tr("Method"), tr("Status"), tr("Value"), tr("Violation V"),
+                                     tr("Evaluations"), tr("Seconds")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -327,10 +326,8 @@ void CompareMethods::RunComparison() {
               row.randomised && static_cast<int>(row.runs.size()) < options.seeds;
           const int next = static_cast<int>(rows_.size()) + (moreSeeds ? 0 : 1);
           if (next <= total)
-            state_->setText(tr("Running %1 of %2: %3")
-                                .arg(next)
-                                .arg(total)
-                                .arg(Text(chosen[next - 1]->title)));
+            state_->setText(
+                tr("Running %1 of %2: %3").arg(next).arg(total).arg(Text(chosen[next - 1]->title)));
           return true;
         },
         &stopped);
@@ -383,10 +380,9 @@ void CompareMethods::ShowRow(int index) {
     const ComparisonRow::Summary summary = row.Summarise();
     auto* status = new Cell(QString::fromStdString(summary.statusText));
     const RunReport& report = row.runs[summary.medianRun].report;
-    status->setToolTip(report.detail.empty()
-                           ? status->text()
-                           : status->text() + QStringLiteral("\n") +
-                                 QString::fromStdString(report.detail));
+    status->setToolTip(report.detail.empty() ? status->text()
+                                             : status->text() + QStringLiteral("\n") +
+                                                   QString::fromStdString(report.detail));
     table_->setItem(tableRow, kStatus, status);
     QString value = Number(summary.value);
     if (row.runs.size() > 1)
@@ -394,11 +390,10 @@ void CompareMethods::ShowRow(int index) {
                    .arg(Number(summary.valueMin), Number(summary.valueMax))
                    .arg(row.runs.size());
     table_->setItem(tableRow, kValue, new Cell(value, summary.value));
-    table_->setItem(tableRow, kViolation,
-                    new Cell(Number(summary.violation), summary.violation));
-    table_->setItem(tableRow, kEvaluations,
-                    new Cell(QString::number(summary.evaluations),
-                             static_cast<double>(summary.evaluations)));
+    table_->setItem(tableRow, kViolation, new Cell(Number(summary.violation), summary.violation));
+    table_->setItem(
+        tableRow, kEvaluations,
+        new Cell(QString::number(summary.evaluations), static_cast<double>(summary.evaluations)));
     table_->setItem(tableRow, kSeconds,
                     new Cell(QString::number(summary.seconds, 'f', 3), summary.seconds));
   }
@@ -433,8 +428,7 @@ bool CompareMethods::UseSelectedResult() {
   Problem& problem = workbench_.problem;
   std::copy(report.point.begin(), report.point.end(), problem.currentPoint.begin());
   problem.currentValue = report.value;
-  std::copy(report.resultVector.begin(), report.resultVector.end(),
-            problem.resultVector.begin());
+  std::copy(report.resultVector.begin(), report.resultVector.end(), problem.resultVector.begin());
   std::copy(report.multipliers.begin(), report.multipliers.end(),
             problem.constraintMultipliers.begin());
   state_->setText(tr("The end point of %1 is the current point.").arg(Text(row.method->title)));

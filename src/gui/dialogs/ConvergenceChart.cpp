@@ -18,9 +18,9 @@ constexpr int kMostDecadeLabels = 6;    // a logarithmic axis labels at most so 
 
 // Colours that tell a dozen curves apart; beyond them the colours come again
 // with dashes.
-const QColor kColours[] = {{31, 119, 180}, {255, 127, 14}, {44, 160, 44},  {214, 39, 40},
-                           {148, 103, 189}, {140, 86, 75}, {227, 119, 194}, {127, 127, 127},
-                           {188, 189, 34}, {23, 190, 207}, {0, 0, 0},      {255, 187, 120}};
+const QColor kColours[] = {{31, 119, 180},  {255, 127, 14}, {44, 160, 44},   {214, 39, 40},
+                           {148, 103, 189}, {140, 86, 75},  {227, 119, 194}, {127, 127, 127},
+                           {188, 189, 34},  {23, 190, 207}, {0, 0, 0},       {255, 187, 120}};
 constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
 
 // A logarithmic axis over low ... high (both above 0) in whole decades,

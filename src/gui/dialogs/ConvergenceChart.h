@@ -26,7 +26,7 @@ class ConvergenceChart : public QChartView {
   struct Curve {
     QString name;
     std::vector<ConvergenceSeries::Point> best;  // (evaluation, new best) at each improvement
-    long long lastNumber = 0;                     // the run's last evaluation
+    long long lastNumber = 0;                    // the run's last evaluation
   };
 
   explicit ConvergenceChart(QWidget* parent = nullptr);

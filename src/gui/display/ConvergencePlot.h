@@ -69,8 +69,8 @@ class ConvergencePlot : public QChartView {
   QLineSeries* bestLine_ = nullptr;
   QLineSeries* currentLine_ = nullptr;
   QValueAxis* evaluations_ = nullptr;
-  QValueAxis* linear_ = nullptr;   // the value axis when linear, else null
-  QLogValueAxis* log_ = nullptr;   // the value axis when logarithmic, else null
+  QValueAxis* linear_ = nullptr;  // the value axis when linear, else null
+  QLogValueAxis* log_ = nullptr;  // the value axis when logarithmic, else null
   QList<QPointF> steps_;
   QList<QPointF> current_;
   bool logarithmicWanted_ = true;

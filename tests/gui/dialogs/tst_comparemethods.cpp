@@ -62,8 +62,8 @@ void ClickHeading(QTableWidget* table, int column) {
 // opens, then hands the dialog to check.
 void Compare(AppFixture& f, const QStringList& methods,
              const std::function<void(CompareMethods&)>& check) {
-  const bool opened = WithDialog<CompareMethods>(
-      f.app->Frame(), kCompareMethods, [&](CompareMethods& dialog) {
+  const bool opened =
+      WithDialog<CompareMethods>(f.app->Frame(), kCompareMethods, [&](CompareMethods& dialog) {
         for (const QString& name : methods) QVERIFY(dialog.SetChosen(name.toStdString(), true));
         QVERIFY(dialog.RunButton()->isEnabled());
         QTest::mouseClick(dialog.RunButton(), Qt::LeftButton);
@@ -72,8 +72,8 @@ void Compare(AppFixture& f, const QStringList& methods,
   QVERIFY(opened);
 }
 
-const QStringList kMethods = {"powell",           "direct",          "penalty",
-                              "nlopt:LN_BOBYQA",  "nlopt:LN_SBPLX",  "nlopt:LD_SLSQP",
+const QStringList kMethods = {"powell",           "direct",         "penalty",
+                              "nlopt:LN_BOBYQA",  "nlopt:LN_SBPLX", "nlopt:LD_SLSQP",
                               "nlopt:GN_DIRECT_L"};
 const QStringList kTitles = {"Powell method", "Direct search", "Penalty functions", "LN_BOBYQA",
                              "LN_SBPLX",      "LD_SLSQP",      "GN_DIRECT_L"};
@@ -123,8 +123,8 @@ void tst_CompareMethods::oneRowPerMethodFromTheSameStartAndNothingElseChanges() 
       QVERIFY2(!table->item(r, Column::kStatus)->text().isEmpty(), qPrintable(method));
       // Every method finds the bowl's minimum from (5, 5).
       const double value = table->item(r, Column::kValue)->text().toDouble();
-      QVERIFY2(value < 1e-2, qPrintable(method + QStringLiteral(": ") +
-                                          table->item(r, Column::kValue)->text()));
+      QVERIFY2(value < 1e-2,
+               qPrintable(method + QStringLiteral(": ") + table->item(r, Column::kValue)->text()));
       QCOMPARE(table->item(r, Column::kViolation)->text(), QStringLiteral("0"));
       QVERIFY2(table->item(r, Column::kEvaluations)->text().toLongLong() > 1, qPrintable(method));
       QVERIFY(table->item(r, Column::kSeconds)->text().toDouble() >= 0.0);
@@ -141,8 +141,7 @@ void tst_CompareMethods::oneRowPerMethodFromTheSameStartAndNothingElseChanges() 
     for (int i = 0; i < curves.size(); ++i) {
       const QList<QPointF> points = dialog.Chart()->CurvePoints(i);
       QVERIFY(!points.isEmpty());
-      if (curves[i] != QStringLiteral("GN_DIRECT_L"))
-        QCOMPARE(points.first(), QPointF(1.0, 65.0));
+      if (curves[i] != QStringLiteral("GN_DIRECT_L")) QCOMPARE(points.first(), QPointF(1.0, 65.0));
       QVERIFY2(points.last().y() < 1e-2, qPrintable(curves[i]));
       // Each curve reaches its run's last evaluation.
       const int row = TableRowOf(dialog.Table(), curves[i]);
@@ -182,13 +181,14 @@ void tst_CompareMethods::headingsSortEachColumnBothWays() {
         const QStringList texts = ColumnTexts(table, column);
         for (int r = 1; r < texts.size(); ++r) {
           const bool numeric = column >= Column::kValue;
-          const bool inOrder =
-              numeric ? (order == Qt::AscendingOrder ? texts[r - 1].toDouble() <= texts[r].toDouble()
-                                                     : texts[r - 1].toDouble() >= texts[r].toDouble())
-                      : (order == Qt::AscendingOrder ? texts[r - 1] <= texts[r]
-                                                     : texts[r - 1] >= texts[r]);
-          QVERIFY2(inOrder, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(
-                                texts.join(QStringLiteral(" | ")))));
+          const bool inOrder = numeric ? (order == Qt::AscendingOrder
+                                              ? texts[r - 1].toDouble() <= texts[r].toDouble()
+                                              : texts[r - 1].toDouble() >= texts[r].toDouble())
+                                       : (order == Qt::AscendingOrder ? texts[r - 1] <= texts[r]
+                                                                      : texts[r - 1] >= texts[r]);
+          QVERIFY2(inOrder, qPrintable(QStringLiteral("column %1: %2")
+                                           .arg(column)
+                                           .arg(texts.join(QStringLiteral(" | ")))));
         }
         // A row keeps its cells together: the method's evaluations follow it.
         for (int r = 0; r < table->rowCount(); ++r) {
