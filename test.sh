@@ -8,6 +8,8 @@ jobs=$(nproc)
 
 # Includes run downward through the layers written in tools/layers.txt.
 python3 tools/check-layers.py
+# Every C++ file as clang-format (.clang-format) makes it.
+tools/check-format.sh
 
 # The benchmark program is built with the rest (./bench.sh runs it).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVEN_BUILD_TESTS=ON \

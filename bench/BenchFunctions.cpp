@@ -6,9 +6,9 @@
 // an introduction", in Towards Global Optimisation 2 (DS). Sums of squares are
 // written as f = sum f_i^2 of the residuals of the collection.
 
-#include <cmath>
-
 #include "BenchFunctions.h"
+
+#include <cmath>
 
 namespace karven::bench {
 namespace {
@@ -131,8 +131,9 @@ double Osborne2(const double* x) {
   double s = 0;
   for (int i = 0; i < 65; ++i) {
     const double t = i / 10.0;
-    s += Sq(y[i] - (x[0] * std::exp(-t * x[4]) + x[1] * std::exp(-Sq(t - x[8]) * x[5]) +
-                    x[2] * std::exp(-Sq(t - x[9]) * x[6]) + x[3] * std::exp(-Sq(t - x[10]) * x[7])));
+    s +=
+        Sq(y[i] - (x[0] * std::exp(-t * x[4]) + x[1] * std::exp(-Sq(t - x[8]) * x[5]) +
+                   x[2] * std::exp(-Sq(t - x[9]) * x[6]) + x[3] * std::exp(-Sq(t - x[10]) * x[7])));
   }
   return s;
 }
@@ -215,8 +216,7 @@ double Trigonometric(const double* x) {
   double c = 0;
   for (int j = 0; j < n; ++j) c += std::cos(x[j]);
   double s = 0;
-  for (int i = 1; i <= n; ++i)
-    s += Sq(n - c + i * (1 - std::cos(x[i - 1])) - std::sin(x[i - 1]));
+  for (int i = 1; i <= n; ++i) s += Sq(n - c + i * (1 - std::cos(x[i - 1])) - std::sin(x[i - 1]));
   return s;
 }
 
@@ -376,10 +376,12 @@ double Branin(const double* x) {
 // DS: Goldstein and Price on [-2, 2]^2.
 double GoldsteinPrice(const double* x) {
   const double a = x[0] + x[1] + 1, b = 2 * x[0] - 3 * x[1];
-  return (1 + a * a * (19 - 14 * x[0] + 3 * x[0] * x[0] - 14 * x[1] + 6 * x[0] * x[1] +
-                       3 * x[1] * x[1])) *
-         (30 + b * b * (18 - 32 * x[0] + 12 * x[0] * x[0] + 48 * x[1] - 36 * x[0] * x[1] +
-                        27 * x[1] * x[1]));
+  return (1 +
+          a * a *
+              (19 - 14 * x[0] + 3 * x[0] * x[0] - 14 * x[1] + 6 * x[0] * x[1] + 3 * x[1] * x[1])) *
+         (30 + b * b *
+                   (18 - 32 * x[0] + 12 * x[0] * x[0] + 48 * x[1] - 36 * x[0] * x[1] +
+                    27 * x[1] * x[1]));
 }
 
 // DS: Hartman's families on [0, 1]^N: -sum_i c_i exp(-sum_j a_ij (x_j - p_ij)^2).
@@ -419,8 +421,8 @@ double Hartman6(const double* x) {
 // DS: Shekel's family on [0, 10]^4 with M terms.
 template <int M>
 double Shekel(const double* x) {
-  static const double a[10][4] = {{4, 4, 4, 4}, {1, 1, 1, 1}, {8, 8, 8, 8}, {6, 6, 6, 6},
-                                  {3, 7, 3, 7}, {2, 9, 2, 9}, {5, 5, 3, 3}, {8, 1, 8, 1},
+  static const double a[10][4] = {{4, 4, 4, 4}, {1, 1, 1, 1},    {8, 8, 8, 8}, {6, 6, 6, 6},
+                                  {3, 7, 3, 7}, {2, 9, 2, 9},    {5, 5, 3, 3}, {8, 1, 8, 1},
                                   {6, 2, 6, 2}, {7, 3.6, 7, 3.6}};
   static const double c[10] = {0.1, 0.2, 0.2, 0.4, 0.4, 0.6, 0.3, 0.7, 0.5, 0.5};
   double s = 0;
@@ -442,61 +444,61 @@ double SeparableQuadratic(const double* x) {
 
 }  // namespace
 
-#define KARVEN_BENCH_FUNCTIONS(X)                                  \
-  X(jennrich_sampson, JennrichSampson)                             \
-  X(helical_valley, HelicalValley)                                 \
-  X(bard, Bard)                                                    \
-  X(gaussian, Gaussian)                                            \
-  X(box3d, BoxThreeDimensional)                                    \
-  X(wood, Wood)                                                    \
-  X(kowalik_osborne, KowalikOsborne)                               \
-  X(brown_dennis, BrownDennis)                                     \
-  X(osborne1, Osborne1)                                            \
-  X(biggs_exp6, BiggsExp6)                                         \
-  X(osborne2, Osborne2)                                            \
-  X(watson, Watson)                                                \
-  X(ext_rosenbrock10, ExtendedRosenbrock<10>)                      \
-  X(ext_powell8, ExtendedPowell<8>)                                \
-  X(penalty1, Penalty1)                                            \
-  X(penalty2, Penalty2)                                            \
-  X(variably_dimensioned, VariablyDimensioned)                     \
-  X(trigonometric, Trigonometric)                                  \
-  X(brown_almost_linear, BrownAlmostLinear)                        \
-  X(discrete_boundary, DiscreteBoundaryValue)                      \
-  X(discrete_integral, DiscreteIntegralEquation)                   \
-  X(broyden_tridiagonal, BroydenTridiagonal)                       \
-  X(broyden_banded, BroydenBanded)                                 \
-  X(linear_full_rank, LinearFullRank)                              \
-  X(chebyquad, Chebyquad)                                          \
-  X(hs100_f, Hs100Objective)                                       \
-  X(hs100_g1, Hs100G1)                                             \
-  X(hs100_g2, Hs100G2)                                             \
-  X(hs100_g3, Hs100G3)                                             \
-  X(hs100_g4, Hs100G4)                                             \
-  X(hs43_f, Hs43Objective)                                         \
-  X(hs43_g1, Hs43G1)                                               \
-  X(hs43_g2, Hs43G2)                                               \
-  X(hs43_g3, Hs43G3)                                               \
-  X(hs76_f, Hs76Objective)                                         \
-  X(hs35_f, Hs35Objective)                                         \
-  X(branin, Branin)                                                \
-  X(goldstein_price, GoldsteinPrice)                               \
-  X(hartman3, Hartman3)                                            \
-  X(hartman6, Hartman6)                                            \
-  X(shekel5, Shekel<5>)                                            \
-  X(shekel7, Shekel<7>)                                            \
-  X(shekel10, Shekel<10>)                                          \
-  X(rosenbrock_n2, ExtendedRosenbrock<2>)                          \
-  X(rosenbrock_n5, ExtendedRosenbrock<5>)                          \
-  X(rosenbrock_n10, ExtendedRosenbrock<10>)                        \
-  X(rosenbrock_n20, ExtendedRosenbrock<20>)                        \
-  X(rosenbrock_n50, ExtendedRosenbrock<50>)                        \
-  X(rosenbrock_n100, ExtendedRosenbrock<100>)                      \
-  X(quadratic_n2, SeparableQuadratic<2>)                           \
-  X(quadratic_n5, SeparableQuadratic<5>)                           \
-  X(quadratic_n10, SeparableQuadratic<10>)                         \
-  X(quadratic_n20, SeparableQuadratic<20>)                         \
-  X(quadratic_n50, SeparableQuadratic<50>)                         \
+#define KARVEN_BENCH_FUNCTIONS(X)                \
+  X(jennrich_sampson, JennrichSampson)           \
+  X(helical_valley, HelicalValley)               \
+  X(bard, Bard)                                  \
+  X(gaussian, Gaussian)                          \
+  X(box3d, BoxThreeDimensional)                  \
+  X(wood, Wood)                                  \
+  X(kowalik_osborne, KowalikOsborne)             \
+  X(brown_dennis, BrownDennis)                   \
+  X(osborne1, Osborne1)                          \
+  X(biggs_exp6, BiggsExp6)                       \
+  X(osborne2, Osborne2)                          \
+  X(watson, Watson)                              \
+  X(ext_rosenbrock10, ExtendedRosenbrock<10>)    \
+  X(ext_powell8, ExtendedPowell<8>)              \
+  X(penalty1, Penalty1)                          \
+  X(penalty2, Penalty2)                          \
+  X(variably_dimensioned, VariablyDimensioned)   \
+  X(trigonometric, Trigonometric)                \
+  X(brown_almost_linear, BrownAlmostLinear)      \
+  X(discrete_boundary, DiscreteBoundaryValue)    \
+  X(discrete_integral, DiscreteIntegralEquation) \
+  X(broyden_tridiagonal, BroydenTridiagonal)     \
+  X(broyden_banded, BroydenBanded)               \
+  X(linear_full_rank, LinearFullRank)            \
+  X(chebyquad, Chebyquad)                        \
+  X(hs100_f, Hs100Objective)                     \
+  X(hs100_g1, Hs100G1)                           \
+  X(hs100_g2, Hs100G2)                           \
+  X(hs100_g3, Hs100G3)                           \
+  X(hs100_g4, Hs100G4)                           \
+  X(hs43_f, Hs43Objective)                       \
+  X(hs43_g1, Hs43G1)                             \
+  X(hs43_g2, Hs43G2)                             \
+  X(hs43_g3, Hs43G3)                             \
+  X(hs76_f, Hs76Objective)                       \
+  X(hs35_f, Hs35Objective)                       \
+  X(branin, Branin)                              \
+  X(goldstein_price, GoldsteinPrice)             \
+  X(hartman3, Hartman3)                          \
+  X(hartman6, Hartman6)                          \
+  X(shekel5, Shekel<5>)                          \
+  X(shekel7, Shekel<7>)                          \
+  X(shekel10, Shekel<10>)                        \
+  X(rosenbrock_n2, ExtendedRosenbrock<2>)        \
+  X(rosenbrock_n5, ExtendedRosenbrock<5>)        \
+  X(rosenbrock_n10, ExtendedRosenbrock<10>)      \
+  X(rosenbrock_n20, ExtendedRosenbrock<20>)      \
+  X(rosenbrock_n50, ExtendedRosenbrock<50>)      \
+  X(rosenbrock_n100, ExtendedRosenbrock<100>)    \
+  X(quadratic_n2, SeparableQuadratic<2>)         \
+  X(quadratic_n5, SeparableQuadratic<5>)         \
+  X(quadratic_n10, SeparableQuadratic<10>)       \
+  X(quadratic_n20, SeparableQuadratic<20>)       \
+  X(quadratic_n50, SeparableQuadratic<50>)       \
   X(quadratic_n100, SeparableQuadratic<100>)
 
 NativeFunction FindNativeFunction(const char* name) {

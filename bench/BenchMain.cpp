@@ -73,18 +73,19 @@ int main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   std::string text = "# KARVEN benchmark results\n\n";
-  text += "Written by `./bench.sh` (karven-bench; bench/README.md tells what each part "
-          "measures and how).\n\n";
-  text += Format("- Date: %s\n- Processor: %s (%u hardware threads)\n- Compiler: %s, %s\n"
-                 "- Rounds: %d; seeds of the randomised methods: %d%s\n\n",
-                 date, Processor().c_str(), std::thread::hardware_concurrency(),
-                 __VERSION__,
+  text +=
+      "Written by `./bench.sh` (karven-bench; bench/README.md tells what each part "
+      "measures and how).\n\n";
+  text += Format(
+      "- Date: %s\n- Processor: %s (%u hardware threads)\n- Compiler: %s, %s\n"
+      "- Rounds: %d; seeds of the randomised methods: %d%s\n\n",
+      date, Processor().c_str(), std::thread::hardware_concurrency(), __VERSION__,
 #ifdef NDEBUG
-                 "optimised build",
+      "optimised build",
 #else
-                 "build with assertions",
+      "build with assertions",
 #endif
-                 options.rounds, options.seeds, options.quick ? " (quick run)" : "");
+      options.rounds, options.seeds, options.quick ? " (quick run)" : "");
   const double start = Now();
   for (const Section& section : sections) {
     if (!only.empty() && std::strstr(section.name, only.c_str()) == nullptr) continue;

@@ -34,11 +34,11 @@ std::vector<P> MakeProblems() {
   std::vector<P> p;
   // Moré, Garbow and Hillstrom (1981). The box is [-12, 12]^n (the workbench's
   // default bounds) unless the minimiser or the start needs more.
-  p.push_back(Unconstrained("Rosenbrock", "MGH 1", 2,
-                            Text("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)"), {-1.2, 1}, 0));
-  p.push_back(Unconstrained("Freudenstein-Roth", "MGH 2", 2,
-                            Text("(x0,x1)=sqr(x0-13+((5-x1)*x1-2)*x1)+sqr(x0-29+((x1+1)*x1-14)*x1)"),
-                            {0.5, -2}, 0));
+  p.push_back(Unconstrained("Rosenbrock", "MGH 1", 2, Text("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)"),
+                            {-1.2, 1}, 0));
+  p.push_back(Unconstrained(
+      "Freudenstein-Roth", "MGH 2", 2,
+      Text("(x0,x1)=sqr(x0-13+((5-x1)*x1-2)*x1)+sqr(x0-29+((x1+1)*x1-14)*x1)"), {0.5, -2}, 0));
   p.push_back(Unconstrained("Powell badly scaled", "MGH 3", 2,
                             Text("(x0,x1)=sqr(10000*x0*x1-1)+sqr(exp(-x0)+exp(-x1)-1.0001)"),
                             {0, 1}, 0));
@@ -46,9 +46,10 @@ std::vector<P> MakeProblems() {
       "Beale", "MGH 5", 2,
       Text("(x0,x1)=sqr(1.5-x0*(1-x1))+sqr(2.25-x0*(1-sqr(x1)))+sqr(2.625-x0*(1-x1*sqr(x1)))"),
       {1, 1}, 0));
-  p.push_back(Unconstrained("Jennrich-Sampson", "MGH 6", 2, Library("jennrich_sampson"),
-                            {0.3, 0.4}, 124.36218235561473));
-  p.push_back(Unconstrained("Helical valley", "MGH 7", 3, Library("helical_valley"), {-1, 0, 0}, 0));
+  p.push_back(Unconstrained("Jennrich-Sampson", "MGH 6", 2, Library("jennrich_sampson"), {0.3, 0.4},
+                            124.36218235561473));
+  p.push_back(
+      Unconstrained("Helical valley", "MGH 7", 3, Library("helical_valley"), {-1, 0, 0}, 0));
   p.push_back(Unconstrained("Bard", "MGH 8", 3, Library("bard"), {1, 1, 1}, 8.2148773065700e-3));
   p.push_back(
       Unconstrained("Gaussian", "MGH 9", 3, Library("gaussian"), {0.4, 1, 0}, 1.1279327696191e-8));
@@ -73,8 +74,8 @@ std::vector<P> MakeProblems() {
   {
     std::vector<double> start(10);
     for (int i = 0; i < 10; ++i) start[i] = i % 2 == 0 ? -1.2 : 1;
-    p.push_back(Unconstrained("Extended Rosenbrock", "MGH 21", 10, Library("ext_rosenbrock10"),
-                              start, 0));
+    p.push_back(
+        Unconstrained("Extended Rosenbrock", "MGH 21", 10, Library("ext_rosenbrock10"), start, 0));
   }
   {
     const double block[4] = {3, -1, 0, 1};
@@ -85,13 +86,13 @@ std::vector<P> MakeProblems() {
   }
   p.push_back(Unconstrained("Penalty I", "MGH 23", 4, Library("penalty1"), {1, 2, 3, 4},
                             2.2499775008648e-5));
-  p.push_back(Unconstrained("Penalty II", "MGH 24", 4, Library("penalty2"), Fill(4, 0.5),
-                            9.3762930073e-6));
+  p.push_back(
+      Unconstrained("Penalty II", "MGH 24", 4, Library("penalty2"), Fill(4, 0.5), 9.3762930073e-6));
   {
     std::vector<double> start(10);
     for (int j = 1; j <= 10; ++j) start[j - 1] = 1.0 - j / 10.0;
-    p.push_back(Unconstrained("Variably dimensioned", "MGH 25", 10,
-                              Library("variably_dimensioned"), start, 0));
+    p.push_back(Unconstrained("Variably dimensioned", "MGH 25", 10, Library("variably_dimensioned"),
+                              start, 0));
   }
   p.push_back(
       Unconstrained("Trigonometric", "MGH 26", 10, Library("trigonometric"), Fill(10, 0.1), 0));
@@ -110,8 +111,8 @@ std::vector<P> MakeProblems() {
   }
   p.push_back(Unconstrained("Broyden tridiagonal", "MGH 30", 10, Library("broyden_tridiagonal"),
                             Fill(10, -1), 0));
-  p.push_back(Unconstrained("Broyden banded", "MGH 31", 10, Library("broyden_banded"),
-                            Fill(10, -1), 0));
+  p.push_back(
+      Unconstrained("Broyden banded", "MGH 31", 10, Library("broyden_banded"), Fill(10, -1), 0));
   p.push_back(Unconstrained("Linear function, full rank", "MGH 32", 5, Library("linear_full_rank"),
                             Fill(5, 1), 5));
   {
@@ -137,15 +138,14 @@ std::vector<P> MakeProblems() {
      {Text("(x0,x1)=4*x0-3*x1")}, {}, {0, 0}, -0.5);
   hs("HS 10", 2, Text("(x0,x1)=x0-x1"), {}, {Text("(x0,x1)=3*sqr(x0)-2*x0*x1+sqr(x1)-1")},
      {-10, 10}, -1);
-  hs("HS 11", 2, Text("(x0,x1)=sqr(x0-5)+sqr(x1)-25"), {}, {Text("(x0,x1)=sqr(x0)-x1")},
-     {4.9, 0.1}, -8.498464223);
+  hs("HS 11", 2, Text("(x0,x1)=sqr(x0-5)+sqr(x1)-25"), {}, {Text("(x0,x1)=sqr(x0)-x1")}, {4.9, 0.1},
+     -8.498464223);
   hs("HS 12", 2, Text("(x0,x1)=0.5*sqr(x0)+sqr(x1)-x0*x1-7*x0-7*x1"), {},
      {Text("(x0,x1)=4*sqr(x0)+sqr(x1)-25")}, {0, 0}, -30);
   hs("HS 14", 2, Text("(x0,x1)=sqr(x0-2)+sqr(x1-1)"), {Text("(x0,x1)=x0-2*x1+1")},
      {Text("(x0,x1)=sqr(x0)/4+sqr(x1)-1")}, {2, 2}, 9 - 2.875 * std::sqrt(7.0));
   hs("HS 15", 2, Text("(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)"), {},
-     {Text("(x0,x1)=1-x0*x1"), Text("(x0,x1)=-x0-sqr(x1)")}, {-2, 1}, 306.5, {-12, -12},
-     {0.5, 12});
+     {Text("(x0,x1)=1-x0*x1"), Text("(x0,x1)=-x0-sqr(x1)")}, {-2, 1}, 306.5, {-12, -12}, {0.5, 12});
   hs("HS 18", 2, Text("(x0,x1)=0.01*sqr(x0)+sqr(x1)"), {},
      {Text("(x0,x1)=25-x0*x1"), Text("(x0,x1)=25-sqr(x0)-sqr(x1)")}, {2, 2}, 5, {2, 0}, {50, 50});
   hs("HS 21", 2, Text("(x0,x1)=0.01*sqr(x0)+sqr(x1)-100"), {}, {Text("(x0,x1)=10-10*x0+x1")},
@@ -160,8 +160,8 @@ std::vector<P> MakeProblems() {
      {Text("(x0,x1,x2)=(1+sqr(x1))*x0+sqr(sqr(x2))-3")}, {}, {-2.6, 2, 2}, 0);
   hs("HS 27", 3, Text("(x0,x1,x2)=0.01*sqr(x0-1)+sqr(x1-sqr(x0))"),
      {Text("(x0,x1,x2)=x0+sqr(x2)+1")}, {}, {2, 2, 2}, 0.04);
-  hs("HS 28", 3, Text("(x0,x1,x2)=sqr(x0+x1)+sqr(x1+x2)"), {Text("(x0,x1,x2)=x0+2*x1+3*x2-1")},
-     {}, {-4, 1, 1}, 0);
+  hs("HS 28", 3, Text("(x0,x1,x2)=sqr(x0+x1)+sqr(x1+x2)"), {Text("(x0,x1,x2)=x0+2*x1+3*x2-1")}, {},
+     {-4, 1, 1}, 0);
   hs("HS 29", 3, Text("(x0,x1,x2)=-x0*x1*x2"), {},
      {Text("(x0,x1,x2)=sqr(x0)+2*sqr(x1)+4*sqr(x2)-48")}, {1, 1, 1}, -16 * std::sqrt(2.0));
   hs("HS 35", 3, Text("(x0,x1,x2)=9-8*x0-6*x1-4*x2+2*sqr(x0)+2*sqr(x1)+sqr(x2)+2*x0*x1+2*x0*x2"),
@@ -169,8 +169,8 @@ std::vector<P> MakeProblems() {
   hs("HS 39", 4, Text("(x0,x1,x2,x3)=-x0"),
      {Text("(x0,x1,x2,x3)=x1-x0*sqr(x0)-sqr(x2)"), Text("(x0,x1,x2,x3)=sqr(x0)-x1-sqr(x3)")}, {},
      {2, 2, 2, 2}, -1);
-  hs("HS 43", 4, Library("hs43_f"), {}, {Library("hs43_g1"), Library("hs43_g2"), Library("hs43_g3")},
-     {0, 0, 0, 0}, -44);
+  hs("HS 43", 4, Library("hs43_f"), {},
+     {Library("hs43_g1"), Library("hs43_g2"), Library("hs43_g3")}, {0, 0, 0, 0}, -44);
   hs("HS 48", 5, Text("(x0,x1,x2,x3,x4)=sqr(x0-1)+sqr(x1-x2)+sqr(x3-x4)"),
      {Text("(x0,x1,x2,x3,x4)=x0+x1+x2+x3+x4-5"), Text("(x0,x1,x2,x3,x4)=x2-2*(x3+x4)+3")}, {},
      {3, 5, -3, 2, -2}, 0);

@@ -47,7 +47,8 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<double> InterleavedMedians(int rounds, const std::vector<std::function<void()>>& sides) {
+std::vector<double> InterleavedMedians(int rounds,
+                                       const std::vector<std::function<void()>>& sides) {
   std::vector<std::vector<double>> times(sides.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t s = 0; s < sides.size(); ++s) {

@@ -17,9 +17,9 @@ namespace karven::bench {
 
 // What the command line asks of every section.
 struct Options {
-  int rounds = 3;     // interleaved rounds of every timed comparison
-  int seeds = 10;     // seeds of a method that draws random numbers
-  bool quick = false; // a smoke run: fewer problems, smaller budgets
+  int rounds = 3;      // interleaved rounds of every timed comparison
+  int seeds = 10;      // seeds of a method that draws random numbers
+  bool quick = false;  // a smoke run: fewer problems, smaller budgets
 };
 
 // A table in Markdown; the first row is the header.
@@ -65,8 +65,9 @@ struct SectionRegistrar {
   }
 };
 
-#define KARVEN_BENCH_SECTION(order, name, function) \
-  static const ::karven::bench::SectionRegistrar karvenBenchSection_##function(order, name, function)
+#define KARVEN_BENCH_SECTION(order, name, function)                                         \
+  static const ::karven::bench::SectionRegistrar karvenBenchSection_##function(order, name, \
+                                                                               function)
 
 // printf into a string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

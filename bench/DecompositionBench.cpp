@@ -46,7 +46,9 @@ void DecompositionSection(const Options& options, Report& report) {
     };
     const std::vector<double> t = InterleavedMedians(
         std::max(3, options.rounds) * 2,
-        {time([&](MatrixTools::Matrix& m) { test::ReferenceDecompose(kMachep, kVsmall, m, q.data(), n); }),
+        {time([&](MatrixTools::Matrix& m) {
+           test::ReferenceDecompose(kMachep, kVsmall, m, q.data(), n);
+         }),
          time([&](MatrixTools::Matrix& m) { tools.Decompose(kMachep, kVsmall, m, q.data(), n); }),
          time([&](MatrixTools::Matrix& m) {
            tools.DecomposeToRows(kMachep, kVsmall, m, q.data(), n);

@@ -169,13 +169,13 @@ const Text kTexts[] = {
 // The points of evaluation: a small walk around the text's base point, made
 // beforehand so that the timed loops only read them.
 constexpr int kPoints = 1024;
-constexpr int kMaxVariables = 6;
+constexpr int kTextVariables = 6;  // the most variables of a text here
 
 struct Walk {
-  double x[kPoints][kMaxVariables];
+  double x[kPoints][kTextVariables];
   explicit Walk(const double* base) {
     for (int i = 0; i < kPoints; ++i) {
-      for (int k = 0; k < kMaxVariables; ++k) x[i][k] = base[k] + 0.05 * std::sin(0.37 * i + k);
+      for (int k = 0; k < kTextVariables; ++k) x[i][k] = base[k] + 0.05 * std::sin(0.37 * i + k);
     }
   }
   const double* Point(long i) const { return x[i & (kPoints - 1)]; }
@@ -326,7 +326,7 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   if (t.outside != nullptr) row.outside = t.outside;
   auto old = std::make_unique<BaselineInterpreter>(*in);
 
-  double variables[kMaxVariables] = {};
+  double variables[kTextVariables] = {};
   mu::Parser parser;
   try {
     for (int k = 0; k < n; ++k) parser.DefineVar("x" + std::to_string(k), &variables[k]);
@@ -342,9 +342,9 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   using TimeFunction =
       void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&, BaselineInterpreter&,
                mu::Parser&, double*, NativeFunction, InterpreterBenchRow&);
-  static constexpr TimeFunction kTime[kMaxVariables + 1] = {nullptr, Time<1>, Time<2>, Time<3>,
-                                                            Time<4>, Time<5>, Time<6>};
-  if (n < 1 || n > kMaxVariables) {
+  static constexpr TimeFunction kTime[kTextVariables + 1] = {nullptr, Time<1>, Time<2>, Time<3>,
+                                                             Time<4>, Time<5>, Time<6>};
+  if (n < 1 || n > kTextVariables) {
     throw std::runtime_error(Fail(t, "no timing for " + std::to_string(n) + " variables"));
   }
   kTime[n](t, settings, *in, *old, parser, variables, native, row);

@@ -35,7 +35,9 @@ void LandscapeSection(const Options& options, Report& report) {
       "of about 10 ms between its events.");
   const MapProblem problems[] = {
       {"Rosenbrock", "(x0,x1)=100*sqr(x1-sqr(x0))+sqr(1-x0)", {}, {}},
-      {"constrained example", "(x0,x1)=sqr(x0-2)+sqr(x1-1)", {"(x0,x1)=x0-2*x1+1"},
+      {"constrained example",
+       "(x0,x1)=sqr(x0-2)+sqr(x1-1)",
+       {"(x0,x1)=x0-2*x1+1"},
        {"(x0,x1)=0.25*sqr(x0)+sqr(x1)-1"}},
   };
   Table table({"problem", "map ms", "bare evaluator ms", "ratio"});
@@ -57,26 +59,26 @@ void LandscapeSection(const Options& options, Report& report) {
     }
     const LandscapeGrid shape(problem, 0, 1, kNodes, kNodes);
     double sink = 0.0;
-    const std::vector<double> t = InterleavedMedians(
-        std::max(3, options.rounds) * 2,
-        {[&] {
-           LandscapeGrid grid(problem, 0, 1, kNodes, kNodes);
-           grid.Compute(kNodes * kNodes);
-           sink += grid.Value(kNodes / 2, kNodes / 2);
-         },
-         [&] {
-           FunctionEvaluator evaluator(problem);
-           std::array<double, kMaxConstraints + 1> values{};
-           std::array<double, kMaxVariables> x{};
-           for (int r = 0; r < kNodes; ++r) {
-             x[1] = shape.Y().At(r);
-             for (int c = 0; c < kNodes; ++c) {
-               x[0] = shape.X().At(c);
-               evaluator.EvaluateProblemVector(x.data(), values.data());
-               sink += values[problem.constraintCount];
-             }
-           }
-         }});
+    const std::vector<double> t =
+        InterleavedMedians(std::max(3, options.rounds) * 2,
+                           {[&] {
+                              LandscapeGrid grid(problem, 0, 1, kNodes, kNodes);
+                              grid.Compute(kNodes * kNodes);
+                              sink += grid.Value(kNodes / 2, kNodes / 2);
+                            },
+                            [&] {
+                              FunctionEvaluator evaluator(problem);
+                              std::array<double, kMaxConstraints + 1> values{};
+                              std::array<double, kMaxVariables> x{};
+                              for (int r = 0; r < kNodes; ++r) {
+                                x[1] = shape.Y().At(r);
+                                for (int c = 0; c < kNodes; ++c) {
+                                  x[0] = shape.X().At(c);
+                                  evaluator.EvaluateProblemVector(x.data(), values.data());
+                                  sink += values[problem.constraintCount];
+                                }
+                              }
+                            }});
     table.Add({p.name, Format("%.2f", t[0] * 1e3), Format("%.2f", t[1] * 1e3),
                Format("%.2f", t[0] / t[1])});
     if (sink == 1.2345) Note("");  // keeps the evaluations

@@ -389,16 +389,18 @@ void ObjectiveCost(const Options& options, const LibraryFolder& libraries, Repor
     workbench.monitor.BeginRun();
     const std::vector<double> t = InterleavedMedians(
         std::max(3, options.rounds),
-        {loop([&] { return p->m() > 0 ? (workbench.evaluator.EvaluateProblemVector(x.data(), F.data()), F[0])
-                                      : workbench.evaluator.EvaluateSelectedObjective(x.data()); }),
+        {loop([&] {
+           return p->m() > 0 ? (workbench.evaluator.EvaluateProblemVector(x.data(), F.data()), F[0])
+                             : workbench.evaluator.EvaluateSelectedObjective(x.data());
+         }),
          loop([&] { return ucm.Evaluate(x.data()); }),
          loop([&] { return (nlp.EvaluateVector(x.data(), F.data()), F[0]); })});
     workbench.monitor.EndRun();
     volatile double keep = sink;
     (void)keep;
     const double ns = 1e9 / count;
-    table.Add({p->name, p->objective.text.empty() ? "library" : "text",
-               Format("%.1f", t[0] * ns), Format("%.1f", t[1] * ns), Format("%.1f", t[2] * ns),
+    table.Add({p->name, p->objective.text.empty() ? "library" : "text", Format("%.1f", t[0] * ns),
+               Format("%.1f", t[1] * ns), Format("%.1f", t[2] * ns),
                Format("%.1f", ((p->m() > 0 ? t[2] : t[1]) - t[0]) * ns)});
   }
   report.Subheading("The objectives' own cost");

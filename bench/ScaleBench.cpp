@@ -63,7 +63,8 @@ void ScaleSection(const Options& options, Report& report) {
       ns.push_back(n);
       const std::size_t praxis = sides.size() - 1;
       const double praxisPerEval =
-          Median(seconds[praxis]) / static_cast<double>(evaluations[praxis] > 0 ? evaluations[praxis] : 1);
+          Median(seconds[praxis]) /
+          static_cast<double>(evaluations[praxis] > 0 ? evaluations[praxis] : 1);
       for (std::size_t s = 0; s < sides.size(); ++s) {
         const double e = static_cast<double>(evaluations[s] > 0 ? evaluations[s] : 1);
         const double t = Median(seconds[s]) / e;

@@ -117,8 +117,8 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     value (the run objective's), violation (of the constraints; nan for an
     unconstrained run), auxiliary (the auxiliary problem of the penalty and
     Lagrange methods, -1 outside them), phase ("", "sample", "local", "final")
-    and status (the evaluator's). Returns a Result; the problem itself is not
-    changed.
+    and status (the evaluator's). Returns a Result; the problem is not changed,
+    but for the constants that lipschitz gives it.
     """
     fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
                             lipschitz)
@@ -239,6 +239,9 @@ class OptimizeResult(dict):
 
 
 def _box(bounds, n):
+    if bounds is None:
+        raise ValueError("bounds: the workbench's methods search inside a box; give (low, high) "
+                         "for every variable")
     if hasattr(bounds, "lb") and hasattr(bounds, "ub"):  # scipy.optimize.Bounds
         lower = np.broadcast_to(np.asarray(bounds.lb, dtype=float), (n,))
         upper = np.broadcast_to(np.asarray(bounds.ub, dtype=float), (n,))

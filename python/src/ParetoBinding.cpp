@@ -162,8 +162,7 @@ f0 ....)")
           "f",
           [](const ParetoHandle& h) {
             const ParetoSet& s = h.set;
-            return Block(s, s.GetVariableCount() + s.GetConstraintCount(),
-                         s.GetObjectiveCount());
+            return Block(s, s.GetVariableCount() + s.GetConstraintCount(), s.GetObjectiveCount());
           },
           "The objective values, N x q.")
       .def("__getitem__",
@@ -188,8 +187,7 @@ f0 ....)")
           py::arg("x"),
           "Appends a point of these variables; its other values read 0 until it is recounted.")
       .def(
-          "remove",
-          [](ParetoHandle& h, int p) { h.set.RemovePoint(PointIndex(h.set, p)); },
+          "remove", [](ParetoHandle& h, int p) { h.set.RemovePoint(PointIndex(h.set, p)); },
           py::arg("p"), "Removes point p.")
       .def(
           "convert",

@@ -73,15 +73,21 @@ struct SlotGroup {
   const char* viewDoc;
 };
 
-constexpr SlotGroup kObjectiveGroup{"objective", kObjectiveSlots, nullptr, "set_objective", "",
-                                    "What objective slot k holds."};
+constexpr SlotGroup kObjectiveGroup{
+    "objective", kObjectiveSlots, nullptr, "set_objective", "", "What objective slot k holds."};
 constexpr SlotGroup kEqualityGroup{
-    "equality", kConstraintSlots, &Problem::equalities, "set_equality",
+    "equality",
+    kConstraintSlots,
+    &Problem::equalities,
+    "set_equality",
     "Equality slot k (0 ... 99), h(x) = 0, takes a function as set_objective does and becomes "
     "active (inactive when emptied).",
     "What equality slot k holds."};
 constexpr SlotGroup kInequalityGroup{
-    "inequality", kConstraintSlots, &Problem::inequalities, "set_inequality",
+    "inequality",
+    kConstraintSlots,
+    &Problem::inequalities,
+    "set_inequality",
     "Inequality slot k (0 ... 99), g(x) <= 0, takes a function as set_objective does and "
     "becomes active (inactive when emptied).",
     "What inequality slot k holds."};
@@ -130,7 +136,9 @@ void Assign(ProblemHandle& handle, FunctionSlot& slot, const std::string& name,
 }
 
 std::string ProblemTypeName(int type) {
-  return type == kSingleObjective ? "mono" : type == kMultiCriteria ? "multi" : std::to_string(type);
+  return type == kSingleObjective ? "mono"
+         : type == kMultiCriteria ? "multi"
+                                  : std::to_string(type);
 }
 
 int ProblemTypeOf(const py::object& value) {
@@ -168,18 +176,18 @@ std::unique_ptr<ProblemHandle> Load(const std::string& path, bool trustLibraries
   std::string message = result.message;
   std::replace(message.begin(), message.end(), '\n', ' ');
   if (result.status == ProblemLoadResult::kOpenFailed) {
-    PyErr_SetString(PyExc_OSError,
-                    (path + ": " + message + (result.reason.empty() ? "" : " " + result.reason))
-                        .c_str());
+    PyErr_SetString(
+        PyExc_OSError,
+        (path + ": " + message + (result.reason.empty() ? "" : " " + result.reason)).c_str());
     throw py::error_already_set();
   }
   if (!result.ok()) throw py::value_error(path + ": " + message);
   if (result.emptyFile) throw py::value_error(path + ": the file is empty");
   for (const std::string& library : result.unloadedLibraries)
-    Warn(gLoadWarning,
-         trustLibraries ? "library " + library + " could not be loaded; its slot is undefined"
-                        : "library " + library +
-                              " not loaded (no trust_libraries=True); its slot is undefined");
+    Warn(gLoadWarning, trustLibraries
+                           ? "library " + library + " could not be loaded; its slot is undefined"
+                           : "library " + library +
+                                 " not loaded (no trust_libraries=True); its slot is undefined");
   static const char* const kGroups[] = {"objective", "inequality", "equality"};
   for (const FailedSlotText& failed : result.failedTexts)
     Warn(gLoadWarning, SlotName(kGroups[failed.group], failed.slot) + ": '" + failed.text +
@@ -210,8 +218,7 @@ void Save(ProblemHandle& handle, const std::string& path) {
 // interpreter's message or "Function is undefined" as a ValueError.
 double Evaluate(ProblemHandle& handle, const py::handle& x) {
   Problem& problem = handle.problem();
-  const std::vector<double> point =
-      ToValues(x, problem.variableCount, false, "the point");
+  const std::vector<double> point = ToValues(x, problem.variableCount, false, "the point");
   const int k = problem.selectedObjective;
   if (k < 0 || k >= kObjectiveSlots)
     throw py::value_error("the selected objective " + std::to_string(k) +
@@ -314,7 +321,7 @@ Problem() is a new problem as the workbench's New makes it: 3 variables in the
 box [-12, 12], accuracy 0.01, no constraints, every slot empty. Problem.load
 reads a problem file. The results of runs live in the Result of solve, never in
 the problem.)",
-                                   py::custom_type_setup(SetUpCollection));
+                                    py::custom_type_setup(SetUpCollection));
   problem.def(py::init<>())
       .def_static("load", &Load, py::arg("path"), py::arg("trust_libraries") = false,
                   R"(Reads a problem file. The libraries it names are loaded only with

@@ -140,21 +140,20 @@ void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
       throw py::value_error("the problem's points are wider than a set holds (n + m + q > 210)");
   } else if (set.GetVariableCount() != problem.variableCount) {
     throw py::value_error("the set's points have " + std::to_string(set.GetVariableCount()) +
-                          " variables, the problem has " +
-                          std::to_string(problem.variableCount) + " (convert it first)");
+                          " variables, the problem has " + std::to_string(problem.variableCount) +
+                          " (convert it first)");
   }
   const long long room = ParetoSet::kCapacity - set.GetPointCount();
   if (runs > room)
-    throw py::value_error("the set holds " + std::to_string(set.GetPointCount()) +
-                          " of at most " + std::to_string(ParetoSet::kCapacity) +
-                          " points, no room for " + std::to_string(runs) + " more");
+    throw py::value_error("the set holds " + std::to_string(set.GetPointCount()) + " of at most " +
+                          std::to_string(ParetoSet::kCapacity) + " points, no room for " +
+                          std::to_string(runs) + " more");
 }
 
 // One run by the run protocol with Python's signal handlers on the pump,
 // traced into trace when one is given. A problem without Python functions runs
 // without the GIL.
-RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
-                  RunTrace* trace) {
+RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random, RunTrace* trace) {
   Workbench& workbench = handle.workbench();
   const bool releaseGil = !handle.HoldsPythonFunctions();
   SignalPump pump(handle.calls(), releaseGil);
@@ -419,8 +418,8 @@ void BindRun(py::module_& m) {
         py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("pareto"),
         py::arg("lipschitz"));
   m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
-        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"),
-        py::arg("into"), py::arg("lipschitz"));
+        py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("into"),
+        py::arg("lipschitz"));
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");

@@ -74,6 +74,7 @@ def test_bounds_may_be_a_scipy_bounds_like_object():
 
 
 @pytest.mark.parametrize("call, error, says", [
+    (dict(bounds=None), ValueError, "the workbench's methods search inside a box"),
     (dict(bounds=[(-1, 1)]), ValueError, "1 pairs given, x0 has 2 values"),
     (dict(bounds=[(-1, 1), (None, 1)]), ValueError, "every variable needs its \\(low, high\\)"),
     (dict(bounds=[(-1, 1), (0, np.inf)]), ValueError, "every bound is a finite number"),

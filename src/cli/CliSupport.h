@@ -50,8 +50,8 @@ std::string Printable(const std::string& text);
 // True when the two paths name one file: the same file when both exist,
 // else the same place once the folders on the way are resolved.
 bool SameFile(const std::string& first, const std::string& second);
-// Refuses (input error, as for an output naming the input) two outputs of one command that name the same file,
-// where the second would overwrite the first.
+// Refuses (input error, as for an output naming the input) two outputs of one command that name the
+// same file, where the second would overwrite the first.
 void RefuseSameOutput(const std::string& firstOption, const std::string& first,
                       const std::string& secondOption, const std::string& second);
 

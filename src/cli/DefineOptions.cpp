@@ -9,11 +9,10 @@ namespace {
 using Kind = DefineEdit::Kind;
 
 constexpr OptionSpec kDefineOptions[] = {
-    {"--variables", true},   {"--equalities", true}, {"--constraints", true},
-    {"--objectives", true},  {"--accuracy", true},   {"--type", true},
-    {"--objective", true},   {"--library", true},    {"--equality", true},
-    {"--inequality", true},  {"--select", true},     {"--active", true},
-    {"--multiplier", true},  {"--box", true},
+    {"--variables", true},  {"--equalities", true}, {"--constraints", true}, {"--objectives", true},
+    {"--accuracy", true},   {"--type", true},       {"--objective", true},   {"--library", true},
+    {"--equality", true},   {"--inequality", true}, {"--select", true},      {"--active", true},
+    {"--multiplier", true}, {"--box", true},
 };
 
 int TakeInt(const std::string& option, const std::string& text, int low, int high) {
@@ -154,8 +153,7 @@ DefineRequest ParseDefine(const std::vector<std::string>& args) {
 }
 
 std::set<std::pair<std::string, int>> ApplyDefine(std::span<const DefineEdit> edits,
-                                                  Problem& problem,
-                                                  const LibraryAttacher& attach) {
+                                                  Problem& problem, const LibraryAttacher& attach) {
   std::set<std::pair<std::string, int>> assigned;
   for (const DefineEdit& edit : edits) {
     const int k = edit.index;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Options.h"
-
 #include "problem/Problem.h"
 
 namespace karven::cli {
@@ -33,12 +32,12 @@ struct DefineEdit {
     kBoxOne,
   };
   Kind kind = Kind::kCount;
-  std::string option;  // as given: "--objective", ...
-  int index = 0;       // the count, slot, variable or problem type
+  std::string option;             // as given: "--objective", ...
+  int index = 0;                  // the count, slot, variable or problem type
   int Problem::*count = nullptr;  // the count a kCount edit sets
-  double low = 0.0;    // the accuracy, the multiplier, the lower bound
-  double high = 0.0;   // the upper bound
-  std::string text;    // the function text or the library path ("" empties the slot)
+  double low = 0.0;               // the accuracy, the multiplier, the lower bound
+  double high = 0.0;              // the upper bound
+  std::string text;               // the function text or the library path ("" empties the slot)
   std::array<int, kObjectiveSlots> active{};
   bool operator==(const DefineEdit&) const = default;
 };
@@ -69,8 +68,7 @@ using LibraryAttacher =
 // given a function or emptied, as (option, slot) with "--library" counted as
 // "--objective".
 std::set<std::pair<std::string, int>> ApplyDefine(std::span<const DefineEdit> edits,
-                                                  Problem& problem,
-                                                  const LibraryAttacher& attach);
+                                                  Problem& problem, const LibraryAttacher& attach);
 
 // The invariants of the problem's counts, checked once every change is made so
 // that counts may be given in any order.

@@ -152,9 +152,9 @@ const char* const kMethodsHelp =
 
 const char* const kCompareHelp =
     "Usage: karven-cli compare FILE --methods NAME,NAME,... [--seeds K] [--seed N]\n"
-    "                          [--json] [--csv FILE] [--pareto SETFILE] [--set NAME=VALUE]...\n"
-    "                          [--start X0,... | --start-file FILE] [--lipschitz I=L|auto]...\n"
-    "                          [--trust-libraries]\n"
+    "                          [--json] [--csv FILE] [--pareto SETFILE] [--trace-dir DIR]\n"
+    "                          [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
+    "                          [--lipschitz I=L|auto]... [--trust-libraries]\n"
     "\n"
     "Runs each method on the problem in FILE, one after another, each from the same\n"
     "start point, and prints a table: the method, its status, the function value, the\n"
@@ -171,6 +171,9 @@ const char* const kCompareHelp =
     "                        the table)\n"
     "  --pareto SETFILE      append the end points of a multicriteria problem's runs to the\n"
     "                        set file (without it the runs leave no point anywhere)\n"
+    "  --trace-dir DIR       the trace of every run (as solve --trace writes it) into\n"
+    "                        DIR/R-METHOD-K.csv: R the method's place in the list, K its\n"
+    "                        run (1 ... seeds), ':' of the name as '-' (made when missing)\n"
     "Ctrl+C stops the running method; the methods after it do not run.\n";
 
 int PrintHelp(const char* help) {

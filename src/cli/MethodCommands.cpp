@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "RunSetup.h"
 #include "SetIO.h"
 #include "Terminal.h"
+#include "TraceIO.h"
 #include "base/FileLock.h"
-#include "base/SafeFile.h"
 #include "base/NumberText.h"
+#include "base/RunTrace.h"
+#include "base/SafeFile.h"
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "workbench/Workbench.h"
@@ -196,6 +199,21 @@ std::string ComparisonTable(const std::vector<ComparisonRow>& rows) {
   return Columns(cells) + refusals;
 }
 
+// The trace of run `run` (from 1) of row `row` (from 0) of `rows`:
+// "<row + 1>-<method>-<run>.csv", the row with as many digits as the last one,
+// the method's ':' as '-' ("2-nlopt-LN_COBYLA-1.csv").
+std::string ComparisonTraceName(const std::string& folder, std::size_t row, std::size_t rows,
+                                const std::string& method, int run) {
+  std::string name = method;
+  for (char& c : name)
+    if (c == ':') c = '-';
+  const int width = static_cast<int>(std::to_string(rows).size());
+  char number[32];
+  std::snprintf(number, sizeof number, "%0*zu-", width, row + 1);
+  return (std::filesystem::path(folder) / (number + name + "-" + std::to_string(run) + ".csv"))
+      .string();
+}
+
 }  // namespace
 
 int CompareCommand(std::vector<std::string> argv) {
@@ -203,7 +221,8 @@ int CompareCommand(std::vector<std::string> argv) {
                                                                       {"--seeds", true},
                                                                       {"--json", false},
                                                                       {"--csv", true},
-                                                                      {"--pareto", true}},
+                                                                      {"--pareto", true},
+                                                                      {"--trace-dir", true}},
                                                                      false);
   const ParsedArgs args = ParseArgs(argv, specs, "compare");
   if (args.help) return PrintRunHelp(kCompareHelp);
@@ -212,7 +231,7 @@ int CompareCommand(std::vector<std::string> argv) {
   std::vector<const MethodEntry*> methods;
   bool haveMethods = false, json = false;
   int seeds = 1;
-  std::string csvFile, paretoFile;
+  std::string csvFile, paretoFile, traceFolder;
   for (const GivenOption& option : args.options) {
     if (setup.TakeOption(option)) continue;
     if (option.name == "--methods") {
@@ -227,6 +246,8 @@ int CompareCommand(std::vector<std::string> argv) {
       json = true;
     } else if (option.name == "--csv") {
       csvFile = RequireFileName(option);
+    } else if (option.name == "--trace-dir") {
+      traceFolder = RequireFileName(option);
     } else {
       paretoFile = RequireFileName(option);
     }
@@ -238,6 +259,19 @@ int CompareCommand(std::vector<std::string> argv) {
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
   if (!paretoFile.empty() && !csvFile.empty() && csvFile != "-")
     RefuseSameOutput("--csv", csvFile, "--pareto", paretoFile);
+  if (!traceFolder.empty()) {
+    PrepareTraceFolder(traceFolder);
+    for (std::size_t r = 0; r < methods.size(); ++r) {
+      for (int k = 1; k <= seeds; ++k) {
+        const std::string trace =
+            ComparisonTraceName(traceFolder, r, methods.size(), methods[r]->name, k);
+        RefuseSameFile(trace, file, "--trace-dir");
+        if (!csvFile.empty() && csvFile != "-")
+          RefuseSameOutput("--csv", csvFile, "--trace-dir", trace);
+        if (!paretoFile.empty()) RefuseSameOutput("--pareto", paretoFile, "--trace-dir", trace);
+      }
+    }
+  }
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
@@ -262,6 +296,7 @@ int CompareCommand(std::vector<std::string> argv) {
   options.seeded = setup.haveSeed;
   options.seed = setup.seed;
   options.keepParetoPoints = !paretoFile.empty() && multi;
+  options.keepTraces = !traceFolder.empty();
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   std::vector<ComparisonRow> rows;
@@ -291,6 +326,24 @@ int CompareCommand(std::vector<std::string> argv) {
     std::fprintf(stderr, "karven-cli compare: stopped after %s; the methods after it did not run\n",
                  rows.empty() ? "no method" : rows.back().method->name.c_str());
   if (options.keepParetoPoints) WriteSet(workbench->paretoSet, paretoFile);
+  // Last, so that a trace that cannot be written loses none of the files
+  // above; each one that fails is said, and the others are still written.
+  int traceFailures = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t k = 0; k < rows[r].runs.size(); ++k) {
+      const ComparisonRun& run = rows[r].runs[k];
+      if (run.trace == nullptr) continue;
+      std::string message;
+      if (!run.trace->Save(ComparisonTraceName(traceFolder, r, methods.size(), rows[r].method->name,
+                                               static_cast<int>(k) + 1),
+                           &message)) {
+        std::fprintf(stderr, "karven-cli compare: %s\n", message.c_str());
+        ++traceFailures;
+      }
+    }
+  }
+  if (traceFailures > 0)
+    InputError(std::to_string(traceFailures) + " trace file(s) could not be written");
   return kExitOk;
 }
 

@@ -9,9 +9,9 @@
 #include "Options.h"
 #include "ProblemIO.h"
 #include "SetIO.h"
-#include "run/ParetoActions.h"
-#include "multi/SetFile.h"
 #include "base/FileLock.h"
+#include "multi/SetFile.h"
+#include "run/ParetoActions.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {
@@ -19,7 +19,7 @@ namespace karven::cli {
 namespace {
 
 constexpr OptionSpec kParetoOptions[] = {
-    {"--problem", true}, {"--convert", false}, {"--recount", false},        {"--select", false},
+    {"--problem", true}, {"--convert", false}, {"--recount", false},         {"--select", false},
     {"--out", true},     {"--print", false},   {"--trust-libraries", false},
 };
 constexpr OptionSpec kMergeOptions[] = {{"--out", true}};

@@ -11,9 +11,9 @@
 #include "DefineOptions.h"
 #include "Options.h"
 #include "ProblemIO.h"
+#include "base/FileLock.h"
 #include "forms/FunctionCalculator.h"
 #include "forms/SummaryLayout.h"
-#include "base/FileLock.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {

@@ -6,9 +6,9 @@
 
 #include "CliSupport.h"
 #include "Terminal.h"
+#include "base/FileLock.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
-#include "base/FileLock.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {

@@ -7,10 +7,10 @@
 
 #include "CliSupport.h"
 #include "Options.h"
+#include "base/NumberText.h"
 #include "global/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
 #include "workbench/PointFile.h"
-#include "base/NumberText.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {

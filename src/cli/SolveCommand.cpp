@@ -21,8 +21,7 @@
 namespace karven::cli {
 
 int SolveCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionSpec> specs =
-      RunSetup::OptionSpecs(
+  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
       {{"--json", false}, {"--pareto", true}, {"--save-point", true}, {"--trace", true}});
   const ParsedArgs args = ParseArgs(argv, specs, "solve");
   if (args.help) return PrintRunHelp(kSolveHelp);

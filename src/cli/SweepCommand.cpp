@@ -14,10 +14,10 @@
 #include "SetIO.h"
 #include "Terminal.h"
 #include "TraceIO.h"
-#include "run/ParetoActions.h"
 #include "base/FileLock.h"
-#include "base/RunTrace.h"
 #include "base/NumberText.h"
+#include "base/RunTrace.h"
+#include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -88,8 +88,11 @@ struct SweepRequest {
 };
 
 SweepRequest ParseSweep(const std::vector<std::string>& argv) {
-  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
-      {{"--weights", true}, {"--grid", true}, {"--out", true}, {"--part", true}, {"--trace-dir", true}});
+  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs({{"--weights", true},
+                                                                      {"--grid", true},
+                                                                      {"--out", true},
+                                                                      {"--part", true},
+                                                                      {"--trace-dir", true}});
   const ParsedArgs args = ParseArgs(argv, specs, "sweep");
   SweepRequest request;
   request.help = args.help;

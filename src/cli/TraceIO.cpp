@@ -25,11 +25,9 @@ void PrepareTraceFolder(const std::string& folder) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
   if (fs::is_directory(status)) return;
-  if (fs::exists(status))
-    InputError("--trace-dir " + folder + ": it is not a folder");
+  if (fs::exists(status)) InputError("--trace-dir " + folder + ": it is not a folder");
   fs::create_directories(folder, error);
-  if (error)
-    InputError("--trace-dir " + folder + ": cannot make the folder: " + error.message());
+  if (error) InputError("--trace-dir " + folder + ": cannot make the folder: " + error.message());
 }
 
 std::string TraceFileName(const std::string& folder, long long index, long long total) {

@@ -392,9 +392,13 @@ class ShowAndEval(ToolTest):
         write_set(set_file, 1, 0, 0, 2, [[i / 100, 0.0, 0.0] for i in range(600)])
         for args in (("solve", file, "--method", "direct", "--save-point", point),
                      ("pareto", set_file, "--problem", file, "--recount", "--print")):
-            process = subprocess.Popen([TOOL, *args], stdout=subprocess.PIPE,
+            # The reader is gone before the tool starts, so that its first
+            # write fails however soon it comes.
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            process = subprocess.Popen([TOOL, *args], stdout=write_end,
                                        stderr=subprocess.PIPE, text=True)
-            process.stdout.close()
+            os.close(write_end)
             err = process.stderr.read()
             process.stderr.close()
             process.wait()

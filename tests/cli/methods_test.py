@@ -229,6 +229,28 @@ class Compare(ToolTest):
             self.assertAlmostEqual(point[0], 0.5, delta=0.05)
             self.assertAlmostEqual(point[1], 0.5, delta=0.05)
 
+    def test_trace_dir_holds_one_trace_per_run(self):
+        folder = self.path("traces")
+        report, _ = self.compare_json(CONSTRAINED, "--methods", self.METHODS, "--seeds", "2",
+                                      "--seed", "5", "--trace-dir", folder)
+        expected = set()
+        for r, row in enumerate(report["methods"], 1):
+            for k, run_ in enumerate(row["runs"], 1):
+                name = f"{r}-{row['method'].replace(':', '-')}-{k}.csv"
+                expected.add(name)
+                with open(os.path.join(folder, name)) as f:
+                    lines = f.read().strip().split("\n")
+                self.assertEqual(lines[0], "evaluation,x0,x1,value,violation,auxiliary,phase,status")
+                self.assertEqual(len(lines) - 1, run_["evaluations"], name)
+                self.assertTrue(lines[-1].split(",")[-2] == "final", name)
+        # Nothing else: the refused LN_SBPLX made no run and has no trace.
+        self.assertEqual(set(os.listdir(folder)), expected)
+        # A folder that is a file is refused before anything runs.
+        code, out, err = run("compare", CONSTRAINED, "--methods", "powell", "--trace-dir",
+                             CONSTRAINED)
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "it is not a folder")
+
     def test_ctrl_c_ends_the_comparison_with_the_rows_so_far(self):
         file = self.path("slow.kvn")
         run("define", file, "--variables", "2", "--library", "0=" + cli_test.SLOWLIB, check=0)

@@ -16,6 +16,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "bm/RandomSource.h"
+#include "display/ConvergencePlot.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -35,7 +36,7 @@ const char* const kCheapText =
     "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+100*sqr(x3-sqr(x2))";
 constexpr int kVariables = 100;
 
-void SetUp(Workbench& wb) {
+void SetUp(Workbench& wb, double accuracy = 1e-6) {
   wb.New();
   Problem& p = wb.problem;
   p.variableCount = kVariables;
@@ -44,10 +45,30 @@ void SetUp(Workbench& wb) {
     p.upperBounds[i] = 12.0;
     p.currentPoint[i] = -3.0;
   }
-  p.accuracy = 1e-6;
+  p.accuracy = accuracy;
   wb.settings.ucmMaxIterations = 10000;
   QVERIFY(p.objectives[0].AssignText(kCheapText));
 }
+
+// The same valley to 1e-9: some 63000 evaluations, half a second, so that the
+// progress window stands long enough for its plot to be made and redrawn.
+constexpr double kLongRunAccuracy = 1e-9;
+
+// Counts the paint events of the convergence plot's drawing area.
+class PlotPaints : public QObject {
+ public:
+  PlotPaints() { qApp->installEventFilter(this); }
+  ~PlotPaints() override { qApp->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
+        qobject_cast<ConvergencePlot*>(watched->parent()) != nullptr)
+      ++count;
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -111,16 +132,19 @@ void BenchGuiRun::powellRunWithTheConvergencePlotAgainstWithout() {
   double best[2] = {1e9, 1e9};  // plot hidden, plot showing
   long long evaluations[2] = {0, 0};
   double values[2] = {0, 0};
+  int paints[2] = {0, 0};
   for (int r = 0; r < kRepetitions; ++r) {
     for (int shown = 0; shown < 2; ++shown) {
       settings.setValue(QStringLiteral("ProgressWindow/ConvergencePlot"), shown == 1);
       settings.sync();
-      SetUp(wb);
+      SetUp(wb, kLongRunAccuracy);
       random.Seed(kSeed);
+      PlotPaints painted;
       QElapsedTimer clock;
       clock.start();
       f.app->Frame().Action(kPowellMethod)->trigger();
       best[shown] = std::min(best[shown], clock.nsecsElapsed() * 1e-9);
+      paints[shown] += painted.count;
       const RunReport report = finished.takeLast().at(0).value<RunReport>();
       evaluations[shown] = report.evaluations;
       values[shown] = report.value;
@@ -128,10 +152,13 @@ void BenchGuiRun::powellRunWithTheConvergencePlotAgainstWithout() {
   }
   QCOMPARE(evaluations[1], evaluations[0]);
   QCOMPARE(values[1], values[0]);
+  // The plot was drawn during the runs that show it, and only then.
+  QCOMPARE(paints[0], 0);
+  QVERIFY(paints[1] >= kRepetitions);
   qInfo(
-      "Powell, %d variables, %lld evaluations through the window: plot showing %.1f ms, plot "
-      "hidden %.1f ms: ratio %.3f",
-      kVariables, evaluations[0], best[1] * 1e3, best[0] * 1e3, best[1] / best[0]);
+      "Powell, %d variables, %lld evaluations through the window: plot showing %.1f ms (%d "
+      "paints of it), plot hidden %.1f ms: ratio %.3f",
+      kVariables, evaluations[0], best[1] * 1e3, paints[1], best[0] * 1e3, best[1] / best[0]);
 }
 
 QTEST_MAIN(BenchGuiRun)

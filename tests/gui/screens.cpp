@@ -27,6 +27,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
+#include "bm/RandomSource.h"
 #include "dialogs/CompareMethods.h"
 #include "dialogs/LipschitzDialog.h"
 #include "dialogs/SettingsDialog.h"
@@ -217,9 +218,9 @@ int main(int argc, char* argv[]) {
     Shot(QStringLiteral("10-lipschitz-constants"));
   }
 
-  // The convergence plot of a Powell run of some 13000 evaluations (Rosenbrock's
+  // The convergence plot of a Powell run of some 60000 evaluations (Rosenbrock's
   // valley in four of a hundred variables), photographed from inside the run
-  // at 40 ms, with the window's menu open, with the plot hidden, and in a
+  // at 180 ms, with the window's menu open, with the plot hidden, and in a
   // linear scale. The run waits meanwhile.
   problem.variableCount = 100;
   for (int i = 0; i < 100; ++i) {
@@ -229,33 +230,37 @@ int main(int argc, char* argv[]) {
   }
   problem.equalityCount = 0;
   problem.constraintCount = 0;
-  problem.accuracy = 1e-6;
+  problem.accuracy = 1e-9;
   app.GetWorkbench().settings.ucmMaxIterations = 10000;
   problem.objectives[0].AssignText(
       "(x0,x1,x2,x3)=100*sqr(x1-sqr(x0))+sqr(1-x0)+100*sqr(x2-sqr(x1))+sqr(1-x1)+100*sqr(x3-sqr("
       "x2))");
-  QTimer::singleShot(40, [&] {
+  // The random steps of the benchmark's run of the same valley.
+  LcgRandomSource random(20261220);
+  app.Doc().SetRandomSource(&random);
+  QTimer::singleShot(180, [&] {
     SimpleIll* window = app.Doc().ProgressWindow();
     if (window == nullptr) return;
     window->move(60, 60);
     Settle(300);
-    Shot(QStringLiteral("11-progress-window-plot"));
+    Shot(QStringLiteral("10b-progress-window-plot"));
     std::unique_ptr<QMenu> menu(window->CreateContextMenu());
     menu->popup(window->mapToGlobal(QPoint(60, window->height() / 2)));
     Settle(300);
-    Shot(QStringLiteral("11b-progress-window-menu"));
+    Shot(QStringLiteral("10c-progress-window-menu"));
     menu->hide();
     window->SetPlotShown(false);
     Settle(300);
-    Shot(QStringLiteral("11c-progress-window-plot-hidden"));
+    Shot(QStringLiteral("10d-progress-window-plot-hidden"));
     window->SetPlotShown(true);
     window->SetLogarithmicScale(false);
     Settle(300);
-    Shot(QStringLiteral("11d-progress-window-plot-linear"));
+    Shot(QStringLiteral("10e-progress-window-plot-linear"));
     window->SetLogarithmicScale(true);
   });
-  boxShot = QStringLiteral("11e-function-message-after-the-plot");
+  boxShot = QStringLiteral("10f-function-message-after-the-plot");
   app.Doc().RunMethodCommand(RunMethod::kPowell);
+  app.Doc().SetRandomSource(nullptr);
 
   // The landscape beside the summary: Rosenbrock's valley under a disc of
   // radius 1.5 and on the line x1 = x0 - 0.5, after a run of direct search.
@@ -354,10 +359,10 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(300, [&] {
       auto* dialog = qobject_cast<CompareMethods*>(QApplication::activeModalWidget());
       if (dialog == nullptr) return;
-      for (const char* name : {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA",
-                               "nlopt:LN_BOBYQA", "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD",
-                               "nlopt:LD_LBFGS", "nlopt:LD_SLSQP", "nlopt:GN_DIRECT_L",
-                               "nlopt:GN_CRS2_LM"})
+      for (const char* name :
+           {"powell", "cg", "direct", "penalty", "nlopt:LN_COBYLA", "nlopt:LN_BOBYQA",
+            "nlopt:LN_SBPLX", "nlopt:LN_NELDERMEAD", "nlopt:LD_LBFGS", "nlopt:LD_SLSQP",
+            "nlopt:GN_DIRECT_L", "nlopt:GN_CRS2_LM"})
         dialog->SetChosen(name, true);
       dialog->RunComparison();
       dialog->Table()->sortItems(CompareMethods::kValue);

@@ -3,6 +3,7 @@
 // its scale, its pictures from the window's menu, and the window program's
 // export of a trace without a window.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <algorithm>
@@ -78,6 +80,7 @@ class tst_ConvergencePlot : public QObject {
   void hiddenPlotLeavesTheFieldsAndButtonsAndTheChoiceIsKept();
   void scaleIsLinearWhenAValueIsNotAboveZero();
   void plotSavesAsPngAndSvgFromTheWindowsMenu();
+  void rightClickOnThePlotOpensTheWindowsMenu();
   void exportDrawsATraceWithoutAWindow();
 };
 
@@ -144,7 +147,7 @@ void tst_ConvergencePlot::hiddenPlotLeavesTheFieldsAndButtonsAndTheChoiceIsKept(
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   QVERIFY(window->PlotShown());
   // The plot lies below the fields and buttons.
-  const int plotTop = window->Plot()->geometry().top();
+  const int plotTop = window->findChild<QWidget*>(QStringLiteral("plotArea"))->geometry().top();
   for (const QRect& place : FieldsAndButtons(*window)) QVERIFY(place.bottom() < plotTop);
   const QList<QRect> shown = FieldsAndButtons(*window);
   const QSize shownSize = window->size();
@@ -258,7 +261,7 @@ void tst_ConvergencePlot::plotSavesAsPngAndSvgFromTheWindowsMenu() {
   QCOMPARE(chooser.filters, (QStringList{"PNG pictures (*.png)", "SVG pictures (*.svg)"}));
   const QImage image(png);
   QVERIFY(!image.isNull());
-  QCOMPARE(image.size(), window.Plot()->size());
+  QCOMPARE(image.size(), window.findChild<QWidget*>(QStringLiteral("plotArea"))->size());
   // Not blank: the picture has the strong colour of the best value in it.
   bool sawBest = false;
   for (int y = 0; y < image.height() && !sawBest; ++y) {
@@ -274,6 +277,29 @@ void tst_ConvergencePlot::plotSavesAsPngAndSvgFromTheWindowsMenu() {
   QCOMPARE(prompter.boxes.size(), 1);
   QVERIFY(prompter.boxes[0].text.startsWith(QStringLiteral("Cannot write")));
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("no/such/folder/plot.png"))));
+}
+
+void tst_ConvergencePlot::rightClickOnThePlotOpensTheWindowsMenu() {
+  RunMonitor monitor;
+  SimpleIll window(monitor);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QWidget* viewport = window.Plot()->viewport();
+  QApplication::processEvents();
+  QStringList seen;
+  QTimer::singleShot(0, [&seen] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) seen << action->text();
+      }
+      menu->close();
+    }
+  });
+  const QPoint at = viewport->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &event);
+  QCOMPARE(seen, (QStringList{"Convergence plot", "Logarithmic scale", "Save as PNG...",
+                              "Save as SVG..."}));
 }
 
 void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
@@ -324,7 +350,8 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
     QCOMPARE(app.InitInstance(QStringList{QStringLiteral("karven")} + c.arguments), c.status);
     // A picture needs no window: none is shown, no message box asked.
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+    QVERIFY(
+        std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
   }
   QVERIFY(prompter.boxes.isEmpty());
   const QImage image(png);

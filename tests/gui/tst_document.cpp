@@ -1,14 +1,15 @@
 // The document's file commands: New, Open, Save, Save As, the question about a
 // modified problem, library trust, the recent-file list in the INI file and the
 // start with a file.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QtTest>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include "GuiTestSupport.h"
 #include "app/CKARVENDoc.h"
@@ -279,8 +280,7 @@ void tst_Document::saveOntoAFullDeviceGivesTheSystemsReason() {
   f.app->Doc().SetModifiedFlag(true);
   f.chooser.saveNames << node;
   f.app->Frame().Action(kFileSaveAs)->trigger();
-  QCOMPARE(f.prompter.Texts(),
-           QStringList{"Failed to save document.\nNo space left on device."});
+  QCOMPARE(f.prompter.Texts(), QStringList{"Failed to save document.\nNo space left on device."});
   QCOMPARE(f.app->Doc().PathName(), path);
   QVERIFY(f.app->Doc().IsModified());
   struct stat info {};

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "GuiTestSupport.h"
-#include "display/LandscapeView.h"
 #include "app/CKARVENDoc.h"
 #include "base/RunTrace.h"
+#include "display/LandscapeView.h"
 #include "forms/LandscapeGrid.h"
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
@@ -181,8 +181,9 @@ void tst_Exports::refusedLinesWriteNothing_data() {
   const QString out = QStringLiteral("OUT.png");
   QTest::newRow("no suffix") << QStringList{"--export-landscape", "OUT", ros} << 1;
   QTest::newRow("no file") << QStringList{"--export-landscape", out} << 1;
-  QTest::newRow("two commands")
-      << QStringList{"--export-landscape", out, "--print-pdf", "OUT.pdf", ros} << 1;
+  QTest::newRow("two commands") << QStringList{"--export-landscape", out, "--print-pdf", "OUT.pdf",
+                                               ros}
+                                << 1;
   QTest::newRow("variables not numbers")
       << QStringList{"--export-landscape", out, ros, "--variables", "a,b"} << 1;
   QTest::newRow("variables twice the same")

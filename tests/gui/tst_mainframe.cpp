@@ -160,9 +160,9 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    GN_ISRES",
                                         "    GN_ESCH",
                                         "Compare methods..."};
-  QTest::newRow("Options") << "Options"
-                           << QStringList{"UCM settings", "NLP settings", "Global settings", "-",
-                                          "Lipschitz constants...", "More methods..."};
+  QTest::newRow("Options") << "Options" << QStringList{"UCM settings",           "NLP settings",
+                                                       "Global settings",        "-",
+                                                       "Lipschitz constants...", "More methods..."};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
 }
 
@@ -192,14 +192,38 @@ void tst_MainFrame::toolbarButtonsInOrderWithTooltips() {
 void tst_MainFrame::commandsEnabledAtIdle_data() {
   QTest::addColumn<int>("id");
   QTest::addColumn<bool>("enabled");
-  for (int id : {kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
-                 kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
-                 kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
-                 kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
-                 kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-                 kOptimum,      kSet,              kMulticriteria,     kFunction,
-                 kUcmSettings,  kNlpSettings,      kGlobalSettings,    kEdit,
-                 kLipschitzConstants, kCompareMethods, kMoreMethodsSettings, kNloptFirst,
+  for (int id : {kFileNew,
+                 kFileOpen,
+                 kFileSave,
+                 kFileSaveAs,
+                 kFilePrint,
+                 kFilePrintPreview,
+                 kFilePrintSetup,
+                 kAppExit,
+                 kViewToolbar,
+                 kViewStatusBar,
+                 kPowellMethod,
+                 kConjugateGradients,
+                 kDirectSearch,
+                 kPenaltyFunctions,
+                 kLagrangeFunctions,
+                 kCluster,
+                 kTripleScheme,
+                 kHelpFinder,
+                 kAppAbout,
+                 kContextHelp,
+                 kOptimum,
+                 kSet,
+                 kMulticriteria,
+                 kFunction,
+                 kUcmSettings,
+                 kNlpSettings,
+                 kGlobalSettings,
+                 kEdit,
+                 kLipschitzConstants,
+                 kCompareMethods,
+                 kMoreMethodsSettings,
+                 kNloptFirst,
                  CommandId(kNloptFirst + 15)}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }

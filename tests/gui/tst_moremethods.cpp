@@ -75,15 +75,14 @@ void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
   QMenu* more = SubMenu(solve, QStringLiteral("More methods"));
   QVERIFY(more != nullptr);
   const QList<QPair<QString, MethodKind>> groups = {{"&Local", MethodKind::kLocal},
-                                                   {"With &gradients", MethodKind::kGradient},
-                                                   {"&Global", MethodKind::kGlobal}};
+                                                    {"With &gradients", MethodKind::kGradient},
+                                                    {"&Global", MethodKind::kGlobal}};
   int listed = 0;
   for (const auto& [title, kind] : groups) {
     QMenu* group = SubMenu(more, title);
     QVERIFY2(group != nullptr, qPrintable(title));
     for (QAction* action : group->actions()) {
-      const NloptAlgorithm* algorithm =
-          FindNloptAlgorithm(action->text().toStdString());
+      const NloptAlgorithm* algorithm = FindNloptAlgorithm(action->text().toStdString());
       QVERIFY2(algorithm != nullptr, qPrintable(action->text()));
       QVERIFY2(algorithm->facts.kind == kind, qPrintable(action->text()));
       QCOMPARE(action->data().toInt(), CommandOf(algorithm->name));
@@ -147,13 +146,12 @@ void tst_MoreMethods::clickRunsTheAlgorithmAsTheSevenRun() {
   QCOMPARE(f.prompter.boxes[0].text, FunctionValueText(wb.problem.currentValue));
   QVERIFY2(wb.problem.currentValue < tolerance, qPrintable(f.prompter.boxes[0].text));
   QVERIFY(report.status > 0);  // one of NLopt's successes
-  QCOMPARE(frame.RunOutcomePane()->text(),
-           QStringLiteral("%1, %2 evaluations: %3")
-               .arg(algorithm)
-               .arg(report.evaluations)
-               .arg(QString::fromStdString(report.StatusText())));
-  QCOMPARE(QString::fromStdString(std::string(wb.settings.ChoiceText(
-               *MethodSettings::FindField("nloptAlgorithm")))),
+  QCOMPARE(frame.RunOutcomePane()->text(), QStringLiteral("%1, %2 evaluations: %3")
+                                               .arg(algorithm)
+                                               .arg(report.evaluations)
+                                               .arg(QString::fromStdString(report.StatusText())));
+  QCOMPARE(QString::fromStdString(
+               std::string(wb.settings.ChoiceText(*MethodSettings::FindField("nloptAlgorithm")))),
            algorithm);
   QVERIFY(frame.Action(kFileNew)->isEnabled());
 }
@@ -235,8 +233,7 @@ void tst_MoreMethods::optionsMoreMethodsEditsTheGroupAndTheMenuChoiceShowsThere(
     dialog.Field("nloptMaxEvaluations")->setText(QStringLiteral("500"));
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
   }));
-  QCOMPARE(f.prompter.Texts(),
-           QStringList{"Please enter an integer between 1 and 100000000."});
+  QCOMPARE(f.prompter.Texts(), QStringList{"Please enter an integer between 1 and 100000000."});
   QCOMPARE(wb.settings.nloptMaxEvaluations, 500);
   // A run from the menu makes its algorithm the one the dialog shows.
   QVERIFY(wb.problem.objectives[0].AssignText(kBowlText));
@@ -259,10 +256,10 @@ void tst_MoreMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
   const QStringList lines = guide.toPlainText().split(QLatin1Char('\n'));
   for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
     const QString name = QString::fromUtf8(algorithm.name.data(), algorithm.name.size());
-    const QString description = QString::fromUtf8(algorithm.facts.description.data(),
-                                                  algorithm.facts.description.size());
-    const QString citation = QString::fromUtf8(algorithm.facts.citation.data(),
-                                               algorithm.facts.citation.size());
+    const QString description =
+        QString::fromUtf8(algorithm.facts.description.data(), algorithm.facts.description.size());
+    const QString citation =
+        QString::fromUtf8(algorithm.facts.citation.data(), algorithm.facts.citation.size());
     int found = 0;
     for (const QString& line : lines)
       if (line.startsWith(name + QStringLiteral(" (")) && line.contains(description) &&

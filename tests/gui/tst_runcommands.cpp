@@ -3,6 +3,7 @@
 // commands refused while busy, and the pump.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -359,14 +360,22 @@ void tst_RunCommands::multicriteriaRunShowsTheConvolutionOnlyForConstrainedMetho
   problem.currentPoint.fill(5.0);
   QString value = QStringLiteral("not looked at");
   QString count;
-  // About 60 evaluations of a millisecond each into the run.
-  QTimer::singleShot(60, f.app.get(), [&] {
+  // Some 60 evaluations of a millisecond each into the run, and then (on a
+  // loaded machine) until the window has shown a first value or the run has
+  // gone on for two seconds.
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(&poll, &QTimer::timeout, f.app.get(), [&] {
     SimpleIll* window = f.app->Doc().ProgressWindow();
-    if (window == nullptr) return;
+    if (window == nullptr || clock.elapsed() < 60) return;
+    if (shown && window->CountField().trimmed().isEmpty() && clock.elapsed() < 2000) return;
     value = window->ValueField();
     count = window->CountField();
+    poll.stop();
     window->CancelButton()->click();
   });
+  poll.start(10);
   const int pointsBefore = f.app->GetWorkbench().paretoSet.GetPointCount();
   f.app->Frame().Action(command)->trigger();
   QVERIFY(value != QStringLiteral("not looked at"));

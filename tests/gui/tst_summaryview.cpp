@@ -1,5 +1,7 @@
 // The summary view: the items drawn for each shape of problem, the pixels they
 // land on, and the printed summary.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -13,8 +15,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <functional>
 #include <thread>

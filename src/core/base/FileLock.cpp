@@ -33,7 +33,8 @@ FileLock::Status FileLock::Lock(const std::string& path, bool wait, std::string*
           error == ENOTDIR)
         return kNotNeeded;
       if (reason != nullptr)
-        *reason = "The lock file \"" + lockPath + "\" cannot be made: " + std::strerror(error) + ".";
+        *reason =
+            "The lock file \"" + lockPath + "\" cannot be made: " + std::strerror(error) + ".";
       return kFailed;
     }
     int locked;
@@ -45,13 +46,14 @@ FileLock::Status FileLock::Lock(const std::string& path, bool wait, std::string*
       close(fd);
       if (error == EWOULDBLOCK) return kBusy;
       if (reason != nullptr)
-        *reason = "The lock file \"" + lockPath + "\" cannot be locked: " + std::strerror(error) +
-                  ".";
+        *reason =
+            "The lock file \"" + lockPath + "\" cannot be locked: " + std::strerror(error) + ".";
       return kFailed;
     }
     // The holder before removed the lock file as it released it: a lock on
     // the removed file is no lock, so take the one now at the path.
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) == 0 && stat(lockPath.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = fd;

@@ -171,8 +171,9 @@ bool RunTrace::ParseCsv(std::string_view text, std::string* message) {
     if (n < 0) {
       n = ParseHeader(line);
       if (n < 1)
-        return fail(lineNumber, "not the header of a run trace (evaluation,x0,...,value,"
-                                "violation,auxiliary,phase,status)");
+        return fail(lineNumber,
+                    "not the header of a run trace (evaluation,x0,...,value,"
+                    "violation,auxiliary,phase,status)");
       Clear(n);
       point.assign(static_cast<std::size_t>(n), 0.0);
       continue;

@@ -161,10 +161,10 @@ int CreateTemporary(const std::string& folder, const std::string& prefix, std::s
     }
     // Between mkostemp and the lock, another save may have taken the new file
     // for a stale one and removed it: then try again with a new name.
-    struct stat held {}, named {};
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 &&
-        lstat(name.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev) {
+    struct stat held {
+    }, named{};
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 && lstat(name.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
       *temporary = std::move(name);
       return fd;
     }
@@ -190,8 +190,8 @@ bool Replace(const std::string& target, const struct stat* existing, std::string
     if (error == ENOENT || error == ENOTDIR)
       Say(reason, SystemReason(error));
     else
-      Say(reason, "A file cannot be created in its folder " + Quoted(folder) + ": " +
-                      SystemReason(error));
+      Say(reason,
+          "A file cannot be created in its folder " + Quoted(folder) + ": " + SystemReason(error));
     return false;
   }
   mode_t mode = NewFileMode();
@@ -265,8 +265,8 @@ SafeFile::TargetKind SafeFile::Resolve(const std::string& path, std::string* fil
   const bool link = S_ISLNK(info.st_mode);
   if (link && stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) {
-      Say(reason, "It is a symbolic link to " + Quoted(LinkTarget(path)) +
-                      ", which does not exist.");
+      Say(reason,
+          "It is a symbolic link to " + Quoted(LinkTarget(path)) + ", which does not exist.");
     } else if (errno == ELOOP) {
       Say(reason, "It is a symbolic link that leads back to itself through a loop of links.");
     } else {
@@ -283,7 +283,7 @@ SafeFile::TargetKind SafeFile::Resolve(const std::string& path, std::string* fil
     return kRefused;
   }
   if (!S_ISREG(info.st_mode)) {
-    Say(reason, S_ISBLK(info.st_mode) ? "It is a block device, not a file."
+    Say(reason, S_ISBLK(info.st_mode)    ? "It is a block device, not a file."
                 : S_ISSOCK(info.st_mode) ? "It is a socket, not a file."
                                          : "It is not an ordinary file.");
     return kRefused;
@@ -353,10 +353,9 @@ SafeFile::ReadStatus SafeFile::Read(const std::string& path, std::size_t limit,
   std::string text;
   struct stat info {};
   // An ordinary file tells its size; others are read in steps.
-  const std::size_t expected =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
-          ? static_cast<std::size_t>(info.st_size)
-          : std::size_t{64} << 10;
+  const std::size_t expected = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+                                   ? static_cast<std::size_t>(info.st_size)
+                                   : std::size_t{64} << 10;
   // One byte past the limit tells whether the file holds more.
   const std::size_t wanted = limit == SIZE_MAX ? limit : limit + 1;
   text.resize(std::min(expected + 1, wanted));

@@ -61,10 +61,10 @@ class SafeFile {
   // file that a save replaces or creates in *file (through symbolic links to
   // the file they name); the others are not replaced.
   enum TargetKind {
-    kMissing = 0,    // no such file: a save creates it
-    kRegular = 1,    // an ordinary file
-    kInPlace = 2,    // a character device or a FIFO, written in place
-    kRefused = 3,    // anything else; *reason says why
+    kMissing = 0,  // no such file: a save creates it
+    kRegular = 1,  // an ordinary file
+    kInPlace = 2,  // a character device or a FIFO, written in place
+    kRefused = 3,  // anything else; *reason says why
   };
   static TargetKind Resolve(const std::string& path, std::string* file, std::string* reason);
 };

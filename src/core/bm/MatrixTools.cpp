@@ -79,8 +79,8 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
     return;
   }
   double* e = decompositionWork.data();
-  double* sums = e + size;   // the sums of one reflection, one per later column
-  double* b = sums + size;   // the matrix, row i at b + i n
+  double* sums = e + size;  // the sums of one reflection, one per later column
+  double* b = sums + size;  // the matrix, row i at b + i n
   for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, b + i * size);
   auto row = [b, size](int i) { return b + static_cast<std::size_t>(i) * size; };
 

@@ -4,7 +4,6 @@
 
 namespace karven {
 
-LcgRandomSource::LcgRandomSource()
-    : state_(static_cast<std::uint32_t>(std::time(nullptr))) {}
+LcgRandomSource::LcgRandomSource() : state_(static_cast<std::uint32_t>(std::time(nullptr))) {}
 
 }  // namespace karven

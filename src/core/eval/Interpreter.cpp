@@ -371,6 +371,7 @@ class Compiler {
 //   <op><triple>           acc = acc op (the product)
 //   <op>Pop<op2>Pop        two pops: acc = popped op2 (popped op acc)
 //   <f><op>Pop             acc = popped op f(acc)
+// clang-format off
 #define KARVEN_STEP_BINARY(M, ...) \
   M(__VA_ARGS__, Add) M(__VA_ARGS__, Sub) M(__VA_ARGS__, Mul) M(__VA_ARGS__, Div)
 #define KARVEN_STEP_BINARY_INNER(M, ...) \
@@ -434,6 +435,7 @@ class Compiler {
   KARVEN_STEP_PAIRS(KARVEN_STEP_NAME_ACC_FN_PAIR, X, op, f, inner)
 #define KARVEN_STEP_NAME_ACC_FN_PAIR(X, op, f, inner, pair) \
   X(op##f##inner##pair, KARVEN_CALLS_##f)
+// clang-format on
 // The functions that are library calls; the others are done inline (the
 // square root is one instruction, as math errno is off for this file).
 #define KARVEN_CALLS_Neg 0
@@ -445,9 +447,11 @@ class Compiler {
 #define KARVEN_CALLS_Exp 1
 #define KARVEN_CALLS_Atan 1
 // The same lists split by that.
-#define KARVEN_STEP_UNARY_INLINE(M, ...) M(__VA_ARGS__, Neg) M(__VA_ARGS__, Sqrt) M(__VA_ARGS__, Sqr)
+#define KARVEN_STEP_UNARY_INLINE(M, ...) \
+  M(__VA_ARGS__, Neg) M(__VA_ARGS__, Sqrt) M(__VA_ARGS__, Sqr)
 #define KARVEN_STEP_UNARY_CALLS(M, ...) \
-  M(__VA_ARGS__, Cos) M(__VA_ARGS__, Sin) M(__VA_ARGS__, Ln) M(__VA_ARGS__, Exp) M(__VA_ARGS__, Atan)
+  M(__VA_ARGS__, Cos)                   \
+  M(__VA_ARGS__, Sin) M(__VA_ARGS__, Ln) M(__VA_ARGS__, Exp) M(__VA_ARGS__, Atan)
 
 namespace step {
 #define KARVEN_STEP_ENUM(name, calls) k##name,
@@ -706,8 +710,8 @@ class StepCompiler {
       const int function = steps_[previous].op - step::kNeg;
       if (pop >= 0 && pop < 3 * step::kPartners + 1 && pop % step::kPartners == 0) {
         // The right operand ended with a pop: both pops in one step.
-        steps_[previous].op = static_cast<std::uint16_t>(
-            step::kAddPopAddPop + (pop / step::kPartners) * 4 + op);
+        steps_[previous].op =
+            static_cast<std::uint16_t>(step::kAddPopAddPop + (pop / step::kPartners) * 4 + op);
         depth_ -= 1;
       } else if (function >= 0 && function < step::kFunctions) {
         // The right operand ended with a function of the accumulator.
@@ -729,7 +733,6 @@ class StepCompiler {
   int depth_ = 0;
   int maxDepth_ = 0;
 };
-
 
 void Interpreter::SetText(std::string_view text) {
   sourceTooLong_ = text.size() > kSourceSize - 1;
@@ -843,7 +846,7 @@ bool Interpreter::Compile() {
 #define KARVEN_STEP(name) L##name:
 #define KARVEN_NEXT \
   ++s;              \
-  goto* s->code
+  goto * s->code
 #else
 #define KARVEN_STEP(name) case step::k##name:
 #define KARVEN_NEXT \
@@ -855,17 +858,17 @@ bool Interpreter::Compile() {
 #define KARVEN_BODY_PAIR(x, op, pair)            \
   KARVEN_STEP(Push##op##pair) {                  \
     const double r = KARVEN_RIGHT_##pair;        \
-    KARVEN_CHECK_##op(r) *sp++ = acc;            \
+    KARVEN_CHECK_##op(r)* sp++ = acc;            \
     acc = KARVEN_OP_##op(KARVEN_LEFT_##pair, r); \
   }                                              \
   KARVEN_NEXT;
 #define KARVEN_BODIES_PAIR(x, op) KARVEN_STEP_PAIRS(KARVEN_BODY_PAIR, x, op)
-#define KARVEN_BODY_PUSH_FN(x, f)  \
-  KARVEN_STEP(Push##f) {           \
-    const double t = values[s->a]; \
-    KARVEN_FCHECK_##f(t) *sp++ = acc; \
-    acc = KARVEN_FN_##f(t);        \
-  }                                \
+#define KARVEN_BODY_PUSH_FN(x, f)     \
+  KARVEN_STEP(Push##f) {              \
+    const double t = values[s->a];    \
+    KARVEN_FCHECK_##f(t)* sp++ = acc; \
+    acc = KARVEN_FN_##f(t);           \
+  }                                   \
   KARVEN_NEXT;
 #define KARVEN_BODY_FN(x, f)                     \
   KARVEN_STEP(f) {                               \
@@ -880,12 +883,12 @@ bool Interpreter::Compile() {
   }                                                                      \
   KARVEN_NEXT;
 #define KARVEN_BODIES_ACC(x, op) KARVEN_STEP_PARTNERS(KARVEN_BODY_ACC, x, op)
-#define KARVEN_BODY_ACC_PAIR(x, op, inner, pair)                                          \
-  KARVEN_STEP(op##inner##pair) {                                                          \
-    const double ir = KARVEN_RIGHT_##pair;                                                \
+#define KARVEN_BODY_ACC_PAIR(x, op, inner, pair)                                         \
+  KARVEN_STEP(op##inner##pair) {                                                         \
+    const double ir = KARVEN_RIGHT_##pair;                                               \
     KARVEN_CHECK_##inner(ir) const double r = KARVEN_OP_##inner(KARVEN_LEFT_##pair, ir); \
-    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(acc, r);                                    \
-  }                                                                                       \
+    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(acc, r);                                   \
+  }                                                                                      \
   KARVEN_NEXT;
 #define KARVEN_BODIES_ACC_PAIR_INNER(x, op, inner) \
   KARVEN_STEP_PAIRS(KARVEN_BODY_ACC_PAIR, x, op, inner)
@@ -900,21 +903,22 @@ bool Interpreter::Compile() {
 #define KARVEN_BODIES_ACC_FN_INLINE(x, op) KARVEN_STEP_UNARY_INLINE(KARVEN_BODY_ACC_FN, x, op)
 #define KARVEN_BODIES_ACC_FN_CALLS(x, op) KARVEN_STEP_UNARY_CALLS(KARVEN_BODY_ACC_FN, x, op)
 
-#define KARVEN_BODY_PUSH_FN_PAIR(x, f, inner, pair)                                     \
-  KARVEN_STEP(Push##f##inner##pair) {                                                   \
-    const double t = KARVEN_OP_##inner(KARVEN_LEFT_##pair, KARVEN_RIGHT_##pair);       \
-    KARVEN_FCHECK_##f(t) *sp++ = acc;                                                   \
-    acc = KARVEN_FN_##f(t);                                                             \
-  }                                                                                     \
+#define KARVEN_BODY_PUSH_FN_PAIR(x, f, inner, pair)                              \
+  KARVEN_STEP(Push##f##inner##pair) {                                            \
+    const double t = KARVEN_OP_##inner(KARVEN_LEFT_##pair, KARVEN_RIGHT_##pair); \
+    KARVEN_FCHECK_##f(t)* sp++ = acc;                                            \
+    acc = KARVEN_FN_##f(t);                                                      \
+  }                                                                              \
   KARVEN_NEXT;
 #define KARVEN_BODIES_PUSH_FN_PAIR_INNER(x, f, inner) \
   KARVEN_STEP_PAIRS(KARVEN_BODY_PUSH_FN_PAIR, x, f, inner)
-#define KARVEN_BODIES_PUSH_FN_PAIR(x, f) KARVEN_STEP_ASM_INNER(KARVEN_BODIES_PUSH_FN_PAIR_INNER, x, f)
-#define KARVEN_BODY_ACC_FN_PAIR(x, op, f, inner, pair)                                  \
-  KARVEN_STEP(op##f##inner##pair) {                                                     \
-    const double t = KARVEN_OP_##inner(KARVEN_LEFT_##pair, KARVEN_RIGHT_##pair);       \
-    KARVEN_FCHECK_##f(t) acc = KARVEN_OP_##op(acc, KARVEN_FN_##f(t));                   \
-  }                                                                                     \
+#define KARVEN_BODIES_PUSH_FN_PAIR(x, f) \
+  KARVEN_STEP_ASM_INNER(KARVEN_BODIES_PUSH_FN_PAIR_INNER, x, f)
+#define KARVEN_BODY_ACC_FN_PAIR(x, op, f, inner, pair)                           \
+  KARVEN_STEP(op##f##inner##pair) {                                              \
+    const double t = KARVEN_OP_##inner(KARVEN_LEFT_##pair, KARVEN_RIGHT_##pair); \
+    KARVEN_FCHECK_##f(t) acc = KARVEN_OP_##op(acc, KARVEN_FN_##f(t));            \
+  }                                                                              \
   KARVEN_NEXT;
 #define KARVEN_BODIES_ACC_FN_PAIR_INNER(x, op, f, inner) \
   KARVEN_STEP_PAIRS(KARVEN_BODY_ACC_FN_PAIR, x, op, f, inner)
@@ -927,69 +931,69 @@ bool Interpreter::Compile() {
 
 #define KARVEN_TRIPLE_CVV s->c* values[s->a] * values[s->b]
 #define KARVEN_TRIPLE_VVV values[s->a] * values[s->b] * values[s->d]
-#define KARVEN_BODY_PUSH_TRIPLE(x, triple) \
-  KARVEN_STEP(Push##triple) {              \
+#define KARVEN_BODY_PUSH_TRIPLE(x, triple)   \
+  KARVEN_STEP(Push##triple) {                \
     const double r = KARVEN_TRIPLE_##triple; \
-    *sp++ = acc;                           \
-    acc = r;                               \
-  }                                        \
+    *sp++ = acc;                             \
+    acc = r;                                 \
+  }                                          \
   KARVEN_NEXT;
-#define KARVEN_BODY_ACC_TRIPLE(x, op, triple)           \
-  KARVEN_STEP(op##triple) {                             \
-    const double r = KARVEN_TRIPLE_##triple;            \
-    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(acc, r);  \
-  }                                                     \
+#define KARVEN_BODY_ACC_TRIPLE(x, op, triple)          \
+  KARVEN_STEP(op##triple) {                            \
+    const double r = KARVEN_TRIPLE_##triple;           \
+    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(acc, r); \
+  }                                                    \
   KARVEN_NEXT;
 #define KARVEN_BODIES_ACC_TRIPLE(x, op) KARVEN_STEP_TRIPLES(KARVEN_BODY_ACC_TRIPLE, x, op)
-#define KARVEN_BODY_POP_POP(x, op, op2)                    \
-  KARVEN_STEP(op##Pop##op2##Pop) {                         \
-    const double r = acc;                                  \
+#define KARVEN_BODY_POP_POP(x, op, op2)                              \
+  KARVEN_STEP(op##Pop##op2##Pop) {                                   \
+    const double r = acc;                                            \
     KARVEN_CHECK_##op(r) const double r2 = KARVEN_OP_##op(*--sp, r); \
-    KARVEN_CHECK_##op2(r2) acc = KARVEN_OP_##op2(*--sp, r2); \
-  }                                                        \
+    KARVEN_CHECK_##op2(r2) acc = KARVEN_OP_##op2(*--sp, r2);         \
+  }                                                                  \
   KARVEN_NEXT;
 #define KARVEN_BODIES_POP_POP(x, op) KARVEN_STEP_BINARY_INNER(KARVEN_BODY_POP_POP, x, op)
-#define KARVEN_BODY_FN_POP(x, f, op)                                        \
-  KARVEN_STEP(f##op##Pop) {                                                 \
-    const double t = acc;                                                   \
-    KARVEN_FCHECK_##f(t) const double r = KARVEN_FN_##f(t);                 \
-    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(*--sp, r);                    \
-  }                                                                         \
+#define KARVEN_BODY_FN_POP(x, f, op)                        \
+  KARVEN_STEP(f##op##Pop) {                                 \
+    const double t = acc;                                   \
+    KARVEN_FCHECK_##f(t) const double r = KARVEN_FN_##f(t); \
+    KARVEN_CHECK_##op(r) acc = KARVEN_OP_##op(*--sp, r);    \
+  }                                                         \
   KARVEN_NEXT;
 #define KARVEN_BODIES_FN_POP(x, f) KARVEN_STEP_BINARY_INNER(KARVEN_BODY_FN_POP, x, f)
 
 // The steps that do not call the library, and those that do.
-#define KARVEN_STEPS_INLINE                           \
-  KARVEN_STEP(End) return acc;                        \
-  KARVEN_STEP(PushV) *sp++ = acc;                     \
-  acc = values[s->a];                                 \
-  KARVEN_NEXT;                                        \
-  KARVEN_STEP(PushC) *sp++ = acc;                     \
-  acc = s->c;                                         \
-  KARVEN_NEXT;                                        \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_PAIR, x)           \
-  KARVEN_STEP_UNARY_INLINE(KARVEN_BODY_PUSH_FN, x)    \
-  KARVEN_STEP_UNARY_INLINE(KARVEN_BODY_FN, x)         \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC, x)            \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_PAIR, x)       \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_FN_INLINE, x)  \
+#define KARVEN_STEPS_INLINE                               \
+  KARVEN_STEP(End) return acc;                            \
+  KARVEN_STEP(PushV)* sp++ = acc;                         \
+  acc = values[s->a];                                     \
+  KARVEN_NEXT;                                            \
+  KARVEN_STEP(PushC)* sp++ = acc;                         \
+  acc = s->c;                                             \
+  KARVEN_NEXT;                                            \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_PAIR, x)               \
+  KARVEN_STEP_UNARY_INLINE(KARVEN_BODY_PUSH_FN, x)        \
+  KARVEN_STEP_UNARY_INLINE(KARVEN_BODY_FN, x)             \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC, x)                \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_PAIR, x)           \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_FN_INLINE, x)      \
   KARVEN_STEP_UNARY_INLINE(KARVEN_BODIES_PUSH_FN_PAIR, x) \
-  KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_INLINE, x) \
-  KARVEN_STEP_TRIPLES(KARVEN_BODY_PUSH_TRIPLE, x)      \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_TRIPLE, x)      \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_POP_POP, x)         \
+  KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_INLINE, x)    \
+  KARVEN_STEP_TRIPLES(KARVEN_BODY_PUSH_TRIPLE, x)         \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_TRIPLE, x)         \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_POP_POP, x)            \
   KARVEN_STEP_UNARY_INLINE(KARVEN_BODIES_FN_POP, x)
-#define KARVEN_STEPS_CALLS                          \
-  KARVEN_STEP(PopRem) {                             \
-    const double r = acc;                           \
-    KARVEN_CHECK_Div(r) acc = std::fmod(*--sp, r);  \
-  }                                                 \
-  KARVEN_NEXT;                                      \
-  KARVEN_STEP_UNARY_CALLS(KARVEN_BODY_PUSH_FN, x)   \
-  KARVEN_STEP_UNARY_CALLS(KARVEN_BODY_FN, x)        \
-  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_FN_CALLS, x)     \
+#define KARVEN_STEPS_CALLS                               \
+  KARVEN_STEP(PopRem) {                                  \
+    const double r = acc;                                \
+    KARVEN_CHECK_Div(r) acc = std::fmod(*--sp, r);       \
+  }                                                      \
+  KARVEN_NEXT;                                           \
+  KARVEN_STEP_UNARY_CALLS(KARVEN_BODY_PUSH_FN, x)        \
+  KARVEN_STEP_UNARY_CALLS(KARVEN_BODY_FN, x)             \
+  KARVEN_STEP_BINARY(KARVEN_BODIES_ACC_FN_CALLS, x)      \
   KARVEN_STEP_UNARY_CALLS(KARVEN_BODIES_PUSH_FN_PAIR, x) \
-  KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_CALLS, x)   \
+  KARVEN_STEP_ASM(KARVEN_BODIES_ACC_FN_PAIR_CALLS, x)    \
   KARVEN_STEP_UNARY_CALLS(KARVEN_BODIES_FN_POP, x)
 
 // Where each step's code begins: RunInline points the steps that call the
@@ -1016,7 +1020,7 @@ bool Interpreter::Compile() {
 #define KARVEN_RUN(LABEL, STEPS)                            \
   static const void* const kCode[] = {KARVEN_STEPS(LABEL)}; \
   KARVEN_RUN_START(kCode)                                   \
-  goto* s->code;                                            \
+  goto * s->code;                                           \
   STEPS
 #else
 #define KARVEN_RUN(LABEL, STEPS) \
@@ -1031,16 +1035,16 @@ bool Interpreter::Compile() {
 #endif
 
 // Where an evaluation error ends the run.
-#define KARVEN_RUN_ERRORS   \
-  divideByZero:             \
-  *error = kDivideByZero;   \
-  return 0.0;               \
-  negativeRoot:             \
-  *error = kNegativeRoot;   \
+#define KARVEN_RUN_ERRORS \
+  divideByZero:           \
+  *error = kDivideByZero; \
+  return 0.0;             \
+  negativeRoot:           \
+  *error = kNegativeRoot; \
   return 0.0;
-#define KARVEN_RUN_LOG_ERROR  \
-  nonPositiveLog:             \
-  *error = kNonPositiveLog;   \
+#define KARVEN_RUN_LOG_ERROR \
+  nonPositiveLog:            \
+  *error = kNonPositiveLog;  \
   return 0.0;
 
 #if KARVEN_THREADED_STEPS

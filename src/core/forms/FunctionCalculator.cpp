@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "base/NumberText.h"
 #include "eval/Interpreter.h"
 #include "problem/Problem.h"
-#include "base/NumberText.h"
 
 namespace karven {
 

@@ -68,8 +68,7 @@ double LandscapeGrid::Axis::Fraction(double v) const {
   return scaled > 0.0 ? (v / scale - low / scale) / scaled : 0.0;
 }
 
-LandscapeGrid::LandscapeGrid(Problem& problem, int xVariable, int yVariable, int columns,
-                             int rows)
+LandscapeGrid::LandscapeGrid(Problem& problem, int xVariable, int yVariable, int columns, int rows)
     : problem_(problem), evaluator_(problem) {
   n_ = std::clamp(problem.variableCount, 1, kMaxVariables);
   m_ = std::clamp(problem.constraintCount, 0, kMaxConstraints);
@@ -183,8 +182,7 @@ bool LandscapeGrid::CurveValueAt(double v, double* value) const {
   return true;
 }
 
-std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level,
-                                                                  int field) const {
+std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level, int field) const {
   std::vector<Segment> segments;
   if (IsCurve() || field >= lines_ || field < kObjectiveField) return segments;
   const double* values =
@@ -225,12 +223,30 @@ std::vector<LandscapeGrid::Segment> LandscapeGrid::ContourSegments(double level,
         segments.push_back(Segment{ax, ay, bx2, by2});
       };
       switch (mask) {
-        case 1: case 14: add(lx, ly, bx, by); break;
-        case 2: case 13: add(bx, by, rx, ry); break;
-        case 3: case 12: add(lx, ly, rx, ry); break;
-        case 4: case 11: add(rx, ry, tx, ty); break;
-        case 6: case 9: add(bx, by, tx, ty); break;
-        case 7: case 8: add(lx, ly, tx, ty); break;
+        case 1:
+        case 14:
+          add(lx, ly, bx, by);
+          break;
+        case 2:
+        case 13:
+          add(bx, by, rx, ry);
+          break;
+        case 3:
+        case 12:
+          add(lx, ly, rx, ry);
+          break;
+        case 4:
+        case 11:
+          add(rx, ry, tx, ty);
+          break;
+        case 6:
+        case 9:
+          add(bx, by, tx, ty);
+          break;
+        case 7:
+        case 8:
+          add(lx, ly, tx, ty);
+          break;
         case 5:
         case 10: {
           // A saddle: the mean of the corners tells whether the high corners

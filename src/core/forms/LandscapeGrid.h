@@ -40,16 +40,16 @@ class LandscapeGrid {
   static constexpr int kObjectiveField = -1;
 
   enum NodeState : unsigned char {
-    kPending = 0,         // not computed yet
-    kFeasible = 1,        // every function gave a value and the inequalities hold
-    kInfeasible = 2,      // every function gave a value, an inequality does not hold
-    kFailed = 3,          // a function gave no value (undefined or an evaluation error)
+    kPending = 0,     // not computed yet
+    kFeasible = 1,    // every function gave a value and the inequalities hold
+    kInfeasible = 2,  // every function gave a value, an inequality does not hold
+    kFailed = 3,      // a function gave no value (undefined or an evaluation error)
   };
 
   // One variable's axis: count nodes evenly from low to high.
   struct Axis {
     int variable = kNoVariable;
-    double low = 0.0;    // the grid's extent
+    double low = 0.0;  // the grid's extent
     double high = 1.0;
     double lower = 0.0;  // the box of the variable, lower <= upper
     double upper = 1.0;
@@ -125,9 +125,9 @@ class LandscapeGrid {
   Axis x_;
   Axis y_;
   int n_ = 0;
-  int m_ = 0;  // constraints
-  int a_ = 0;  // equalities
-  int q_ = 0;  // objectives of the convolution
+  int m_ = 0;      // constraints
+  int a_ = 0;      // equalities
+  int q_ = 0;      // objectives of the convolution
   int lines_ = 0;  // equalities kept
   bool convolution_ = false;
   double accuracy_ = 0.0;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "forms/ScrollRule.h"
-#include "problem/Limits.h"
 #include "base/NumberText.h"
 #include "base/TextFile.h"
+#include "forms/ScrollRule.h"
+#include "problem/Limits.h"
 
 namespace karven {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "multi/ParetoSet.h"
 #include "base/NumberText.h"
 #include "base/TextFile.h"
+#include "multi/ParetoSet.h"
 
 namespace karven {
 

@@ -15,7 +15,9 @@ class ByteReader {
   ByteReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
 
   std::uint16_t GetWord() { return static_cast<std::uint16_t>(GetUnsigned(2)); }
-  std::int32_t GetLong() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetUnsigned(4))); }
+  std::int32_t GetLong() {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetUnsigned(4)));
+  }
   double GetDouble() { return std::bit_cast<double>(GetUnsigned(8)); }
   void GetBytes(void* out, std::size_t count) {
     if (!Take(count)) {

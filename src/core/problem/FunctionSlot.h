@@ -37,7 +37,7 @@ class FunctionSlot {
   int active = 0;                      // 1: the slot takes part in the problem
   SharedLibrary library;               // the library that function belongs to
   SlotKind kind = SlotKind::Library;
-  Interpreter interpreter;             // compiled form of text when kind is Text
+  Interpreter interpreter;                 // compiled form of text when kind is Text
   std::shared_ptr<SlotCallback> callback;  // the function when kind is Callback
 
   std::string_view Text() const;
@@ -62,8 +62,8 @@ class FunctionSlot {
 
   // Attaches the library at the full path: loads it and looks up func. On success
   // releases the library the slot held, sets function, library, text = path and
-  // kind = Library (a callback is let go). A relative path, a path over 99 characters, a library that
-  // does not load or has no func leaves the slot as it was; *message says why.
+  // kind = Library (a callback is let go). A relative path, a path over 99 characters, a library
+  // that does not load or has no func leaves the slot as it was; *message says why.
   bool AttachLibrary(const std::string& path, std::string* message = nullptr);
   // The same, showing the reason of a refusal through the notifier (caption
   // "Function library", warning icon).

@@ -7,7 +7,6 @@
 
 namespace karven {
 
-
 enum ProblemType : int { kSingleObjective = 0, kMultiCriteria = 1 };
 
 // The one optimisation problem the workbench holds: sizes, box, accuracy, the

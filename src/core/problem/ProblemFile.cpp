@@ -7,11 +7,11 @@
 #include <memory>
 #include <string_view>
 
+#include "base/SafeFile.h"
 #include "problem/ByteReader.h"
 #include "problem/ByteWriter.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/Problem.h"
-#include "base/SafeFile.h"
 
 namespace karven {
 
@@ -76,7 +76,8 @@ std::string FieldAt(std::size_t size) {
   }
   if (size < kObjectiveRecordsOffset) return "the selected objective";
   if (size < kInequalityRecordsOffset) {
-    return "objective slot " + std::to_string((size - kObjectiveRecordsOffset) / kObjectiveRecordSize);
+    return "objective slot " +
+           std::to_string((size - kObjectiveRecordsOffset) / kObjectiveRecordSize);
   }
   if (size < kEqualityRecordsOffset) {
     return "inequality slot " +
@@ -98,8 +99,8 @@ ProblemLoadResult Refuse(ProblemLoadResult::Status status, const std::string& de
 std::string CheckCounts(const ProblemRecord& r) {
   const auto value = [](int v) { return std::to_string(v); };
   if (r.variableCount < 1 || r.variableCount > kMaxVariables) {
-    return "The number of variables is " + value(r.variableCount) +
-           "; it must lie between 1 and " + value(kMaxVariables) + ".";
+    return "The number of variables is " + value(r.variableCount) + "; it must lie between 1 and " +
+           value(kMaxVariables) + ".";
   }
   if (r.constraintCount > kMaxConstraints) {
     return "The number of constraints is " + value(r.constraintCount) + "; it must be at most " +
@@ -181,9 +182,9 @@ ProblemLoadResult LoadProblemBytes(const unsigned char* data, std::size_t size, 
     return result;
   }
   if (size < kProblemFileSize) {
-    return Refuse(ProblemLoadResult::kFormatError,
-                  "The file ends after " + std::to_string(size) + " of " +
-                      std::to_string(kProblemFileSize) + " bytes, in " + FieldAt(size) + ".");
+    return Refuse(ProblemLoadResult::kFormatError, "The file ends after " + std::to_string(size) +
+                                                       " of " + std::to_string(kProblemFileSize) +
+                                                       " bytes, in " + FieldAt(size) + ".");
   }
 
   auto record = std::make_unique<ProblemRecord>();
@@ -214,7 +215,8 @@ ProblemLoadResult LoadProblemBytes(const unsigned char* data, std::size_t size, 
   std::vector<std::string> paths;
   const auto collect = [&paths](const auto& slots) {
     for (const SlotRecord& slot : slots) {
-      if (IsLibraryRecord(slot) && !slot.text.empty() && FunctionSlot::CheckLibraryPath(slot.text) &&
+      if (IsLibraryRecord(slot) && !slot.text.empty() &&
+          FunctionSlot::CheckLibraryPath(slot.text) &&
           std::find(paths.begin(), paths.end(), slot.text) == paths.end()) {
         paths.push_back(slot.text);
       }
@@ -257,7 +259,8 @@ ProblemLoadResult LoadProblemBytes(const std::vector<unsigned char>& bytes, Prob
   return LoadProblemBytes(bytes.data(), bytes.size(), problem, policy, fileName);
 }
 
-ProblemLoadResult LoadProblemFile(const std::string& path, Problem& problem, LibraryPolicy& policy) {
+ProblemLoadResult LoadProblemFile(const std::string& path, Problem& problem,
+                                  LibraryPolicy& policy) {
   // Bytes beyond the record are never looked at, so no more than it is read.
   std::string bytes;
   std::string reason;

@@ -85,6 +85,7 @@ std::string CallbackSlotName(const Problem& problem);
 // previous file whole. On failure returns false and puts "Failed to save
 // document." into *message, followed by a line with the reason. A problem
 // holding a callback is refused and nothing is written.
-bool SaveProblemFile(const std::string& path, const Problem& problem, std::string* message = nullptr);
+bool SaveProblemFile(const std::string& path, const Problem& problem,
+                     std::string* message = nullptr);
 
 }  // namespace karven

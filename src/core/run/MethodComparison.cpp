@@ -5,6 +5,7 @@
 #include <ctime>
 #include <numeric>
 
+#include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
@@ -143,7 +144,16 @@ std::vector<ComparisonRow> MethodComparison::Run(
       run.seed = base + static_cast<std::uint32_t>(k);
       CountingRandom random(run.seed);
       RunCommands commands(workbench_, progress_, &random);
+      std::shared_ptr<RunTrace> trace;
+      if (options.keepTraces) {
+        trace = std::make_shared<RunTrace>();
+        workbench_.monitor.AddObserver(trace.get());
+      }
       const int refusal = commands.Run(method, &run.report);
+      if (trace) {
+        workbench_.monitor.RemoveObserver(trace.get());
+        run.trace = std::move(trace);
+      }
       if (refusal != RunCommands::kRunDone) {
         row.refusal = run.report.message;
         if (afterRun && !afterRun(row)) ended = true;

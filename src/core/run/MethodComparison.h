@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,15 +14,19 @@
 namespace karven {
 
 class ProgressDisplay;
+class RunTrace;
 class Workbench;
 
-// One run of a comparison: its report, the seed of its random source and the
+// One run of a comparison: its report, the seed of its random source, the
 // violation V = sum |h_i| + sum max(0, g_j) of the problem's constraints at
-// its end point (0 without constraints; NaN when a constraint gave no value).
+// its end point (0 without constraints; NaN when a constraint gave no value)
+// and, when the comparison keeps them, the run's trace (every counted
+// evaluation, for its convergence curve).
 struct ComparisonRun {
   RunReport report;
   std::uint32_t seed = 0;
   double violation = 0.0;
+  std::shared_ptr<const RunTrace> trace;  // null unless the options keep traces
 };
 
 // What a comparison found for one method.
@@ -62,6 +67,7 @@ class MethodComparison {
     bool seeded = false;  // seed given; otherwise the clock's seconds
     std::uint32_t seed = 0;
     bool keepParetoPoints = false;  // the end points of multicriteria runs stay in the set
+    bool keepTraces = false;        // each run's trace in its ComparisonRun
   };
 
   // The methods of a comma-separated list of names as the command line

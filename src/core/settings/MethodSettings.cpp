@@ -24,12 +24,12 @@ constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function", 
 // The algorithms of NLopt a run can use, by NLopt's names, and the local ones
 // among them, which AUGLAG and MLSL run inside.
 constexpr std::array<std::string_view, 16> kNloptChoices = {
-    "LN_COBYLA",   "LN_BOBYQA",   "LN_SBPLX",   "LN_NELDERMEAD", "LN_PRAXIS",   "LN_NEWUOA_BOUND",
-    "LD_SLSQP",    "LD_LBFGS",    "LD_MMA",     "LN_AUGLAG",     "LD_AUGLAG",   "GN_DIRECT_L",
-    "GN_CRS2_LM",  "GN_MLSL_LDS", "GN_ISRES",   "GN_ESCH"};
+    "LN_COBYLA",  "LN_BOBYQA",   "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS", "LN_NEWUOA_BOUND",
+    "LD_SLSQP",   "LD_LBFGS",    "LD_MMA",   "LN_AUGLAG",     "LD_AUGLAG", "GN_DIRECT_L",
+    "GN_CRS2_LM", "GN_MLSL_LDS", "GN_ISRES", "GN_ESCH"};
 constexpr std::array<std::string_view, 9> kNloptLocalChoices = {
-    "LN_COBYLA", "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS",
-    "LN_NEWUOA_BOUND", "LD_SLSQP", "LD_LBFGS", "LD_MMA"};
+    "LN_COBYLA",       "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS",
+    "LN_NEWUOA_BOUND", "LD_SLSQP",  "LD_LBFGS", "LD_MMA"};
 
 constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
                      int MS::*member) {
@@ -127,8 +127,8 @@ const std::array<F, 33> kFields = {
                 &MS::nloptXTolAbs),
     DoubleField("nloptFTolRel", G::Nlopt, kToleranceBox,
                 "Relative tolerance on f (0: accuracy squared)", &MS::nloptFTolRel),
-    DoubleField("nloptConstraintTol", G::Nlopt, kToleranceBox,
-                "Constraint tolerance (0: accuracy)", &MS::nloptConstraintTol),
+    DoubleField("nloptConstraintTol", G::Nlopt, kToleranceBox, "Constraint tolerance (0: accuracy)",
+                &MS::nloptConstraintTol),
     RangedInt("nloptPopulation", G::Nlopt, "", "Population (0: NLopt's choice)", 0, 1000000,
               &MS::nloptPopulation),
 };

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "problem/Limits.h"
 #include "base/NumberText.h"
 #include "base/TextFile.h"
+#include "problem/Limits.h"
 
 namespace karven {
 

@@ -35,8 +35,7 @@ bool RunMonitor::Tick() {
   calls_ = 0;
   const Clock::time_point now = Clock::now();
   // Aim the next reading about kClockInterval ahead at the present pace.
-  const double elapsed =
-      std::max(std::chrono::duration<double>(now - lastClock_).count(), 1e-9);
+  const double elapsed = std::max(std::chrono::duration<double>(now - lastClock_).count(), 1e-9);
   const double target = std::chrono::duration<double>(kClockInterval).count();
   const double next = static_cast<double>(stride_) * target / elapsed;
   stride_ = std::clamp(static_cast<long>(next), 1L, kMaxStride);

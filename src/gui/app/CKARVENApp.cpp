@@ -34,11 +34,11 @@
 #include "display/ParetoFrontPlot.h"
 #include "display/PlotExport.h"
 #include "multi/SetFile.h"
-#include "run/ParetoActions.h"
+#include "platform/AppTitle.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
+#include "run/ParetoActions.h"
 #include "workbench/Workbench.h"
-#include "platform/AppTitle.h"
 
 // The icons and the user guide live in the library's resources; a static library
 // registers them only when asked.
@@ -119,9 +119,10 @@ struct StartOptions {
              CKARVENApp::tr("Show this help and end.")),
         version({QStringLiteral("v"), QStringLiteral("version")},
                 CKARVENApp::tr("Show the version and end.")),
-        print(QStringLiteral("print"), CKARVENApp::tr("Print the summary of FILE on the default printer.")),
-        pdf(QStringLiteral("print-pdf"), CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."),
-            QStringLiteral("OUT")),
+        print(QStringLiteral("print"),
+              CKARVENApp::tr("Print the summary of FILE on the default printer.")),
+        pdf(QStringLiteral("print-pdf"),
+            CKARVENApp::tr("Write the summary of FILE as a PDF file OUT."), QStringLiteral("OUT")),
         landscape(QStringLiteral("export-landscape"),
                   CKARVENApp::tr("Draw the landscape of FILE into the picture OUT (.png or .svg)."),
                   QStringLiteral("OUT")),
@@ -141,8 +142,8 @@ struct StartOptions {
               CKARVENApp::tr("The landscape's path: the run traced in TRACE (as karven-cli solve "
                              "--trace writes it), its end the current point."),
               QStringLiteral("TRACE")),
-        objectives(QStringLiteral("objectives"),
-                   CKARVENApp::tr("The front's objectives I,J."), QStringLiteral("I,J")),
+        objectives(QStringLiteral("objectives"), CKARVENApp::tr("The front's objectives I,J."),
+                   QStringLiteral("I,J")),
         problem(QStringLiteral("problem"),
                 CKARVENApp::tr("The problem whose box and accuracy tell the front's feasible "
                                "points (without it, the constraint values of the set within "
@@ -331,7 +332,8 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     const std::vector<int> sides = IndexList(parser.value(options.size), false);
     if (sides.size() != 2 || sides[0] < 1 || sides[1] < 1 || sides[0] > kMaxPictureSide ||
         sides[1] > kMaxPictureSide) {
-      PrintLine(stderr, tr("--size needs W,H: two whole numbers from 1 to %1.").arg(kMaxPictureSide));
+      PrintLine(stderr,
+                tr("--size needs W,H: two whole numbers from 1 to %1.").arg(kMaxPictureSide));
       return 1;
     }
     size = QSize(sides[0], sides[1]);
@@ -418,8 +420,7 @@ int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {
   return 0;
 }
 
-int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile,
-                                  const QSize& size) {
+int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile, const QSize& size) {
   std::vector<int> none;
   if (const int status = CheckExportArguments(out, QString(), false, QString(), &none))
     return status;
@@ -437,9 +438,8 @@ int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile,
   return 0;
 }
 
-int CKARVENApp::ExportLandscape(const QString& out, const QString& file,
-                                const QString& variables, const QString& traceFile,
-                                const QSize& size) {
+int CKARVENApp::ExportLandscape(const QString& out, const QString& file, const QString& variables,
+                                const QString& traceFile, const QSize& size) {
   std::vector<int> axes;
   if (const int status = CheckExportArguments(
           out, variables, true, tr("--variables needs I,J (or I): numbers of variables from 0."),
@@ -480,9 +480,9 @@ int CKARVENApp::ExportLandscape(const QString& out, const QString& file,
 int CKARVENApp::ExportFront(const QString& out, const QString& setFile, const QString& objectives,
                             const QString& problemFile, const QSize& size) {
   std::vector<int> axes;
-  if (const int status = CheckExportArguments(
-          out, objectives, false, tr("--objectives needs I,J: numbers of objectives from 0."),
-          &axes))
+  if (const int status =
+          CheckExportArguments(out, objectives, false,
+                               tr("--objectives needs I,J: numbers of objectives from 0."), &axes))
     return status;
   Problem& problem = workbench_->problem;
   if (!problemFile.isEmpty()) {
@@ -503,9 +503,8 @@ int CKARVENApp::ExportFront(const QString& out, const QString& setFile, const QS
   }
   const int q = set.GetObjectiveCount();
   if (q < 2) {
-    PrintLine(stderr, tr("%1: the set has %2 objectives; a front needs two or more.")
-                          .arg(setFile)
-                          .arg(q));
+    PrintLine(stderr,
+              tr("%1: the set has %2 objectives; a front needs two or more.").arg(setFile).arg(q));
     return 2;
   }
   if (const int status =

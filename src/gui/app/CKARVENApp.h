@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <memory>
 
-
 class QDialog;
 class QMainWindow;
 class QPrinter;

@@ -16,14 +16,14 @@
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
 #include "edit/EditProblem.h"
+#include "nlopt/NloptAlgorithms.h"
+#include "platform/AppTitle.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
-#include "nlopt/NloptAlgorithms.h"
 #include "problem/ProblemFile.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
 #include "workbench/Workbench.h"
-#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -76,8 +76,7 @@ bool CKARVENDoc::OnFileNew() {
 bool CKARVENDoc::OnFileOpen() {
   if (IsBusy()) return false;
   const QString directory = pathName_.isEmpty() ? QString() : QFileInfo(pathName_).path();
-  const QString path =
-      chooser_.OpenFileName(dialogParent_, tr("Open"), directory, ProblemFilter());
+  const QString path = chooser_.OpenFileName(dialogParent_, tr("Open"), directory, ProblemFilter());
   if (path.isEmpty()) return false;
   return OpenDocumentFile(path);
 }
@@ -155,8 +154,7 @@ bool CKARVENDoc::ConfirmRun(QWidget* owner) {
                        QMessageBox::Warning) == QMessageBox::Yes;
 }
 
-bool CKARVENDoc::RunSession(QWidget* owner,
-                            const std::function<void(ProgressDisplay*)>& body) {
+bool CKARVENDoc::RunSession(QWidget* owner, const std::function<void(ProgressDisplay*)>& body) {
   if (IsBusy() || !ConfirmRun(owner)) return false;
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, owner);

@@ -28,8 +28,8 @@
 #include "app/HelpWindow.h"
 #include "display/LandscapeView.h"
 #include "nlopt/NloptAlgorithms.h"
-#include "platform/Prompter.h"
 #include "platform/AppTitle.h"
+#include "platform/Prompter.h"
 
 namespace karven::gui {
 
@@ -38,24 +38,65 @@ namespace {
 // Commands that change what a run uses (the problem, the settings, the current
 // point, the Pareto set) or start another run: disabled while a run is busy.
 const QSet<int> kRunSensitive = {
-    kFileNew,      kFileOpen,           kEdit,          kOptimum,          kSet,
-    kPowellMethod, kConjugateGradients, kDirectSearch,  kPenaltyFunctions, kLagrangeFunctions,
-    kCluster,      kTripleScheme,       kMulticriteria, kFunction,         kUcmSettings,
-    kNlpSettings,  kGlobalSettings,     kLipschitzConstants, kCompareMethods, kMoreMethodsSettings,
+    kFileNew,
+    kFileOpen,
+    kEdit,
+    kOptimum,
+    kSet,
+    kPowellMethod,
+    kConjugateGradients,
+    kDirectSearch,
+    kPenaltyFunctions,
+    kLagrangeFunctions,
+    kCluster,
+    kTripleScheme,
+    kMulticriteria,
+    kFunction,
+    kUcmSettings,
+    kNlpSettings,
+    kGlobalSettings,
+    kLipschitzConstants,
+    kCompareMethods,
+    kMoreMethodsSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
 // of the problem editor, the result tables and the settings) stay disabled
 // until their dialogs are connected.
 const QList<int> kConnectedCommands = {
-    kFileNew,      kFileOpen,         kFileSave,          kFileSaveAs,
-    kFilePrint,    kFilePrintPreview, kFilePrintSetup,    kAppExit,
-    kViewToolbar,  kViewStatusBar,    kPowellMethod,      kConjugateGradients,
-    kDirectSearch, kPenaltyFunctions, kLagrangeFunctions, kCluster,
-    kTripleScheme, kHelpFinder,       kAppAbout,          kContextHelp,
-    kHelp,         kOptimum,          kSet,               kFunction,
-    kMulticriteria, kUcmSettings,     kNlpSettings,       kGlobalSettings,
-    kEdit,         kLipschitzConstants, kViewLandscape, kCompareMethods, kMoreMethodsSettings,
+    kFileNew,
+    kFileOpen,
+    kFileSave,
+    kFileSaveAs,
+    kFilePrint,
+    kFilePrintPreview,
+    kFilePrintSetup,
+    kAppExit,
+    kViewToolbar,
+    kViewStatusBar,
+    kPowellMethod,
+    kConjugateGradients,
+    kDirectSearch,
+    kPenaltyFunctions,
+    kLagrangeFunctions,
+    kCluster,
+    kTripleScheme,
+    kHelpFinder,
+    kAppAbout,
+    kContextHelp,
+    kHelp,
+    kOptimum,
+    kSet,
+    kFunction,
+    kMulticriteria,
+    kUcmSettings,
+    kNlpSettings,
+    kGlobalSettings,
+    kEdit,
+    kLipschitzConstants,
+    kViewLandscape,
+    kCompareMethods,
+    kMoreMethodsSettings,
 };
 
 // The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
@@ -137,145 +178,250 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prom
 }
 
 void CMainFrame::CreateActions() {
-  QAction* a = nullptr;
-  a = AddCommand(kFileNew, tr("&New"), tr("Create a new problem"), tr("New"));
-  a->setShortcut(QKeySequence(tr("Ctrl+N")));
-  a->setIcon(ThemeIcon("document-new", ":/icons/new.svg"));
-  a->setWhatsThis(
-      tr("New: starts a new problem with three variables in the box [-12, 12] and "
-         "the accuracy 0.01."));
-  a = AddCommand(kFileOpen, tr("&Open..."), tr("Open an existing problem file"), tr("Open"));
-  a->setShortcut(QKeySequence(tr("Ctrl+O")));
-  a->setIcon(ThemeIcon("document-open", ":/icons/open.svg"));
-  a->setWhatsThis(
-      tr("Open: reads a problem file. Functions from libraries are loaded only "
-         "when you allow it."));
-  a = AddCommand(kFileSave, tr("&Save"), tr("Save the problem to its file"), tr("Save"));
-  a->setShortcut(QKeySequence(tr("Ctrl+S")));
-  a->setIcon(ThemeIcon("document-save", ":/icons/save.svg"));
-  a->setWhatsThis(tr("Save: writes the problem to its file; a new problem asks for a name."));
-  AddCommand(kFileSaveAs, tr("Save &As..."), tr("Save the problem to a file of a new name"));
-  a = AddCommand(kOptimum, tr("Optimum"), tr("Optimal point"));
-  a->setWhatsThis(tr("Optimum: shows and edits the current point with its constraint values."));
-  a = AddCommand(kSet, tr("Set"), tr("Set of optimal points"));
-  a->setWhatsThis(tr("Set: the table of the points collected by multicriteria runs."));
-  a = AddCommand(kFilePrint, tr("&Print..."), tr("Print the problem summary"), tr("Print"));
-  a->setShortcut(QKeySequence(tr("Ctrl+P")));
-  a->setIcon(ThemeIcon("document-print", ":/icons/print.svg"));
-  a->setWhatsThis(tr("Print: prints the problem summary shown in the window."));
-  AddCommand(kFilePrintPreview, tr("Print Pre&view"), tr("Show the printed pages"));
-  AddCommand(kFilePrintSetup, tr("P&rint Setup..."), tr("Choose the printer and the page"));
-  AddCommand(kAppExit, tr("E&xit"), tr("Quit the program; asks to save a changed problem"));
-
-  a = AddCommand(kEdit, tr("&Edit"), QString());
-  a->setWhatsThis(
-      tr("Edit: the sizes, the accuracy and the type of the problem, and from "
-         "there its functions and its box."));
-
-  a = AddCommand(kViewToolbar, tr("&Toolbar"), tr("Show or hide the toolbar"));
-  a->setCheckable(true);
-  a->setChecked(true);
-  a = AddCommand(kViewStatusBar, tr("&Status Bar"), tr("Show or hide the status bar"));
-  a->setCheckable(true);
-  a->setChecked(true);
-  a = AddCommand(kViewLandscape, tr("Landscape"),
-                 tr("Show or hide the landscape of the problem beside the summary"));
-  a->setCheckable(true);
-  a->setChecked(false);
-  a->setWhatsThis(
-      tr("Landscape: the objective over two variables as a coloured map with contour lines, "
-         "the constraints hatched where they do not hold, the box, the current point and the "
-         "path of the last run."));
-
-  a = AddCommand(kPowellMethod, tr("&Powell method"));
-  a->setWhatsThis(
-      tr("Powell method: minimises the objective over the box with Brent's "
-         "principal-axis method, without derivatives."));
-  a = AddCommand(kConjugateGradients, tr("&Conjugative gradients"));
-  a->setWhatsThis(
-      tr("Conjugate gradients: Polak-Ribiere directions with numerical gradients "
-         "on the free variables of the box."));
-  a = AddCommand(kDirectSearch, tr("&Direct search"));
-  a->setWhatsThis(tr("Direct search: the Hooke-Jeeves pattern search over the box."));
-  a = AddCommand(kPenaltyFunctions, tr("&Penalty functions"),
-                 tr("Minimization with penalty functioons method"));
-  a->setWhatsThis(
-      tr("Penalty functions: minimises the objective under the constraints through "
-         "a sequence of penalised problems."));
-  a = AddCommand(kLagrangeFunctions, tr("&Lagrange functions"));
-  a->setWhatsThis(
-      tr("Lagrange functions: the method of multipliers for the constrained "
-         "problem."));
-  a = AddCommand(kCluster, tr("&Cluster"));
-  a->setWhatsThis(tr("Cluster: global search by random samples, clusters and local searches."));
-  a = AddCommand(kTripleScheme, tr("Triple sheme"));
-  a->setWhatsThis(tr("Covering method: Lipschitz-based ternary subdivision of the box."));
-  a = AddCommand(kMulticriteria, tr("&Multicriteria"));
-  a->setWhatsThis(tr("Multicriteria: the weights of the objectives in their convolution."));
-  a = AddCommand(kFunction, tr("&Function"));
-  a->setWhatsThis(tr("Function: calculates the selected objective at a point you type."));
+  // Every command of the menus, the toolbar and the window's keys, in the order
+  // they are made. Unset texts stay empty; a tip is the toolbar's tooltip, a
+  // window key works wherever the focus is in the window.
+  struct Command {
+    int id;
+    const char* text;
+    const char* prompt = nullptr;  // the status bar's prompt
+    const char* tip = nullptr;
+    const char* whatsThis = nullptr;
+    const char* keys[2] = {};
+    const char* iconTheme = nullptr;
+    const char* iconFile = nullptr;
+    int check = -1;  // -1 not checkable, else checkable and checked (1) or not (0)
+    bool windowKey = false;
+    bool namesProgram = false;  // the text's %1 is the program's title
+  };
+  static const Command kCommands[] = {
+      {.id = kFileNew,
+       .text = QT_TR_NOOP("&New"),
+       .prompt = QT_TR_NOOP("Create a new problem"),
+       .tip = QT_TR_NOOP("New"),
+       .whatsThis = QT_TR_NOOP("New: starts a new problem with three variables in the box "
+                               "[-12, 12] and the accuracy 0.01."),
+       .keys = {QT_TR_NOOP("Ctrl+N")},
+       .iconTheme = "document-new",
+       .iconFile = ":/icons/new.svg"},
+      {.id = kFileOpen,
+       .text = QT_TR_NOOP("&Open..."),
+       .prompt = QT_TR_NOOP("Open an existing problem file"),
+       .tip = QT_TR_NOOP("Open"),
+       .whatsThis = QT_TR_NOOP("Open: reads a problem file. Functions from libraries are "
+                               "loaded only when you allow it."),
+       .keys = {QT_TR_NOOP("Ctrl+O")},
+       .iconTheme = "document-open",
+       .iconFile = ":/icons/open.svg"},
+      {.id = kFileSave,
+       .text = QT_TR_NOOP("&Save"),
+       .prompt = QT_TR_NOOP("Save the problem to its file"),
+       .tip = QT_TR_NOOP("Save"),
+       .whatsThis =
+           QT_TR_NOOP("Save: writes the problem to its file; a new problem asks for a name."),
+       .keys = {QT_TR_NOOP("Ctrl+S")},
+       .iconTheme = "document-save",
+       .iconFile = ":/icons/save.svg"},
+      {.id = kFileSaveAs,
+       .text = QT_TR_NOOP("Save &As..."),
+       .prompt = QT_TR_NOOP("Save the problem to a file of a new name")},
+      {.id = kOptimum,
+       .text = QT_TR_NOOP("Optimum"),
+       .prompt = QT_TR_NOOP("Optimal point"),
+       .whatsThis =
+           QT_TR_NOOP("Optimum: shows and edits the current point with its constraint values.")},
+      {.id = kSet,
+       .text = QT_TR_NOOP("Set"),
+       .prompt = QT_TR_NOOP("Set of optimal points"),
+       .whatsThis = QT_TR_NOOP("Set: the table of the points collected by multicriteria runs.")},
+      {.id = kFilePrint,
+       .text = QT_TR_NOOP("&Print..."),
+       .prompt = QT_TR_NOOP("Print the problem summary"),
+       .tip = QT_TR_NOOP("Print"),
+       .whatsThis = QT_TR_NOOP("Print: prints the problem summary shown in the window."),
+       .keys = {QT_TR_NOOP("Ctrl+P")},
+       .iconTheme = "document-print",
+       .iconFile = ":/icons/print.svg"},
+      {.id = kFilePrintPreview,
+       .text = QT_TR_NOOP("Print Pre&view"),
+       .prompt = QT_TR_NOOP("Show the printed pages")},
+      {.id = kFilePrintSetup,
+       .text = QT_TR_NOOP("P&rint Setup..."),
+       .prompt = QT_TR_NOOP("Choose the printer and the page")},
+      {.id = kAppExit,
+       .text = QT_TR_NOOP("E&xit"),
+       .prompt = QT_TR_NOOP("Quit the program; asks to save a changed problem")},
+      {.id = kEdit,
+       .text = QT_TR_NOOP("&Edit"),
+       .whatsThis = QT_TR_NOOP("Edit: the sizes, the accuracy and the type of the problem, and "
+                               "from there its functions and its box.")},
+      {.id = kViewToolbar,
+       .text = QT_TR_NOOP("&Toolbar"),
+       .prompt = QT_TR_NOOP("Show or hide the toolbar"),
+       .check = 1},
+      {.id = kViewStatusBar,
+       .text = QT_TR_NOOP("&Status Bar"),
+       .prompt = QT_TR_NOOP("Show or hide the status bar"),
+       .check = 1},
+      {.id = kViewLandscape,
+       .text = QT_TR_NOOP("Landscape"),
+       .prompt = QT_TR_NOOP("Show or hide the landscape of the problem beside the summary"),
+       .whatsThis = QT_TR_NOOP(
+           "Landscape: the objective over two variables as a coloured map with contour lines, "
+           "the constraints hatched where they do not hold, the box, the current point and the "
+           "path of the last run."),
+       .check = 0},
+      {.id = kPowellMethod,
+       .text = QT_TR_NOOP("&Powell method"),
+       .whatsThis = QT_TR_NOOP("Powell method: minimises the objective over the box with "
+                               "Brent's principal-axis method, without derivatives.")},
+      {.id = kConjugateGradients,
+       .text = QT_TR_NOOP("&Conjugative gradients"),
+       .whatsThis = QT_TR_NOOP("Conjugate gradients: Polak-Ribiere directions with numerical "
+                               "gradients on the free variables of the box.")},
+      {.id = kDirectSearch,
+       .text = QT_TR_NOOP("&Direct search"),
+       .whatsThis = QT_TR_NOOP("Direct search: the Hooke-Jeeves pattern search over the box.")},
+      {.id = kPenaltyFunctions,
+       .text = QT_TR_NOOP("&Penalty functions"),
+       .prompt = QT_TR_NOOP("Minimization with penalty functioons method"),
+       .whatsThis = QT_TR_NOOP("Penalty functions: minimises the objective under the "
+                               "constraints through a sequence of penalised problems.")},
+      {.id = kLagrangeFunctions,
+       .text = QT_TR_NOOP("&Lagrange functions"),
+       .whatsThis = QT_TR_NOOP(
+           "Lagrange functions: the method of multipliers for the constrained problem.")},
+      {.id = kCluster,
+       .text = QT_TR_NOOP("&Cluster"),
+       .whatsThis =
+           QT_TR_NOOP("Cluster: global search by random samples, clusters and local searches.")},
+      {.id = kTripleScheme,
+       .text = QT_TR_NOOP("Triple sheme"),
+       .whatsThis = QT_TR_NOOP("Covering method: Lipschitz-based ternary subdivision of the box.")},
+      {.id = kMulticriteria,
+       .text = QT_TR_NOOP("&Multicriteria"),
+       .whatsThis =
+           QT_TR_NOOP("Multicriteria: the weights of the objectives in their convolution.")},
+      {.id = kFunction,
+       .text = QT_TR_NOOP("&Function"),
+       .whatsThis = QT_TR_NOOP("Function: calculates the selected objective at a point you type.")},
+      {.id = kCompareMethods,
+       .text = QT_TR_NOOP("Compare methods..."),
+       .prompt = QT_TR_NOOP("Run several methods from the current point and compare them"),
+       .whatsThis = QT_TR_NOOP(
+           "Compare methods: runs the methods you tick one after another from the current "
+           "point and lists how each ended, its value, its violation of the constraints, its "
+           "evaluations and its time.")},
+      {.id = kUcmSettings, .text = QT_TR_NOOP("UCM settings")},
+      {.id = kNlpSettings,
+       .text = QT_TR_NOOP("NLP settings"),
+       .prompt = QT_TR_NOOP("Nonlinear programming settings")},
+      {.id = kGlobalSettings,
+       .text = QT_TR_NOOP("Global settings"),
+       .prompt = QT_TR_NOOP("Global optimization settings")},
+      {.id = kLipschitzConstants,
+       .text = QT_TR_NOOP("Lipschitz constants..."),
+       .prompt = QT_TR_NOOP("The covering method's bounds of the functions' slopes"),
+       .whatsThis = QT_TR_NOOP(
+           "Lipschitz constants: the bound of each function's slope that the covering method "
+           "(\"Triple sheme\") uses, with an estimate from samples over the box.")},
+      {.id = kMoreMethodsSettings,
+       .text = QT_TR_NOOP("More methods..."),
+       .prompt = QT_TR_NOOP("Settings of the algorithms of Solve > More methods"),
+       .whatsThis = QT_TR_NOOP("More methods: the algorithm, its local algorithm, the evaluation "
+                               "limit, the stopping tests and the population of NLopt's "
+                               "algorithms.")},
+      {.id = kHelpFinder,
+       .text = QT_TR_NOOP("&Help Topics"),
+       .prompt = QT_TR_NOOP("Open the user guide")},
+      {.id = kAppAbout,
+       .text = QT_TR_NOOP("&About %1..."),
+       .prompt = QT_TR_NOOP("Show the program's name, version and icon"),
+       .tip = QT_TR_NOOP("About"),
+       .iconTheme = "help-about",
+       .iconFile = ":/icons/about.svg",
+       .namesProgram = true},
+      {.id = kContextHelp,
+       .text = QT_TR_NOOP("Help"),
+       .prompt = QT_TR_NOOP("Click a command or a part of the window to read what it does"),
+       .tip = QT_TR_NOOP("Help"),
+       .keys = {QT_TR_NOOP("Shift+F1")},
+       .iconTheme = "help-contextual",
+       .iconFile = ":/icons/contexthelp.svg"},
+      {.id = kHelp,
+       .text = QT_TR_NOOP("Help"),
+       .prompt = QT_TR_NOOP("Open the user guide"),
+       .keys = {QT_TR_NOOP("F1")},
+       .windowKey = true},
+      // Cut, Copy, Paste and the keys bound to the edit and pane commands,
+      // which this program does not handle: they stay disabled.
+      {.id = kEditCut,
+       .text = QT_TR_NOOP("Cu&t"),
+       .prompt = QT_TR_NOOP("Cut the selection to the clipboard"),
+       .tip = QT_TR_NOOP("Cut"),
+       .keys = {QT_TR_NOOP("Ctrl+X"), QT_TR_NOOP("Shift+Del")},
+       .iconTheme = "edit-cut",
+       .iconFile = ":/icons/cut.svg",
+       .windowKey = true},
+      {.id = kEditCopy,
+       .text = QT_TR_NOOP("&Copy"),
+       .prompt = QT_TR_NOOP("Copy the selection to the clipboard"),
+       .tip = QT_TR_NOOP("Copy"),
+       .keys = {QT_TR_NOOP("Ctrl+C"), QT_TR_NOOP("Ctrl+Ins")},
+       .iconTheme = "edit-copy",
+       .iconFile = ":/icons/copy.svg",
+       .windowKey = true},
+      {.id = kEditPaste,
+       .text = QT_TR_NOOP("&Paste"),
+       .prompt = QT_TR_NOOP("Insert the clipboard's contents"),
+       .tip = QT_TR_NOOP("Paste"),
+       .keys = {QT_TR_NOOP("Ctrl+V"), QT_TR_NOOP("Shift+Ins")},
+       .iconTheme = "edit-paste",
+       .iconFile = ":/icons/paste.svg",
+       .windowKey = true},
+      {.id = kEditUndo,
+       .text = QT_TR_NOOP("Undo"),
+       .prompt = QT_TR_NOOP("Undo the last action"),
+       .keys = {QT_TR_NOOP("Ctrl+Z"), QT_TR_NOOP("Alt+Backspace")},
+       .windowKey = true},
+      {.id = kNextPane,
+       .text = QT_TR_NOOP("Next Pane"),
+       .prompt = QT_TR_NOOP("Switch to the next window pane"),
+       .keys = {QT_TR_NOOP("F6")},
+       .windowKey = true},
+      {.id = kPrevPane,
+       .text = QT_TR_NOOP("Previous Pane"),
+       .prompt = QT_TR_NOOP("Switch back to the previous window pane"),
+       .keys = {QT_TR_NOOP("Shift+F6")},
+       .windowKey = true},
+  };
+  const auto text = [](const char* source) { return source != nullptr ? tr(source) : QString(); };
+  for (const Command& command : kCommands) {
+    QString name = text(command.text);
+    if (command.namesProgram) name = name.arg(AppTitle());
+    QAction* a = AddCommand(command.id, name, text(command.prompt), text(command.tip));
+    QList<QKeySequence> keys;
+    for (const char* key : command.keys) {
+      if (key != nullptr) keys.append(QKeySequence(tr(key)));
+    }
+    if (!keys.isEmpty()) a->setShortcuts(keys);
+    if (command.iconTheme != nullptr) a->setIcon(ThemeIcon(command.iconTheme, command.iconFile));
+    if (command.whatsThis != nullptr) a->setWhatsThis(tr(command.whatsThis));
+    if (command.check >= 0) {
+      a->setCheckable(true);
+      a->setChecked(command.check == 1);
+    }
+    if (command.windowKey) addAction(a);
+  }
   // NLopt's algorithms under their own names, with what each does.
   for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) {
     const NloptAlgorithm& algorithm = NloptAlgorithms()[i];
-    a = AddCommand(NloptCommand(i), Text(algorithm.name), Text(algorithm.facts.description));
+    QAction* a =
+        AddCommand(NloptCommand(i), Text(algorithm.name), Text(algorithm.facts.description));
     a->setWhatsThis(tr("%1: %2. %3.")
                         .arg(Text(algorithm.name), Text(algorithm.facts.description),
                              Text(algorithm.facts.citation)));
   }
-  a = AddCommand(kCompareMethods, tr("Compare methods..."),
-                 tr("Run several methods from the current point and compare them"));
-  a->setWhatsThis(
-      tr("Compare methods: runs the methods you tick one after another from the current "
-         "point and lists how each ended, its value, its violation of the constraints, its "
-         "evaluations and its time."));
-
-  AddCommand(kUcmSettings, tr("UCM settings"));
-  AddCommand(kNlpSettings, tr("NLP settings"), tr("Nonlinear programming settings"));
-  AddCommand(kGlobalSettings, tr("Global settings"), tr("Global optimization settings"));
-  a = AddCommand(kLipschitzConstants, tr("Lipschitz constants..."),
-                 tr("The covering method's bounds of the functions' slopes"));
-  a->setWhatsThis(
-      tr("Lipschitz constants: the bound of each function's slope that the covering method "
-         "(\"Triple sheme\") uses, with an estimate from samples over the box."));
-  a = AddCommand(kMoreMethodsSettings, tr("More methods..."),
-                 tr("Settings of the algorithms of Solve > More methods"));
-  a->setWhatsThis(
-      tr("More methods: the algorithm, its local algorithm, the evaluation limit, the "
-         "stopping tests and the population of NLopt's algorithms."));
-
-  a = AddCommand(kHelpFinder, tr("&Help Topics"), tr("Open the user guide"));
-  a = AddCommand(kAppAbout, tr("&About %1...").arg(AppTitle()),
-                 tr("Show the program's name, version and icon"), tr("About"));
-  a->setIcon(ThemeIcon("help-about", ":/icons/about.svg"));
-  a = AddCommand(kContextHelp, tr("Help"),
-                 tr("Click a command or a part of the window to read what it does"), tr("Help"));
-  a->setShortcut(QKeySequence(tr("Shift+F1")));
-  a->setIcon(ThemeIcon("help-contextual", ":/icons/contexthelp.svg"));
-  a = AddCommand(kHelp, tr("Help"), tr("Open the user guide"));
-  a->setShortcut(QKeySequence(tr("F1")));
-  addAction(a);
-
-  a = AddCommand(kEditCut, tr("Cu&t"), tr("Cut the selection to the clipboard"), tr("Cut"));
-  a->setShortcuts({QKeySequence(tr("Ctrl+X")), QKeySequence(tr("Shift+Del"))});
-  a->setIcon(ThemeIcon("edit-cut", ":/icons/cut.svg"));
-  a = AddCommand(kEditCopy, tr("&Copy"), tr("Copy the selection to the clipboard"), tr("Copy"));
-  a->setShortcuts({QKeySequence(tr("Ctrl+C")), QKeySequence(tr("Ctrl+Ins"))});
-  a->setIcon(ThemeIcon("edit-copy", ":/icons/copy.svg"));
-  a = AddCommand(kEditPaste, tr("&Paste"), tr("Insert the clipboard's contents"), tr("Paste"));
-  a->setShortcuts({QKeySequence(tr("Ctrl+V")), QKeySequence(tr("Shift+Ins"))});
-  a->setIcon(ThemeIcon("edit-paste", ":/icons/paste.svg"));
-  // Keys bound to the edit and pane commands, which this program does not
-  // handle: they stay disabled like Cut, Copy and Paste.
-  a = AddCommand(kEditUndo, tr("Undo"), tr("Undo the last action"));
-  a->setShortcuts({QKeySequence(tr("Ctrl+Z")), QKeySequence(tr("Alt+Backspace"))});
-  addAction(a);
-  a = AddCommand(kNextPane, tr("Next Pane"), tr("Switch to the next window pane"));
-  a->setShortcut(QKeySequence(tr("F6")));
-  addAction(a);
-  a = AddCommand(kPrevPane, tr("Previous Pane"), tr("Switch back to the previous window pane"));
-  a->setShortcut(QKeySequence(tr("Shift+F6")));
-  addAction(a);
-  for (int id : {kEditCut, kEditCopy, kEditPaste}) addAction(actions_[id]);
 }
 
 void CMainFrame::CreateMenus() {
@@ -424,8 +570,7 @@ void CMainFrame::ConnectCommands() {
   connect(actions_[kOptimum], &QAction::triggered, &doc_, [this] { doc_.OnOptimum(); });
   connect(actions_[kSet], &QAction::triggered, &doc_, [this] { doc_.OnSet(); });
   connect(actions_[kFunction], &QAction::triggered, &doc_, [this] { doc_.OnFunction(); });
-  connect(actions_[kMulticriteria], &QAction::triggered, &doc_,
-          [this] { doc_.OnMulticriteria(); });
+  connect(actions_[kMulticriteria], &QAction::triggered, &doc_, [this] { doc_.OnMulticriteria(); });
   connect(actions_[kUcmSettings], &QAction::triggered, &doc_, [this] { doc_.OnUcmSettings(); });
   connect(actions_[kNlpSettings], &QAction::triggered, &doc_, [this] { doc_.OnNlpSettings(); });
   connect(actions_[kGlobalSettings], &QAction::triggered, &doc_,
@@ -466,10 +611,9 @@ void CMainFrame::ConnectCommands() {
 QString CMainFrame::RunOutcomeText(const RunReport& report) const {
   // The method as the Solve menu names it; one of NLopt's by its algorithm.
   QAction* command = Action(runCommands_.value(report.method, -1));
-  const QString name = report.method == RunMethod::kNlopt
-                           ? QString::fromStdString(report.algorithm)
-                       : command != nullptr ? command->text().remove(QLatin1Char('&'))
-                                            : QString();
+  const QString name = report.method == RunMethod::kNlopt ? QString::fromStdString(report.algorithm)
+                       : command != nullptr               ? command->text().remove(QLatin1Char('&'))
+                                                          : QString();
   // The one place that asks the run report for the method's status text.
   const QString status = QString::fromStdString(report.StatusText());
   const QString count =

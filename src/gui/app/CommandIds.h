@@ -20,8 +20,8 @@ enum CommandId : int {
   kGlobalSettings = 32800,
   kSet = 32801,
   kMulticriteria = 32802,
-  kLipschitzConstants = 32803,  // beside the historic commands: Options > "Lipschitz constants..."
-  kViewLandscape = 32804,       // beside the historic commands: View > "Landscape"
+  kLipschitzConstants = 32803,   // beside the historic commands: Options > "Lipschitz constants..."
+  kViewLandscape = 32804,        // beside the historic commands: View > "Landscape"
   kCompareMethods = 32810,       // beside them as well: Solve > "Compare methods..."
   kMoreMethodsSettings = 32811,  // Options > "More methods..."
   // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 #include "problem/ProblemFile.h"
 #include "workbench/Workbench.h"
-#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -28,9 +28,8 @@ bool PrompterLibraryPolicy::MayLoadLibraries(const std::string& file,
                                   "The problem file %1 takes functions from these libraries:\n%2"
                                   "\n\nLoading a library runs its code. Load the libraries?")
           .arg(name, list);
-  allowed_ =
-      prompter_.Ask(parent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                    QMessageBox::Question) == QMessageBox::Yes;
+  allowed_ = prompter_.Ask(parent_, AppTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Question) == QMessageBox::Yes;
   return allowed_;
 }
 

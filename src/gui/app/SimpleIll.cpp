@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ constexpr int kPlotMinimumWidth = 320;
 constexpr int kPlotMinimumHeight = 180;
 constexpr int kPlotWidth = 420;
 constexpr int kPlotHeight = 240;
+// The plot is made once the window has stood this long: a run that ends
+// sooner would show it for no time at all and only wait for it.
+constexpr qint64 kPlotDelayMs = 150;
 }  // namespace
 
 SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), monitor_(monitor) {
@@ -72,13 +76,19 @@ SimpleIll::SimpleIll(RunMonitor& monitor, QWidget* parent) : QDialog(parent), mo
   connect(ok_, &QPushButton::clicked, this, &SimpleIll::accept);
   connect(cancel_, &QPushButton::clicked, this, &SimpleIll::reject);
 
-  plot_ = new ConvergencePlot(this);
-  plot_->setMinimumSize(kPlotMinimumWidth, kPlotMinimumHeight);
-  // Its menu is the window's.
-  plot_->setContextMenuPolicy(Qt::NoContextMenu);
-  plot_->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
-  window->addWidget(plot_, 1);
-  SetPlotShown(true);
+  // The room of the plot, empty until the plot is made in it.
+  plotArea_ = new QWidget(this);
+  plotArea_->setObjectName(QStringLiteral("plotArea"));
+  plotArea_->setMinimumSize(kPlotMinimumWidth, kPlotMinimumHeight);
+  plotArea_->setAutoFillBackground(true);
+  QPalette white = plotArea_->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  plotArea_->setPalette(white);
+  auto* area = new QVBoxLayout(plotArea_);
+  area->setContentsMargins(0, 0, 0, 0);
+  window->addWidget(plotArea_, 1);
+  ShowPlotArea(true);
+  standing_.start();
   monitor_.AddObserver(&series_);
 }
 
@@ -87,8 +97,12 @@ SimpleIll::~SimpleIll() { monitor_.RemoveObserver(&series_); }
 void SimpleIll::UseSettings(QSettings* settings) {
   settings_ = settings;
   if (settings_ == nullptr) return;
-  SetLogarithmicScale(settings_->value(QLatin1String(kLogarithmicKey), true).toBool());
-  SetPlotShown(settings_->value(QLatin1String(kPlotShownKey), true).toBool());
+  // Only what differs from the window as made is changed (each change lays
+  // the window out again), and nothing is written back.
+  logarithmicWanted_ = settings_->value(QLatin1String(kLogarithmicKey), true).toBool();
+  if (plot_ != nullptr) plot_->SetLogarithmicWanted(logarithmicWanted_);
+  const bool shown = settings_->value(QLatin1String(kPlotShownKey), true).toBool();
+  if (shown != PlotShown()) ShowPlotArea(shown);
 }
 
 void SimpleIll::SetFileServices(FileChooser* chooser, Prompter* prompter) {
@@ -102,16 +116,36 @@ void SimpleIll::Remember(const char* key, bool value) {
   settings_->sync();
 }
 
-bool SimpleIll::PlotShown() const { return !plot_->isHidden(); }
+bool SimpleIll::PlotShown() const { return !plotArea_->isHidden(); }
+
+ConvergencePlot* SimpleIll::Plot() {
+  if (plot_ == nullptr) {
+    plot_ = new ConvergencePlot(plotArea_);
+    plot_->SetLogarithmicWanted(logarithmicWanted_);
+    // Its menu is the window's.
+    plot_->setContextMenuPolicy(Qt::NoContextMenu);
+    plot_->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
+    plotArea_->layout()->addWidget(plot_);
+    plot_->Show(series_);
+  }
+  return plot_;
+}
 
 void SimpleIll::SetPlotShown(bool shown) {
-  const bool changed = shown != PlotShown();
-  plot_->setVisible(shown);
+  if (shown == PlotShown()) return;
+  ShowPlotArea(shown);
+  if (shown) Plot()->Show(series_);
+  Remember(kPlotShownKey, shown);
+}
+
+void SimpleIll::ShowPlotArea(bool shown) {
+  plotArea_->setVisible(shown);
   // Alone the fields and buttons make a window of fixed size, as without the
   // plot; with the plot it can be made larger.
   layout()->setSizeConstraint(shown ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
   if (shown) {
-    plot_->Show(series_);
+    // What the fixed size left behind would keep the window from growing.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     layout()->activate();
     resize(std::max(minimumSizeHint().width(), kPlotWidth),
            minimumSizeHint().height() + kPlotHeight - kPlotMinimumHeight);
@@ -119,12 +153,12 @@ void SimpleIll::SetPlotShown(bool shown) {
     layout()->activate();
     adjustSize();
   }
-  if (changed) Remember(kPlotShownKey, shown);
 }
 
 void SimpleIll::SetLogarithmicScale(bool wanted) {
-  const bool changed = wanted != plot_->LogarithmicWanted();
-  plot_->SetLogarithmicWanted(wanted);
+  const bool changed = wanted != logarithmicWanted_;
+  logarithmicWanted_ = wanted;
+  if (plot_ != nullptr) plot_->SetLogarithmicWanted(wanted);
   if (changed) Remember(kLogarithmicKey, wanted);
 }
 
@@ -136,16 +170,16 @@ QMenu* SimpleIll::CreateContextMenu() {
   connect(shown, &QAction::toggled, this, &SimpleIll::SetPlotShown);
   QAction* logarithmic = menu->addAction(tr("Logarithmic scale"));
   logarithmic->setCheckable(true);
-  logarithmic->setChecked(plot_->LogarithmicWanted());
+  logarithmic->setChecked(logarithmicWanted_);
   // Possible only while every value is above 0.
-  logarithmic->setEnabled(PlotShown() && plot_->LogarithmicPossible());
+  logarithmic->setEnabled(PlotShown() && series_.AllPositive());
   connect(logarithmic, &QAction::toggled, this, &SimpleIll::SetLogarithmicScale);
   menu->addSeparator();
   if (PlotShown() && chooser_ != nullptr && prompter_ != nullptr) {
     // The picture shows the run as far as it has gone when it is saved.
-    const PlotExport::Painter paint = plot_->Painter();
+    const PlotExport::Painter paint = Plot()->Painter();
     PlotExport::AddSaveActions(
-        *menu, this, *chooser_, *prompter_, plot_->size(),
+        *menu, this, *chooser_, *prompter_, plotArea_->size(),
         [this, paint](QPainter& painter, const QRectF& area) {
           plot_->Show(series_);
           paint(painter, area);
@@ -164,7 +198,6 @@ void SimpleIll::contextMenuEvent(QContextMenuEvent* event) {
   delete menu;
 }
 
-
 void SimpleIll::SetValueText(const std::string& text) { valueText_ = QString::fromStdString(text); }
 
 void SimpleIll::SetCountText(const std::string& text) { countText_ = QString::fromStdString(text); }
@@ -172,7 +205,8 @@ void SimpleIll::SetCountText(const std::string& text) { countText_ = QString::fr
 void SimpleIll::Refresh() {
   valueField_->setText(valueText_);
   countField_->setText(countText_);
-  if (PlotShown()) plot_->ShowPaced(series_);
+  if (PlotShown() && (plot_ != nullptr || standing_.elapsed() >= kPlotDelayMs))
+    Plot()->ShowPaced(series_);
   if (monitor_.stopRequested != 0) ShowStopping();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <string>
 
@@ -64,7 +65,9 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   bool IsStopping() const { return stopping_; }
 
   const ConvergenceSeries& Series() const { return series_; }
-  ConvergencePlot* Plot() const { return plot_; }
+  // The plot, made at the first refresh after the window has stood a moment
+  // (or now, when asked for).
+  ConvergencePlot* Plot();
   bool PlotShown() const;
   void SetPlotShown(bool shown);
   void SetLogarithmicScale(bool wanted);
@@ -81,6 +84,8 @@ class SimpleIll : public QDialog, public ProgressDisplay {
 
  private:
   void Remember(const char* key, bool value);
+  // Shows or hides the plot and sizes the window for it.
+  void ShowPlotArea(bool shown);
   void RequestStop();
   void ShowStopping();
   void ShowState(bool stopping);
@@ -95,7 +100,10 @@ class SimpleIll : public QDialog, public ProgressDisplay {
   QLabel* state_;
   bool stopping_ = false;
   ConvergenceSeries series_;
-  ConvergencePlot* plot_;
+  QWidget* plotArea_;
+  ConvergencePlot* plot_ = nullptr;
+  bool logarithmicWanted_ = true;
+  QElapsedTimer standing_;
   QSettings* settings_ = nullptr;
   FileChooser* chooser_ = nullptr;
   Prompter* prompter_ = nullptr;

@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
     return karven::gui::CKARVENApp::AnswerHelpOrVersion(QCoreApplication::arguments());
   }
   // A picture drawn into a file needs no display.
-  if (karven::gui::CKARVENApp::OnlyExports(arguments) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  if (karven::gui::CKARVENApp::OnlyExports(arguments) &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setDesktopFileName(QStringLiteral("karven"));

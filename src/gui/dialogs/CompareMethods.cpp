@@ -1,5 +1,6 @@
 #include "dialogs/CompareMethods.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dialogs/ConvergenceChart.h"
 #include "run/MethodCatalogue.h"
 #include "workbench/Workbench.h"
 
@@ -88,6 +90,26 @@ QString GroupTitle(Group group) {
 
 }  // namespace
 
+// Watches the runs of a comparison: a convergence series per run, the latest
+// one taken by the row whose run it was.
+class CompareMethods::SeriesCollector : public RunObserver {
+ public:
+  explicit SeriesCollector(double tolerance) : tolerance_(tolerance) {}
+  void RunStarted(int variableCount) override {
+    latest_ = std::make_shared<ConvergenceSeries>();
+    latest_->SetFeasibilityTolerance(tolerance_);
+    latest_->RunStarted(variableCount);
+  }
+  void Evaluated(const EvaluationRecord& record) override {
+    if (latest_) latest_->Evaluated(record);
+  }
+  std::shared_ptr<ConvergenceSeries> Take() { return std::move(latest_); }
+
+ private:
+  double tolerance_;
+  std::shared_ptr<ConvergenceSeries> latest_;
+};
+
 CompareMethods::CompareMethods(Workbench& workbench, RunSession session, QWidget* parent)
     : QDialog(parent), workbench_(workbench), session_(std::move(session)) {
   setObjectName(QStringLiteral("CompareMethods"));
@@ -135,9 +157,8 @@ CompareMethods::CompareMethods(Workbench& workbench, RunSession session, QWidget
 
   table_ = new QTableWidget(0, kColumnCount, this);
   table_->setObjectName(QStringLiteral("resultTable"));
-  table_->setHorizontalHeaderLabels(
-      {tr("Method"), tr("Status"), tr("Value"), tr("Violation V"), tr("Evaluations"),
-       tr("Seconds")});
+  table_->setHorizontalHeaderLabels({tr("Method"), tr("Status"), tr("Value"), tr("Violation V"),
+                                     tr("Evaluations"), tr("Seconds")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -149,9 +170,25 @@ CompareMethods::CompareMethods(Workbench& workbench, RunSession session, QWidget
   table_->setSortingEnabled(true);
   table_->setWordWrap(false);
 
+  chart_ = new ConvergenceChart(this);
+  logarithmic_ = new QCheckBox(tr("&Logarithmic values"), this);
+  logarithmic_->setObjectName(QStringLiteral("logarithmic"));
+  logarithmic_->setChecked(true);
+  chart_->SetLogarithmicWanted(true);
+  auto* right = new QWidget(this);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto* results = new QSplitter(Qt::Vertical, right);
+  results->addWidget(table_);
+  results->addWidget(chart_);
+  results->setStretchFactor(0, 1);
+  results->setStretchFactor(1, 1);
+  rightLayout->addWidget(results, 1);
+  rightLayout->addWidget(logarithmic_);
+
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(left);
-  split->addWidget(table_);
+  split->addWidget(right);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
 
@@ -175,6 +212,7 @@ CompareMethods::CompareMethods(Workbench& workbench, RunSession session, QWidget
   connect(close_, &QPushButton::clicked, this, &CompareMethods::reject);
   connect(methods_, &QTreeWidget::itemChanged, this, &CompareMethods::UpdateButtons);
   connect(table_, &QTableWidget::itemSelectionChanged, this, &CompareMethods::UpdateButtons);
+  connect(logarithmic_, &QCheckBox::toggled, chart_, &ConvergenceChart::SetLogarithmicWanted);
   UpdateButtons();
   // Room for the table beside the list, within the screen.
   QSize size(1180, 640);
@@ -257,8 +295,11 @@ void CompareMethods::RunComparison() {
   running_ = true;
   UpdateButtons();
   rows_.clear();
+  series_.clear();
   table_->setSortingEnabled(false);
   table_->setRowCount(0);
+  ShowCurves();
+  collector_ = std::make_unique<SeriesCollector>(workbench_.problem.accuracy);
 
   bool stopped = false;
   const auto total = static_cast<int>(chosen.size());
@@ -266,6 +307,7 @@ void CompareMethods::RunComparison() {
     MethodComparison comparison(workbench_, progress);
     MethodComparison::Options options;
     options.seeds = seeds_->value();
+    workbench_.monitor.AddObserver(collector_.get());
     const MethodEntry* current = nullptr;
     state_->setText(tr("Running %1 of %2: %3").arg(1).arg(total).arg(Text(chosen[0]->title)));
     std::vector<ComparisonRow> rows = comparison.Run(
@@ -274,26 +316,32 @@ void CompareMethods::RunComparison() {
           if (row.method != current) {
             current = row.method;
             rows_.push_back(row);
+            series_.emplace_back();
           } else {
             rows_.back() = row;
           }
+          if (row.runs.size() > series_.back().size()) series_.back().push_back(collector_->Take());
           ShowRow(static_cast<int>(rows_.size()) - 1);
           const bool moreSeeds =
               row.randomised && static_cast<int>(row.runs.size()) < options.seeds;
           const int next = static_cast<int>(rows_.size()) + (moreSeeds ? 0 : 1);
           if (next <= total)
-            state_->setText(tr("Running %1 of %2: %3")
-                                .arg(next)
-                                .arg(total)
-                                .arg(Text(chosen[next - 1]->title)));
+            state_->setText(
+                tr("Running %1 of %2: %3").arg(next).arg(total).arg(Text(chosen[next - 1]->title)));
           return true;
         },
         &stopped);
+    workbench_.monitor.RemoveObserver(collector_.get());
     // The rows as the comparison gives them: a run that was stopped ends it
-    // before its row is handed over.
+    // before its row is handed over, and so does a refused one.
+    if (rows.size() > rows_.size()) series_.resize(rows.size());
+    const auto last = rows.size() - 1;
+    if (!rows.empty() && rows[last].runs.size() > series_[last].size())
+      series_[last].push_back(collector_->Take());
     rows_ = std::move(rows);
     for (std::size_t i = 0; i < rows_.size(); ++i) ShowRow(static_cast<int>(i));
   });
+  collector_.reset();
   running_ = false;
   table_->setSortingEnabled(wasSorting);
   if (!ran) {
@@ -332,10 +380,9 @@ void CompareMethods::ShowRow(int index) {
     const ComparisonRow::Summary summary = row.Summarise();
     auto* status = new Cell(QString::fromStdString(summary.statusText));
     const RunReport& report = row.runs[summary.medianRun].report;
-    status->setToolTip(report.detail.empty()
-                           ? status->text()
-                           : status->text() + QStringLiteral("\n") +
-                                 QString::fromStdString(report.detail));
+    status->setToolTip(report.detail.empty() ? status->text()
+                                             : status->text() + QStringLiteral("\n") +
+                                                   QString::fromStdString(report.detail));
     table_->setItem(tableRow, kStatus, status);
     QString value = Number(summary.value);
     if (row.runs.size() > 1)
@@ -343,16 +390,31 @@ void CompareMethods::ShowRow(int index) {
                    .arg(Number(summary.valueMin), Number(summary.valueMax))
                    .arg(row.runs.size());
     table_->setItem(tableRow, kValue, new Cell(value, summary.value));
-    table_->setItem(tableRow, kViolation,
-                    new Cell(Number(summary.violation), summary.violation));
-    table_->setItem(tableRow, kEvaluations,
-                    new Cell(QString::number(summary.evaluations),
-                             static_cast<double>(summary.evaluations)));
+    table_->setItem(tableRow, kViolation, new Cell(Number(summary.violation), summary.violation));
+    table_->setItem(
+        tableRow, kEvaluations,
+        new Cell(QString::number(summary.evaluations), static_cast<double>(summary.evaluations)));
     table_->setItem(tableRow, kSeconds,
                     new Cell(QString::number(summary.seconds, 'f', 3), summary.seconds));
   }
   for (int column : {kValue, kViolation, kEvaluations, kSeconds})
     table_->item(tableRow, column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ShowCurves();
+}
+
+// The curve of each row that ran: that of its run whose value the table shows.
+void CompareMethods::ShowCurves() {
+  QList<ConvergenceChart::Curve> curves;
+  for (std::size_t i = 0; i < rows_.size() && i < series_.size(); ++i) {
+    const ComparisonRow& row = rows_[i];
+    if (row.runs.empty()) continue;
+    const auto run = static_cast<std::size_t>(row.Summarise().medianRun);
+    if (run >= series_[i].size() || !series_[i][run]) continue;
+    const ConvergenceSeries& series = *series_[i][run];
+    curves.append({Text(row.method->title), series.Best(), series.LastNumber()});
+  }
+  chart_->SetCurves(curves);
+  logarithmic_->setEnabled(chart_->LogarithmicPossible());
 }
 
 bool CompareMethods::UseSelectedResult() {
@@ -366,8 +428,7 @@ bool CompareMethods::UseSelectedResult() {
   Problem& problem = workbench_.problem;
   std::copy(report.point.begin(), report.point.end(), problem.currentPoint.begin());
   problem.currentValue = report.value;
-  std::copy(report.resultVector.begin(), report.resultVector.end(),
-            problem.resultVector.begin());
+  std::copy(report.resultVector.begin(), report.resultVector.end(), problem.resultVector.begin());
   std::copy(report.multipliers.begin(), report.multipliers.end(),
             problem.constraintMultipliers.begin());
   state_->setText(tr("The end point of %1 is the current point.").arg(Text(row.method->title)));

@@ -3,12 +3,15 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "forms/ConvergenceSeries.h"
 #include "run/MethodComparison.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -22,13 +25,16 @@ class Workbench;
 
 namespace karven::gui {
 
+class ConvergenceChart;
+
 // Solve > "Compare methods...": several methods on the problem, one after
 // another, each from the current point as the comparison finds it, through the
 // run protocol with the progress window. Tick the methods (the workbench's
 // seven and NLopt's algorithms, in groups that tick all their members), then
 // "Run". The table lists per method its status text, value, violation V,
 // evaluations and seconds (for a randomised method run over several seeds the
-// median and the spread of the values), sortable by each column. Afterwards the problem's point and
+// median and the spread of the values), sortable by each column; the chart
+// overlays the convergence of the runs. Afterwards the problem's point and
 // results, the settings and the Pareto set are as they were; "Use this
 // result" makes the end point of the selected row the current point.
 class CompareMethods : public QDialog {
@@ -57,6 +63,8 @@ class CompareMethods : public QDialog {
   QPushButton* UseButton() const { return use_; }
   QPushButton* CloseButton() const { return close_; }
   QTableWidget* Table() const { return table_; }
+  ConvergenceChart* Chart() const { return chart_; }
+  QCheckBox* LogarithmicBox() const { return logarithmic_; }
   QLabel* StateLabel() const { return state_; }
   // The rows of the last comparison, in the order they ran.
   const std::vector<ComparisonRow>& Rows() const { return rows_; }
@@ -72,15 +80,22 @@ class CompareMethods : public QDialog {
   void reject() override;
 
  private:
+  class SeriesCollector;
+
   void BuildMethodList();
-  // Puts the comparison's row index into the table (new or replaced).
+  // Puts the comparison's row index into the table (new or replaced) and
+  // redraws the chart.
   void ShowRow(int index);
+  void ShowCurves();
   void UpdateButtons();
 
   Workbench& workbench_;
   RunSession session_;
   bool running_ = false;
   std::vector<ComparisonRow> rows_;
+  // Per row, per run: the convergence of that run.
+  std::vector<std::vector<std::shared_ptr<ConvergenceSeries>>> series_;
+  std::unique_ptr<SeriesCollector> collector_;
 
   QTreeWidget* methods_ = nullptr;
   QSpinBox* seeds_ = nullptr;
@@ -88,6 +103,8 @@ class CompareMethods : public QDialog {
   QPushButton* use_ = nullptr;
   QPushButton* close_ = nullptr;
   QTableWidget* table_ = nullptr;
+  ConvergenceChart* chart_ = nullptr;
+  QCheckBox* logarithmic_ = nullptr;
   QLabel* state_ = nullptr;
 };
 

@@ -12,9 +12,9 @@
 #include <algorithm>
 
 #include "platform/AppTitle.h"
-#include "settings/FieldText.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
+#include "settings/FieldText.h"
 
 namespace karven::gui {
 

@@ -32,9 +32,8 @@ ScrolledNumberRows::ScrolledNumberRows(const char* labelFormat, Prompter& prompt
     fields_[r]->setObjectName(QStringLiteral("row%1").arg(r));
     // Wide enough for the longest shortest form of a number.
     fields_[r]->setMinimumWidth(std::max(
-        digit * 20,
-        DialogUnits::FieldWidth(*fields_[r], DialogUnits::LongestNumberText(
-                                                 fontMetrics(), kShortestFormDigits))));
+        digit * 20, DialogUnits::FieldWidth(*fields_[r], DialogUnits::LongestNumberText(
+                                                             fontMetrics(), kShortestFormDigits))));
     labels_[r]->setBuddy(fields_[r]);
     labels_[r]->installEventFilter(this);
     fields_[r]->installEventFilter(this);

@@ -60,7 +60,8 @@ SettingsDialog::SettingsDialog(Group group, MethodSettings& settings, Prompter& 
         choice->addItem(Text(entry));
         // An entry that names one of NLopt's algorithms tells what it does.
         if (const NloptAlgorithm* algorithm = FindNloptAlgorithm(entry))
-          choice->setItemData(choice->count() - 1, Text(algorithm->facts.description), Qt::ToolTipRole);
+          choice->setItemData(choice->count() - 1, Text(algorithm->facts.description),
+                              Qt::ToolTipRole);
       }
       choice->setCurrentIndex(settings.*field.intMember);
       choices_.append({&field, choice});
@@ -117,8 +118,7 @@ void SettingsDialog::accept() {
   int failed = -1;
   std::string prompt;
   if (working_.ApplyGroup(group_, texts, &failed, &prompt) != MethodSettings::kSetOk) {
-    prompter_.Inform(this, AppTitle(), QString::fromStdString(prompt),
-                     QMessageBox::Warning);
+    prompter_.Inform(this, AppTitle(), QString::fromStdString(prompt), QMessageBox::Warning);
     if (failed >= 0 && failed < static_cast<int>(typed.size())) {
       QLineEdit* edit = Field(typed[failed]->name);
       edit->setFocus();

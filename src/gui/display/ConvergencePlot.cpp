@@ -23,14 +23,16 @@ const QColor kCurrentColour(110, 140, 190, 120);
 const QColor kBestColour(20, 60, 150);
 constexpr double kLinearMargin = 0.05;  // of the span of the values, on each side
 constexpr int kMostDecadeLabels = 6;    // a logarithmic axis labels at most so many powers
-// At most this part of a run's time goes to its plot.
-constexpr qint64 kWorkShare = 10;
+// At most a twentieth of a run's time goes to its plot.
+constexpr qint64 kWorkShare = 20;
 
-// The least of 1, 2, 5 times a power of 10 that is at least value (value >= 1).
+// The least round number (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power
+// of 10) that is at least value (value >= 1): the axis outgrows the
+// evaluations by at most a quarter.
 double NiceCeiling(double value) {
   double power = 1.0;
   while (power * 10.0 < value) power *= 10.0;
-  for (double step : {1.0, 2.0, 5.0}) {
+  for (double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
     if (step * power >= value) return step * power;
   }
   return 10.0 * power;
@@ -41,7 +43,10 @@ ConvergencePlot::ConvergencePlot(QWidget* parent) : QChartView(parent) {
   setObjectName(QStringLiteral("convergencePlot"));
   setRenderHint(QPainter::Antialiasing);
   setFrameShape(QFrame::NoFrame);
-  BuildChart(false);
+  // The whole view is drawn at every change: a chart made anew, an axis that
+  // moves, leave no lines of the one before behind.
+  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  BuildChart(logarithmicWanted_ && allPositive_);
 }
 
 void ConvergencePlot::BuildChart(bool logarithmic) {
@@ -159,7 +164,7 @@ void ConvergencePlot::Show(const ConvergenceSeries& series) {
 
 // A change of an axis' range lays the whole chart out again, which costs
 // more than drawing it: the ranges change only when the values leave them (or
-// shrink to much less), in steps of 1, 2, 5 for the evaluations and of whole
+// shrink to much less), in round steps for the evaluations and of whole
 // decades for a logarithmic axis, labelled at no more than six powers; a
 // linear axis is rounded to numbers that read well.
 void ConvergencePlot::FitRanges(bool force) {

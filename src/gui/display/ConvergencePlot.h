@@ -35,7 +35,7 @@ class ConvergencePlot : public QChartView {
   // Takes the series' points (when they changed since the last call).
   void Show(const ConvergenceSeries& series);
   // The same at a refresh during a run: passed over while the plot's own
-  // work (taking the points and painting them) would take more than a tenth
+  // work (taking the points and painting them) would take more than a twentieth
   // of the time since it was last done, so that a plot of a fast run costs the
   // run little. The first call of a series is never passed over.
   void ShowPaced(const ConvergenceSeries& series);
@@ -69,8 +69,8 @@ class ConvergencePlot : public QChartView {
   QLineSeries* bestLine_ = nullptr;
   QLineSeries* currentLine_ = nullptr;
   QValueAxis* evaluations_ = nullptr;
-  QValueAxis* linear_ = nullptr;   // the value axis when linear, else null
-  QLogValueAxis* log_ = nullptr;   // the value axis when logarithmic, else null
+  QValueAxis* linear_ = nullptr;  // the value axis when linear, else null
+  QLogValueAxis* log_ = nullptr;  // the value axis when logarithmic, else null
   QList<QPointF> steps_;
   QList<QPointF> current_;
   bool logarithmicWanted_ = true;

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/RunTrace.h"
 #include "display/AxisChoice.h"
 #include "display/PlotFrame.h"
-#include "base/RunTrace.h"
 #include "forms/LandscapeGrid.h"
 #include "workbench/Workbench.h"
 
@@ -331,7 +331,8 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
     for (double level : scale.Levels()) {
       QVector<QLineF> lines;
       for (const LandscapeGrid::Segment& s : grid.ContourSegments(level))
-        lines.append(QLineF(NodeToArea(area, grid, s.x0, s.y0), NodeToArea(area, grid, s.x1, s.y1)));
+        lines.append(
+            QLineF(NodeToArea(area, grid, s.x0, s.y0), NodeToArea(area, grid, s.x1, s.y1)));
       painter.drawLines(lines);
     }
   }
@@ -417,8 +418,8 @@ void LandscapeView::PaintPath(QPainter& painter, const Place& place) const {
     if (line.isEmpty()) continue;
     const QColor colour = leg.localSearch ? kLocalColour : kPathColour;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 210), 3.6, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(QColor(255, 255, 255, 210), 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(line);
     painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(line);
@@ -451,8 +452,8 @@ void LandscapeView::PaintLegend(QPainter& painter, const QRectF& area) const {
   if (own) entries.push_back({dot(kPathColour, 2.4, true), tr("path of the last run")});
   if (local) entries.push_back({dot(kLocalColour, 2.4, true), tr("local searches")});
   if (path_.SampleCount() > 0) entries.push_back({dot(kSampleColour, 1.8, false), tr("samples")});
-  entries.push_back({[](QPainter& p, const QPointF& at) { DrawPointMarker(p, at); },
-                     tr("current point")});
+  entries.push_back(
+      {[](QPainter& p, const QPointF& at) { DrawPointMarker(p, at); }, tr("current point")});
   // Room for the point's ring between the lines.
   constexpr double kMarkHeight = 20.0;
   PlotFrame::DrawLegend(painter, area, false, entries, kMarkHeight);
@@ -515,8 +516,8 @@ void LandscapeView::PaintCurve(QPainter& painter, const QRectF& picture) const {
       flush();
       continue;
     }
-    piece.append(QPointF(PlotFrame::MapX(area, xRange, grid.X().At(c)),
-                         PlotFrame::MapY(area, yRange, v)));
+    piece.append(
+        QPointF(PlotFrame::MapX(area, xRange, grid.X().At(c)), PlotFrame::MapY(area, yRange, v)));
   }
   flush();
 

@@ -5,10 +5,10 @@
 #include "display/EditCell.h"
 #include "display/ParetoFrontPlot.h"
 #include "forms/ParetoTableShape.h"
-#include "run/ParetoActions.h"
 #include "multi/SetFile.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
+#include "run/ParetoActions.h"
 #include "settings/FieldText.h"
 #include "workbench/Workbench.h"
 

@@ -26,8 +26,8 @@ void DrawCross(QPainter& painter, const QPointF& at, double r) {
 
 }  // namespace
 
-ParetoFrontPlot::ParetoFrontPlot(const ParetoSet& set, const Problem& problem,
-                                 FileChooser& chooser, Prompter& prompter, QWidget* parent)
+ParetoFrontPlot::ParetoFrontPlot(const ParetoSet& set, const Problem& problem, FileChooser& chooser,
+                                 Prompter& prompter, QWidget* parent)
     : PlotPanel(QStringLiteral("f"), QSize(380, 280), chooser, prompter, parent),
       set_(set),
       problem_(problem) {

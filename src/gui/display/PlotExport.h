@@ -39,9 +39,8 @@ class PlotExport {
   // a file (a name without the suffix gains it, asking before it replaces a
   // file of that name) and saves the picture at size; a failure is told
   // through prompter.
-  static void AddSaveActions(QMenu& menu, QWidget* owner, FileChooser& chooser,
-                             Prompter& prompter, const QSize& size, const Painter& paint,
-                             const QString& title);
+  static void AddSaveActions(QMenu& menu, QWidget* owner, FileChooser& chooser, Prompter& prompter,
+                             const QSize& size, const Painter& paint, const QString& title);
 };
 
 }  // namespace karven::gui

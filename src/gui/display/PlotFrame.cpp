@@ -9,8 +9,7 @@
 namespace karven::gui {
 
 PlotFrame::Range PlotFrame::Range::Widened() const {
-  if (std::isfinite(low) && std::isfinite(high) && high > low &&
-      std::isfinite(high - low))
+  if (std::isfinite(low) && std::isfinite(high) && high > low && std::isfinite(high - low))
     return *this;
   const double centre = std::isfinite(low) ? low : (std::isfinite(high) ? high : 0.0);
   const double half = std::max(1.0, std::fabs(centre) * 1e-6);
@@ -142,7 +141,12 @@ void PlotFrame::DrawLegend(QPainter& painter, const QRectF& area, bool right,
 QColor PlotFrame::RampColour(double position) {
   // Stops of a perceptually even ramp (after matplotlib's viridis).
   static constexpr std::array<std::array<int, 3>, 6> kStops = {{
-      {68, 1, 84}, {65, 68, 135}, {42, 120, 142}, {34, 168, 132}, {122, 209, 81}, {253, 231, 37},
+      {68, 1, 84},
+      {65, 68, 135},
+      {42, 120, 142},
+      {34, 168, 132},
+      {122, 209, 81},
+      {253, 231, 37},
   }};
   const double t = std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : 0.0;
   const double place = t * (kStops.size() - 1);

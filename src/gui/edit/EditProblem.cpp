@@ -12,9 +12,9 @@
 #include "edit/EqualTab.h"
 #include "edit/InequalTab.h"
 #include "edit/ObjCatal.h"
+#include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 #include "problem/Problem.h"
-#include "platform/AppTitle.h"
 
 namespace karven::gui {
 
@@ -149,8 +149,7 @@ bool EditProblem::ReadFields() {
       field = objectives_;
       break;
   }
-  prompter_.Inform(this, AppTitle(), QString::fromStdString(form_.Prompt()),
-                   QMessageBox::Warning);
+  prompter_.Inform(this, AppTitle(), QString::fromStdString(form_.Prompt()), QMessageBox::Warning);
   field->setFocus();
   field->selectAll();
   return false;

@@ -1,8 +1,6 @@
 // The advisory lock of a read, change and write back, on real files in a
 // temporary folder: two holders in one process are two open files, as two
 // programs would be.
-#include "base/FileLock.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "base/FileLock.h"
 #include "base/SafeFile.h"
 #include "support/TempFolder.h"
 

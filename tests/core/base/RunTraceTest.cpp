@@ -1,10 +1,10 @@
-#include "base/RunTrace.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "base/RunTrace.h"
 
 namespace karven {
 namespace {

@@ -2,8 +2,6 @@
 // sockets in a temporary folder. Device nodes are made there with mknod when
 // the suite runs as root; the machine's own devices are never a target (only
 // a user who is not root, who cannot replace it, writes to /dev/null).
-#include "base/SafeFile.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/SafeFile.h"
 #include "support/TempFolder.h"
 
 namespace karven {
@@ -248,9 +247,9 @@ TEST_F(SafeFileTest, TheTemporaryFileOfAKilledSaveIsRemovedByTheNextSave) {
   close(liveFd);
   EXPECT_EQ(ReadFile(file), "the new set\n");
   names = Entries();
-  EXPECT_EQ(names, (std::vector<std::string>{".big.set.karven-save-Live01",
-                                             ".big.set.karven-save-longer1",
-                                             ".other.set.karven-save-Abc123", "big.set"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".big.set.karven-save-Live01", ".big.set.karven-save-longer1",
+                                      ".other.set.karven-save-Abc123", "big.set"}));
 }
 
 TEST_F(SafeFileTest, LongNamesKeepTheirTemporaryWithinTheNameLimit) {

@@ -86,7 +86,7 @@ TEST(Jacobian, CentralInsideOneSidedAtABoundNeverOutsideTheBox) {
   struct Case {
     const char* name;
     double x0, lower0, upper0;
-    int evaluations;        // for coordinate 0
+    int evaluations;                  // for coordinate 0
     double expectedDown, expectedUp;  // the displaced x0 (NaN: not evaluated)
   };
   const double e = 1e-5 * (1 + 0.001 * 1.0);  // the step at |x0| = 1

@@ -407,8 +407,8 @@ TEST_F(PowellFixture, EvaluatedPointSequencesKeepTheirBits) {
     hash.Add(result);
     hash.Add(status);
     hash.Add(method.iterationCounter);
-    EXPECT_EQ(hash.h, c.expected) << c.name << ": " << f.count << " evaluations, status "
-                                  << status << ", " << method.iterationCounter << " iterations";
+    EXPECT_EQ(hash.h, c.expected) << c.name << ": " << f.count << " evaluations, status " << status
+                                  << ", " << method.iterationCounter << " iterations";
   }
 }
 

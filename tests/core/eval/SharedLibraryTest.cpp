@@ -1,11 +1,10 @@
-#include "eval/SharedLibrary.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <utility>
 
+#include "eval/SharedLibrary.h"
 #include "support/TestSupport.h"
 
 namespace karven {

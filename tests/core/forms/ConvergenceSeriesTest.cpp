@@ -1,11 +1,11 @@
-#include "forms/ConvergenceSeries.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "forms/ConvergenceSeries.h"
 
 namespace karven {
 namespace {
@@ -98,12 +98,12 @@ TEST(ConvergenceSeries, FailedInfeasibleAndOtherValuesAreLeftOut) {
     int status;
   };
   const Row rows[] = {
-      {4.0, true, 0.0, 0},      // feasible: the first best
-      {-1.0, true, 0.5, 0},     // infeasible: current only
-      {0.0, true, 0.0, 2},      // failed: neither
+      {4.0, true, 0.0, 0},                                       // feasible: the first best
+      {-1.0, true, 0.5, 0},                                      // infeasible: current only
+      {0.0, true, 0.0, 2},                                       // failed: neither
       {std::numeric_limits<double>::quiet_NaN(), true, 0.0, 0},  // neither
-      {2.0, true, 0.005, 0},    // within the tolerance: the best
-      {-5.0, false, 0.0, 0},    // no violation after some: not the run objective
+      {2.0, true, 0.005, 0},                                     // within the tolerance: the best
+      {-5.0, false, 0.0, 0},  // no violation after some: not the run objective
   };
   long long number = 0;
   for (const Row& row : rows) {

@@ -6,8 +6,8 @@
 
 #include "forms/FunctionCalculator.h"
 #include "problem/Problem.h"
-#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

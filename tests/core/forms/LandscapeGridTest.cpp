@@ -143,7 +143,7 @@ TEST_F(LandscapeGridTest, NodesTellTheInequalitiesWithinTheAccuracyEqualitiesThe
   EXPECT_TRUE(grid.ContourSegments(0.0, 1).empty());  // no second equality
   double low = 0, high = 0;
   ASSERT_TRUE(grid.Range(&low, &high));  // over the nodes with a value only
-  EXPECT_EQ(low, 0.0);  // ln 1 at x0 + x1 = -19
+  EXPECT_EQ(low, 0.0);                   // ln 1 at x0 + x1 = -19
   EXPECT_EQ(high, std::log(42.0));
 }
 

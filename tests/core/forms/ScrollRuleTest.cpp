@@ -1,6 +1,6 @@
-#include "forms/ScrollRule.h"
-
 #include <gtest/gtest.h>
+
+#include "forms/ScrollRule.h"
 
 namespace karven {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "forms/SummaryLayout.h"
-#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

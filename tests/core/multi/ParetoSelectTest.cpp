@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "multi/ParetoSet.h"
-#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

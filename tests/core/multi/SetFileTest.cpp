@@ -10,8 +10,8 @@
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
 #include "support/CommaLocale.h"
-#include "workbench/Workbench.h"
 #include "support/TempFolder.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

@@ -13,8 +13,8 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
 #include "nlp/PenaltyMethod.h"
-#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/MessagePump.h"
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
-#include "base/MessagePump.h"
-#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

@@ -1,5 +1,3 @@
-#include "problem/FunctionEvaluator.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,8 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "workbench/Workbench.h"
+#include "problem/FunctionEvaluator.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 // The replacement pair below is malloc/free on both sides; GCC cannot see that
 // through inlining and would warn at every delete of the suite.
@@ -197,7 +196,8 @@ TEST_F(FunctionEvaluatorTest, FullVectorAndObjectivesTakeTheActiveObjectives) {
 TEST_F(FunctionEvaluatorTest, TextsDeclaringMoreVariablesThanNReadTheValuesLeftInTheInterpreter) {
   problem().variableCount = 2;
   Text(problem().objectives[0], "(x0,x1,x2)=x0+x1+x2");
-  EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x), 3.0);  // x2 of a fresh interpreter is 0
+  EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x),
+                   3.0);  // x2 of a fresh interpreter is 0
   problem().variableCount = 3;
   EXPECT_DOUBLE_EQ(evaluator().EvaluateSelectedObjective(x), 6.0);
   problem().variableCount = 2;

@@ -1,13 +1,12 @@
-#include "problem/FunctionSlot.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "problem/FunctionSlot.h"
 #include "problem/LibraryProbe.h"
-#include "workbench/Workbench.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

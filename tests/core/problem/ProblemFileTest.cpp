@@ -1,5 +1,3 @@
-#include "problem/ProblemFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,8 +14,9 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/LibraryProbe.h"
-#include "workbench/Workbench.h"
+#include "problem/ProblemFile.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
@@ -120,7 +119,7 @@ TEST_F(ProblemFileTest, RecordMatchesAHandBuiltLayoutByteForByte) {
   PutDouble(expected, 8, 1e-3);
   PutWord(expected, 16, 1);
   for (int i = 0; i < 100; ++i) {
-    PutDouble(expected, 18 + 16 * i, 1.25 * i + 1.0);       // upper first
+    PutDouble(expected, 18 + 16 * i, 1.25 * i + 1.0);      // upper first
     PutDouble(expected, 18 + 16 * i + 8, -0.5 * (i + 1));  // then lower
   }
   PutWord(expected, 1618, 4);
@@ -179,7 +178,8 @@ TEST_F(ProblemFileTest, SavedProblemReadsBackWholeWithItsLibrariesWorking) {
   EXPECT_TRUE(result.unloadedLibraries.empty());
   EXPECT_EQ(policy.calls, 1);
   EXPECT_EQ(policy.file, file);
-  EXPECT_EQ(policy.paths, (std::vector<std::string>{TestLibrary("sum"), TestLibrary("rosenbrock")}));
+  EXPECT_EQ(policy.paths,
+            (std::vector<std::string>{TestLibrary("sum"), TestLibrary("rosenbrock")}));
 
   // Every saved field is back: the record written again is the same record.
   EXPECT_EQ(FirstDifference(SerializeProblem(p), SerializeProblem(source->problem)), SIZE_MAX);
@@ -365,7 +365,8 @@ TEST_F(ProblemFileTest, RefusedFilesLeaveTheProblemExactlyAsItWas) {
     EXPECT_EQ(result.status, ProblemLoadResult::kFormatError);
     const std::string prefix = "Unexpected file format.\n";
     ASSERT_EQ(result.message.substr(0, prefix.size()), prefix);
-    EXPECT_NE(result.message.find(c.secondLine, prefix.size()), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(c.secondLine, prefix.size()), std::string::npos)
+        << result.message;
     EXPECT_EQ(result.message.find('\n', prefix.size()), std::string::npos);  // two lines
     EXPECT_EQ(policy.calls, 0);
     EXPECT_EQ(FirstDifference(SerializeProblem(wb->problem), before), SIZE_MAX);
@@ -394,7 +395,8 @@ TEST_F(ProblemFileTest, EmptyFileChangesNothingAndExtraBytesAreIgnored) {
   longer.insert(longer.end(), {0xFF, 0xFF, 0x01, 0x02});
   const std::string file = PathOf("longer");
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(longer.data()), static_cast<std::streamsize>(longer.size()));
+      .write(reinterpret_cast<const char*>(longer.data()),
+             static_cast<std::streamsize>(longer.size()));
   const ProblemLoadResult read = LoadProblemFile(file, wb->problem, policy);
   ASSERT_TRUE(read.ok()) << read.message;
   EXPECT_FALSE(read.emptyFile);

@@ -1,9 +1,8 @@
-#include "problem/Problem.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "problem/Problem.h"
 #include "workbench/Workbench.h"
 
 namespace karven {

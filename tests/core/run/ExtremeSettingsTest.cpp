@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "bm/RandomSource.h"
 #include "base/MessagePump.h"
+#include "bm/RandomSource.h"
 #include "run/RunCommands.h"
+#include "settings/MethodSettings.h"
 #include "workbench/RunMonitor.h"
 #include "workbench/Workbench.h"
-#include "settings/MethodSettings.h"
 
 namespace karven {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "run/MethodCatalogue.h"
@@ -147,6 +148,25 @@ TEST_F(MethodComparisonTest, EveryMethodRunsFromTheStartAndTheWorkbenchIsLeftAsI
   EXPECT_EQ(wb->problem.currentPoint[1], 2);
   EXPECT_EQ(wb->problem.currentValue, 77);
   EXPECT_EQ(wb->settings.nloptAlgorithm, 2);
+}
+
+TEST_F(MethodComparisonTest, KeptTracesHoldEveryEvaluationOfTheirRun) {
+  MethodComparison::Options options;
+  options.seeded = true;
+  options.seeds = 2;
+  options.keepTraces = true;
+  std::vector<ComparisonRow> rows = Compare("powell,nlopt:LN_COBYLA", options);
+  for (const ComparisonRow& row : rows) {
+    for (const ComparisonRun& run : row.runs) {
+      ASSERT_NE(run.trace, nullptr) << row.method->name;
+      EXPECT_EQ(static_cast<long long>(run.trace->Size()), run.report.evaluations);
+      EXPECT_EQ(run.trace->RowAt(run.trace->Size() - 1).phase, RunPhase::kFinal);
+    }
+  }
+  EXPECT_EQ(rows[0].runs.size(), 2u);
+  options.keepTraces = false;
+  rows = Compare("nlopt:LN_COBYLA", options);
+  EXPECT_EQ(rows[0].runs[0].trace, nullptr);
 }
 
 TEST_F(MethodComparisonTest, MulticriteriaPointsLeaveTheSetUnlessKept) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "run/ParetoActions.h"
 #include "multi/ParetoSet.h"
 #include "multi/SetFile.h"
+#include "run/ParetoActions.h"
 #include "workbench/Workbench.h"
 
 namespace karven {

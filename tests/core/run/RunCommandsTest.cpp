@@ -16,9 +16,9 @@
 #include "nlp/PenaltyMethod.h"
 #include "objectives/UCMObjective.h"
 #include "run/RunCommands.h"
-#include "workbench/Workbench.h"
 #include "support/CommaLocale.h"
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven {
 namespace {

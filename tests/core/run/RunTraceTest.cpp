@@ -99,7 +99,8 @@ class RunTraceTest : public ::testing::TestWithParam<TraceCase> {
 
 std::string Name(const ::testing::TestParamInfo<TraceCase>& info) {
   std::string name = info.param.name;
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
   return name;
 }
 
@@ -150,8 +151,9 @@ TEST_P(RunTraceTest, HasOneRowPerCountedEvaluationEqualToTheRunsValues) {
   const RunTrace::Row& last = trace.RowAt(trace.Size() - 1);
   EXPECT_EQ(last.phase, RunPhase::kFinal);
   EXPECT_EQ(last.auxiliaryProblem, -1);
-  EXPECT_EQ(std::vector<double>(trace.PointAt(trace.Size() - 1), trace.PointAt(trace.Size() - 1) + 2),
-            report.point);
+  EXPECT_EQ(
+      std::vector<double>(trace.PointAt(trace.Size() - 1), trace.PointAt(trace.Size() - 1) + 2),
+      report.point);
   for (std::size_t i = 0; i + 1 < trace.Size(); ++i) {
     if (c.shape == Shape::kUnconstrained || i + 2 < trace.Size()) {
       ASSERT_NE(trace.RowAt(i).phase, RunPhase::kFinal) << "row " << i + 1;

@@ -6,9 +6,9 @@
 
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
+#include "settings/MethodSettings.h"
 #include "support/CommaLocale.h"
 #include "workbench/Workbench.h"
-#include "settings/MethodSettings.h"
 
 namespace karven {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace karven::test {
 
@@ -20,8 +19,8 @@ class TempFolder : public ::testing::Test {
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
-          (std::string("karven-") + info->test_suite_name() + "-" + std::to_string(getpid()) +
-           "-" + info->name());
+          (std::string("karven-") + info->test_suite_name() + "-" + std::to_string(getpid()) + "-" +
+           info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

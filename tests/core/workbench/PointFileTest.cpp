@@ -8,8 +8,8 @@
 #include <string>
 
 #include "support/CommaLocale.h"
-#include "workbench/PointFile.h"
 #include "support/TempFolder.h"
+#include "workbench/PointFile.h"
 
 namespace karven {
 namespace {

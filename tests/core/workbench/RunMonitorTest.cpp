@@ -1,11 +1,10 @@
-#include "workbench/RunMonitor.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "support/TestSupport.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven {
 namespace {

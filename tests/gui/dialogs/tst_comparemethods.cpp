@@ -1,6 +1,6 @@
 // Solve > "Compare methods...": the methods ticked run one after another with
 // the progress window, from the same start; one table row per method, sorted
-// by each column; the problem, the settings and the
+// by each column; the curves overlaid; the problem, the settings and the
 // Pareto set as they were; "Use this result" takes a row's end point over.
 #include <QCheckBox>
 #include <QHeaderView>
@@ -19,6 +19,7 @@
 #include "app/CommandIds.h"
 #include "app/SimpleIll.h"
 #include "dialogs/CompareMethods.h"
+#include "dialogs/ConvergenceChart.h"
 #include "workbench/Workbench.h"
 
 using namespace karven;
@@ -61,8 +62,8 @@ void ClickHeading(QTableWidget* table, int column) {
 // opens, then hands the dialog to check.
 void Compare(AppFixture& f, const QStringList& methods,
              const std::function<void(CompareMethods&)>& check) {
-  const bool opened = WithDialog<CompareMethods>(
-      f.app->Frame(), kCompareMethods, [&](CompareMethods& dialog) {
+  const bool opened =
+      WithDialog<CompareMethods>(f.app->Frame(), kCompareMethods, [&](CompareMethods& dialog) {
         for (const QString& name : methods) QVERIFY(dialog.SetChosen(name.toStdString(), true));
         QVERIFY(dialog.RunButton()->isEnabled());
         QTest::mouseClick(dialog.RunButton(), Qt::LeftButton);
@@ -71,8 +72,8 @@ void Compare(AppFixture& f, const QStringList& methods,
   QVERIFY(opened);
 }
 
-const QStringList kMethods = {"powell",           "direct",          "penalty",
-                              "nlopt:LN_BOBYQA",  "nlopt:LN_SBPLX",  "nlopt:LD_SLSQP",
+const QStringList kMethods = {"powell",           "direct",         "penalty",
+                              "nlopt:LN_BOBYQA",  "nlopt:LN_SBPLX", "nlopt:LD_SLSQP",
                               "nlopt:GN_DIRECT_L"};
 const QStringList kTitles = {"Powell method", "Direct search", "Penalty functions", "LN_BOBYQA",
                              "LN_SBPLX",      "LD_SLSQP",      "GN_DIRECT_L"};
@@ -122,14 +123,37 @@ void tst_CompareMethods::oneRowPerMethodFromTheSameStartAndNothingElseChanges() 
       QVERIFY2(!table->item(r, Column::kStatus)->text().isEmpty(), qPrintable(method));
       // Every method finds the bowl's minimum from (5, 5).
       const double value = table->item(r, Column::kValue)->text().toDouble();
-      QVERIFY2(value < 1e-2, qPrintable(method + QStringLiteral(": ") +
-                                          table->item(r, Column::kValue)->text()));
+      QVERIFY2(value < 1e-2,
+               qPrintable(method + QStringLiteral(": ") + table->item(r, Column::kValue)->text()));
       QCOMPARE(table->item(r, Column::kViolation)->text(), QStringLiteral("0"));
       QVERIFY2(table->item(r, Column::kEvaluations)->text().toLongLong() > 1, qPrintable(method));
       QVERIFY(table->item(r, Column::kSeconds)->text().toDouble() >= 0.0);
     }
     for (const ComparisonRow& row : dialog.Rows()) QCOMPARE(row.runs.size(), std::size_t(1));
     QCOMPARE(dialog.StateLabel()->text(), QStringLiteral("7 methods compared."));
+    // One curve per method, down to the minimum; a local method's from the
+    // start's value 65 at its first evaluation (DIRECT starts at the box's
+    // centre).
+    QStringList curves = dialog.Chart()->CurveNames();
+    QStringList sorted = curves;
+    sorted.sort();
+    QCOMPARE(sorted, expected);
+    for (int i = 0; i < curves.size(); ++i) {
+      const QList<QPointF> points = dialog.Chart()->CurvePoints(i);
+      QVERIFY(!points.isEmpty());
+      if (curves[i] != QStringLiteral("GN_DIRECT_L")) QCOMPARE(points.first(), QPointF(1.0, 65.0));
+      QVERIFY2(points.last().y() < 1e-2, qPrintable(curves[i]));
+      // Each curve reaches its run's last evaluation.
+      const int row = TableRowOf(dialog.Table(), curves[i]);
+      QCOMPARE(points.last().x(),
+               dialog.Table()->item(row, Column::kEvaluations)->text().toDouble());
+    }
+    // The value axis is logarithmic while wanted and possible.
+    ConvergenceChart* chart = dialog.Chart();
+    QCOMPARE(dialog.LogarithmicBox()->isEnabled(), chart->LogarithmicPossible());
+    QCOMPARE(chart->IsLogarithmic(), chart->LogarithmicPossible());
+    dialog.LogarithmicBox()->setChecked(false);
+    QVERIFY(!chart->IsLogarithmic());
     QVERIFY(dialog.CloseButton()->isEnabled());
   });
   watch.stop();
@@ -157,13 +181,14 @@ void tst_CompareMethods::headingsSortEachColumnBothWays() {
         const QStringList texts = ColumnTexts(table, column);
         for (int r = 1; r < texts.size(); ++r) {
           const bool numeric = column >= Column::kValue;
-          const bool inOrder =
-              numeric ? (order == Qt::AscendingOrder ? texts[r - 1].toDouble() <= texts[r].toDouble()
-                                                     : texts[r - 1].toDouble() >= texts[r].toDouble())
-                      : (order == Qt::AscendingOrder ? texts[r - 1] <= texts[r]
-                                                     : texts[r - 1] >= texts[r]);
-          QVERIFY2(inOrder, qPrintable(QStringLiteral("column %1: %2").arg(column).arg(
-                                texts.join(QStringLiteral(" | ")))));
+          const bool inOrder = numeric ? (order == Qt::AscendingOrder
+                                              ? texts[r - 1].toDouble() <= texts[r].toDouble()
+                                              : texts[r - 1].toDouble() >= texts[r].toDouble())
+                                       : (order == Qt::AscendingOrder ? texts[r - 1] <= texts[r]
+                                                                      : texts[r - 1] >= texts[r]);
+          QVERIFY2(inOrder, qPrintable(QStringLiteral("column %1: %2")
+                                           .arg(column)
+                                           .arg(texts.join(QStringLiteral(" | ")))));
         }
         // A row keeps its cells together: the method's evaluations follow it.
         for (int r = 0; r < table->rowCount(); ++r) {
@@ -258,10 +283,14 @@ void tst_CompareMethods::stopEndsTheComparisonAfterThatRun() {
     QTest::mouseClick(window->OkButton(), Qt::LeftButton);
   });
   timer->start();
+  // The methods run in the list's order: Powell's, the direct search, BOBYQA.
   Compare(f, {"nlopt:LN_BOBYQA", "direct", "powell"}, [&](CompareMethods& dialog) {
     QCOMPARE(dialog.Table()->rowCount(), 2);
     QCOMPARE(dialog.StateLabel()->text(), QStringLiteral("Stopped after 2 of 3 methods."));
     QVERIFY(dialog.Rows()[1].runs[0].report.stopped);
+    // The stopped run is drawn as far as it went.
+    QCOMPARE(dialog.Chart()->CurveNames(), (QStringList{"Powell method", "Direct search"}));
+    QVERIFY(!dialog.Chart()->CurvePoints(1).isEmpty());
     QVERIFY(!dialog.Rows()[0].runs[0].report.stopped);
     QVERIFY(dialog.RunButton()->isEnabled());
   });

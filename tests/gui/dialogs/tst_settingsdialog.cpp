@@ -202,10 +202,9 @@ void tst_SettingsDialog::firstInvalidFieldInReadingOrderIsRefused_data() {
       << Group::Global << QStringList{"clusterNlpIterations=n", "clusterSeeds=2000"}
       << "Please enter an integer between 0 and 1000."
       << "clusterSeeds";
-  QTest::newRow("no evaluations allowed")
-      << Group::Nlopt << QStringList{"nloptMaxEvaluations=0"}
-      << "Please enter an integer between 1 and 100000000."
-      << "nloptMaxEvaluations";
+  QTest::newRow("no evaluations allowed") << Group::Nlopt << QStringList{"nloptMaxEvaluations=0"}
+                                          << "Please enter an integer between 1 and 100000000."
+                                          << "nloptMaxEvaluations";
   QTest::newRow("More methods reads the f tolerance before the population")
       << Group::Nlopt << QStringList{"nloptPopulation=-1", "nloptFTolRel=tight"}
       << "Please enter a number."

@@ -22,9 +22,9 @@
 #include "app/CKARVENView.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "base/RunTrace.h"
 #include "display/AxisChoice.h"
 #include "display/LandscapeView.h"
-#include "base/RunTrace.h"
 #include "eval/Interpreter.h"
 #include "forms/LandscapeGrid.h"
 #include "objectives/ProblemFunctions.h"
@@ -317,7 +317,8 @@ void tst_LandscapeView::contextMenuSavesAPngAndAnSvg() {
   QVERIFY(f.WaitForMap());
   // Names without the suffix gain it.
   f.chooser.saveNames = {f.Path(QStringLiteral("map")), f.Path(QStringLiteral("map"))};
-  for (const QString& entry : {QStringLiteral("Save as PNG..."), QStringLiteral("Save as SVG...")}) {
+  for (const QString& entry :
+       {QStringLiteral("Save as PNG..."), QStringLiteral("Save as SVG...")}) {
     QTimer::singleShot(0, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       QVERIFY(menu != nullptr);
