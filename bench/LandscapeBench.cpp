@@ -127,8 +127,8 @@ void LandscapeSection(const Options& options, Report& report) {
       evaluations = report.evaluations;
     };
   };
-  const std::vector<double> t = InterleavedMedians(std::max(3, options.rounds) * 2,
-                                                   {run(nullptr), run(&empty), run(&path)});
+  const std::vector<double> t =
+      InterleavedMedians(std::max(3, options.rounds) * 2, {run(nullptr), run(&empty), run(&path)});
   const std::size_t points = path.Legs().empty() ? 0 : path.Legs().front().Size();
   runs.Add({"Powell, n = 100", Format("%lld", evaluations), Format("%zu", points),
             Format("%.1f", t[0] * 1e3), Format("%.1f", t[1] * 1e3), Format("%.3f", t[1] / t[0]),
