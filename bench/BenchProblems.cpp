@@ -11,8 +11,8 @@
 
 namespace karven::bench {
 
-FunctionSpec Text(const char* text) { return {text, ""}; }
-FunctionSpec Library(const char* name) { return {"", name}; }
+FunctionDefinition Text(const char* text) { return {text, ""}; }
+FunctionDefinition Library(const char* name) { return {"", name}; }
 
 double BenchProblem::Tolerance() const { return 1e-6 * (1.0 + std::fabs(fStar)); }
 
@@ -25,7 +25,7 @@ constexpr ProblemKind G = ProblemKind::kGlobal;
 
 std::vector<double> Fill(int n, double v) { return std::vector<double>(n, v); }
 
-P Unconstrained(const char* name, const char* source, int n, FunctionSpec f,
+P Unconstrained(const char* name, const char* source, int n, FunctionDefinition f,
                 std::vector<double> start, double fStar, double low = -12, double high = 12) {
   return P{name, source, U, n, f, {}, {}, start, Fill(n, low), Fill(n, high), fStar};
 }
@@ -124,8 +124,8 @@ std::vector<P> MakeProblems() {
 
   // Hock and Schittkowski (1981); inequalities written as g(x) <= 0. Where the
   // collection gives no bound the box is [-12, 12].
-  auto hs = [&p](const char* name, int n, FunctionSpec f, std::vector<FunctionSpec> h,
-                 std::vector<FunctionSpec> g, std::vector<double> start, double fStar,
+  auto hs = [&p](const char* name, int n, FunctionDefinition f, std::vector<FunctionDefinition> h,
+                 std::vector<FunctionDefinition> g, std::vector<double> start, double fStar,
                  std::vector<double> lower = {}, std::vector<double> upper = {}) {
     if (lower.empty()) lower = Fill(n, -12);
     if (upper.empty()) upper = Fill(n, 12);
@@ -253,15 +253,16 @@ std::string LibraryFolder::Path(const std::string& name) const {
 
 namespace {
 
-std::string Assign(FunctionSlot& slot, const FunctionSpec& spec, const LibraryFolder& libraries) {
+std::string Assign(FunctionSlot& slot, const FunctionDefinition& definition,
+                   const LibraryFolder& libraries) {
   slot.active = 1;
-  if (!spec.text.empty()) {
-    if (slot.AssignText(spec.text)) return "";
-    return "the text " + spec.text + " does not compile";
+  if (!definition.text.empty()) {
+    if (slot.AssignText(definition.text)) return "";
+    return "the text " + definition.text + " does not compile";
   }
   std::string message;
-  if (slot.AttachLibrary(libraries.Path(spec.library), &message)) return "";
-  return "the library " + spec.library + ": " + message;
+  if (slot.AttachLibrary(libraries.Path(definition.library), &message)) return "";
+  return "the library " + definition.library + ": " + message;
 }
 
 }  // namespace

@@ -16,21 +16,21 @@ namespace karven::bench {
 enum class ProblemKind { kUnconstrained, kConstrained, kGlobal };
 
 // A function slot's content: a text '(x0,...)=...' or the name of a library.
-struct FunctionSpec {
+struct FunctionDefinition {
   std::string text;
   std::string library;
 };
-FunctionSpec Text(const char* text);
-FunctionSpec Library(const char* name);
+FunctionDefinition Text(const char* text);
+FunctionDefinition Library(const char* name);
 
 struct BenchProblem {
   std::string name;
   std::string source;  // "MGH 1", "HS 71", "DS"
   ProblemKind kind;
   int n;
-  FunctionSpec objective;
-  std::vector<FunctionSpec> equalities;    // h(x) = 0
-  std::vector<FunctionSpec> inequalities;  // g(x) <= 0
+  FunctionDefinition objective;
+  std::vector<FunctionDefinition> equalities;    // h(x) = 0
+  std::vector<FunctionDefinition> inequalities;  // g(x) <= 0
   std::vector<double> start, lower, upper;
   double fStar;
 

@@ -38,7 +38,7 @@ void RequireRefusal(const CliError& error, bool inputErrorToo) {
 
 // The parse of args against options, and of its canonical form: the same
 // result, or the same refusal.
-void CheckParse(const std::vector<std::string>& args, std::span<const OptionSpec> options) {
+void CheckParse(const std::vector<std::string>& args, std::span<const OptionRule> options) {
   ParsedArgs parsed;
   try {
     parsed = ParseArgs(args, options, "fuzz");
@@ -67,8 +67,8 @@ void CheckDefine(const std::vector<std::string>& args) {
   }
   if (request.help) return;
   // The canonical line asks for the same changes.
-  const ParsedArgs parsed = ParseArgs(args, DefineOptionSpecs(), "define");
-  Require(ParseDefine(CanonicalArgs(parsed, DefineOptionSpecs())) == request);
+  const ParsedArgs parsed = ParseArgs(args, DefineOptionRules(), "define");
+  Require(ParseDefine(CanonicalArgs(parsed, DefineOptionRules())) == request);
 
   static FixedLibraryPolicy policy(false);
   static auto workbench = std::make_unique<Workbench>();
@@ -98,8 +98,8 @@ void CheckDefine(const std::vector<std::string>& args) {
 }
 
 void CheckRunOptions(const std::vector<std::string>& args) {
-  static const std::vector<OptionSpec> options =
-      RunSetup::OptionSpecs({{"--json", false}, {"--pareto", true}, {"--save-point", true}});
+  static const std::vector<OptionRule> options =
+      RunSetup::OptionRules({{"--json", false}, {"--pareto", true}, {"--save-point", true}});
   CheckParse(args, options);
   try {
     const ParsedArgs parsed = ParseArgs(args, options, "solve");
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       args.back() += static_cast<char>(data[i]);
   }
   CheckDefine(args);
-  CheckParse(args, DefineOptionSpecs());
+  CheckParse(args, DefineOptionRules());
   CheckRunOptions(args);
   return 0;
 }

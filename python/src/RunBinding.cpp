@@ -94,19 +94,19 @@ std::optional<std::uint32_t> SeedOf(const py::object& seed) {
 // The Lipschitz constants of a run: None keeps the problem's, "auto"
 // estimates them, a dict {i: L} sets entries (the estimate first, as
 // --lipschitz auto with I=L does).
-struct LipschitzSpec {
+struct LipschitzRequest {
   bool automatic = false;
   std::vector<std::pair<int, double>> given;
 };
 
-LipschitzSpec LipschitzOf(const py::object& value, const Problem& problem) {
-  LipschitzSpec spec;
-  if (value.is_none()) return spec;
+LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
+  LipschitzRequest request;
+  if (value.is_none()) return request;
   if (py::isinstance<py::str>(value)) {
     if (value.cast<std::string>() != "auto")
       throw py::value_error("lipschitz: 'auto' or a dict {index: constant}");
-    spec.automatic = true;
-    return spec;
+    request.automatic = true;
+    return request;
   }
   if (!py::isinstance<py::dict>(value))
     throw py::type_error("lipschitz: 'auto' or a dict {index: constant}");
@@ -120,14 +120,14 @@ LipschitzSpec LipschitzOf(const py::object& value, const Problem& problem) {
     if (!(c >= 0.0))
       throw py::value_error("lipschitz " + std::to_string(index) +
                             ": a Lipschitz constant is 0 or more");
-    spec.given.emplace_back(index, c);
+    request.given.emplace_back(index, c);
   }
-  return spec;
+  return request;
 }
 
-void ApplyLipschitz(Problem& problem, const LipschitzSpec& spec) {
-  if (spec.automatic) LipschitzEstimate::Run(problem).ApplyTo(problem);
-  for (const auto& [index, constant] : spec.given) problem.functionConstants[index] = constant;
+void ApplyLipschitz(Problem& problem, const LipschitzRequest& request) {
+  if (request.automatic) LipschitzEstimate::Run(problem).ApplyTo(problem);
+  for (const auto& [index, constant] : request.given) problem.functionConstants[index] = constant;
 }
 
 // A set that will take the end points of `runs` runs of the problem: an empty
@@ -259,7 +259,7 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
-  const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
+  const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
   if (pareto != nullptr) {
     if (problem.problemType != kMultiCriteria)
       Warn(gRunWarning, "a single-objective run adds no point to the set");
@@ -308,7 +308,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
-  const LipschitzSpec constants = LipschitzOf(lipschitz, problem);
+  const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
   PrepareSet(into.set, problem, static_cast<long long>(all.size()));
 
   py::list runs;

@@ -8,7 +8,7 @@ namespace {
 
 using Kind = DefineEdit::Kind;
 
-constexpr OptionSpec kDefineOptions[] = {
+constexpr OptionRule kDefineOptions[] = {
     {"--variables", true},  {"--equalities", true}, {"--constraints", true}, {"--objectives", true},
     {"--accuracy", true},   {"--type", true},       {"--objective", true},   {"--library", true},
     {"--equality", true},   {"--inequality", true}, {"--select", true},      {"--active", true},
@@ -138,7 +138,7 @@ void AssignSlotText(FunctionSlot& slot, const std::string& option, const std::st
 
 }  // namespace
 
-std::span<const OptionSpec> DefineOptionSpecs() { return kDefineOptions; }
+std::span<const OptionRule> DefineOptionRules() { return kDefineOptions; }
 
 DefineRequest ParseDefine(const std::vector<std::string>& args) {
   const ParsedArgs parsed = ParseArgs(args, kDefineOptions, "define");

@@ -51,7 +51,7 @@ struct DefineRequest {
 };
 
 // The options of define.
-std::span<const OptionSpec> DefineOptionSpecs();
+std::span<const OptionRule> DefineOptionRules();
 
 // Reads define's arguments. Touches nothing: no file, no library, no problem.
 // Refusals are thrown as CliError (1 for a malformed line, 2 for a value

@@ -29,7 +29,7 @@ namespace karven::cli {
 
 namespace {
 
-constexpr OptionSpec kMethodsOptions[] = {{"--json", false}, {"--papers", false}};
+constexpr OptionRule kMethodsOptions[] = {{"--json", false}, {"--papers", false}};
 
 // Rows of cells as columns padded to their widest cell, two blanks apart; the
 // last column is not padded.
@@ -217,14 +217,14 @@ std::string ComparisonTraceName(const std::string& folder, std::size_t row, std:
 }  // namespace
 
 int CompareCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs({{"--methods", true},
+  static const std::vector<OptionRule> rules = RunSetup::OptionRules({{"--methods", true},
                                                                       {"--seeds", true},
                                                                       {"--json", false},
                                                                       {"--csv", true},
                                                                       {"--pareto", true},
                                                                       {"--trace-dir", true}},
                                                                      false);
-  const ParsedArgs args = ParseArgs(argv, specs, "compare");
+  const ParsedArgs args = ParseArgs(argv, rules, "compare");
   if (args.help) return PrintRunHelp(kCompareHelp);
   const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;

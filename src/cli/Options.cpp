@@ -6,8 +6,8 @@ namespace karven::cli {
 
 namespace {
 
-const OptionSpec* FindOption(std::span<const OptionSpec> options, std::string_view name) {
-  for (const OptionSpec& option : options)
+const OptionRule* FindOption(std::span<const OptionRule> options, std::string_view name) {
+  for (const OptionRule& option : options)
     if (option.name == name) return &option;
   return nullptr;
 }
@@ -20,7 +20,7 @@ bool LooksLikeOption(std::string_view arg) { return arg.size() > 1 && arg.front(
 
 // One pass over the arguments. With strict unset only the request for help is
 // looked for: unknown options are then taken for flags and nothing is refused.
-ParsedArgs Parse(const std::vector<std::string>& args, std::span<const OptionSpec> options,
+ParsedArgs Parse(const std::vector<std::string>& args, std::span<const OptionRule> options,
                  std::string_view command, bool strict) {
   ParsedArgs parsed;
   bool operandsOnly = false;
@@ -40,17 +40,17 @@ ParsedArgs Parse(const std::vector<std::string>& args, std::span<const OptionSpe
     }
     const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = FindOption(options, name);
-    if (spec == nullptr) {
+    const OptionRule* rule = FindOption(options, name);
+    if (rule == nullptr) {
       if (!strict) continue;
       UsageError("unknown option '" + arg + "' (see karven-cli " + std::string(command) +
                  " --help)");
     }
     GivenOption given{name, ""};
     if (equals != std::string::npos) {
-      if (!spec->takesValue && strict) UsageError(name + " takes no value");
+      if (!rule->takesValue && strict) UsageError(name + " takes no value");
       given.value = arg.substr(equals + 1);
-    } else if (spec->takesValue) {
+    } else if (rule->takesValue) {
       if (i + 1 >= args.size()) {
         if (!strict) continue;
         UsageError(name + " needs a value");
@@ -64,7 +64,7 @@ ParsedArgs Parse(const std::vector<std::string>& args, std::span<const OptionSpe
 
 }  // namespace
 
-ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> options,
+ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> options,
                      std::string_view command) {
   ParsedArgs help = Parse(args, options, command, false);
   if (help.help) return ParsedArgs{true, {}, {}};
@@ -72,12 +72,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const Optio
 }
 
 std::vector<std::string> CanonicalArgs(const ParsedArgs& parsed,
-                                       std::span<const OptionSpec> options) {
+                                       std::span<const OptionRule> options) {
   std::vector<std::string> args;
   if (parsed.help) args.emplace_back("--help");
   for (const GivenOption& option : parsed.options) {
-    const OptionSpec* spec = FindOption(options, option.name);
-    args.push_back(spec != nullptr && spec->takesValue ? option.name + "=" + option.value
+    const OptionRule* rule = FindOption(options, option.name);
+    args.push_back(rule != nullptr && rule->takesValue ? option.name + "=" + option.value
                                                        : option.name);
   }
   if (!parsed.operands.empty()) args.emplace_back("--");

@@ -9,7 +9,7 @@ namespace karven::cli {
 
 // An option a subcommand accepts: its long name ("--method") and whether it
 // takes a value.
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   bool takesValue;
 };
@@ -36,13 +36,13 @@ struct ParsedArgs {
 // every other fault of the line; otherwise an unknown option, a missing value
 // or a value given to a flag is a usage error whose hint names the command
 // ("see karven-cli COMMAND --help").
-ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> options,
+ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> options,
                      std::string_view command);
 
 // The arguments that give the same ParsedArgs again, every option written as
 // "--name=VALUE" (flags bare) and the operands after "--".
 std::vector<std::string> CanonicalArgs(const ParsedArgs& parsed,
-                                       std::span<const OptionSpec> options);
+                                       std::span<const OptionRule> options);
 
 // The one operand of a subcommand (its FILE): a usage error when it is missing
 // or followed by another. what names it in the message ("FILE", "SETFILE").

@@ -18,11 +18,11 @@ namespace karven::cli {
 
 namespace {
 
-constexpr OptionSpec kParetoOptions[] = {
+constexpr OptionRule kParetoOptions[] = {
     {"--problem", true}, {"--convert", false}, {"--recount", false},         {"--select", false},
     {"--out", true},     {"--print", false},   {"--trust-libraries", false},
 };
-constexpr OptionSpec kMergeOptions[] = {{"--out", true}};
+constexpr OptionRule kMergeOptions[] = {{"--out", true}};
 
 // pareto merge SETFILE... --out SETFILE; the first operand is the word "merge".
 int MergeCommand(const std::vector<std::string>& argv) {

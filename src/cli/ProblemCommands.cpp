@@ -20,9 +20,9 @@ namespace karven::cli {
 
 namespace {
 
-constexpr OptionSpec kNewOptions[] = {{"--force", false}};
-constexpr OptionSpec kShowOptions[] = {{"--trust-libraries", false}};
-constexpr OptionSpec kEvalOptions[] = {{"--at", true}, {"--trust-libraries", false}};
+constexpr OptionRule kNewOptions[] = {{"--force", false}};
+constexpr OptionRule kShowOptions[] = {{"--trust-libraries", false}};
+constexpr OptionRule kEvalOptions[] = {{"--at", true}, {"--trust-libraries", false}};
 
 // The library of --library K=PATH: a relative path is taken from the current
 // directory, and the slot keeps the full path, which is what a problem file

@@ -17,7 +17,7 @@ namespace karven::cli {
 
 namespace {
 
-constexpr OptionSpec kRunOptions[] = {
+constexpr OptionRule kRunOptions[] = {
     {"--method", true}, {"--set", true},        {"--lipschitz", true},        {"--seed", true},
     {"--start", true},  {"--start-file", true}, {"--trust-libraries", false},
 };
@@ -38,12 +38,12 @@ std::pair<int, double> ParseLipschitz(const std::string& option, const std::stri
 
 }  // namespace
 
-std::vector<OptionSpec> RunSetup::OptionSpecs(std::initializer_list<OptionSpec> own,
+std::vector<OptionRule> RunSetup::OptionRules(std::initializer_list<OptionRule> own,
                                               bool withMethod) {
-  std::vector<OptionSpec> specs(std::begin(kRunOptions) + (withMethod ? 0 : 1),
+  std::vector<OptionRule> rules(std::begin(kRunOptions) + (withMethod ? 0 : 1),
                                 std::end(kRunOptions));
-  specs.insert(specs.end(), own.begin(), own.end());
-  return specs;
+  rules.insert(rules.end(), own.begin(), own.end());
+  return rules;
 }
 
 bool RunSetup::TakeOption(const GivenOption& given) {

@@ -17,7 +17,7 @@ class Workbench;
 namespace karven::cli {
 
 struct GivenOption;
-struct OptionSpec;
+struct OptionRule;
 
 // The options that solve and sweep share: how a run is set up.
 struct RunSetup {
@@ -36,7 +36,7 @@ struct RunSetup {
 
   // The shared options followed by a command's own ones; without --method
   // for a command that names its methods otherwise (compare).
-  static std::vector<OptionSpec> OptionSpecs(std::initializer_list<OptionSpec> own,
+  static std::vector<OptionRule> OptionRules(std::initializer_list<OptionRule> own,
                                              bool withMethod = true);
   // Takes option (and its value) when it is one of the shared ones; a
   // malformed value is refused.

@@ -21,9 +21,9 @@
 namespace karven::cli {
 
 int SolveCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs(
+  static const std::vector<OptionRule> rules = RunSetup::OptionRules(
       {{"--json", false}, {"--pareto", true}, {"--save-point", true}, {"--trace", true}});
-  const ParsedArgs args = ParseArgs(argv, specs, "solve");
+  const ParsedArgs args = ParseArgs(argv, rules, "solve");
   if (args.help) return PrintRunHelp(kSolveHelp);
   const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;

@@ -88,12 +88,12 @@ struct SweepRequest {
 };
 
 SweepRequest ParseSweep(const std::vector<std::string>& argv) {
-  static const std::vector<OptionSpec> specs = RunSetup::OptionSpecs({{"--weights", true},
+  static const std::vector<OptionRule> rules = RunSetup::OptionRules({{"--weights", true},
                                                                       {"--grid", true},
                                                                       {"--out", true},
                                                                       {"--part", true},
                                                                       {"--trace-dir", true}});
-  const ParsedArgs args = ParseArgs(argv, specs, "sweep");
+  const ParsedArgs args = ParseArgs(argv, rules, "sweep");
   SweepRequest request;
   request.help = args.help;
   if (request.help) return request;

@@ -123,7 +123,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                        "-",
                                        "E&xit"};
   QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "Landscape"};
-  // The specified items, then beside them NLopt's algorithms by kind and the
+  // The seven methods and "&Function", then after them NLopt's algorithms by kind and the
   // comparison.
   QTest::newRow("Solve") << "&Solve"
                          << QStringList{"&Unconstrained>",

@@ -433,7 +433,7 @@ void tst_WindowsFit::smallSetTableIsWideEnoughForDeleteAndOk() {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
   // The gap of the first button stands after the last, and the grid keeps
-  // the specified cells at its left (the front stands beside the table).
+  // the table's own cells at its left (the front stands beside the table).
   QCOMPARE(table.TableSize().width(), std::max(321, ok->geometry().right() + 1 + 3));
   QCOMPARE(table.Cell(0, 0)->geometry().topLeft(), QPoint(0, 0));
   QVERIFY(table.Cell(0, 0)->width() >= 60);

@@ -466,7 +466,7 @@ void CMainFrame::CreateMenus() {
   global->addAction(actions_[kTripleScheme]);
   solve->addAction(actions_[kMulticriteria]);
   solve->addAction(actions_[kFunction]);
-  // Beside the specified items: NLopt's algorithms by kind, and the comparison.
+  // After the seven methods and "&Function": NLopt's algorithms by kind, and the comparison.
   solve->addSeparator();
   QMenu* more = solve->addMenu(tr("More methods"));
   more->setObjectName(QStringLiteral("moreMethodsMenu"));

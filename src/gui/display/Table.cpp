@@ -86,7 +86,7 @@ void Table::InitDialog() {
       heightLack = std::max(0, DialogUnits::ButtonHeight(probe) - TableLayout::kButtonHeight);
   }
   const std::vector<TableLayout::Rect> places = layout.Buttons(captionWidths);
-  // At least the specified size; wider when the buttons need it (the gap
+  // At least the size its cells are laid out for; wider when the buttons need it (the gap
   // before the first button after the last too), higher when their text does.
   const int right = places.empty() ? 0 : places.back().right + TableLayout::kGap;
   const int width = std::max(layout.Width(), right);

@@ -19,7 +19,7 @@ namespace karven::gui {
 // fonts of this one a caption or a value may need more room. The measures
 // below say how much a button or a field needs to show its text whole, in its
 // own font and style, and OpenColumn makes that room in a dialog placed by
-// hand: the specified geometry is the least a dialog gets, never more than
+// hand: the geometry laid out in dialog units is the least a dialog gets, never more than
 // it needs is taken away.
 class DialogUnits {
  public:
