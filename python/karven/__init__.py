@@ -72,7 +72,12 @@ class Result:
     final evaluation at the end point gave its values, 1 a function slot
     without function, 2 a failed function; note: what went wrong with the end
     point, or ""; detail: what the method said beyond its status (NLopt's
-    message), or ""; trace: the run's trace when solve was asked for it.
+    message), or ""; trace: the run's trace when solve was asked for it;
+    clamped_points: NLopt's proposed points outside the box that were clamped
+    into it; estimate_evaluations: the evaluations of a Lipschitz estimate
+    made at the start of the run (lipschitz="auto"; not among evaluations),
+    estimate_x and estimate_value: the best point it evaluated and its
+    objective value (None without an estimate).
     """
 
     method: str
@@ -90,6 +95,10 @@ class Result:
     note: str
     detail: str = ""
     trace: object = None
+    clamped_points: int = 0
+    estimate_evaluations: int = 0
+    estimate_x: object = None
+    estimate_value: object = None
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
@@ -116,8 +125,9 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     as a structured array with the fields evaluation (from 1), x (the point),
     value (the run objective's), violation (of the constraints; nan for an
     unconstrained run), auxiliary (the auxiliary problem of the penalty and
-    Lagrange methods, -1 outside them), phase ("", "sample", "local", "final")
-    and status (the evaluator's). Returns a Result; the problem is not changed,
+    Lagrange methods, -1 outside them), phase ("", "sample", "local", "final",
+    "estimate" for the points of lipschitz="auto", numbered among its own
+    evaluations) and status (the evaluator's). Returns a Result; the problem is not changed,
     but for the constants that lipschitz gives it.
     """
     fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,

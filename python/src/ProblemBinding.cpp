@@ -17,6 +17,7 @@
 #include "global/LipschitzEstimate.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
+#include "problem/ProblemRules.h"
 
 namespace karven::python {
 
@@ -164,6 +165,17 @@ std::vector<double> BoundValues(const py::handle& values, int n, const char* wha
   for (double v : out)
     if (std::isnan(v)) throw py::value_error(std::string(what) + ": a bound is not a number");
   return out;
+}
+
+// A bound that is not finite, or a box whose width is not, is refused as the
+// run would refuse it.
+void CheckBounds(int i, double lower, double upper, const char* what) {
+  if (std::string why = ProblemRules::BoundsRefusal(i, lower, upper); !why.empty())
+    throw py::value_error(std::string(what) + ": " + why);
+}
+
+void CheckBox(const double* lower, const double* upper, std::size_t n, const char* what) {
+  for (std::size_t i = 0; i < n; ++i) CheckBounds(static_cast<int>(i), lower[i], upper[i], what);
 }
 
 std::unique_ptr<ProblemHandle> Load(const std::string& path, bool trustLibraries) {
@@ -389,9 +401,11 @@ place for it.)")
           "accuracy", [](const ProblemHandle& h) { return h.problem().accuracy; },
           [](ProblemHandle& h, double eps) {
             h.CheckIdle();
+            if (std::string why = ProblemRules::AccuracyRefusal(eps); !why.empty())
+              throw py::value_error("accuracy: " + why);
             h.problem().accuracy = eps;
           },
-          "the accuracy handed to every method")
+          "the accuracy handed to every method, a finite number greater than 0")
       .def_property(
           "lower_bounds",
           [](const ProblemHandle& h) {
@@ -400,6 +414,7 @@ place for it.)")
           [](ProblemHandle& h, const py::handle& values) {
             h.CheckIdle();
             const auto lower = BoundValues(values, h.problem().variableCount, "lower_bounds");
+            CheckBox(lower.data(), h.problem().upperBounds.data(), lower.size(), "lower_bounds");
             std::copy(lower.begin(), lower.end(), h.problem().lowerBounds.begin());
           },
           "the lower bound of each variable (one number sets them all)")
@@ -411,6 +426,7 @@ place for it.)")
           [](ProblemHandle& h, const py::handle& values) {
             h.CheckIdle();
             const auto upper = BoundValues(values, h.problem().variableCount, "upper_bounds");
+            CheckBox(h.problem().lowerBounds.data(), upper.data(), upper.size(), "upper_bounds");
             std::copy(upper.begin(), upper.end(), h.problem().upperBounds.begin());
           },
           "the upper bound of each variable (one number sets them all)")
@@ -421,10 +437,12 @@ place for it.)")
             Problem& p = h.problem();
             if (index) {
               CheckSlot(*index, kMaxVariables, "variable");
+              CheckBounds(*index, low, high, "set_box");
               p.lowerBounds[*index] = low;
               p.upperBounds[*index] = high;
               return;
             }
+            CheckBounds(0, low, high, "set_box");
             for (int i = 0; i < p.variableCount; ++i) {
               p.lowerBounds[i] = low;
               p.upperBounds[i] = high;

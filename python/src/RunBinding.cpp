@@ -153,7 +153,8 @@ void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
 // One run by the run protocol with Python's signal handlers on the pump,
 // traced into trace when one is given. A problem without Python functions runs
 // without the GIL.
-RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random, RunTrace* trace) {
+RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random, RunTrace* trace,
+                  const LipschitzRequest* estimate = nullptr) {
   Workbench& workbench = handle.workbench();
   const bool releaseGil = !handle.HoldsPythonFunctions();
   SignalPump pump(handle.calls(), releaseGil);
@@ -173,6 +174,12 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
     std::optional<py::gil_scoped_release> release;
     if (releaseGil) release.emplace();
     RunCommands commands(workbench, nullptr, &random);
+    if (estimate != nullptr) {
+      commands.EstimateLipschitzFirst([given = estimate->given](const LipschitzEstimate&,
+                                                                Problem& problem) {
+        for (const auto& [index, constant] : given) problem.functionConstants[index] = constant;
+      });
+    }
     refusal = commands.Run(method, &report);
   }
   if (refusal != RunCommands::kRunDone) throw py::value_error(report.message);
@@ -233,8 +240,14 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
   result["stopped"] = report.stopped;
   result["message"] = report.message;
   result["final_evaluation_status"] = report.finalEvaluationStatus;
-  result["note"] = RunEndNote(report, problem.problemType == kMultiCriteria);
+  result["note"] = report.note;
   result["detail"] = report.detail;
+  result["clamped_points"] = report.clampedPoints;
+  result["estimate_evaluations"] = report.estimateEvaluations;
+  result["estimate_x"] =
+      report.estimatePoint.empty() ? py::object(py::none()) : py::object(ToArray(report.estimatePoint));
+  result["estimate_value"] =
+      report.estimatePoint.empty() ? py::object(py::none()) : py::object(py::float_(report.estimateValue));
   result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }
@@ -274,14 +287,18 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
     ProblemHandle::Operation operation(handle);
     Workbench& workbench = handle.workbench();
     workbench.settings = runSettings;
-    ApplyLipschitz(problem, constants);
-    // A Ctrl+C or an exception during the estimate: the run does not start.
+    // "auto": the run starts with the estimate, counted and traced apart from
+    // its own evaluations; the constants given are applied after it.
+    LipschitzRequest before = constants;
+    before.automatic = false;
+    ApplyLipschitz(problem, before);
     ran = !handle.calls().pending && handle.calls().interrupts == 0;
     if (ran) {
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
       std::unique_ptr<RandomSource> random = RandomOf(runSeed, 0);
       SetLoan loan(workbench.paretoSet, pareto != nullptr ? &pareto->set : nullptr);
-      report = RunOnce(handle, method, *random, traced ? &trace : nullptr);
+      report = RunOnce(handle, method, *random, traced ? &trace : nullptr,
+                       constants.automatic ? &constants : nullptr);
     }
   }
   if (!ran) handle.RaiseAfterEvaluations();

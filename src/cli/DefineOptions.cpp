@@ -1,6 +1,7 @@
 #include "DefineOptions.h"
 
 #include "CliSupport.h"
+#include "problem/ProblemRules.h"
 
 namespace karven::cli {
 
@@ -90,6 +91,8 @@ DefineEdit ParseEdit(const GivenOption& given) {
   if (option == "--accuracy") {
     edit.kind = Kind::kAccuracy;
     edit.low = TakeNumber(option, value);
+    if (std::string why = ProblemRules::AccuracyRefusal(edit.low); !why.empty())
+      UsageError(option + ": " + why);
   } else if (option == "--type") {
     edit.kind = Kind::kType;
     if (value == "mono")
@@ -122,6 +125,9 @@ DefineEdit ParseEdit(const GivenOption& given) {
       edit.index = TakeInt(option, value.substr(0, equals), 0, kMaxVariables - 1);
       ParseRange(option, value.substr(equals + 1), &edit.low, &edit.high);
     }
+    const int variable = edit.kind == Kind::kBoxOne ? edit.index : -1;
+    if (std::string why = ProblemRules::BoundsRefusal(variable, edit.low, edit.high); !why.empty())
+      UsageError(option + ": " + why);
   }
   return edit;
 }

@@ -65,8 +65,17 @@ std::string RunReportJson(const RunReport& report) {
   text += ",\"multipliers\":" + JsonArray(report.multipliers);
   text += ",\"evaluations\":" + std::to_string(report.evaluations);
   text += ",\"seconds\":" + JsonNumber(report.seconds);
-  // What NLopt said beyond its result code.
-  if (report.method == RunMethod::kNlopt) text += ",\"detail\":" + JsonString(report.detail);
+  // The note on a failed end point; a Lipschitz estimate made by the run.
+  text += ",\"note\":" + JsonString(report.note);
+  text += ",\"estimateEvaluations\":" + std::to_string(report.estimateEvaluations);
+  text += ",\"estimatePoint\":" + JsonArray(report.estimatePoint);
+  text += ",\"estimateValue\":" +
+          (report.estimatePoint.empty() ? std::string("null") : JsonNumber(report.estimateValue));
+  // What NLopt said beyond its result code, and the points it proposed outside the box.
+  if (report.method == RunMethod::kNlopt) {
+    text += ",\"detail\":" + JsonString(report.detail);
+    text += ",\"clampedPoints\":" + std::to_string(report.clampedPoints);
+  }
   return text + "}";
 }
 

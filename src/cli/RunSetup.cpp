@@ -10,6 +10,7 @@
 #include "base/NumberText.h"
 #include "global/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
+#include "run/RunCommands.h"
 #include "workbench/PointFile.h"
 #include "workbench/Workbench.h"
 
@@ -90,7 +91,7 @@ void RunSetup::CheckOptions(bool needMethod) const {
   if (haveStart && !startFile.empty()) UsageError("--start and --start-file exclude each other");
 }
 
-void RunSetup::Apply(Workbench& workbench) const {
+void RunSetup::Apply(Workbench& workbench, bool estimateInRun) const {
   Problem& problem = workbench.problem;
   for (const std::string& assignment : settings) {
     std::string prompt;
@@ -100,7 +101,7 @@ void RunSetup::Apply(Workbench& workbench) const {
   }
   // The method's algorithm wins over a --set of it.
   if (entry != nullptr) SelectMethod(*entry, workbench.settings);
-  ApplyLipschitz(workbench, true);
+  ApplyLipschitz(workbench, true, !estimateInRun);
   const int n = problem.variableCount;
   if (haveStart) {
     if (static_cast<int>(start.size()) != n)
@@ -134,24 +135,39 @@ void RunSetup::Apply(Workbench& workbench) const {
   }
 }
 
-void RunSetup::ApplyLipschitz(Workbench& workbench, bool note) const {
+namespace {
+
+// "karven-cli: --lipschitz auto: 0=2.5, 2=10 (twice ...); 1=1 kept (no slope found)"
+void NoteEstimate(const LipschitzEstimate& estimate, const Problem& problem) {
+  std::string estimated, kept;
+  for (int i = 0; i < static_cast<int>(estimate.results.size()); ++i) {
+    std::string& list = estimate.Estimated(i) ? estimated : kept;
+    list += (list.empty() ? "" : ", ") + std::to_string(i) + "=" +
+            FormatDouble("%.6g", problem.functionConstants[i]);
+  }
+  std::string line;
+  if (!estimated.empty()) line = estimated + " (twice the largest slope found over the box)";
+  if (!kept.empty()) line += (line.empty() ? "" : "; ") + kept + " kept (no slope found)";
+  std::fprintf(stderr, "karven-cli: --lipschitz auto: %s\n", line.c_str());
+}
+
+}  // namespace
+
+void RunSetup::EstimateInRun(RunCommands& commands) const {
+  if (!lipschitzAuto) return;
+  const std::vector<std::pair<int, double>> given = lipschitz;  // checked by Apply
+  commands.EstimateLipschitzFirst([given](const LipschitzEstimate& estimate, Problem& problem) {
+    NoteEstimate(estimate, problem);
+    for (const auto& [index, value] : given) problem.functionConstants[index] = value;
+  });
+}
+
+void RunSetup::ApplyLipschitz(Workbench& workbench, bool note, bool estimate) const {
   Problem& problem = workbench.problem;
-  if (lipschitzAuto) {
-    const LipschitzEstimate estimate = LipschitzEstimate::Run(problem);
-    estimate.ApplyTo(problem);
-    if (note) {
-      // "0=2.5, 2=10 (twice ...); 1=1 kept (no slope found)"
-      std::string estimated, kept;
-      for (int i = 0; i < static_cast<int>(estimate.results.size()); ++i) {
-        std::string& list = estimate.Estimated(i) ? estimated : kept;
-        list += (list.empty() ? "" : ", ") + std::to_string(i) + "=" +
-                FormatDouble("%.6g", problem.functionConstants[i]);
-      }
-      std::string line;
-      if (!estimated.empty()) line = estimated + " (twice the largest slope found over the box)";
-      if (!kept.empty()) line += (line.empty() ? "" : "; ") + kept + " kept (no slope found)";
-      std::fprintf(stderr, "karven-cli: --lipschitz auto: %s\n", line.c_str());
-    }
+  if (lipschitzAuto && estimate) {
+    const LipschitzEstimate made = LipschitzEstimate::Run(problem);
+    made.ApplyTo(problem);
+    if (note) NoteEstimate(made, problem);
   }
   const int m = problem.constraintCount;
   for (const auto& [index, value] : lipschitz) {

@@ -10,7 +10,9 @@
 #include "run/RunReport.h"
 
 namespace karven {
+class LipschitzEstimate;
 struct MethodEntry;
+class RunCommands;
 class Workbench;
 }  // namespace karven
 
@@ -45,13 +47,18 @@ struct RunSetup {
   // --method among them when needMethod is set).
   void CheckOptions(bool needMethod = true) const;
   // After the problem is loaded: the settings, the constants and the start
-  // point go into the workbench; refusals are thrown.
-  void Apply(Workbench& workbench) const;
-  // The Lipschitz constants: with --lipschitz auto every one the samples can
-  // estimate (a note on stderr names them when note is set), then the ones
-  // given as I=L. A sweep calls it again for each weight vector, since the
-  // convolution's constant follows the weights.
-  void ApplyLipschitz(Workbench& workbench, bool note) const;
+  // point go into the workbench; refusals are thrown. With estimateInRun the
+  // estimate of --lipschitz auto is left to the run (EstimateInRun).
+  void Apply(Workbench& workbench, bool estimateInRun = false) const;
+  // The Lipschitz constants: with --lipschitz auto (and estimate set) every
+  // one the samples can estimate (a note on stderr names them when note is
+  // set), then the ones given as I=L. A sweep calls it again for each weight
+  // vector, since the convolution's constant follows the weights.
+  void ApplyLipschitz(Workbench& workbench, bool note, bool estimate = true) const;
+  // With --lipschitz auto: the run of commands starts with the estimate
+  // (counted and traced apart from the run's evaluations), noted on stderr,
+  // and the constants given as I=L then replace the estimated ones.
+  void EstimateInRun(RunCommands& commands) const;
   // The random source of the run: seeded with --seed, else from the clock.
   std::unique_ptr<RandomSource> MakeRandom() const;
 };

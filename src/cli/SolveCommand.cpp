@@ -57,7 +57,7 @@ int SolveCommand(std::vector<std::string> argv) {
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
-  setup.Apply(*workbench);
+  setup.Apply(*workbench, true);
   Problem& problem = workbench->problem;
 
   const bool multi = problem.problemType == kMultiCriteria;
@@ -81,6 +81,7 @@ int SolveCommand(std::vector<std::string> argv) {
   {
     InterruptGuard interrupts(workbench->monitor);
     RunCommands commands(*workbench, progress.get(), random.get());
+    setup.EstimateInRun(commands);
     refusal = commands.Run(setup.method, &report);
   }
   workbench->monitor.RemoveObserver(&trace);

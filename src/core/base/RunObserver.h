@@ -6,15 +6,18 @@ namespace karven {
 // constrained methods have none; the global methods sample (their random
 // points, or the centres of their boxes) and search locally (each local
 // search, and their evaluation of where it ended); the run protocol ends every
-// run with its evaluation at the end point.
+// run with its evaluation at the end point. A Lipschitz estimate made at the
+// start of a run evaluates the functions at its own points (numbered among
+// the estimate's evaluations, which are not the run's).
 enum class RunPhase : unsigned char {
   kNone = 0,
   kSample = 1,
   kLocalSearch = 2,
   kFinal = 3,
+  kEstimate = 4,
 };
 
-// "", "sample", "local", "final".
+// "", "sample", "local", "final", "estimate".
 const char* RunPhaseName(RunPhase phase);
 // The phase of that name; false when there is none.
 bool RunPhaseFromName(const char* name, RunPhase* phase);

@@ -75,6 +75,7 @@ bool RunPath::IsRecord(const EvaluationRecord& record) {
 
 void RunPath::Evaluated(const EvaluationRecord& record) {
   if (record.point == nullptr || record.variableCount != n_ || n_ == 0) return;
+  if (record.phase == RunPhase::kEstimate) return;  // the estimate's points are not the path
   const std::size_t n = static_cast<std::size_t>(n_);
   if (record.phase == RunPhase::kFinal) {
     hasEnd_ = true;

@@ -80,6 +80,8 @@ const char* RunPhaseName(RunPhase phase) {
       return "local";
     case RunPhase::kFinal:
       return "final";
+    case RunPhase::kEstimate:
+      return "estimate";
     case RunPhase::kNone:
       break;
   }
@@ -88,7 +90,8 @@ const char* RunPhaseName(RunPhase phase) {
 
 bool RunPhaseFromName(const char* name, RunPhase* phase) {
   for (RunPhase candidate :
-       {RunPhase::kNone, RunPhase::kSample, RunPhase::kLocalSearch, RunPhase::kFinal}) {
+       {RunPhase::kNone, RunPhase::kSample, RunPhase::kLocalSearch, RunPhase::kFinal,
+        RunPhase::kEstimate}) {
     if (std::strcmp(name, RunPhaseName(candidate)) == 0) {
       *phase = candidate;
       return true;
@@ -203,7 +206,7 @@ bool RunTrace::ParseCsv(std::string_view text, std::string* message) {
         (!ParseField(fields[f + 2], &row.auxiliaryProblem) || row.auxiliaryProblem < 0))
       return fail(lineNumber, "the auxiliary problem is not a whole number from 0");
     if (!RunPhaseFromName(std::string(fields[f + 3]).c_str(), &row.phase))
-      return fail(lineNumber, "the phase is none of sample, local, final or empty");
+      return fail(lineNumber, "the phase is none of sample, local, final, estimate or empty");
     if (!ParseField(fields[f + 4], &row.status))
       return fail(lineNumber, "the status is not a whole number");
     rows_.push_back(row);

@@ -19,8 +19,12 @@ constexpr double kSmallestOldSum = 1e-12;  // no beta from an old gradient this 
 
 constexpr StatusEntry kConjugateGradientTexts[] = {
     {ConjugateGradients::kOk, "converged or reached the iteration limit"},
-    {ConjugateGradients::kStopped,  // = kNoStep
-     "stopped by the user, evaluation error during an iteration, or no step found twice"},
+    {ConjugateGradients::kStopped, "stopped by the user", StatusCase::kStopSeen},
+    {ConjugateGradients::kNoStep,
+     "a function evaluation failed during an iteration, or no step was found twice"},
+    {ConjugateGradients::kBadBox,
+     "an upper bound is below its lower bound: nothing was evaluated",
+     StatusCase::kNothingEvaluated},
     {ConjugateGradients::kEvaluationError, "a function evaluation failed"},
     {ConjugateGradients::kNoMemory, "not enough memory for the work vectors"},
 };
@@ -91,6 +95,10 @@ int ConjugateGradients::Run(int nVariables, double* point, const double* lowerBo
   accuracy = eps;
   for (int i = 0; i < n; ++i) xw_[i] = x[i];
   status = kOk;
+  if (BoxReversed()) {
+    Release();
+    return status = kBadBox;
+  }
 
   result = Evaluate(xw_.data());
   if (status != 0) return status;

@@ -20,6 +20,7 @@ class ConjugateGradients : public DirectSearch {
                            // during an iteration; the object's status then keeps 2)
     kNoStep = 1,           // two line searches in a row found no step
     kEvaluationError = 2,  // a function evaluation reported an error (at the start)
+    kBadBox = 2,           // an upper bound below its lower bound: nothing evaluated
     kNoMemory = 3,         // work storage could not be allocated
   };
   // The text of every code above, and of one code.

@@ -19,10 +19,11 @@ constexpr double kUnderflowFactor = 1e-18;    // the failure factor 0.5^F once i
 
 constexpr StatusEntry kDirectSearchTexts[] = {
     {DirectSearch::kOk, "normal end: steps below the accuracy or iteration limit reached"},
-    {DirectSearch::kStopped,  // = kAllocationFailed
-     "stopped by the user, or no memory for the work vectors"},
-    {DirectSearch::kEvaluationError,  // = kBadBox
-     "a function evaluation failed, or an upper bound is below its lower bound"},
+    {DirectSearch::kStopped, "stopped by the user", StatusCase::kStopSeen},
+    {DirectSearch::kAllocationFailed, "no memory for the work vectors"},
+    {DirectSearch::kBadBox, "an upper bound is below its lower bound: nothing was evaluated",
+     StatusCase::kNothingEvaluated},
+    {DirectSearch::kEvaluationError, "a function evaluation failed"},
     {DirectSearch::kStepOverflow,
      "a step grew beyond the largest number (step decrement multiplier far above 1)"},
     {DirectSearch::kNoVariables, "no variables"},
@@ -223,9 +224,7 @@ int DirectSearch::Run(int nVariables, double* point, const double* lowerBounds,
   upper = upperBounds;
   accuracy = eps;
   status = kOk;
-  for (int i = 0; i < n; ++i) {
-    if (upper[i] < lower[i]) return kBadBox;
-  }
+  if (BoxReversed()) return kBadBox;
   PlaceStart();
   pm_ = 1;
   // The status of this first evaluation is looked at only after the next one.

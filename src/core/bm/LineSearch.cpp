@@ -145,4 +145,11 @@ double LineSearch::Search(double t, Objective& f) {
   }
 }
 
+bool LineSearch::BoxReversed() const {
+  for (int i = 0; i < n; ++i) {
+    if (upper[i] < lower[i]) return true;
+  }
+  return false;
+}
+
 }  // namespace karven

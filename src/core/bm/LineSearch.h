@@ -24,6 +24,10 @@ class LineSearch : public NumericGradient {
   const double* upper = nullptr;
   Objective* objective = nullptr;  // what is minimised (not owned)
 
+  // Some variable's upper bound is below its lower bound (of the first n of
+  // the record's box): the methods refuse such a box before any evaluation.
+  bool BoxReversed() const;
+
   double initialTrialStep = 1e-4;    // t0: first trial step of a conjugate gradient run
   double derivativeTolerance = 0.1;  // tau: the search ends when |phi'| < tau
 

@@ -25,6 +25,8 @@ constexpr double kScalingThreshold = 1.0001;       // axis scaling only above th
 constexpr StatusEntry kPowellTexts[] = {
     {PowellMethod::kOk, "converged or reached the iteration limit"},
     {PowellMethod::kStopped, "stopped by the user"},
+    {PowellMethod::kBadBox, "an upper bound is below its lower bound: nothing was evaluated",
+     StatusCase::kNothingEvaluated},
     {PowellMethod::kEvaluationError, "a function evaluation failed"},
     {PowellMethod::kNoMemory, "not enough memory for the work vectors"},
     {PowellMethod::kTooManyVariables, "more than 100 variables"},
@@ -73,6 +75,7 @@ int PowellMethod::Run(int nVariables, double* point, const double* lowerBounds,
   if (n > kMaxVariables) return status = kTooManyVariables;
   if (n <= 0) return status = kNoVariables;
   if (!(eps > 0.0)) return status = kBadAccuracy;  // a NaN accuracy is refused too
+  if (BoxReversed()) return status = kBadBox;
   try {
     const std::size_t size = static_cast<std::size_t>(n);
     X_.assign(size, 0.0);

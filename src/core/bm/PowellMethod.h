@@ -22,6 +22,7 @@ class PowellMethod : public DirectSearch {
     kOk = 0,                // kt > 1 (two quiet iterations) or the iteration limit reached
     kStopped = 1,           // the user stopped the run
     kEvaluationError = 2,   // a function evaluation reported an error
+    kBadBox = 2,            // an upper bound below its lower bound: nothing evaluated
     kNoMemory = 3,          // work storage (or the decomposition's) could not be allocated
     kTooManyVariables = 6,  // n > 100
     kBadAccuracy = 10,      // accuracy <= 0

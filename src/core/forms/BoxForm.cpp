@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "problem/Problem.h"
+#include "problem/ProblemRules.h"
 
 namespace karven {
 
@@ -45,6 +46,11 @@ void BoxForm::Scroll(ScrollRule::Action action, int thumb) {
   const int next = ScrollRule::Apply(action, first_, variables_, kRows, thumb);
   first_ = std::clamp(next, 0, LastFirst());
   Show();
+}
+
+std::string BoxForm::Refusal() {
+  TakeShown();
+  return ProblemRules::BoxRefusal(variables_, lower_.data(), upper_.data());
 }
 
 void BoxForm::Accept(Problem& problem) {

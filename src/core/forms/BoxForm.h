@@ -14,7 +14,7 @@ class Problem;
 // lower and upper bounds of n' variables (the variables number typed in the
 // problem description dialog, which may exceed the problem's own). Variables
 // are numbered from 0 ("Box %2i"). No check ties a lower bound to its upper
-// bound.
+// bound; "OK" refuses a box whose bounds or widths are not finite numbers.
 //
 // Rows r >= n' are unused. The window reads its fields into the shown bounds
 // (SetShown) before scrolling and accepting, and shows the form afterwards.
@@ -41,6 +41,10 @@ class BoxForm {
   // 0 ... n' - 4 (a thumb outside it is clamped), then the rows from the
   // working bounds.
   void Scroll(ScrollRule::Action action, int thumb = 0);
+  // Before "OK": the shown bounds into the working bounds, then why the box
+  // of variables 0 ... n' - 1 cannot be taken (a bound or a width that is
+  // not a finite number), or "" when it can.
+  std::string Refusal();
   // "OK": the shown bounds into the working bounds, and the working bounds of
   // variables 0 ... n' - 1 into the problem.
   void Accept(Problem& problem);

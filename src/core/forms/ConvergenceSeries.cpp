@@ -42,6 +42,7 @@ void ConvergenceSeries::TakeTrace(const RunTrace& trace) {
 }
 
 void ConvergenceSeries::Evaluated(const EvaluationRecord& record) {
+  if (record.phase == RunPhase::kEstimate) return;  // numbered among the estimate's, not the run's
   lastNumber_ = record.number;
   if (record.hasViolation) {
     sawViolation_ = true;

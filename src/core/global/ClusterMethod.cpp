@@ -15,8 +15,8 @@ namespace karven {
 // codes this method adds.
 constexpr StatusEntry kClusterTexts[] = {
     {PenaltyMethod::kOk, "finished (status of the last local search)"},
-    {ClusterMethod::kNoMemory,  // = the last local search's kStopped
-     "stopped by the user, or no memory for the run data"},
+    {ClusterMethod::kStopped, "stopped by the user", StatusCase::kStopSeen},
+    {ClusterMethod::kNoMemory, "no memory for the run data: nothing was evaluated"},
     {PenaltyMethod::kEvaluationError,
      "the last local search met a failed evaluation or a reversed bound"},
     {PenaltyMethod::kNoMemory, "the last local search ran out of memory"},

@@ -11,8 +11,10 @@ namespace karven {
 
 constexpr StatusEntry kCoveringTexts[] = {
     {CoveringMethod::kCovered, "the whole box was covered"},
-    {CoveringMethod::kNoMemory,  // = kDepthLimit
-     "the run data could not be allocated, or the depth limit (level 15) was reached"},
+    {CoveringMethod::kNoMemory, "the run data could not be allocated: nothing was evaluated",
+     StatusCase::kNothingEvaluated},
+    {CoveringMethod::kDepthLimit,
+     "the depth limit was reached: a box of level 15 would have been needed"},
     {CoveringMethod::kBadBox,  // = kBadSizes
      "an upper bound is below its lower bound, or the sizes are out of range"},
     {CoveringMethod::kBoxLimit, "the number of boxes reached \"Maximum iterations number\""},
@@ -21,6 +23,7 @@ constexpr StatusEntry kCoveringTexts[] = {
     {CoveringMethod::kBadConstant, "a Lipschitz constant is negative or not a number"},
     {CoveringMethod::kNoEvaluator, "no evaluator was given to the run: nothing was evaluated"},
     {CoveringMethod::kStopped, "stopped by the user"},
+    {CoveringMethod::kEndPointFailed, "a function evaluation failed at the end point"},
 };
 
 StatusTable CoveringMethod::StatusTexts() { return kCoveringTexts; }
@@ -231,6 +234,9 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   std::copy(bestPoint_.begin(), bestPoint_.end(), x);
   workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
   EvaluateVector(x, vectorOut);
+  // An end point without values is told as the other methods tell a failed
+  // evaluation, whatever ended the search.
+  if (status == PenaltyMethod::kEvaluationError && result != kStopped) result = kEndPointFailed;
   Release();
   status = result;
   return status;

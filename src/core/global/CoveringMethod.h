@@ -36,6 +36,7 @@ class CoveringMethod : public GlobalSearch {
     kBadConstant = 5,      // a Lipschitz constant of the problem is negative or NaN
     kNoEvaluator = 6,      // Run was called without an evaluator
     kStopped = 7,          // the user stopped the run: the record found before the next box
+    kEndPointFailed = 8,   // the problem vector could not be evaluated at the best point
   };
   // The text of every code above, and of one code.
   static StatusTable StatusTexts();

@@ -5,6 +5,7 @@
 
 #include "problem/FunctionEvaluator.h"
 #include "problem/Problem.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven {
 
@@ -95,6 +96,60 @@ int ActiveSlot(const Slots& slots, int index) {
   return -1;
 }
 
+// Every point the estimate evaluates: its best one, and the observers.
+class PointWatch {
+ public:
+  PointWatch(LipschitzEstimate& estimate, const Problem& problem, RunMonitor* monitor)
+      : estimate_(estimate), accuracy_(problem.accuracy), monitor_(monitor),
+        n_(std::clamp(problem.variableCount, 0, kMaxVariables)) {
+    const int m = static_cast<int>(estimate.entries.size()) - 1;
+    for (int i = 0; i < m; ++i) equality_.push_back(i < problem.equalityCount ? 1 : 0);
+  }
+
+  void Seen(const double* x, const std::vector<double>& values, const std::vector<char>& ok) {
+    ++number_;
+    const std::size_t m = equality_.size();
+    const bool valid = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    double violation = 0.0;
+    for (std::size_t i = 0; i < m && valid; ++i)
+      violation += equality_[i] ? std::fabs(values[i]) : std::max(0.0, values[i]);
+    if (valid) Keep(x, values[m], violation);
+    if (monitor_ == nullptr || !monitor_->Observed()) return;
+    EvaluationRecord record;
+    record.number = number_;
+    record.point = x;
+    record.variableCount = n_;
+    record.value = ok[m] != 0 ? values[m] : 0.0;
+    record.hasViolation = m > 0;
+    record.violation = valid ? violation : 0.0;
+    record.phase = RunPhase::kEstimate;
+    record.status = valid ? FunctionEvaluator::kOk : FunctionEvaluator::kInterpreterError;
+    monitor_->NotifyEvaluated(record);
+  }
+
+ private:
+  void Keep(const double* x, double value, double violation) {
+    const bool feasible = violation <= accuracy_;
+    bool better = estimate_.bestPoint.empty();
+    if (!better && feasible != bestFeasible_) better = feasible;
+    if (!better && feasible == bestFeasible_)
+      better = feasible ? value < estimate_.bestValue : violation < estimate_.bestViolation;
+    if (!better) return;
+    estimate_.bestPoint.assign(x, x + n_);
+    estimate_.bestValue = value;
+    estimate_.bestViolation = violation;
+    bestFeasible_ = feasible;
+  }
+
+  LipschitzEstimate& estimate_;
+  double accuracy_;
+  RunMonitor* monitor_;
+  int n_;
+  std::vector<char> equality_;  // per constraint entry
+  long long number_ = 0;
+  bool bestFeasible_ = false;
+};
+
 }  // namespace
 
 std::vector<LipschitzEntry> LipschitzEntries(const Problem& problem) {
@@ -124,7 +179,8 @@ int LipschitzEstimate::BasePointCount(int freeSides) {
   return std::clamp(kEvaluationBudget / (freeSides + 1), kMinBasePoints, kMaxBasePoints);
 }
 
-LipschitzEstimate LipschitzEstimate::Run(Problem& problem, const Progress& progress) {
+LipschitzEstimate LipschitzEstimate::Run(Problem& problem, const Progress& progress,
+                                         RunMonitor* monitor) {
   LipschitzEstimate estimate;
   estimate.entries = LipschitzEntries(problem);
   const std::size_t count = estimate.entries.size();
@@ -150,6 +206,7 @@ LipschitzEstimate LipschitzEstimate::Run(Problem& problem, const Progress& progr
   for (int s = 0; s < sides; ++s) steps[s] = std::sqrt(static_cast<double>(primes[s]));
 
   EntryValues values(problem, estimate.entries);
+  PointWatch watch(estimate, problem, monitor);
   std::vector<double> base(problem.lowerBounds.begin(), problem.lowerBounds.begin() + n);
   std::vector<double> at(count), moved(count);
   std::vector<char> okAt(count), okMoved(count);
@@ -174,6 +231,7 @@ LipschitzEstimate LipschitzEstimate::Run(Problem& problem, const Progress& progr
     }
 
     values.At(base.data(), at, okAt);
+    watch.Seen(base.data(), at, okAt);
     std::fill(squares.begin(), squares.end(), 0.0);
     std::copy(okAt.begin(), okAt.end(), measured.begin());
     for (int s = 0; s < sides; ++s) {
@@ -185,6 +243,7 @@ LipschitzEstimate LipschitzEstimate::Run(Problem& problem, const Progress& progr
       base[j] = kept + h;
       const double step = base[j] - kept;  // the step as the point holds it
       values.At(base.data(), moved, okMoved);
+      watch.Seen(base.data(), moved, okMoved);
       base[j] = kept;
       for (std::size_t i = 0; i < count; ++i) {
         if (okMoved[i] == 0 || step == 0.0) {

@@ -6,6 +6,7 @@
 namespace karven {
 
 class Problem;
+class RunMonitor;
 
 // The functions whose Lipschitz constants the covering method reads, and an
 // estimate of those constants from samples of the functions over the box.
@@ -82,8 +83,12 @@ class LipschitzEstimate {
 
   // Samples the problem's functions (entries as LipschitzEntries) over its
   // box. Evaluates through the slots' own interpreters and libraries; the
-  // problem's points, results and constants are left as they are.
-  static LipschitzEstimate Run(Problem& problem, const Progress& progress = {});
+  // problem's points, results and constants are left as they are. With a
+  // monitor, its observers are told every point evaluated (numbered from 1
+  // among the estimate's evaluations, the phase RunPhase::kEstimate, the
+  // objective entry's value and the violation of the constraint entries).
+  static LipschitzEstimate Run(Problem& problem, const Progress& progress = {},
+                               RunMonitor* monitor = nullptr);
 
   // The base points for n' free sides.
   static int BasePointCount(int freeSides);
@@ -94,6 +99,12 @@ class LipschitzEstimate {
   long long evaluations = 0;    // points at which every function was evaluated
   bool boxValid = true;         // false: an upper bound below its lower bound; nothing sampled
   bool stopped = false;         // the progress callback stopped it
+  // The best point evaluated: of those where every function gave a value, a
+  // feasible one (violation <= the problem's accuracy) by its objective, else
+  // by its violation; empty when there is none.
+  std::vector<double> bestPoint;
+  double bestValue = 0.0;
+  double bestViolation = 0.0;
 
   // Whether entry i has a proposal (never after a stop or on a bad box).
   bool Estimated(int i) const;

@@ -29,8 +29,8 @@ constexpr StatusEntry kNloptTexts[] = {
     {NloptMethod::kRoundoffLimited,
      "ROUNDOFF_LIMITED: rounding errors stopped the progress (the point is still the best "
      "found)"},
-    {NloptMethod::kForcedStop,
-     "FORCED_STOP: stopped by the user, or by a function that gave no value"},
+    {NloptMethod::kForcedStop, "FORCED_STOP: stopped by the user", StatusCase::kStopSeen},
+    {NloptMethod::kForcedStop, "FORCED_STOP: a function gave no value"},
 };
 
 // "an inequality" / "2 inequalities".
@@ -161,7 +161,8 @@ void NloptMethod::Release() {
     nlopt_destroy(static_cast<nlopt_opt>(opt_));
     opt_ = nullptr;
   }
-  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_, &best_}) {
+  for (std::vector<double>* store :
+       {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_, &best_}) {
     store->clear();
     store->shrink_to_fit();
   }
@@ -174,9 +175,16 @@ void NloptMethod::EvaluateVector(const double* point, double* out) {
   if (status == 0) KeepIfBest(point, out);
 }
 
-bool NloptMethod::At(const double* x, bool gradient) {
+bool NloptMethod::At(const double* proposed, bool gradient) {
   if (status != 0) return false;
   const std::size_t bytes = sizeof(double) * n;
+  // Some algorithms propose points a rounding outside the box (MLSL's
+  // low-discrepancy points among them): the point evaluated is the one in it.
+  const double* x = proposed;
+  if (ClampInto(proposed, inBox_.data())) {
+    ++clampedPoints;
+    x = inBox_.data();
+  }
   if (!cacheValid_ || std::memcmp(cacheX_.data(), x, bytes) != 0) {
     std::memcpy(cacheX_.data(), x, bytes);
     jacobianValid_ = false;
@@ -200,6 +208,27 @@ bool NloptMethod::At(const double* x, bool gradient) {
     jacobianValid_ = true;
   }
   return true;
+}
+
+bool NloptMethod::ClampInto(const double* point, double* out) const {
+  bool clamped = false;
+  for (int i = 0; i < n; ++i) {
+    out[i] = point[i];
+    if (point[i] < lower_[i]) out[i] = lower_[i];
+    if (point[i] > upper_[i]) out[i] = upper_[i];
+    clamped = clamped || out[i] != point[i];
+  }
+  return clamped;
+}
+
+std::string NloptMethod::EndText(int result) const {
+  const long long asked = nloptCalls;
+  const long long evaluated = evaluations - gradientEvaluations;
+  if (result != kMaxEvalReached || asked <= evaluated) return "";
+  return "MAXEVAL_REACHED: NLopt asked for " + std::to_string(asked) + " points and " +
+         std::to_string(evaluated) + " of them were evaluated; the other " +
+         std::to_string(asked - evaluated) +
+         " repeated the point evaluated before them and were answered without an evaluation";
 }
 
 void NloptMethod::KeepIfBest(const double* x, const double* values) {
@@ -230,7 +259,7 @@ void NloptMethod::KeepIfBest(const double* x, const double* values) {
 
 int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
                      const double* upper, double accuracy) {
-  evaluations = gradientEvaluations = nloptCalls = 0;
+  evaluations = gradientEvaluations = nloptCalls = clampedPoints = 0;
   seeded = false;
   seed = 0;
   status = 0;
@@ -255,6 +284,7 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
   work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
+  inBox_.assign(n, 0.0);
   best_.assign(n, 0.0);
   cacheValid_ = jacobianValid_ = haveBest_ = false;
 
@@ -326,6 +356,11 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   const bool usable =
       std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
   if (result == NLOPT_FORCED_STOP || !usable) end = haveBest_ ? best_ : start;
+  // The end point is in the box as every evaluated one is.
+  if (ClampInto(end.data(), point_.data())) {
+    ++clampedPoints;
+    end.assign(point_.begin(), point_.end());
+  }
   if (result == NLOPT_FORCED_STOP && detail.empty())
     detail = status == 1 ? "the stop was requested" : "a function gave no value";
   std::copy(end.begin(), end.end(), x);

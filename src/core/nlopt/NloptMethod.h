@@ -74,6 +74,10 @@ class NloptMethod : public NumericGradient {
   // code; a run the Refusal refuses returns kInvalidArguments with x as given.
   int Run(int n, int m, int a, double* x, const double* lower, const double* upper,
           double accuracy);
+  // The status text of result completed by what the last run counted, or ""
+  // when the table's text says it all: an end by MAXEVAL after repeated
+  // points tells how many points NLopt asked for and how many were evaluated.
+  std::string EndText(int result) const;
   // Frees the work vectors; repeating it does nothing.
   void Release();
 
@@ -88,7 +92,9 @@ class NloptMethod : public NumericGradient {
   // which, and what NLopt or the run said beyond the status ("" for nothing).
   long long evaluations = 0;
   long long gradientEvaluations = 0;
-  long long nloptCalls = 0;
+  long long nloptCalls = 0;     // the points NLopt asked for (calls of its objective)
+  long long clampedPoints = 0;  // points NLopt proposed outside the box, the end one included
+
   bool seeded = false;
   unsigned long seed = 0;
   std::string detail;
@@ -98,6 +104,8 @@ class NloptMethod : public NumericGradient {
   // Brings the values (and the derivatives when gradient is set) at x into
   // the cache; false once the status is non-zero.
   bool At(const double* x, bool gradient);
+  // out = point with each coordinate brought into its bounds; true when one moved.
+  bool ClampInto(const double* point, double* out) const;
   // Keeps x as the best point when its values beat the best one's.
   void KeepIfBest(const double* x, const double* values);
 
@@ -110,7 +118,7 @@ class NloptMethod : public NumericGradient {
   double constraintTolerance_ = 0.0;
   void* opt_ = nullptr;  // the nlopt_opt of the run
 
-  std::vector<double> cacheX_, values_, jacobian_, work_, point_;
+  std::vector<double> cacheX_, values_, jacobian_, work_, point_, inBox_;
   bool cacheValid_ = false;
   bool jacobianValid_ = false;
   std::vector<double> best_;

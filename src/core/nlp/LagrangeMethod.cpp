@@ -13,11 +13,13 @@ namespace karven {
 
 constexpr StatusEntry kLagrangeTexts[] = {
     {LagrangeMethod::kOk, "finished"},
-    {LagrangeMethod::kFinished,  // = kStopped
-     "finished, or stopped by the user"},
-    {LagrangeMethod::kEvaluationError,  // = kBadBox
-     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
-     "are out of range"},
+    {LagrangeMethod::kStopped, "stopped by the user", StatusCase::kStopSeen},
+    {LagrangeMethod::kFinished, "finished"},
+    {LagrangeMethod::kBadBox,
+     "an upper bound is below its lower bound, or the sizes are out of range: nothing was "
+     "evaluated",
+     StatusCase::kNothingEvaluated},
+    {LagrangeMethod::kEvaluationError, "a function evaluation failed"},
     {LagrangeMethod::kNoMemory, "not enough memory for the work vectors"},
 };
 

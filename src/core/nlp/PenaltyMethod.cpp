@@ -18,9 +18,11 @@ namespace karven {
 constexpr StatusEntry kPenaltyTexts[] = {
     {PenaltyMethod::kOk, "converged within the iteration limit"},
     {PenaltyMethod::kStopped, "stopped by the user"},
-    {PenaltyMethod::kEvaluationError,  // = kBadBox
-     "a function evaluation failed, an upper bound is below its lower bound, or the sizes "
-     "are out of range"},
+    {PenaltyMethod::kBadBox,
+     "an upper bound is below its lower bound, or the sizes are out of range: nothing was "
+     "evaluated",
+     StatusCase::kNothingEvaluated},
+    {PenaltyMethod::kEvaluationError, "a function evaluation failed"},
     {PenaltyMethod::kNoMemory, "not enough memory for the work vectors"},
     {PenaltyMethod::kIterationLimit, "reached the iteration limit"},
     {PenaltyMethod::kPenaltyOverflow, "the penalty coefficient reached 1e20"},

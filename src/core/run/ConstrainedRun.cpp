@@ -39,6 +39,18 @@ std::string DetailOf(const Method&) {
 }
 std::string DetailOf(const NloptMethod& method) { return method.detail; }
 
+template <typename Method>
+std::string EndTextOf(const Method&, int) {
+  return {};
+}
+std::string EndTextOf(const NloptMethod& method, int status) { return method.EndText(status); }
+
+template <typename Method>
+long long ClampedPointsOf(const Method&) {
+  return 0;
+}
+long long ClampedPointsOf(const NloptMethod& method) { return method.clampedPoints; }
+
 // Method is PenaltyMethod (the Lagrange method through it), ClusterMethod,
 // CoveringMethod or NloptMethod: each has a public evaluator and a Release.
 template <typename Method>
@@ -53,6 +65,8 @@ class MethodRun : public ConstrainedRun {
     return status;
   }
   std::string Detail() const override { return DetailOf(*method_); }
+  std::string EndText(int status) const override { return EndTextOf(*method_, status); }
+  long long ClampedPoints() const override { return ClampedPointsOf(*method_); }
 
  private:
   std::unique_ptr<Method> method_;

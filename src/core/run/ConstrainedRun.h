@@ -45,6 +45,11 @@ class ConstrainedRun {
   // What the last run said beyond its status (NLopt's message); "" for the
   // workbench's own methods.
   virtual std::string Detail() const = 0;
+  // The last run's status text as the method completes it from what it
+  // counted (NLopt's end by MAXEVAL after repeated points), or "": the
+  // table's text. And the points NLopt clamped into the box (0 for the others).
+  virtual std::string EndText(int status) const = 0;
+  virtual long long ClampedPoints() const = 0;
 };
 
 }  // namespace karven

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "bm/ConjugateGradients.h"
@@ -9,6 +10,7 @@
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
 #include "forms/FunctionCalculator.h"
+#include "global/LipschitzEstimate.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
@@ -16,7 +18,10 @@
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
+#include "problem/ProblemRules.h"
 #include "run/ConstrainedRun.h"
+#include "run/MethodCatalogue.h"
+#include "run/RunNotes.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -62,6 +67,10 @@ const char* RunCommands::RefusalText(int status) {
       return "A run is already in progress.";
     case kMethodRefused:
       return "The method cannot take the problem.";
+    case kBadBox:
+      return "A bound of the box, or the width of a variable's box, is not a finite number.";
+    case kBadAccuracy:
+      return "The accuracy is not a finite number greater than 0.";
   }
   return "The run was refused.";
 }
@@ -94,6 +103,18 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     out.message = RefusalText(refusal);
     return refusal;
   }
+  // A box or an accuracy no method can work with (from a file, or set by a
+  // program) is refused before anything is evaluated, whatever the method.
+  if (std::string why = ProblemRules::BoxRefusal(problem.variableCount, problem.lowerBounds.data(),
+                                                 problem.upperBounds.data());
+      !why.empty()) {
+    out.message = std::move(why);
+    return kBadBox;
+  }
+  if (std::string why = ProblemRules::AccuracyRefusal(problem.accuracy); !why.empty()) {
+    out.message = std::move(why);
+    return kBadAccuracy;
+  }
   if (std::string why = MethodRefusal(method); !why.empty()) {
     out.message = std::move(why);
     return kMethodRefused;
@@ -102,12 +123,16 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   const auto started = std::chrono::steady_clock::now();
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
+  methodEvaluations_ = 0;
   methodDetail_.clear();
+  methodEndText_.clear();
+  clampedPoints_ = 0;
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
   workbench_.monitor.traceMark = RunMonitor::TraceMark{};
   workbench_.monitor.NotifyRunStarted(problem.variableCount);
+  if (estimate_) Estimate(out);
 
   out.status = IsUnconstrainedMethod(method) ? RunUnconstrained(method) : RunConstrained(method);
   // Every end of a multicriteria run adds its end point, variables only; the
@@ -134,12 +159,53 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
   out.detail = methodDetail_;
+  out.clampedPoints = clampedPoints_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   // The message of every run, whatever its status: the calculator's text.
   out.message = FunctionCalculator::ValueText(problem.currentValue);
+  CompleteTexts(out);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
+}
+
+void RunCommands::EstimateLipschitzFirst(AdjustConstants adjust) {
+  estimate_ = true;
+  adjustConstants_ = std::move(adjust);
+}
+
+void RunCommands::Estimate(RunReport& out) {
+  Problem& problem = workbench_.problem;
+  // A stop (Ctrl+C, the progress window) during the estimate stops it; the
+  // method then starts, sees the flag and ends at once.
+  RunMonitor& monitor = workbench_.monitor;
+  const LipschitzEstimate estimate = LipschitzEstimate::Run(
+      problem, [&monitor](int, int) { return monitor.stopRequested == 0; }, &monitor);
+  estimate.ApplyTo(problem);
+  if (adjustConstants_) adjustConstants_(estimate, problem);
+  out.estimateEvaluations = estimate.evaluations;
+  out.estimatePoint = estimate.bestPoint;
+  out.estimateValue = estimate.bestValue;
+}
+
+void RunCommands::CompleteTexts(RunReport& out) const {
+  const std::string name = out.MethodName();
+  const MethodEntry* entry = FindMethod(name);
+  out.title = entry != nullptr ? std::string(entry->title) : name;
+  StatusFacts facts;
+  facts.stopSeen = out.stopped;
+  facts.evaluations = methodEvaluations_;
+  out.statusText =
+      methodEndText_.empty() ? StatusText(out.method, out.status, facts) : methodEndText_;
+  // An end point or value that is not a number is no normal end, whatever the
+  // method says of how it ended.
+  const bool finite = std::isfinite(out.value) &&
+                      std::all_of(out.point.begin(), out.point.end(),
+                                  [](double v) { return std::isfinite(v); });
+  if (!finite)
+    out.statusText = "not a normal end: the end point or its value is not a finite number (the "
+                     "method's end: " + out.statusText + ")";
+  out.note = RunEndNote(out, workbench_.problem.problemType == kMultiCriteria);
 }
 
 std::string RunCommands::MethodRefusal(RunMethod method) const {
@@ -171,6 +237,7 @@ int RunCommands::RunUnconstrained(RunMethod method) {
                   problem.upperBounds.data(), problem.accuracy, result);
   solver->Release();
   monitor.busy = 0;
+  methodEvaluations_ = workbench_.evaluator.evaluationCount;
 
   // The run objective at the end point replaces the method's own result: the
   // selected objective (counted and shown) or the convolution.
@@ -209,7 +276,10 @@ int RunCommands::RunConstrained(RunMethod method) {
 
   const int status = solver->Run(*objective, arguments);
   methodDetail_ = solver->Detail();
+  methodEndText_ = solver->EndText(status);
+  clampedPoints_ = solver->ClampedPoints();
   monitor.busy = 0;
+  methodEvaluations_ = workbench_.evaluator.evaluationCount;
 
   // The selected objective at the end point, also for a multicriteria problem;
   // then the run objective's vector (constraints, then the selected objective or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,8 @@
 
 namespace karven {
 
+class LipschitzEstimate;
+class Problem;
 class ProgressDisplay;
 class RandomSource;
 class Workbench;
@@ -30,6 +33,8 @@ class RunCommands {
     kRunBusy = 3,         // a run is already in progress
     kMethodRefused = 4,   // the method cannot take the problem (NLopt's algorithms): the
                           // report's message says why
+    kBadBox = 5,          // a bound, or the width of a variable's box, is not a finite number
+    kBadAccuracy = 6,     // the accuracy is not a finite number greater than 0
   };
 
   // progress may be null (no display). random is the source of every random
@@ -46,6 +51,15 @@ class RunCommands {
   // The text of a refusal.
   static const char* RefusalText(int status);
 
+  // Makes each run start with a Lipschitz estimate of the problem's
+  // functions (LipschitzEstimate), which then sets functionConstants; after
+  // it, adjust (when given) may change them further (the constants a user
+  // gave). The estimate's evaluations are counted apart from the run's
+  // (RunReport::estimateEvaluations), its points are told to the observers
+  // with the phase kEstimate, and its best point is reported.
+  using AdjustConstants = std::function<void(const LipschitzEstimate&, Problem&)>;
+  void EstimateLipschitzFirst(AdjustConstants adjust = {});
+
  private:
   int RunUnconstrained(RunMethod method);
   int RunConstrained(RunMethod method);
@@ -57,8 +71,18 @@ class RunCommands {
   ProgressDisplay* progress_;
   RandomSource* random_;
   std::unique_ptr<RandomSource> ownRandom_;
+  // The Lipschitz estimate at the start of a run, into the report.
+  void Estimate(RunReport& out);
+  // The report's status text, title and note, from what the run showed.
+  void CompleteTexts(RunReport& out) const;
+
   int finalEvaluationStatus_ = 0;  // of the evaluation that gave currentValue
-  std::string methodDetail_;       // the constrained run's Detail
+  long long methodEvaluations_ = 0;  // the method's, before the protocol's final one
+  std::string methodDetail_;         // the constrained run's Detail
+  std::string methodEndText_;        // the constrained run's EndText
+  long long clampedPoints_ = 0;
+  bool estimate_ = false;
+  AdjustConstants adjustConstants_;
 };
 
 }  // namespace karven

@@ -69,6 +69,11 @@ std::string StatusText(RunMethod method, int status) {
   return text != nullptr ? text : "status " + std::to_string(status);
 }
 
+std::string StatusText(RunMethod method, int status, const StatusFacts& facts) {
+  const char* text = FindStatusText(StatusTexts(method), status, facts);
+  return text != nullptr ? text : "status " + std::to_string(status);
+}
+
 std::string RunReport::MethodName() const {
   std::string name(RunMethodName(method));
   if (method == RunMethod::kNlopt) name += ":" + algorithm;

@@ -37,8 +37,10 @@ bool IsUnconstrainedMethod(RunMethod method);
 // methods reuse some codes with other meanings).
 StatusTable StatusTexts(RunMethod method);
 // The text of a method's status code from that table; "status N" for a code
-// the method does not return.
+// the method does not return. Without facts a shared code reads as its kAlways
+// entry; with them, as the outcome the run's facts show.
 std::string StatusText(RunMethod method, int status);
+std::string StatusText(RunMethod method, int status, const StatusFacts& facts);
 
 // What one run did: the method and its returned status, the function value
 // shown at the end, the end point, the problem vector at the end point and the
@@ -64,7 +66,28 @@ struct RunReport {
   std::string message;  // "Function value = %12.6lg"
   std::string detail;   // what the method said beyond its status (NLopt's message), or ""
 
-  std::string StatusText() const { return karven::StatusText(method, status); }
+  // Completed by the run protocol, which every program only formats: the
+  // method's title in the catalogue ("Powell method", NLopt's name), the text
+  // of the status as the run's facts read it, and the note on an end point
+  // whose final evaluation failed (or that the Pareto set could not take), or "".
+  std::string title;
+  std::string statusText;
+  std::string note;
+  // NLopt's points outside the box that were clamped into it before they were
+  // evaluated or returned (0 for the seven).
+  long long clampedPoints = 0;
+  // A Lipschitz estimate made at the start of the run: its evaluations (each
+  // point at which it evaluated every function; not among evaluations), and
+  // the best of its points (the feasible one of least objective, else the one
+  // of least violation) with its objective value; empty without an estimate.
+  long long estimateEvaluations = 0;
+  std::vector<double> estimatePoint;
+  double estimateValue = 0.0;
+
+  // The protocol's text, or the table's without facts for a report made elsewhere.
+  std::string StatusText() const {
+    return statusText.empty() ? karven::StatusText(method, status) : statusText;
+  }
   // "powell" ... "covering", "nlopt:LN_COBYLA".
   std::string MethodName() const;
 };

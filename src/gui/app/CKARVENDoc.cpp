@@ -191,9 +191,8 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
     emit runFinished(report);
     // Shown without owner window, as the end of every run; what went wrong at
     // the end point is noted below the value.
-    const bool multi = workbench_.problem.problemType == kMultiCriteria;
     prompter_.InformWithNote(nullptr, tr("Function"), QString::fromStdString(report.message),
-                             QString::fromStdString(RunEndNote(report, multi)),
+                             QString::fromStdString(report.note),
                              QMessageBox::NoIcon);
   }
   return report;

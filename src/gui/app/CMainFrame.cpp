@@ -563,7 +563,6 @@ void CMainFrame::ConnectCommands() {
   };
   for (const auto& [id, method] : runs) {
     const RunMethod m = method;
-    runCommands_.insert(m, id);
     connect(actions_[id], &QAction::triggered, &doc_, [this, m] { doc_.RunMethodCommand(m); });
   }
   connect(actions_[kEdit], &QAction::triggered, &doc_, [this] { doc_.OnEdit(); });
@@ -604,17 +603,15 @@ void CMainFrame::ConnectCommands() {
   connect(&doc_, &CKARVENDoc::busyChanged, this, [this](bool busy) {
     if (busy) ShowRunOutcome(QString());
   });
-  connect(&doc_, &CKARVENDoc::runFinished, this,
-          [this](const RunReport& report) { ShowRunOutcome(RunOutcomeText(report)); });
+  connect(&doc_, &CKARVENDoc::runFinished, this, [this](const RunReport& report) {
+    ShowRunOutcome(RunOutcomeText(report), RunOutcomeTip(report));
+  });
 }
 
 QString CMainFrame::RunOutcomeText(const RunReport& report) const {
-  // The method as the Solve menu names it; one of NLopt's by its algorithm.
-  QAction* command = Action(runCommands_.value(report.method, -1));
-  const QString name = report.method == RunMethod::kNlopt ? QString::fromStdString(report.algorithm)
-                       : command != nullptr               ? command->text().remove(QLatin1Char('&'))
-                                                          : QString();
-  // The one place that asks the run report for the method's status text.
+  // The method by its title in the catalogue (the Solve menu's text); one of
+  // NLopt's by its algorithm. The texts are the run protocol's.
+  const QString name = QString::fromStdString(report.title);
   const QString status = QString::fromStdString(report.StatusText());
   const QString count =
       report.evaluations == 1 ? tr("1 evaluation") : tr("%1 evaluations").arg(report.evaluations);
@@ -622,9 +619,18 @@ QString CMainFrame::RunOutcomeText(const RunReport& report) const {
   return tr("%1, %2: %3").arg(name, count, status);
 }
 
-void CMainFrame::ShowRunOutcome(const QString& text) {
+QString CMainFrame::RunOutcomeTip(const RunReport& report) const {
+  QString tip = RunOutcomeText(report);
+  // Evaluations that are not the run's: a Lipschitz estimate made at its start.
+  if (report.estimateEvaluations > 0)
+    tip += tr("\nLipschitz estimate before the run: %1 evaluations")
+               .arg(report.estimateEvaluations);
+  return tip;
+}
+
+void CMainFrame::ShowRunOutcome(const QString& text, const QString& tip) {
   outcomePane_->setText(text);
-  outcomePane_->setToolTip(text);
+  outcomePane_->setToolTip(tip.isEmpty() ? text : tip);
 }
 
 void CMainFrame::SetCommandAvailable(int id, bool available) {

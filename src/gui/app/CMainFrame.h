@@ -47,6 +47,9 @@ class CMainFrame : public QMainWindow {
   // the method, the number of evaluations and the method's status text.
   QLabel* RunOutcomePane() const { return outcomePane_; }
   QString RunOutcomeText(const RunReport& report) const;
+  // The pane's tooltip: its text, and the evaluations of a Lipschitz estimate
+  // made at the start of the run.
+  QString RunOutcomeTip(const RunReport& report) const;
 
   // Marks a command as connected (enabled when the run state allows it).
   void SetCommandAvailable(int id, bool available);
@@ -75,7 +78,7 @@ class CMainFrame : public QMainWindow {
   void OnFilePrint();
   void OnFilePrintPreview();
   void OnFilePrintSetup();
-  void ShowRunOutcome(const QString& text);
+  void ShowRunOutcome(const QString& text, const QString& tip = QString());
   void ShowLandscape(bool shown);
 
   CKARVENApp& app_;
@@ -84,7 +87,6 @@ class CMainFrame : public QMainWindow {
   LandscapeView* landscape_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QMap<int, QAction*> actions_;
-  QMap<RunMethod, int> runCommands_;  // the Solve command of each method
   QSet<int> available_;
   QList<QAction*> recentActions_;
   QAction* recentPlaceholder_ = nullptr;

@@ -146,6 +146,12 @@ void BoxConstr::OnScrollAction(int action) {
 
 void BoxConstr::accept() {
   if (!ReadFields()) return;
+  // A box no run could take (too wide, or a bound from a file that is not
+  // finite) keeps the dialog open, with every bound as typed.
+  if (const std::string why = form_.Refusal(); !why.empty()) {
+    prompter_.Inform(this, AppTitle(), QString::fromStdString(why), QMessageBox::Warning);
+    return;
+  }
   form_.Accept(problem_);
   QDialog::accept();
 }

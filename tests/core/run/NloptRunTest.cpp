@@ -152,7 +152,18 @@ TEST_F(NloptRunTest, EveryAlgorithmSolvesAProblemOfItsKindCountingEveryCall) {
     EXPECT_EQ(report.algorithm, c.algorithm);
     EXPECT_EQ(report.MethodName(), std::string("nlopt:") + c.algorithm);
     EXPECT_GT(report.status, 0) << report.StatusText() << " " << report.detail;
-    EXPECT_EQ(report.StatusText(), FindStatusText(NloptMethod::StatusTexts(), report.status));
+    // The table's text; an end by MAXEVAL after repeated points tells the counts.
+    const std::string table = FindStatusText(NloptMethod::StatusTexts(), report.status);
+    if (report.status == NloptMethod::kMaxEvalReached && report.StatusText() != table)
+      EXPECT_EQ(report.StatusText().rfind("MAXEVAL_REACHED: NLopt asked for 10000 points", 0), 0u)
+          << report.StatusText();
+    else
+      EXPECT_EQ(report.StatusText(), table);
+    // No point outside the box is returned.
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_GE(report.point[j], wb->problem.lowerBounds[j]);
+      EXPECT_LE(report.point[j], wb->problem.upperBounds[j]);
+    }
     EXPECT_NEAR(report.value, c.value, c.tolerance);
     // The camel has two global minima, mirrors of each other.
     const double sign = c.function == kCamel && report.point[0] < 0 ? -1.0 : 1.0;

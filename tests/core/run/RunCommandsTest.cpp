@@ -438,17 +438,22 @@ TEST(RunReportStatusText, TheReportAndEachMethodReadOneTable) {
     SCOPED_TRACE(RunMethodName(c.method));
     const StatusTable table = StatusTexts(c.method);
     ASSERT_FALSE(table.empty());
-    std::set<int> codes;
+    std::set<std::pair<int, StatusCase>> cases;
     for (const StatusEntry& entry : table) {
-      EXPECT_TRUE(codes.insert(entry.code).second) << "code " << entry.code << " twice";
+      EXPECT_TRUE(cases.insert({entry.code, entry.when}).second) << "code " << entry.code << " twice";
       EXPECT_EQ(StatusText(c.method, entry.code), c.own(entry.code));
+    }
+    // A code that stands for several outcomes ends with the entry that reads
+    // when no particular case matches; no text names two outcomes with "or".
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      bool later = false;
+      for (std::size_t k = i + 1; k < table.size(); ++k) later |= table[k].code == table[i].code;
+      if (!later) EXPECT_EQ(table[i].when, StatusCase::kAlways) << "code " << table[i].code;
     }
   }
   // The two readings of direct search's normal end were once different.
   EXPECT_EQ(StatusText(RunMethod::kDirectSearch, DirectSearch::kOk),
             "normal end: steps below the accuracy or iteration limit reached");
-  EXPECT_EQ(StatusText(RunMethod::kLagrange, LagrangeMethod::kFinished),
-            "finished, or stopped by the user");
   EXPECT_NE(StatusText(RunMethod::kDirectSearch, DirectSearch::kStepOverflow),
             "status " + std::to_string(DirectSearch::kStepOverflow));
 }
