@@ -175,10 +175,10 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
     if (releaseGil) release.emplace();
     RunCommands commands(workbench, nullptr, &random);
     if (estimate != nullptr) {
-      commands.EstimateLipschitzFirst([given = estimate->given](const LipschitzEstimate&,
-                                                                Problem& problem) {
-        for (const auto& [index, constant] : given) problem.functionConstants[index] = constant;
-      });
+      commands.EstimateLipschitzFirst(
+          [given = estimate->given](const LipschitzEstimate&, Problem& problem) {
+            for (const auto& [index, constant] : given) problem.functionConstants[index] = constant;
+          });
     }
     refusal = commands.Run(method, &report);
   }
@@ -244,10 +244,11 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
   result["detail"] = report.detail;
   result["clamped_points"] = report.clampedPoints;
   result["estimate_evaluations"] = report.estimateEvaluations;
-  result["estimate_x"] =
-      report.estimatePoint.empty() ? py::object(py::none()) : py::object(ToArray(report.estimatePoint));
-  result["estimate_value"] =
-      report.estimatePoint.empty() ? py::object(py::none()) : py::object(py::float_(report.estimateValue));
+  result["estimate_x"] = report.estimatePoint.empty() ? py::object(py::none())
+                                                      : py::object(ToArray(report.estimatePoint));
+  result["estimate_value"] = report.estimatePoint.empty()
+                                 ? py::object(py::none())
+                                 : py::object(py::float_(report.estimateValue));
   result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }

@@ -470,8 +470,7 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded_data() {
                              << QString();
   // ln fails at the start, where the method ends: so does the final evaluation.
   QTest::newRow("evaluation failed")
-      << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2
-      << "a function evaluation failed"
+      << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2 << "a function evaluation failed"
       << "The function value could not be computed at the end point: the evaluation of a "
          "function text failed there.";
 }

@@ -89,9 +89,8 @@ const char* RunPhaseName(RunPhase phase) {
 }
 
 bool RunPhaseFromName(const char* name, RunPhase* phase) {
-  for (RunPhase candidate :
-       {RunPhase::kNone, RunPhase::kSample, RunPhase::kLocalSearch, RunPhase::kFinal,
-        RunPhase::kEstimate}) {
+  for (RunPhase candidate : {RunPhase::kNone, RunPhase::kSample, RunPhase::kLocalSearch,
+                             RunPhase::kFinal, RunPhase::kEstimate}) {
     if (std::strcmp(name, RunPhaseName(candidate)) == 0) {
       *phase = candidate;
       return true;

@@ -8,16 +8,16 @@ namespace karven {
 // apart the outcomes one code stands for (a stop and an allocation failure,
 // a reversed bound refused before any evaluation and a failed evaluation).
 struct StatusFacts {
-  bool stopSeen = false;         // the stop flag was set when the method returned
-  long long evaluations = 0;     // evaluations the method made (the protocol's own not counted)
+  bool stopSeen = false;      // the stop flag was set when the method returned
+  long long evaluations = 0;  // evaluations the method made (the protocol's own not counted)
 };
 
 // Which of a code's outcomes an entry names: the only one, or the one the
 // facts of the run show.
 enum class StatusCase : unsigned char {
-  kAlways = 0,         // every run that returns the code (the last entry of a shared code)
-  kStopSeen,           // the stop flag was seen
-  kNothingEvaluated,   // no stop, and the method evaluated nothing
+  kAlways = 0,        // every run that returns the code (the last entry of a shared code)
+  kStopSeen,          // the stop flag was seen
+  kNothingEvaluated,  // no stop, and the method evaluated nothing
 };
 
 // The meaning of each status code a method returns. Every method keeps one

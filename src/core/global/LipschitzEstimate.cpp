@@ -100,7 +100,9 @@ int ActiveSlot(const Slots& slots, int index) {
 class PointWatch {
  public:
   PointWatch(LipschitzEstimate& estimate, const Problem& problem, RunMonitor* monitor)
-      : estimate_(estimate), accuracy_(problem.accuracy), monitor_(monitor),
+      : estimate_(estimate),
+        accuracy_(problem.accuracy),
+        monitor_(monitor),
         n_(std::clamp(problem.variableCount, 0, kMaxVariables)) {
     const int m = static_cast<int>(estimate.entries.size()) - 1;
     for (int i = 0; i < m; ++i) equality_.push_back(i < problem.equalityCount ? 1 : 0);

@@ -199,12 +199,14 @@ void RunCommands::CompleteTexts(RunReport& out) const {
       methodEndText_.empty() ? StatusText(out.method, out.status, facts) : methodEndText_;
   // An end point or value that is not a number is no normal end, whatever the
   // method says of how it ended.
-  const bool finite = std::isfinite(out.value) &&
-                      std::all_of(out.point.begin(), out.point.end(),
-                                  [](double v) { return std::isfinite(v); });
+  const bool finite =
+      std::isfinite(out.value) &&
+      std::all_of(out.point.begin(), out.point.end(), [](double v) { return std::isfinite(v); });
   if (!finite)
-    out.statusText = "not a normal end: the end point or its value is not a finite number (the "
-                     "method's end: " + out.statusText + ")";
+    out.statusText =
+        "not a normal end: the end point or its value is not a finite number (the "
+        "method's end: " +
+        out.statusText + ")";
   out.note = RunEndNote(out, workbench_.problem.problemType == kMultiCriteria);
 }
 

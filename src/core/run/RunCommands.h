@@ -76,7 +76,7 @@ class RunCommands {
   // The report's status text, title and note, from what the run showed.
   void CompleteTexts(RunReport& out) const;
 
-  int finalEvaluationStatus_ = 0;  // of the evaluation that gave currentValue
+  int finalEvaluationStatus_ = 0;    // of the evaluation that gave currentValue
   long long methodEvaluations_ = 0;  // the method's, before the protocol's final one
   std::string methodDetail_;         // the constrained run's Detail
   std::string methodEndText_;        // the constrained run's EndText

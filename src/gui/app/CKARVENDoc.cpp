@@ -192,8 +192,7 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
     // Shown without owner window, as the end of every run; what went wrong at
     // the end point is noted below the value.
     prompter_.InformWithNote(nullptr, tr("Function"), QString::fromStdString(report.message),
-                             QString::fromStdString(report.note),
-                             QMessageBox::NoIcon);
+                             QString::fromStdString(report.note), QMessageBox::NoIcon);
   }
   return report;
 }

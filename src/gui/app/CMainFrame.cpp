@@ -623,8 +623,8 @@ QString CMainFrame::RunOutcomeTip(const RunReport& report) const {
   QString tip = RunOutcomeText(report);
   // Evaluations that are not the run's: a Lipschitz estimate made at its start.
   if (report.estimateEvaluations > 0)
-    tip += tr("\nLipschitz estimate before the run: %1 evaluations")
-               .arg(report.estimateEvaluations);
+    tip +=
+        tr("\nLipschitz estimate before the run: %1 evaluations").arg(report.estimateEvaluations);
   return tip;
 }
 

@@ -440,11 +440,12 @@ TEST(RunReportStatusText, TheReportAndEachMethodReadOneTable) {
     ASSERT_FALSE(table.empty());
     std::set<std::pair<int, StatusCase>> cases;
     for (const StatusEntry& entry : table) {
-      EXPECT_TRUE(cases.insert({entry.code, entry.when}).second) << "code " << entry.code << " twice";
+      EXPECT_TRUE(cases.insert({entry.code, entry.when}).second)
+          << "code " << entry.code << " twice";
       EXPECT_EQ(StatusText(c.method, entry.code), c.own(entry.code));
     }
     // A code that stands for several outcomes ends with the entry that reads
-    // when no particular case matches; no text names two outcomes with "or".
+    // when no particular case matches.
     for (std::size_t i = 0; i < table.size(); ++i) {
       bool later = false;
       for (std::size_t k = i + 1; k < table.size(); ++k) later |= table[k].code == table[i].code;
