@@ -265,5 +265,54 @@ TEST_F(RunReportTruth, LipschitzEstimateIsCountedApartTracedAndGivesItsBestPoint
   EXPECT_TRUE(plain.estimatePoint.empty());
 }
 
+// NLopt's low-discrepancy multistart steps onto the bounds of a linear
+// objective and past them by a rounding: the points are clamped into the box
+// before they are evaluated, and counted.
+TEST_F(RunReportTruth, NoNloptPointOutsideTheBoxIsEvaluatedOrReturned) {
+  Objective("(x0,x1)=-x0-2*x1");
+  for (int i = 0; i < 2; ++i) {
+    problem().lowerBounds[i] = -100;
+    problem().upperBounds[i] = 100;
+  }
+  ASSERT_TRUE(SelectNloptAlgorithm(wb->settings, "GN_MLSL_LDS"));
+  RunTrace trace;
+  wb->monitor.AddObserver(&trace);
+  problem().currentPoint.fill(0.0);
+  LcgRandomSource random(3);
+  RunCommands commands(*wb, nullptr, &random);
+  RunReport report;
+  ASSERT_EQ(commands.Run(RunMethod::kNlopt, &report), RunCommands::kRunDone);
+  wb->monitor.RemoveObserver(&trace);
+  EXPECT_GT(report.clampedPoints, 0);
+  ASSERT_EQ(trace.Size(), static_cast<std::size_t>(report.evaluations));
+  for (std::size_t i = 0; i < trace.Size(); ++i) {
+    for (int j = 0; j < 2; ++j) {
+      ASSERT_GE(trace.PointAt(i)[j], -100.0) << "evaluation " << i + 1;
+      ASSERT_LE(trace.PointAt(i)[j], 100.0) << "evaluation " << i + 1;
+    }
+  }
+  EXPECT_EQ(report.point, (std::vector<double>{100.0, 100.0}));
+}
+
+// DIRECT asks for many points twice; those are answered without an
+// evaluation, and an end by MAXEVAL says how many were asked and evaluated.
+TEST_F(RunReportTruth, NloptsEndByMaxEvalAfterRepeatedPointsTellsBothCounts) {
+  Objective("(x0,x1)=sqr(x0-3)+sqr(x1+1)");
+  for (int i = 0; i < 2; ++i) {
+    problem().lowerBounds[i] = -100;
+    problem().upperBounds[i] = 100;
+  }
+  ASSERT_TRUE(SelectNloptAlgorithm(wb->settings, "GN_DIRECT_L"));
+  const RunReport report = Run(RunMethod::kNlopt);
+  ASSERT_EQ(report.status, 5);
+  const long long evaluated = report.evaluations - 2;  // the protocol's two final evaluations
+  ASSERT_LT(evaluated, wb->settings.nloptMaxEvaluations);
+  EXPECT_EQ(report.statusText,
+            "MAXEVAL_REACHED: NLopt asked for 10000 points and " + std::to_string(evaluated) +
+                " of them were evaluated; the other " + std::to_string(10000 - evaluated) +
+                " repeated the point evaluated before them and were answered without an "
+                "evaluation");
+}
+
 }  // namespace
 }  // namespace karven
