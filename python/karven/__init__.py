@@ -140,7 +140,7 @@ def _trace_array(columns):
     rows, n = columns["x"].shape
     trace = np.empty(rows, dtype=[("evaluation", np.int64), ("x", np.float64, (n,)),
                                   ("value", np.float64), ("violation", np.float64),
-                                  ("auxiliary", np.int32), ("phase", "U6"),
+                                  ("auxiliary", np.int32), ("phase", "U8"),
                                   ("status", np.int32)])
     for name, column in columns.items():
         trace[name] = column

@@ -442,7 +442,7 @@ place for it.)")
               p.upperBounds[*index] = high;
               return;
             }
-            CheckBounds(0, low, high, "set_box");
+            CheckBounds(-1, low, high, "set_box");
             for (int i = 0; i < p.variableCount; ++i) {
               p.lowerBounds[i] = low;
               p.upperBounds[i] = high;

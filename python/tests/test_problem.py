@@ -213,6 +213,18 @@ def test_a_save_that_fails_raises_and_keeps_the_old_file(rosenbrock, tmp_path):
     (lambda p: setattr(p, "lower_bounds", [1, 2, 3]), ValueError, "3 values given, the "
                                                                   "problem has 2 variables"),
     (lambda p: setattr(p, "upper_bounds", [1, float("nan")]), ValueError, "not a number"),
+    (lambda p: setattr(p, "lower_bounds", -np.inf), ValueError,
+     "The box of variable 0 is not finite: its bounds are -inf and "),
+    (lambda p: setattr(p, "upper_bounds", [1, np.inf]), ValueError,
+     "upper_bounds: The box of variable 1 is not finite"),
+    (lambda p: p.set_box(float("nan"), 1), ValueError, "set_box: The box is not finite"),
+    (lambda p: p.set_box(-np.inf, 1, 1), ValueError, "The box of variable 1 is not finite"),
+    (lambda p: p.set_box(-1e308, 1e308), ValueError, "the width between its bounds -1e\\+308 "
+                                                     "and 1e\\+308 is not a finite number"),
+    (lambda p: setattr(p, "accuracy", -1), ValueError,
+     "accuracy: The accuracy -1 is not a finite number greater than 0"),
+    (lambda p: setattr(p, "accuracy", 0), ValueError, "greater than 0"),
+    (lambda p: setattr(p, "accuracy", float("nan")), ValueError, "greater than 0"),
     (lambda p: setattr(p, "multipliers", range(11)), ValueError, "at most 10"),
     (lambda p: setattr(p, "active_objectives", [10]), IndexError, "no objective slot 10"),
     (lambda p: setattr(p, "lipschitz_constants", [-1]), ValueError, "0 or more"),

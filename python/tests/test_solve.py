@@ -146,6 +146,21 @@ def test_a_problem_the_run_protocol_refuses_names_the_reason(rosenbrock):
         karven.solve(rosenbrock, "powell")
 
 
+def test_a_lipschitz_estimate_is_counted_and_traced_apart_from_the_run(rosenbrock):
+    plain = karven.solve(rosenbrock, "covering", settings={"globalMaxIterations": 200})
+    assert (plain.estimate_evaluations, plain.estimate_x, plain.estimate_value) == (0, None, None)
+    result = karven.solve(rosenbrock, "covering", settings={"globalMaxIterations": 200},
+                          lipschitz="auto", trace=True)
+    phases = result.trace["phase"]
+    assert result.estimate_evaluations > 1000
+    assert np.count_nonzero(phases == "estimate") == result.estimate_evaluations
+    assert np.count_nonzero(phases != "estimate") == result.evaluations
+    assert result.estimate_x.shape == (2,)
+    assert result.estimate_value == rosenbrock.evaluate(result.estimate_x)
+    estimated = result.trace["value"][phases == "estimate"]
+    assert result.estimate_value == estimated.min()
+
+
 def test_an_empty_objective_warns_and_ends_at_the_first_evaluation():
     problem = karven.Problem()
     with pytest.warns(karven.RunWarning, match="The objective function is empty"):

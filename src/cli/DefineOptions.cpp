@@ -92,7 +92,7 @@ DefineEdit ParseEdit(const GivenOption& given) {
     edit.kind = Kind::kAccuracy;
     edit.low = TakeNumber(option, value);
     if (std::string why = ProblemRules::AccuracyRefusal(edit.low); !why.empty())
-      UsageError(option + ": " + why);
+      InputError(option + ": " + why);
   } else if (option == "--type") {
     edit.kind = Kind::kType;
     if (value == "mono")
@@ -127,7 +127,7 @@ DefineEdit ParseEdit(const GivenOption& given) {
     }
     const int variable = edit.kind == Kind::kBoxOne ? edit.index : -1;
     if (std::string why = ProblemRules::BoundsRefusal(variable, edit.low, edit.high); !why.empty())
-      UsageError(option + ": " + why);
+      InputError(option + ": " + why);
   }
   return edit;
 }

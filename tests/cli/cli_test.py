@@ -234,6 +234,13 @@ class Define(ToolTest):
              "'(x0)=x0\\x0a+1': Syntax error at character 8 (\"\\x0a+1\")"),
             # A good option before the refused one is not kept either.
             (("--accuracy", "0.5", "--variables", "500"), "between 1 and 100"),
+            # Boxes and accuracies no run can use.
+            (("--box", "-1e308:1e308"), "--box: The box is too wide: the width between its "
+                                        "bounds -1e+308 and 1e+308 is not a finite number."),
+            (("--box", "1=1e308:-1e308"), "--box: The box of variable 1 is too wide"),
+            (("--accuracy", "-1"), "--accuracy: The accuracy -1 is not a finite number "
+                                   "greater than 0."),
+            (("--accuracy", "0"), "not a finite number greater than 0"),
         ]
         for options, fragment in cases:
             code, out, err = run("define", file, *options)
@@ -584,6 +591,18 @@ class Solve(ToolTest):
         # Twice a slope the samples found: not above twice the largest one.
         self.assertGreater(constant, 2 * 5.5)
         self.assertLess(constant, 2 * 6.1)
+        # The estimate's evaluations are counted apart from the run's and
+        # traced with their phase; its best point is reported beside the run's.
+        self.assertGreater(estimated["estimateEvaluations"], 1000)
+        self.assertEqual(default["estimateEvaluations"], 0)
+        self.assertEqual(len(estimated["estimatePoint"]), 2)
+        self.assertLess(estimated["estimateValue"], 0)
+        trace = self.path("estimate.csv")
+        traced, _ = self.solve_json(file, *unlimited, "--lipschitz", "auto", "--trace", trace)
+        with open(trace) as rows:
+            phases = [line.split(",")[-2] for line in rows.read().splitlines()[1:]]
+        self.assertEqual(phases.count("estimate"), traced["estimateEvaluations"])
+        self.assertEqual(len(phases) - phases.count("estimate"), traced["evaluations"])
         # A constant given as well wins over the estimate, in any order.
         given, _ = self.solve_json(file, *unlimited, "--lipschitz", "0=1", "--lipschitz", "auto")
         self.assertEqual(given["point"], default["point"])
@@ -604,6 +623,28 @@ class Solve(ToolTest):
             self.assertAlmostEqual(x1, 0.5, delta=0.05, msg=method)
             self.assertEqual(len(report["multipliers"]), 1)
             self.assertAlmostEqual(report["resultVector"][0], 1 - x0 - x1, delta=1e-12)
+
+    def test_reversed_bounds_and_failed_end_points_are_told_as_they_happened(self):
+        reversed_box = self.rosenbrock("reversed.kvn", "--box", "1=5:-5")
+        for method in ("powell", "cg", "direct", "lagrange"):
+            report, _ = self.solve_json(reversed_box, "--method", method)
+            self.assertEqual(report["status"], 2, method)
+            self.assertEqual(report["statusText"],
+                             "an upper bound is below its lower bound: nothing was evaluated"
+                             if method != "lagrange" else
+                             "an upper bound is below its lower bound, or the sizes are out of "
+                             "range: nothing was evaluated")
+            self.assertEqual(report["point"], [0, 0], method)
+        # ln fails at the origin and the box's centre: the covering's end point
+        # has no value, and its report says so as the penalty method's does.
+        failing = self.path("ln.kvn")
+        run("define", failing, "--variables", "2", "--objective",
+            "0=(x0,x1)=ln(x0*x0+x1*x1-0.5)", "--box", "-1:1", check=0)
+        for method, status, text in (("covering", 8, "a function evaluation failed at the end point"),
+                                     ("penalty", 2, "a function evaluation failed")):
+            report, _ = self.solve_json(failing, "--method", method)
+            self.assertEqual((report["status"], report["statusText"]), (status, text))
+            self.assertIn("could not be computed at the end point", report["note"])
 
     def test_status_texts_are_the_methods_own(self):
         file = self.rosenbrock()

@@ -8,7 +8,7 @@ namespace karven {
 
 std::string ProblemRules::BoundsRefusal(int i, double lower, double upper) {
   const std::string box = i < 0 ? "The box" : "The box of variable " + std::to_string(i);
-  const std::string bounds = FormatShortest(lower) + " and " + FormatShortest(upper);
+  const std::string bounds = FormatDouble("%g", lower) + " and " + FormatDouble("%g", upper);
   if (!std::isfinite(lower) || !std::isfinite(upper))
     return box + " is not finite: its bounds are " + bounds + ".";
   if (!std::isfinite(upper - lower))
@@ -27,7 +27,7 @@ std::string ProblemRules::BoxRefusal(int n, const double* lower, const double* u
 
 std::string ProblemRules::AccuracyRefusal(double accuracy) {
   if (accuracy > 0.0 && std::isfinite(accuracy)) return "";
-  return "The accuracy " + FormatShortest(accuracy) + " is not a finite number greater than 0.";
+  return "The accuracy " + FormatDouble("%g", accuracy) + " is not a finite number greater than 0.";
 }
 
 }  // namespace karven

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 #include "EditTestSupport.h"
@@ -323,6 +324,34 @@ class tst_EditProblem : public QObject {
     QCOMPARE(box.result(), int(QDialog::Accepted));
     QCOMPARE(P().lowerBounds[0], 7.0);
     QCOMPARE(P().upperBounds[2], 30.0);
+  }
+
+  // A box no run could take keeps the dialog open with a message: a width that
+  // overflows, typed; a bound that is not finite, from a file, on a row not shown.
+  void boxRefusesBoundsOrWidthsThatAreNotFinite() {
+    P().upperBounds[9] = std::numeric_limits<double>::infinity();
+    BoxConstr box(P(), 10, prompter);
+    box.show();
+    box.LowerField(0)->setText(QStringLiteral("-1e308"));
+    box.UpperField(0)->setText(QStringLiteral("1e308"));
+    box.OkButton()->click();
+    QCOMPARE(prompter.Texts(),
+             QStringList{QStringLiteral("The box of variable 0 is too wide: the width between its "
+                                        "bounds -1e+308 and 1e+308 is not a finite number.")});
+    QVERIFY(box.isVisible());
+    QCOMPARE(box.LowerField(0)->text(), QStringLiteral("-1e308"));
+    QCOMPARE(P().lowerBounds[0], -1.0);
+    box.LowerField(0)->setText(QStringLiteral("-1"));
+    box.OkButton()->click();
+    QCOMPARE(prompter.Texts().last(),
+             QStringLiteral("The box of variable 9 is not finite: its bounds are -10 and inf."));
+    QVERIFY(box.isVisible());
+    box.ScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    box.UpperField(3)->setText(QStringLiteral("12"));
+    box.OkButton()->click();
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+    QCOMPARE(P().upperBounds[0], 1e308);
+    QCOMPARE(P().upperBounds[9], 12.0);
   }
 
   // Bounds set in the box dialog are set at once and stay when the description
