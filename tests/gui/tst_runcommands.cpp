@@ -103,6 +103,7 @@ class tst_RunCommands : public QObject {
   void threeRunsAfterStartingWithAFileKeepThreeWholePoints();
   void statusBarSaysHowEachRunEnded_data();
   void statusBarSaysHowEachRunEnded();
+  void statusBarTipCountsALipschitzEstimateApart();
   void pointlessRunsAreAskedAboutFirst_data();
   void pointlessRunsAreAskedAboutFirst();
   void closingDuringARunAsksAndStaysOpen();
@@ -473,6 +474,25 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded_data() {
       << int(kDirectSearch) << "(x0,x1,x2)=ln(x0)" << -1.0 << 2 << "a function evaluation failed"
       << "The function value could not be computed at the end point: the evaluation of a "
          "function text failed there.";
+}
+
+// The texts are the run protocol's; the tooltip adds the evaluations of a
+// Lipschitz estimate made at the start of the run, which are not the run's.
+void tst_RunCommands::statusBarTipCountsALipschitzEstimateApart() {
+  AppFixture f;
+  RunReport report;
+  report.method = RunMethod::kCovering;
+  report.title = "Triple sheme";
+  report.statusText = "the whole box was covered";
+  report.evaluations = 120;
+  report.estimateEvaluations = 1500;
+  emit f.app->Doc().runFinished(report);
+  CMainFrame& frame = f.app->Frame();
+  QCOMPARE(frame.RunOutcomePane()->text(),
+           QStringLiteral("Triple sheme, 120 evaluations: the whole box was covered"));
+  QCOMPARE(frame.RunOutcomePane()->toolTip(),
+           QStringLiteral("Triple sheme, 120 evaluations: the whole box was covered\n"
+                          "Lipschitz estimate before the run: 1500 evaluations"));
 }
 
 // After every run the status bar names the method, its status text and the
