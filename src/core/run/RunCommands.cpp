@@ -124,6 +124,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
   methodEvaluations_ = 0;
+  stopDuringEstimate_ = false;
   methodDetail_.clear();
   methodEndText_.clear();
   clampedPoints_ = 0;
@@ -177,10 +178,17 @@ void RunCommands::EstimateLipschitzFirst(AdjustConstants adjust) {
 void RunCommands::Estimate(RunReport& out) {
   Problem& problem = workbench_.problem;
   // A stop (Ctrl+C, the progress window) during the estimate stops it; the
-  // method then starts, sees the flag and ends at once.
+  // method then starts with the flag set and ends at once.
   RunMonitor& monitor = workbench_.monitor;
+  monitor.stopRequested = 0;
   const LipschitzEstimate estimate = LipschitzEstimate::Run(
-      problem, [&monitor](int, int) { return monitor.stopRequested == 0; }, &monitor);
+      problem,
+      [&monitor](int, int) {
+        monitor.PumpMessages();
+        return monitor.stopRequested == 0;
+      },
+      &monitor);
+  stopDuringEstimate_ = estimate.stopped;
   estimate.ApplyTo(problem);
   if (adjustConstants_) adjustConstants_(estimate, problem);
   out.estimateEvaluations = estimate.evaluations;
@@ -222,7 +230,7 @@ int RunCommands::RunUnconstrained(RunMethod method) {
   Problem& problem = workbench_.problem;
   RunMonitor& monitor = workbench_.monitor;
   std::unique_ptr<DirectSearch> solver = MakeUnconstrained(method, workbench_.settings, Random());
-  monitor.stopRequested = 0;
+  monitor.stopRequested = stopDuringEstimate_ ? 1 : 0;
   monitor.busy = 1;
   solver->iterationLimit = workbench_.settings.ucmMaxIterations;
 
@@ -266,7 +274,7 @@ int RunCommands::RunConstrained(RunMethod method) {
   arguments.vector = problem.resultVector.data();
 
   std::unique_ptr<ConstrainedRun> solver = ConstrainedRun::Make(method, workbench_, Random());
-  monitor.stopRequested = 0;
+  monitor.stopRequested = stopDuringEstimate_ ? 1 : 0;
   monitor.busy = 1;
 
   std::unique_ptr<NLPObjective> objective;

@@ -82,6 +82,7 @@ class RunCommands {
   std::string methodEndText_;        // the constrained run's EndText
   long long clampedPoints_ = 0;
   bool estimate_ = false;
+  bool stopDuringEstimate_ = false;
   AdjustConstants adjustConstants_;
 };
 

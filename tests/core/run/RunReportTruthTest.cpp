@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/MessagePump.h"
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "global/CoveringMethod.h"
@@ -263,6 +264,23 @@ TEST_F(RunReportTruth, LipschitzEstimateIsCountedApartTracedAndGivesItsBestPoint
   const RunReport plain = Run(RunMethod::kCovering);
   EXPECT_EQ(plain.estimateEvaluations, 0);
   EXPECT_TRUE(plain.estimatePoint.empty());
+}
+
+// A stop during the estimate ends it, and the run that follows it ends at once.
+TEST_F(RunReportTruth, AStopDuringTheEstimateEndsTheRun) {
+  struct StopAtOnce : MessagePump {
+    RunMonitor* monitor = nullptr;
+    int PumpMessages() override { return monitor->stopRequested = 1; }
+  } pump;
+  pump.monitor = &wb->monitor;
+  wb->monitor.SetPump(&pump);
+  RunCommands::AdjustConstants none;
+  const RunReport report = Run(RunMethod::kCovering, nullptr, &none);
+  wb->monitor.SetPump(nullptr);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(report.status, CoveringMethod::kStopped);
+  EXPECT_EQ(report.estimateEvaluations, 3);  // one base point and its two steps
+  EXPECT_LT(report.evaluations, 10);
 }
 
 // NLopt's low-discrepancy multistart steps onto the bounds of a linear
