@@ -15,11 +15,12 @@ def test_a_python_function_is_minimised_with_scipys_result_fields():
     assert res.success and res.status == 0 and not res.stopped
     np.testing.assert_allclose(res.x, [1.5, -0.5], atol=1e-6)
     assert res.fun == pytest.approx(0.0, abs=1e-10) and res.fun == res["fun"]
-    assert res.nfev == res.result.evaluations and res.message == res.result.status_text
-    assert res.method == "powell"
+    assert res.nfev == res.result.evaluations and res.message == "Optimization terminated successfully."
+    assert res.method == "powell" and res.method_status == res.result.status == 0
+    assert res.nit == res.result.iterations > 0
     with pytest.raises(AttributeError):
-        res.nit  # not a field of this result
-    assert {"x", "fun", "nfev", "status", "success", "message"} <= set(dir(res))
+        res.maxcv  # not a field of a run without constraints
+    assert {"x", "fun", "nfev", "nit", "status", "success", "message"} <= set(dir(res))
 
 
 def test_a_text_function_gives_the_run_of_the_same_problem():
@@ -47,7 +48,12 @@ def test_scipys_constraints_reach_the_constrained_methods(method):
     np.testing.assert_allclose(res.x, [0.8229, 0.9114], atol=0.01)
     assert res.fun == pytest.approx(1.3935, abs=0.01)
     assert len(res.result.result_vector) == 3  # h, g, then the objective
-    assert res.success
+    # Success only within the accuracy: some end a few tol outside.
+    assert res.maxcv == res.result.violation
+    assert res.success == (res.maxcv <= 1e-4)
+    if not res.success:
+        assert res.status == 4 and res.message.startswith("Did not converge to a solution "
+                                                          "satisfying the constraints")
 
 
 def test_constraints_a_method_cannot_take_are_named():

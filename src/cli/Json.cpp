@@ -65,6 +65,9 @@ std::string RunReportJson(const RunReport& report) {
   text += ",\"multipliers\":" + JsonArray(report.multipliers);
   text += ",\"evaluations\":" + std::to_string(report.evaluations);
   text += ",\"seconds\":" + JsonNumber(report.seconds);
+  text += ",\"seed\":" + std::to_string(report.seed);
+  text += ",\"violation\":" + JsonNumber(report.violation);
+  text += ",\"feasible\":" + std::string(report.feasible ? "true" : "false");
   // What NLopt said beyond its result code.
   if (report.method == RunMethod::kNlopt) text += ",\"detail\":" + JsonString(report.detail);
   return text + "}";

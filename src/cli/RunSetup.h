@@ -52,7 +52,7 @@ struct RunSetup {
   // given as I=L. A sweep calls it again for each weight vector, since the
   // convolution's constant follows the weights.
   void ApplyLipschitz(Workbench& workbench, bool note) const;
-  // The random source of the run: seeded with --seed, else from the clock.
+  // The random source of the run: seeded with --seed, else with a fresh seed.
   std::unique_ptr<RandomSource> MakeRandom() const;
 };
 

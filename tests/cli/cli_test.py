@@ -31,6 +31,16 @@ def run(*args, check=None, timeout=60):
     return done.returncode, done.stdout, done.stderr
 
 
+def study_seed(base, index):
+    """The seed of run index of a study with the base seed base: SplitMix64's
+    (index + 1)-th output from base, its upper 32 bits."""
+    mask = (1 << 64) - 1
+    z = (base + (index + 1) * 0x9E3779B97F4A7C15) & mask
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & mask
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & mask
+    return (z ^ (z >> 31)) >> 32
+
+
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
@@ -415,8 +425,11 @@ class Solve(ToolTest):
             report, _ = self.solve_json(file, "--method", method, "--seed", "3")
             self.assertEqual(set(report), {"method", "status", "statusText", "stopped", "value",
                                            "point", "resultVector", "multipliers",
-                                           "evaluations", "seconds"})
+                                           "evaluations", "seconds", "seed", "violation",
+                                           "feasible"})
             self.assertEqual(report["method"], method)
+            self.assertEqual((report["seed"], report["violation"], report["feasible"]),
+                             (3, 0, True))
             self.assertEqual(len(report["point"]), 2)
             self.assertGreater(report["evaluations"], 0)
             self.assertGreaterEqual(report["seconds"], 0.0)

@@ -505,7 +505,9 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   const QString expected =
       QStringLiteral("%1, %2 evaluations: %3").arg(name).arg(report.evaluations).arg(statusText);
   QCOMPARE(frame.RunOutcomePane()->text(), expected);
-  QCOMPARE(frame.RunOutcomePane()->toolTip(), expected);
+  // The tooltip holds the text whole, then the seed that repeats the run.
+  QCOMPARE(frame.RunOutcomePane()->toolTip(),
+           expected + QStringLiteral("\nSeed %1").arg(report.seed));
   QVERIFY(frame.RunOutcomePane()->isVisibleTo(&frame));
   // A long outcome is cut short in a narrow window; it never widens it.
   QApplication::processEvents();  // the status bar lays itself out again

@@ -71,6 +71,15 @@ void FunctionEvaluator::EvaluateProblemVector(const double* x, double* values) {
   }
 }
 
+void FunctionEvaluator::EvaluateConstraints(const double* x, double* values) {
+  ++evaluationCount;
+  status = kOk;
+  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
+  const int a = Clamp(problem_.equalityCount, m);
+  EvaluateGroup(problem_.equalities, a, x, values);
+  EvaluateGroup(problem_.inequalities, m - a, x, values + a);
+}
+
 void FunctionEvaluator::EvaluateFullVector(const double* x, double* values) {
   ++evaluationCount;
   status = kOk;

@@ -39,6 +39,23 @@ std::string DetailOf(const Method&) {
 }
 std::string DetailOf(const NloptMethod& method) { return method.detail; }
 
+int IterationsOf(const LineSearch& method) { return method.iterationCounter; }
+int IterationsOf(const CoveringMethod& method) { return method.boxCount; }
+int IterationsOf(const NloptMethod&) { return -1; }
+
+// The penalty method's 8, also the Lagrange method's normal end that did not
+// meet its convergence test.
+bool LimitOf(const PenaltyMethod& method, int status) {
+  return method.EndStatus(status) == PenaltyMethod::kIterationLimit;
+}
+bool LimitOf(const ClusterMethod& method, int) {
+  return method.iterationLimit > 0 && method.iterationCounter >= method.iterationLimit;
+}
+bool LimitOf(const CoveringMethod&, int status) { return status == CoveringMethod::kBoxLimit; }
+bool LimitOf(const NloptMethod&, int status) {
+  return status == NloptMethod::kMaxEvalReached || status == NloptMethod::kMaxTimeReached;
+}
+
 // Method is PenaltyMethod (the Lagrange method through it), ClusterMethod,
 // CoveringMethod or NloptMethod: each has a public evaluator and a Release.
 template <typename Method>
@@ -53,6 +70,8 @@ class MethodRun : public ConstrainedRun {
     return status;
   }
   std::string Detail() const override { return DetailOf(*method_); }
+  int Iterations() const override { return IterationsOf(*method_); }
+  bool LimitReached(int status) const override { return LimitOf(*method_, status); }
 
  private:
   std::unique_ptr<Method> method_;

@@ -45,6 +45,12 @@ class ConstrainedRun {
   // What the last run said beyond its status (NLopt's message); "" for the
   // workbench's own methods.
   virtual std::string Detail() const = 0;
+  // The last run's iteration counter (the covering method's: its boxes); -1
+  // for NLopt's algorithms, which count none.
+  virtual int Iterations() const = 0;
+  // The last run, which returned status, ended at its iteration limit (NLopt's
+  // at its evaluation or time limit) rather than by its convergence test.
+  virtual bool LimitReached(int status) const = 0;
 };
 
 }  // namespace karven

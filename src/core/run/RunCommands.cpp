@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
@@ -35,6 +37,20 @@ std::unique_ptr<DirectSearch> MakeUnconstrained(RunMethod method, const MethodSe
   }
 }
 
+// The unconstrained method's loop ended at its iteration limit: Powell's
+// method counts up to a limit other than 0 (which sets none), the conjugate
+// gradients up to the limit, the direct search's improvements past it.
+bool UnconstrainedLimitReached(RunMethod method, const DirectSearch& solver) {
+  switch (method) {
+    case RunMethod::kPowell:
+      return solver.iterationLimit != 0 && solver.iterationCounter >= solver.iterationLimit;
+    case RunMethod::kConjugateGradients:
+      return solver.iterationCounter >= solver.iterationLimit;
+    default:
+      return solver.iterationCounter > solver.iterationLimit;
+  }
+}
+
 }  // namespace
 
 RunCommands::RunCommands(Workbench& workbench, ProgressDisplay* progress, RandomSource* random)
@@ -44,7 +60,7 @@ RunCommands::~RunCommands() = default;
 
 RandomSource& RunCommands::Random() {
   if (random_ != nullptr) return *random_;
-  if (!ownRandom_) ownRandom_ = std::make_unique<LcgRandomSource>();
+  if (!ownRandom_) ownRandom_ = std::make_unique<LcgRandomSource>(FreshSeed());
   return *ownRandom_;
 }
 
@@ -100,9 +116,14 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   }
 
   const auto started = std::chrono::steady_clock::now();
+  // Each run of the own generator starts from a seed of its own.
+  if (random_ == nullptr) ownRandom_.reset();
+  out.seed = Random().StartSeed();
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
   methodDetail_.clear();
+  iterations_ = -1;
+  limitReached_ = false;
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
@@ -136,10 +157,39 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.detail = methodDetail_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
+  out.iterations = iterations_;
+  out.limitReached = limitReached_;
+  JudgeFeasibility(method, out);
   // The message of every run, whatever its status: the calculator's text.
   out.message = FunctionCalculator::ValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
+}
+
+void RunCommands::JudgeFeasibility(RunMethod method, RunReport& out) {
+  Problem& problem = workbench_.problem;
+  const int m = std::clamp(problem.constraintCount, 0, kMaxConstraints);
+  const int a = std::clamp(problem.equalityCount, 0, m);
+  out.violation = 0.0;
+  if (m > 0) {
+    // The constrained methods' final vector holds the constraints at the end
+    // point, unless one of its functions failed; then, and after a box-only
+    // method, the constraints alone are evaluated there (after the count).
+    std::vector<double> constraints(
+        out.resultVector.begin(),
+        out.resultVector.begin() + std::min<std::size_t>(out.resultVector.size(), m));
+    if (IsUnconstrainedMethod(method) || workbench_.evaluator.status != FunctionEvaluator::kOk) {
+      constraints.assign(m, 0.0);
+      workbench_.evaluator.EvaluateConstraints(problem.currentPoint.data(), constraints.data());
+      if (workbench_.evaluator.status != FunctionEvaluator::kOk)
+        constraints.assign(m, std::nan(""));
+    }
+    // A constraint without a value (NaN) leaves V without one.
+    const bool valued = std::none_of(constraints.begin(), constraints.end(),
+                                     [](double value) { return std::isnan(value); });
+    out.violation = valued ? ConstraintViolation(constraints.data(), a, m) : std::nan("");
+  }
+  out.feasible = out.violation <= problem.accuracy;
 }
 
 std::string RunCommands::MethodRefusal(RunMethod method) const {
@@ -171,6 +221,8 @@ int RunCommands::RunUnconstrained(RunMethod method) {
                   problem.upperBounds.data(), problem.accuracy, result);
   solver->Release();
   monitor.busy = 0;
+  iterations_ = solver->iterationCounter;
+  limitReached_ = UnconstrainedLimitReached(method, *solver);
 
   // The run objective at the end point replaces the method's own result: the
   // selected objective (counted and shown) or the convolution.
@@ -209,6 +261,8 @@ int RunCommands::RunConstrained(RunMethod method) {
 
   const int status = solver->Run(*objective, arguments);
   methodDetail_ = solver->Detail();
+  iterations_ = solver->Iterations();
+  limitReached_ = solver->LimitReached(status);
   monitor.busy = 0;
 
   // The selected objective at the end point, also for a multicriteria problem;

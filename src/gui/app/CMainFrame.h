@@ -47,6 +47,9 @@ class CMainFrame : public QMainWindow {
   // the method, the number of evaluations and the method's status text.
   QLabel* RunOutcomePane() const { return outcomePane_; }
   QString RunOutcomeText(const RunReport& report) const;
+  // The pane's tooltip: the text whole, then the violation V at the end point
+  // and its verdict (a problem with constraints), and the seed of the run.
+  QString RunOutcomeTip(const RunReport& report) const;
 
   // Marks a command as connected (enabled when the run state allows it).
   void SetCommandAvailable(int id, bool available);
@@ -75,7 +78,7 @@ class CMainFrame : public QMainWindow {
   void OnFilePrint();
   void OnFilePrintPreview();
   void OnFilePrintSetup();
-  void ShowRunOutcome(const QString& text);
+  void ShowRunOutcome(const QString& text, const QString& tip);
   void ShowLandscape(bool shown);
 
   CKARVENApp& app_;

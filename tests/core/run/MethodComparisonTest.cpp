@@ -123,7 +123,8 @@ TEST_F(MethodComparisonTest, EveryMethodRunsFromTheStartAndTheWorkbenchIsLeftAsI
   // method draw nothing: one run.
   EXPECT_TRUE(rows[0].randomised);
   ASSERT_EQ(rows[0].runs.size(), 3u);
-  EXPECT_EQ(rows[0].runs[2].seed, 22u);
+  EXPECT_EQ(rows[0].runs[2].seed, StudySeed(20, 2));
+  EXPECT_EQ(rows[0].runs[2].report.seed, StudySeed(20, 2));
   EXPECT_GT(rows[0].runs[0].violation, 0.5);  // the unconstrained method ignores g
   EXPECT_FALSE(rows[1].randomised);
   ASSERT_EQ(rows[1].runs.size(), 1u);
