@@ -1,5 +1,7 @@
 """karven.minimize: scipy's way of calling, the workbench's methods."""
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -68,6 +70,30 @@ def test_constraints_a_method_cannot_take_are_named():
             ValueError, match="LD_LBFGS takes no constraints besides the box"):
         karven.minimize(shifted_bowl, [0, 0], bounds=[(-5, 5)] * 2, method="nlopt:LD_LBFGS",
                         constraints=constraint)
+
+
+@pytest.mark.parametrize("call, status, message", [
+    # An objective that is NaN everywhere.
+    (dict(fun=lambda x: float("nan")), 3, "NaN result encountered."),
+    # The iteration limit before convergence.
+    (dict(ucmMaxIterations=1), 2, "Maximum number of iterations has been exceeded."),
+    (dict(method="nlopt:LN_BOBYQA", nloptMaxEvaluations=5), 1,
+     "Maximum number of function evaluations has been exceeded."),
+    # A box-only method: its end point violates g by 8 times the accuracy.
+    (dict(constraints={"type": "ineq", "fun": lambda x: 1.5 - 0.08 - x[0]}, tol=1e-2), 4,
+     "Did not converge to a solution satisfying the constraints. See `maxcv` for magnitude "
+     "of violation."),
+])
+def test_success_only_for_a_normal_feasible_end_with_a_value(call, status, message):
+    call = {"fun": shifted_bowl, "x0": [-4, 4], "bounds": [(-5, 5)] * 2, "tol": 1e-8,
+            "seed": 1, **call}
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", karven.RunWarning)
+        res = karven.minimize(**call)
+    assert (res.success, res.status, res.message) == (False, status, message)
+    if "constraints" in call:
+        assert res.maxcv == pytest.approx(0.08)
+    assert ("nit" in res) == (not res.method.startswith("nlopt:"))
 
 
 def test_bounds_may_be_a_scipy_bounds_like_object():

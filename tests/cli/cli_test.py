@@ -853,6 +853,61 @@ def bi_objective(test, name="bi.kvn", constraint=False):
     return file
 
 
+class Seeds(ToolTest):
+    def cluster_problem(self):
+        # A cluster run this short ends where its few samples lead it.
+        file = self.rosenbrock()
+        return file, ("--method", "cluster", "--set", "clusterSeeds=3", "--set",
+                      "clusterUcmIterations=1", "--set", "clusterNlpIterations=1")
+
+    def test_unseeded_runs_started_together_differ_and_repeat_from_their_seed(self):
+        file, method = self.cluster_problem()
+        processes = [subprocess.Popen([TOOL, "solve", file, *method, "--json"],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                     for _ in range(40)]
+        reports = []
+        for process in processes:
+            out, err = process.communicate(timeout=60)
+            self.assertEqual(process.returncode, 0, err)
+            reports.append(json.loads(out))
+        self.assertEqual(len({report["seed"] for report in reports}), 40)
+        self.assertEqual(len({tuple(report["point"]) for report in reports}), 40)
+        for report in reports:
+            again, _ = self.solve_json(file, *method, "--seed", str(report["seed"]))
+            for key in ("seed", "point", "value", "evaluations", "status", "resultVector"):
+                self.assertEqual(again[key], report[key], key)
+
+    def test_sweep_runs_take_seeds_mixed_from_the_base_and_print_them(self):
+        file = bi_objective(self, constraint=True)
+        common = ("--method", "cluster", "--set", "clusterSeeds=3", "--grid", "2")
+        _, out, _ = run("sweep", file, *common, "--seed", "7", "--out", self.path("a.set"),
+                        check=0)
+        lines = out.strip().split("\n")
+        self.assertEqual(len(lines), 3)
+        for i, line in enumerate(lines):
+            self.assertIn(f"  seed {study_seed(7, i)}  V = ", line)
+            self.assertTrue(line.endswith(" feasible") or line.endswith(" infeasible"), line)
+        # Unseeded sweeps draw a fresh base seed each.
+        seeds = set()
+        for name in ("b.set", "c.set"):
+            _, out, _ = run("sweep", file, *common, "--out", self.path(name), check=0)
+            seeds.add(tuple(line.split("  seed ")[1].split()[0] for line in out.strip().split("\n")))
+        self.assertEqual(len(seeds), 2)
+
+    def test_solve_reports_the_verdict_on_the_constraints(self):
+        file = self.path("c.kvn")
+        # min (x0-2)^2 + (x1-1)^2 with x0 + x1 <= 2 in [-3, 3]^2.
+        run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=sqr(x0-2)+sqr(x1-1)",
+            "--inequality", "0=(x0,x1)=x0+x1-2", "--constraints", "1", "--box", "-3:3",
+            "--accuracy", "1e-3", check=0)
+        powell, _ = self.solve_json(file, "--method", "powell", "--seed", "1")
+        self.assertAlmostEqual(powell["violation"], 1.0, delta=1e-6)
+        self.assertFalse(powell["feasible"])
+        cobyla, _ = self.solve_json(file, "--method", "nlopt:LN_COBYLA")
+        self.assertLessEqual(cobyla["violation"], 1e-3)
+        self.assertTrue(cobyla["feasible"])
+
+
 class Multicriteria(ToolTest):
     def test_solve_appends_the_end_point_to_the_set_file(self):
         file = bi_objective(self)
