@@ -114,19 +114,11 @@ int MethodsCommand(std::vector<std::string> argv) {
 
 namespace {
 
-// Where a row stands in the ranking (1 the best), or 0 for a refused one.
-std::vector<int> RanksOf(const std::vector<ComparisonRow>& rows, const std::vector<int>& order) {
-  std::vector<int> ranks(rows.size(), 0);
-  for (std::size_t place = 0; place < order.size(); ++place)
-    if (!rows[order[place]].runs.empty()) ranks[order[place]] = static_cast<int>(place) + 1;
-  return ranks;
-}
-
 // The JSON keeps the rows in the order they ran (as the traces are numbered)
 // and gives each its rank.
 std::string ComparisonJson(const std::string& file, const std::vector<double>& start,
                            const std::vector<ComparisonRow>& rows, int seeds, bool stopped) {
-  const std::vector<int> ranks = RanksOf(rows, RankRows(rows));
+  const std::vector<int> ranks = RowRanks(rows);
   std::string text = "{\"problem\":" + JsonString(file);
   text += ",\"start\":" + JsonArray(start);
   text += ",\"seeds\":" + std::to_string(seeds);

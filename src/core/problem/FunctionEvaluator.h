@@ -45,6 +45,8 @@ class FunctionEvaluator {
   // values are written or the group ends.
   template <typename Slots>
   void EvaluateGroup(Slots& slots, int count, const double* x, double* values);
+  // The a equalities, then the m - a inequalities, into values; returns m.
+  int EvaluateConstraintGroups(const double* x, double* values);
 
   Problem& problem_;
   // Library functions take a non-const pointer; they are handed a copy so that

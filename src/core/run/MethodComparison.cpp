@@ -105,6 +105,14 @@ std::vector<int> RankRows(const std::vector<ComparisonRow>& rows) {
   return order;
 }
 
+std::vector<int> RowRanks(const std::vector<ComparisonRow>& rows) {
+  const std::vector<int> order = RankRows(rows);
+  std::vector<int> ranks(rows.size(), 0);
+  for (std::size_t place = 0; place < order.size(); ++place)
+    if (!rows[order[place]].runs.empty()) ranks[order[place]] = static_cast<int>(place) + 1;
+  return ranks;
+}
+
 bool MethodComparison::ParseMethods(std::string_view list, std::vector<const MethodEntry*>* methods,
                                     std::string* error) {
   methods->clear();

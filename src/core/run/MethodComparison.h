@@ -66,6 +66,8 @@ struct ComparisonRow {
 // value (NaN last in each), then the refused rows; rows that tie keep the
 // order they ran in. Indices into rows.
 std::vector<int> RankRows(const std::vector<ComparisonRow>& rows);
+// Per row, its place in that order (1 the best); 0 for a refused row.
+std::vector<int> RowRanks(const std::vector<ComparisonRow>& rows);
 
 // Several methods on one problem, one after another, each from the same
 // start: the current point as the comparison finds it. Every run goes

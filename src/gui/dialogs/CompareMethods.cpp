@@ -407,10 +407,7 @@ void CompareMethods::ShowRow(int index) {
 }
 
 void CompareMethods::ShowRanks() {
-  const std::vector<int> order = RankRows(rows_);
-  std::vector<int> ranks(rows_.size(), 0);
-  for (std::size_t place = 0; place < order.size(); ++place)
-    if (!rows_[order[place]].runs.empty()) ranks[order[place]] = static_cast<int>(place) + 1;
+  const std::vector<int> ranks = RowRanks(rows_);
   for (int tableRow = 0; tableRow < table_->rowCount(); ++tableRow) {
     const int index = RowOfTableRow(tableRow);
     if (index < 0 || index >= static_cast<int>(rows_.size())) continue;

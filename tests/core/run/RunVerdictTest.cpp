@@ -14,6 +14,7 @@
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "run/RunCommands.h"
+#include "support/ConstrainedBowl.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -69,22 +70,10 @@ TEST(RandomSource, FreshSeedsDifferWithinTheSameSecond) {
 
 class RunVerdictTest : public ::testing::Test {
  protected:
-  // min (x0-2)^2 + (x1-1)^2 over the box [-3, 3]^2 subject to g = x0 + x1 - 2 <= 0:
-  // 0.5 at (1.5, 0.5); the box alone gives 0 at (2, 1), where g = 1.
   void SetUp() override {
     wb = std::make_unique<Workbench>();
     wb->New();
-    Problem& p = wb->problem;
-    p.variableCount = 2;
-    p.accuracy = 1e-3;
-    for (int i = 0; i < 2; ++i) {
-      p.lowerBounds[i] = -3;
-      p.upperBounds[i] = 3;
-    }
-    ASSERT_TRUE(p.objectives[0].AssignText("(x0,x1)=sqr(x0-2)+sqr(x1-1)"));
-    ASSERT_TRUE(p.inequalities[0].AssignText("(x0,x1)=x0+x1-2"));
-    p.inequalities[0].active = 1;
-    p.constraintCount = 1;
+    MakeConstrainedBowl(wb->problem, 1e-3);
   }
   RunReport Run(RunMethod method, RandomSource* random = nullptr, RunTrace* trace = nullptr) {
     wb->problem.currentPoint[0] = -1;
@@ -214,6 +203,7 @@ TEST(MethodComparison, RanksFeasibleRowsFirstThenByViolation) {
   EXPECT_TRUE(rows[7].Summarise().feasible);
   EXPECT_EQ(rows[7].Summarise().feasibleRuns, 2);
   EXPECT_EQ(RankRows(rows), (std::vector<int>{4, 2, 7, 6, 5, 0, 3, 1}));
+  EXPECT_EQ(RowRanks(rows), (std::vector<int>{6, 0, 2, 7, 1, 5, 4, 3}));
 }
 
 TEST_F(RunVerdictTest, AComparisonFlagsBoxOnlyMethodsOnAConstrainedProblem) {
