@@ -101,7 +101,8 @@ class Result:
         point = np.array2string(self.x, precision=6, separator=", ")
         return (f"<karven.Result {self.method}: value {self.value:.6g} at {point}, "
                 f"{self.evaluations} evaluations, {self.status_text}"
-                f"{', stopped' if self.stopped else ''}>")
+                f"{', stopped' if self.stopped else ''}"
+                f"{'' if self.feasible else f', infeasible (V = {self.violation:.6g})'}>")
 
 
 def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,

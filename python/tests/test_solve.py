@@ -53,6 +53,7 @@ def test_a_result_judges_its_end_point_by_the_accuracy(example):
     constrained = karven.Problem.load(example("constrained.karven"))
     powell = karven.solve(constrained, "powell", start=[0, 0], seed=1)
     assert powell.violation > 1 and not powell.feasible
+    assert repr(powell).endswith(f", infeasible (V = {powell.violation:.6g})>")
     cobyla = karven.solve(constrained, "nlopt:LN_COBYLA", start=[0, 0])
     assert cobyla.violation <= constrained.accuracy and cobyla.feasible
     assert cobyla.iterations is None and powell.iterations > 0

@@ -225,6 +225,12 @@ class Compare(ToolTest):
         alone, _ = self.solve_json(CONSTRAINED, "--method", "penalty", "--start", "0.5,0.5")
         self.assertEqual(rows["penalty"]["runs"][0]["point"], alone["point"])
         self.assertEqual(rows["penalty"]["runs"][0]["evaluations"], alone["evaluations"])
+        # Any run of a randomised method repeats alone from the seed beside it.
+        cluster = rows["cluster"]["runs"][2]
+        alone, _ = self.solve_json(CONSTRAINED, "--method", "cluster", "--start", "0.5,0.5",
+                                   "--seed", str(cluster["seed"]))
+        self.assertEqual((alone["point"], alone["evaluations"], alone["seed"]),
+                         (cluster["point"], cluster["evaluations"], cluster["seed"]))
 
     def test_csv_file_holds_the_table(self):
         table = self.path("table.csv")
