@@ -34,8 +34,10 @@ class RunCommands {
 
   // progress may be null (no display). random is the source of every random
   // choice of the run (Powell's random steps, the cluster samples), whose
-  // StartSeed the report names; null means a generator of each run's own,
-  // seeded with a fresh seed (FreshSeed).
+  // StartSeed the report names (a source that serves several runs goes on
+  // with its sequence, so only the first of them repeats from that seed);
+  // null means a generator of each run's own, seeded with a fresh seed
+  // (FreshSeed).
   RunCommands(Workbench& workbench, ProgressDisplay* progress, RandomSource* random = nullptr);
   ~RunCommands();
 

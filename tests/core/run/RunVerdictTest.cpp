@@ -52,10 +52,11 @@ TEST(RandomSource, StudySeedsAreSplitMixOfTheBaseAndTheIndex) {
       high = std::max(high, first);
     }
     EXPECT_EQ(seeds.size(), 200u);
-    if (mixed)
+    if (mixed) {
       EXPECT_GT(high - low, RandomSource::kMax * 9 / 10);
-    else
+    } else {
       EXPECT_LT(high - low, RandomSource::kMax / 20);  // the correlation study seeds avoid
+    }
   }
 }
 
@@ -161,7 +162,9 @@ TEST_F(RunVerdictTest, IterationsAndTheLimitAreReported) {
     const RunReport report = Run(c.method);
     EXPECT_EQ(report.limitReached, c.reached) << report.MethodName() << " " << c.limit;
     EXPECT_GE(report.iterations, 1) << report.MethodName();
-    if (c.reached && c.method != RunMethod::kDirectSearch) EXPECT_EQ(report.iterations, c.limit);
+    if (c.reached && c.method != RunMethod::kDirectSearch) {
+      EXPECT_EQ(report.iterations, c.limit);
+    }
   }
   wb->settings.nlpMaxIterations = 1;
   const RunReport penalty = Run(RunMethod::kPenalty);
