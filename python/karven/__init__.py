@@ -54,6 +54,7 @@ __all__ = [
     "minimize",
     "setting_fields",
     "solve",
+    "study_seed",
     "sweep",
 ]
 
@@ -99,12 +100,18 @@ class Result:
     estimate_evaluations: int = 0
     estimate_x: object = None
     estimate_value: object = None
+    seed: int = 0
+    violation: float = 0.0
+    feasible: bool = True
+    iterations: object = None
+    limit_reached: bool = False
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
         return (f"<karven.Result {self.method}: value {self.value:.6g} at {point}, "
                 f"{self.evaluations} evaluations, {self.status_text}"
-                f"{', stopped' if self.stopped else ''}>")
+                f"{', stopped' if self.stopped else ''}"
+                f"{'' if self.feasible else f', infeasible (V = {self.violation:.6g})'}>")
 
 
 def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
@@ -117,7 +124,8 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     start point (default: the origin, as karven-cli solve starts). settings: a
     dict of method settings by field name (see setting_fields()), each
     validated as --set validates it; the others take their defaults. seed:
-    fixes every random choice of the run (default: from the clock). pareto: a
+    fixes every random choice of the run (default: a fresh seed, which the
+    Result's seed names). pareto: a
     ParetoSet that takes the end point of a multicriteria run. lipschitz: the
     covering method's constants, "auto" to estimate them or a dict {index:
     constant}; they stay in the problem. trace=True: the Result's trace holds
@@ -156,6 +164,19 @@ def _result(fields):
 def default_settings():
     """Every method setting with its default value, by field name."""
     return {field["name"]: field["default"] for field in setting_fields()}
+
+
+def study_seed(base, index):
+    """The seed of run index (from 0) of a study with the base seed base, as
+    sweep, karven-cli sweep and karven-cli compare --seeds give it: the upper
+    32 bits of SplitMix64's output function of base + (index + 1) *
+    0x9E3779B97F4A7C15 (mod 2**64), the (index + 1)-th output of SplitMix64
+    started from base."""
+    mask = (1 << 64) - 1
+    z = (base + (index + 1) * 0x9E3779B97F4A7C15) & mask
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & mask
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & mask
+    return (z ^ (z >> 31)) >> 32
 
 
 def grid_weights(q, steps):
@@ -203,7 +224,9 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     as the convolution multipliers, every end point into one set, then a
     recount of the set. weights: a sequence of weight vectors of q values, or
     grid=STEPS for every vector of the simplex with that many divisions. seed:
-    run i takes the seed + i. into: a ParetoSet to append to (default: a new
+    the base seed; run i (from 0) takes study_seed(seed, i), named by its
+    Result's seed (default: a fresh base seed). into: a ParetoSet to append to
+    (default: a new
     one). trace=True: each run's Result has its trace, as solve gives it. The
     problem keeps its own multipliers. Ctrl+C stops the sweep; the points made
     so far are recounted and returned."""
@@ -307,11 +330,14 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
     the random choices. settings: method settings by field name
     (ucmMaxIterations=500, ...).
 
-    Returns an OptimizeResult with x, fun, nfev, status (the method's own
-    code), success (a normal end: status 0, or 1 for the Lagrange method, or a
-    positive result code of NLopt; not stopped; and a final evaluation that gave
-    a value),
-    message (the status text), stopped and result (the Result).
+    Returns an OptimizeResult with x, fun, nfev, nit (the method's iterations,
+    where it counts them: not for NLopt's algorithms), maxcv (with constraints:
+    the violation V = sum |h_i| + sum max(0, g_j) at x, which bounds the
+    largest violation from above), success, status and message in scipy's
+    meanings (see _verdict), the method's own status as method_status, stopped,
+    and result (the Result). success: a normal end of the method, not stopped,
+    not at its iteration or evaluation limit, with a finite value that the
+    final evaluation gave and V <= tol (the accuracy).
     """
     start = np.asarray(x0, dtype=float).ravel()
     n = start.size
@@ -338,13 +364,55 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
                       "the constraints", RunWarning, stacklevel=2)
     result = solve(problem, method, start=start, settings=settings or None, seed=seed)
-    # The codes of a normal end: 0 for the workbench's methods (and 1, "finished",
-    # for the Lagrange method, whose 1 is also its stop), NLopt's positive codes.
-    if result.method.startswith("nlopt:"):
+    status, message = _verdict(result)
+    fields = dict(x=result.x, fun=result.value, nfev=result.evaluations, status=status,
+                  success=status == 0, message=message)
+    if result.iterations is not None:
+        fields["nit"] = result.iterations
+    if problem.constraint_count > 0:
+        fields["maxcv"] = result.violation
+    return OptimizeResult(**fields, method=result.method, method_status=result.status,
+                          stopped=result.stopped, seed=result.seed, result=result)
+
+
+# scipy.optimize's codes and messages where it has them (its Powell method's
+# 0 to 3, COBYLA's 4); 5 and 99 for what scipy's minimize has no code of.
+_SUCCESS = (0, "Optimization terminated successfully.")
+_MAXFEV = (1, "Maximum number of function evaluations has been exceeded.")
+_MAXITER = (2, "Maximum number of iterations has been exceeded.")
+_NAN = (3, "NaN result encountered.")
+_INFEASIBLE = (4, "Did not converge to a solution satisfying the constraints. See `maxcv` for "
+                  "magnitude of violation.")
+_FAILED = 5  # the method's own status text says why
+_INTERRUPTED = (99, "The algorithm was terminated early by the user.")
+
+
+def _verdict(result):
+    """The scipy status and message of a run: the first of stopped (99), a
+    value or point that is not finite or a failed final evaluation (3), the
+    evaluation or time limit of NLopt (1), an iteration limit (2), an end that
+    is not the method's normal one (5, with the method's status text), V
+    above the accuracy (4), and success (0)."""
+    if result.stopped:
+        return _INTERRUPTED
+    finite = math.isfinite(result.value) and bool(np.all(np.isfinite(result.x)))
+    if not finite or result.final_evaluation_status != 0:
+        return _NAN[0], _NAN[1] + (f" {result.note}" if result.note else "")
+    # The codes of a normal end: 0 for the workbench's methods (and 1,
+    # "finished", for the Lagrange method, whose 1 is also its stop), NLopt's
+    # positive codes.
+    nlopt = result.method.startswith("nlopt:")
+    if result.limit_reached:
+        if not nlopt:
+            return _MAXITER
+        # NLopt's MAXEVAL_REACHED (5); its time limit in its own words.
+        return _MAXFEV if result.status == 5 else (_MAXFEV[0], result.status_text)
+    if nlopt:
         ended = result.status > 0
     else:
         ended = result.status in ((0, 1) if result.method == "lagrange" else (0,))
-    success = ended and not result.stopped and result.final_evaluation_status == 0
-    return OptimizeResult(x=result.x, fun=result.value, nfev=result.evaluations,
-                          status=result.status, success=success, message=result.status_text,
-                          method=result.method, stopped=result.stopped, result=result)
+    if not ended:
+        return _FAILED, result.status_text
+    if not result.feasible:
+        return _INFEASIBLE
+    return _SUCCESS

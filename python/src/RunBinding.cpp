@@ -186,10 +186,9 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
   return report;
 }
 
-std::unique_ptr<RandomSource> RandomOf(const std::optional<std::uint32_t>& seed,
-                                       std::uint32_t offset) {
-  if (seed) return std::make_unique<LcgRandomSource>(*seed + offset);
-  return std::make_unique<LcgRandomSource>();
+// The seed of a run: the one given, else a fresh one.
+std::uint32_t SeedFor(const std::optional<std::uint32_t>& seed) {
+  return seed ? *seed : FreshSeed();
 }
 
 // The trace's columns: the Python layer makes them one structured array.
@@ -249,6 +248,12 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
   result["estimate_value"] = report.estimatePoint.empty()
                                  ? py::object(py::none())
                                  : py::object(py::float_(report.estimateValue));
+  result["seed"] = report.seed;
+  result["violation"] = report.violation;
+  result["feasible"] = report.feasible;
+  result["iterations"] =
+      report.iterations >= 0 ? py::object(py::int_(report.iterations)) : py::object(py::none());
+  result["limit_reached"] = report.limitReached;
   result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }
@@ -296,9 +301,9 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
     ran = !handle.calls().pending && handle.calls().interrupts == 0;
     if (ran) {
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
-      std::unique_ptr<RandomSource> random = RandomOf(runSeed, 0);
+      LcgRandomSource random(SeedFor(runSeed));
       SetLoan loan(workbench.paretoSet, pareto != nullptr ? &pareto->set : nullptr);
-      report = RunOnce(handle, method, *random, traced ? &trace : nullptr,
+      report = RunOnce(handle, method, random, traced ? &trace : nullptr,
                        constants.automatic ? &constants : nullptr);
     }
   }
@@ -346,6 +351,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
       ~Restore() { problem.convolutionMultipliers = multipliers; }
     } restore{problem, multipliers};
     SetLoan loan(workbench.paretoSet, &into.set);
+    const std::uint32_t base = SeedFor(runSeed);
     for (std::size_t i = 0; i < all.size(); ++i) {
       // A Ctrl+C between two runs ends the sweep as well.
       if (calls.interrupts > 0 || calls.pending) {
@@ -359,10 +365,10 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
         break;
       }
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
-      // Run i takes the seed + i, as the command line's sweep gives it.
-      std::unique_ptr<RandomSource> random = RandomOf(runSeed, static_cast<std::uint32_t>(i));
+      // Run i takes StudySeed(base, i), as the command line's sweep gives it.
+      LcgRandomSource random(StudySeed(base, i));
       RunTrace trace;
-      const RunReport report = RunOnce(handle, method, *random, traced ? &trace : nullptr);
+      const RunReport report = RunOnce(handle, method, random, traced ? &trace : nullptr);
       runs.append(ResultOf(report, problem, traced ? &trace : nullptr));
       if (report.stopped) {
         stopped = true;

@@ -1,5 +1,7 @@
 """karven.minimize: scipy's way of calling, the workbench's methods."""
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -15,11 +17,12 @@ def test_a_python_function_is_minimised_with_scipys_result_fields():
     assert res.success and res.status == 0 and not res.stopped
     np.testing.assert_allclose(res.x, [1.5, -0.5], atol=1e-6)
     assert res.fun == pytest.approx(0.0, abs=1e-10) and res.fun == res["fun"]
-    assert res.nfev == res.result.evaluations and res.message == res.result.status_text
-    assert res.method == "powell"
+    assert res.nfev == res.result.evaluations and res.message == "Optimization terminated successfully."
+    assert res.method == "powell" and res.method_status == res.result.status == 0
+    assert res.nit == res.result.iterations > 0
     with pytest.raises(AttributeError):
-        res.nit  # not a field of this result
-    assert {"x", "fun", "nfev", "status", "success", "message"} <= set(dir(res))
+        res.maxcv  # not a field of a run without constraints
+    assert {"x", "fun", "nfev", "nit", "status", "success", "message"} <= set(dir(res))
 
 
 def test_a_text_function_gives_the_run_of_the_same_problem():
@@ -47,7 +50,12 @@ def test_scipys_constraints_reach_the_constrained_methods(method):
     np.testing.assert_allclose(res.x, [0.8229, 0.9114], atol=0.01)
     assert res.fun == pytest.approx(1.3935, abs=0.01)
     assert len(res.result.result_vector) == 3  # h, g, then the objective
-    assert res.success
+    # Success only within the accuracy: some end a few tol outside.
+    assert res.maxcv == res.result.violation
+    assert res.success == (res.maxcv <= 1e-4)
+    if not res.success:
+        assert res.status == 4 and res.message.startswith("Did not converge to a solution "
+                                                          "satisfying the constraints")
 
 
 def test_constraints_a_method_cannot_take_are_named():
@@ -62,6 +70,30 @@ def test_constraints_a_method_cannot_take_are_named():
             ValueError, match="LD_LBFGS takes no constraints besides the box"):
         karven.minimize(shifted_bowl, [0, 0], bounds=[(-5, 5)] * 2, method="nlopt:LD_LBFGS",
                         constraints=constraint)
+
+
+@pytest.mark.parametrize("call, status, message", [
+    # An objective that is NaN everywhere.
+    (dict(fun=lambda x: float("nan")), 3, "NaN result encountered."),
+    # The iteration limit before convergence.
+    (dict(ucmMaxIterations=1), 2, "Maximum number of iterations has been exceeded."),
+    (dict(method="nlopt:LN_BOBYQA", nloptMaxEvaluations=5), 1,
+     "Maximum number of function evaluations has been exceeded."),
+    # A box-only method: its end point violates g by 8 times the accuracy.
+    (dict(constraints={"type": "ineq", "fun": lambda x: 1.5 - 0.08 - x[0]}, tol=1e-2), 4,
+     "Did not converge to a solution satisfying the constraints. See `maxcv` for magnitude "
+     "of violation."),
+])
+def test_success_only_for_a_normal_feasible_end_with_a_value(call, status, message):
+    call = {"fun": shifted_bowl, "x0": [-4, 4], "bounds": [(-5, 5)] * 2, "tol": 1e-8,
+            "seed": 1, **call}
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", karven.RunWarning)
+        res = karven.minimize(**call)
+    assert (res.success, res.status, res.message) == (False, status, message)
+    if "constraints" in call:
+        assert res.maxcv == pytest.approx(0.08)
+    assert ("nit" in res) == (not res.method.startswith("nlopt:"))
 
 
 def test_bounds_may_be_a_scipy_bounds_like_object():

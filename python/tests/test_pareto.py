@@ -35,7 +35,7 @@ def test_a_sweep_writes_the_set_of_karven_cli(cli, example, tmp_path, method, sp
     args = ["sweep", file, "--method", method, *spread, "--out", tmp_path / "cli.set"]
     if seed is not None:
         args += ["--seed", seed]
-    cli(*args)
+    printed = cli(*args).stdout.strip().split("\n")
 
     problem = karven.Problem.load(file)
     # Traced: observing the runs changes nothing of what they compute.
@@ -51,6 +51,12 @@ def test_a_sweep_writes_the_set_of_karven_cli(cli, example, tmp_path, method, sp
     np.testing.assert_array_equal(done.set.x, [run.x for run in done.runs])
     assert [len(run.trace) for run in done.runs] == [run.evaluations for run in done.runs]
     np.testing.assert_array_equal(problem.multipliers[:2], [0.5, 0.5])  # the problem's own
+    # Run i takes the seed study_seed(base, i), printed beside it by karven-cli.
+    if seed is not None:
+        assert [run.seed for run in done.runs] == [karven.study_seed(seed, i)
+                                                    for i in range(len(done.runs))]
+        assert [line.split("  seed ")[1] for line in printed] == [str(run.seed)
+                                                                  for run in done.runs]
 
 
 def test_a_sweep_appends_to_a_set_as_karven_cli_appends_to_its_file(cli, example, tmp_path):

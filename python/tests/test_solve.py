@@ -39,6 +39,30 @@ RUNS = [
 ]
 
 
+def test_unseeded_runs_differ_and_each_repeats_from_its_seed(rosenbrock):
+    short = {"clusterSeeds": 3, "clusterUcmIterations": 1, "clusterNlpIterations": 1}
+    results = [karven.solve(rosenbrock, "cluster", settings=short) for _ in range(20)]
+    assert len({r.seed for r in results}) == 20
+    assert len({tuple(r.x) for r in results}) == 20
+    for r in results[:5]:
+        again = karven.solve(rosenbrock, "cluster", settings=short, seed=r.seed)
+        assert again.x.tolist() == r.x.tolist() and again.evaluations == r.evaluations
+
+
+def test_a_result_judges_its_end_point_by_the_accuracy(example):
+    constrained = karven.Problem.load(example("constrained.karven"))
+    powell = karven.solve(constrained, "powell", start=[0, 0], seed=1)
+    assert powell.violation > 1 and not powell.feasible
+    assert repr(powell).endswith(f", infeasible (V = {powell.violation:.6g})>")
+    cobyla = karven.solve(constrained, "nlopt:LN_COBYLA", start=[0, 0])
+    assert cobyla.violation <= constrained.accuracy and cobyla.feasible
+    assert cobyla.iterations is None and powell.iterations > 0
+    # A constraint that gives NaN is no verdict of feasible.
+    constrained.set_inequality(0, lambda x: float("nan"))
+    penalty = karven.solve(constrained, "penalty", start=[0, 0])
+    assert np.isnan(penalty.violation) and not penalty.feasible
+
+
 @pytest.mark.parametrize("name, method, start, seed, settings", RUNS)
 def test_a_run_gives_the_point_and_count_of_karven_cli(cli, example, name, method, start, seed,
                                                        settings):
@@ -58,6 +82,9 @@ def test_a_run_gives_the_point_and_count_of_karven_cli(cli, example, name, metho
     assert result.value == expected["value"]
     assert result.result_vector.tolist() == expected["resultVector"]
     assert result.multipliers.tolist() == expected["multipliers"]
+    assert (result.violation, result.feasible) == (expected["violation"], expected["feasible"])
+    if seed is not None:
+        assert result.seed == expected["seed"] == seed
     assert result.detail == expected.get("detail", "")
     assert result.message.startswith("Function value = ")
     assert result.seconds >= 0 and result.note == ""

@@ -76,6 +76,9 @@ std::string RunReportJson(const RunReport& report) {
     text += ",\"detail\":" + JsonString(report.detail);
     text += ",\"clampedPoints\":" + std::to_string(report.clampedPoints);
   }
+  text += ",\"seed\":" + std::to_string(report.seed);
+  text += ",\"violation\":" + JsonNumber(report.violation);
+  text += ",\"feasible\":" + std::string(report.feasible ? "true" : "false");
   return text + "}";
 }
 

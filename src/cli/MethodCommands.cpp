@@ -114,8 +114,11 @@ int MethodsCommand(std::vector<std::string> argv) {
 
 namespace {
 
+// The JSON keeps the rows in the order they ran (as the traces are numbered)
+// and gives each its rank.
 std::string ComparisonJson(const std::string& file, const std::vector<double>& start,
                            const std::vector<ComparisonRow>& rows, int seeds, bool stopped) {
+  const std::vector<int> ranks = RowRanks(rows);
   std::string text = "{\"problem\":" + JsonString(file);
   text += ",\"start\":" + JsonArray(start);
   text += ",\"seeds\":" + std::to_string(seeds);
@@ -128,6 +131,8 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
     text += ",\"kind\":" + JsonString(std::string(MethodKindText(row.method->facts.kind)));
     text += ",\"refused\":" + (row.refusal.empty() ? "null" : JsonString(row.refusal));
     text += ",\"randomised\":" + Bool(row.randomised);
+    text += ",\"rank\":" + (ranks[r] > 0 ? std::to_string(ranks[r]) : std::string("null"));
+    text += ",\"boxOnly\":" + Bool(row.boxOnly);
     text += ",\"runs\":[";
     for (std::size_t k = 0; k < row.runs.size(); ++k) {
       const ComparisonRun& run = row.runs[k];
@@ -139,6 +144,7 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
       text += ",\"stopped\":" + Bool(report.stopped);
       text += ",\"value\":" + JsonNumber(report.value);
       text += ",\"violation\":" + JsonNumber(run.violation);
+      text += ",\"feasible\":" + Bool(report.feasible);
       text += ",\"evaluations\":" + std::to_string(report.evaluations);
       text += ",\"seconds\":" + JsonNumber(report.seconds);
       text += ",\"point\":" + JsonArray(report.point) + "}";
@@ -152,6 +158,8 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
       text += ",\"valueMin\":" + JsonNumber(s.valueMin);
       text += ",\"valueMax\":" + JsonNumber(s.valueMax);
       text += ",\"violation\":" + JsonNumber(s.violation);
+      text += ",\"feasible\":" + Bool(s.feasible);
+      text += ",\"feasibleRuns\":" + std::to_string(s.feasibleRuns);
       text += ",\"evaluations\":" + std::to_string(s.evaluations);
       text += ",\"seconds\":" + JsonNumber(s.seconds) + "}";
     }
@@ -160,13 +168,16 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
   return text + "\n]}\n";
 }
 
+// The table and the CSV list the rows by rank: feasible ones first.
 std::string ComparisonCsv(const std::vector<ComparisonRow>& rows) {
   std::string text =
-      "method,status,statusText,value,valueMin,valueMax,violation,evaluations,seconds,runs\n";
-  for (const ComparisonRow& row : rows) {
+      "method,status,statusText,value,valueMin,valueMax,violation,evaluations,seconds,runs,"
+      "feasible,boxOnly\n";
+  for (const int r : RankRows(rows)) {
+    const ComparisonRow& row = rows[r];
     text += CsvField(row.method->name) + ",";
     if (row.runs.empty()) {
-      text += "," + CsvField("refused: " + row.refusal) + ",,,,,,,0\n";
+      text += "," + CsvField("refused: " + row.refusal) + ",,,,,,,0,," + Bool(row.boxOnly) + "\n";
       continue;
     }
     const ComparisonRow::Summary s = row.Summarise();
@@ -174,29 +185,38 @@ std::string ComparisonCsv(const std::vector<ComparisonRow>& rows) {
     for (double value : {s.value, s.valueMin, s.valueMax, s.violation})
       text += (std::isfinite(value) ? FormatExact(value) : "") + ",";
     text += std::to_string(s.evaluations) + "," + FormatExact(s.seconds) + "," +
-            std::to_string(row.runs.size()) + "\n";
+            std::to_string(row.runs.size()) + "," + Bool(s.feasible) + "," + Bool(row.boxOnly) +
+            "\n";
   }
   return text;
 }
 
 std::string ComparisonTable(const std::vector<ComparisonRow>& rows) {
   std::vector<std::vector<std::string>> cells = {
-      {"METHOD", "STATUS", "VALUE", "V", "EVALUATIONS", "SECONDS", "RUNS", "SPREAD"}};
-  // Why a method was refused follows the table, one line each.
-  std::string refusals;
-  for (const ComparisonRow& row : rows) {
+      {"METHOD", "STATUS", "VALUE", "V", "FEASIBLE", "EVALUATIONS", "SECONDS", "RUNS", "SPREAD"}};
+  // Why a method was refused, and which methods did not see the
+  // constraints, follow the table, one line each.
+  std::string refusals, notes;
+  for (const int r : RankRows(rows)) {
+    const ComparisonRow& row = rows[r];
     if (row.runs.empty()) {
-      cells.push_back({row.method->name, "refused (below)", "-", "-", "-", "-", "0", "-"});
+      cells.push_back({row.method->name, "refused (below)", "-", "-", "-", "-", "-", "0", "-"});
       refusals += row.method->name + " refused: " + row.refusal + "\n";
       continue;
     }
     const ComparisonRow::Summary s = row.Summarise();
+    std::string feasible = s.feasible ? "yes" : "no";
+    if (row.runs.size() > 1)
+      feasible +=
+          " (" + std::to_string(s.feasibleRuns) + "/" + std::to_string(row.runs.size()) + ")";
     cells.push_back({row.method->name, s.statusText, Format("%.10g", s.value),
-                     Format("%.3g", s.violation), std::to_string(s.evaluations),
+                     Format("%.3g", s.violation), feasible, std::to_string(s.evaluations),
                      FormatDouble("%.3g", s.seconds), std::to_string(row.runs.size()),
                      row.runs.size() > 1 ? Format("%.3g", s.valueMax - s.valueMin) : "-"});
+    if (row.boxOnly)
+      notes += row.method->name + " takes the box only: it ran without seeing the constraints\n";
   }
-  return Columns(cells) + refusals;
+  return Columns(cells) + refusals + notes;
 }
 
 // The trace of run `run` (from 1) of row `row` (from 0) of `rows`:

@@ -59,7 +59,7 @@ struct RunSetup {
   // (counted and traced apart from the run's evaluations), noted on stderr,
   // and the constants given as I=L then replace the estimated ones.
   void EstimateInRun(RunCommands& commands) const;
-  // The random source of the run: seeded with --seed, else from the clock.
+  // The random source of the run: seeded with --seed, else with a fresh seed.
   std::unique_ptr<RandomSource> MakeRandom() const;
 };
 

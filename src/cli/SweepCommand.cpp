@@ -1,5 +1,6 @@
 // karven-cli sweep: one run per weight vector of a multicriteria problem, every
 // end point into one set, then a recount of the set.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -184,21 +185,17 @@ struct SweepOutcome {
   int traceFailures = 0;  // traces that could not be written
 };
 
-// One run of the sweep with the weights w, the i-th vector of the whole sweep,
-// from start. False when the run was stopped.
-bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w, std::size_t i,
-              const std::vector<double>& start, TerminalProgress* progress) {
+// One run of the sweep with the weights w from start, its random source
+// seeded with seed. False when the run was stopped.
+bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w,
+              std::uint32_t seed, const std::vector<double>& start, TerminalProgress* progress) {
   const RunSetup& setup = request.setup;
   Problem& problem = workbench.problem;
   for (size_t k = 0; k < w.size(); ++k) problem.convolutionMultipliers[k] = w[k];
   if (setup.lipschitzAuto) setup.ApplyLipschitz(workbench, false);  // of this convolution
   std::copy(start.begin(), start.end(), problem.currentPoint.begin());
-  // Each run has its own seed, derived from the weight vector's place in the
-  // whole sweep, so that the parts of a shared sweep repeat its runs.
-  std::unique_ptr<RandomSource> random =
-      setup.haveSeed ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
-                     : setup.MakeRandom();
-  RunCommands commands(workbench, progress, random.get());
+  LcgRandomSource random(seed);
+  RunCommands commands(workbench, progress, &random);
   RunReport report;
   const int refusal = commands.Run(setup.method, &report);
   if (progress) progress->Clear();
@@ -208,7 +205,14 @@ bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& 
                  "karven-cli sweep: warning: the set is full; point of weights %s "
                  "not added\n",
                  WeightsText(w).c_str());
-  std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
+  // The run's seed repeats it alone (solve --seed, with these weights); the
+  // verdict on the constraints when there are any.
+  std::string verdict;
+  if (problem.constraintCount > 0)
+    verdict = "  V = " + FormatDouble("%.6g", report.violation) +
+              (report.feasible ? " feasible" : " infeasible");
+  std::printf("%s  %s  seed %u%s\n", WeightsText(w).c_str(), report.message.c_str(),
+              static_cast<unsigned>(report.seed), verdict.c_str());
   std::fflush(stdout);
   const std::string failure = FinalEvaluationFailure(workbench, setup.method);
   if (!failure.empty())
@@ -228,6 +232,9 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   SweepOutcome outcome;
+  // Run i of the whole sweep takes the seed StudySeed(base, i), so that the
+  // parts of a shared sweep repeat its runs.
+  const std::uint32_t base = request.setup.haveSeed ? request.setup.seed : FreshSeed();
   // One trace per run; a trace that cannot be written is said and the sweep
   // goes on, so that the set still receives every point.
   RunTrace trace;
@@ -238,7 +245,8 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       outcome.stopped = true;
       break;
     }
-    const bool finished = SweepRun(workbench, request, all[i], i, start, progress.get());
+    const bool finished =
+        SweepRun(workbench, request, all[i], StudySeed(base, i), start, progress.get());
     std::string message;
     if (!request.traceFolder.empty() &&
         !trace.Save(TraceFileName(request.traceFolder, static_cast<long long>(i),

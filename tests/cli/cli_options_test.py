@@ -41,9 +41,9 @@ class CommandLine(ToolTest):
         self.assertEqual(run("eval", "--at", "-1.2,1", gnu, check=0)[1],
                          "Function value =         24.2\n")
         first = json.loads(run("solve", plain, "--method", "direct", "--start", "-1.2,1",
-                               "--json", check=0)[1])
+                               "--seed", "4", "--json", check=0)[1])
         second = json.loads(run("solve", "--json", "--start=-1.2,1", "--method=direct", gnu,
-                                check=0)[1])
+                                "--seed=4", check=0)[1])
         self.assertEqual(without_seconds(second), without_seconds(first))
         run("new", "--force", gnu, check=0)
         self.assertEqual(run("show", gnu, check=0)[1].split("\n")[2], "  empty")

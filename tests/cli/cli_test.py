@@ -31,6 +31,16 @@ def run(*args, check=None, timeout=60):
     return done.returncode, done.stdout, done.stderr
 
 
+def study_seed(base, index):
+    """The seed of run index of a study with the base seed base: SplitMix64's
+    (index + 1)-th output from base, its upper 32 bits."""
+    mask = (1 << 64) - 1
+    z = (base + (index + 1) * 0x9E3779B97F4A7C15) & mask
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & mask
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & mask
+    return (z ^ (z >> 31)) >> 32
+
+
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
@@ -424,8 +434,11 @@ class Solve(ToolTest):
                                            "point", "resultVector", "multipliers",
                                            "evaluations", "seconds", "note",
                                            "estimateEvaluations", "estimatePoint",
-                                           "estimateValue"})
+                                           "estimateValue", "seed", "violation",
+                                           "feasible"})
             self.assertEqual(report["method"], method)
+            self.assertEqual((report["seed"], report["violation"], report["feasible"]),
+                             (3, 0, True))
             self.assertEqual(len(report["point"]), 2)
             self.assertGreater(report["evaluations"], 0)
             self.assertGreaterEqual(report["seconds"], 0.0)
@@ -881,6 +894,61 @@ def bi_objective(test, name="bi.kvn", constraint=False):
         "--objective", "0=(x0)=sqr(x0)", "--objective", "1=(x0)=sqr(x0-2)", "--active", "0,1",
         "--box", "-5:5", "--accuracy", "1e-6", *extra, check=0)
     return file
+
+
+class Seeds(ToolTest):
+    def cluster_problem(self):
+        # A cluster run this short ends where its few samples lead it.
+        file = self.rosenbrock()
+        return file, ("--method", "cluster", "--set", "clusterSeeds=3", "--set",
+                      "clusterUcmIterations=1", "--set", "clusterNlpIterations=1")
+
+    def test_unseeded_runs_started_together_differ_and_repeat_from_their_seed(self):
+        file, method = self.cluster_problem()
+        processes = [subprocess.Popen([TOOL, "solve", file, *method, "--json"],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                     for _ in range(40)]
+        reports = []
+        for process in processes:
+            out, err = process.communicate(timeout=60)
+            self.assertEqual(process.returncode, 0, err)
+            reports.append(json.loads(out))
+        self.assertEqual(len({report["seed"] for report in reports}), 40)
+        self.assertEqual(len({tuple(report["point"]) for report in reports}), 40)
+        for report in reports:
+            again, _ = self.solve_json(file, *method, "--seed", str(report["seed"]))
+            for key in ("seed", "point", "value", "evaluations", "status", "resultVector"):
+                self.assertEqual(again[key], report[key], key)
+
+    def test_sweep_runs_take_seeds_mixed_from_the_base_and_print_them(self):
+        file = bi_objective(self, constraint=True)
+        common = ("--method", "cluster", "--set", "clusterSeeds=3", "--grid", "2")
+        _, out, _ = run("sweep", file, *common, "--seed", "7", "--out", self.path("a.set"),
+                        check=0)
+        lines = out.strip().split("\n")
+        self.assertEqual(len(lines), 3)
+        for i, line in enumerate(lines):
+            self.assertIn(f"  seed {study_seed(7, i)}  V = ", line)
+            self.assertTrue(line.endswith(" feasible") or line.endswith(" infeasible"), line)
+        # Unseeded sweeps draw a fresh base seed each.
+        seeds = set()
+        for name in ("b.set", "c.set"):
+            _, out, _ = run("sweep", file, *common, "--out", self.path(name), check=0)
+            seeds.add(tuple(line.split("  seed ")[1].split()[0] for line in out.strip().split("\n")))
+        self.assertEqual(len(seeds), 2)
+
+    def test_solve_reports_the_verdict_on_the_constraints(self):
+        file = self.path("c.kvn")
+        # min (x0-2)^2 + (x1-1)^2 with x0 + x1 <= 2 in [-3, 3]^2.
+        run("define", file, "--variables", "2", "--objective", "0=(x0,x1)=sqr(x0-2)+sqr(x1-1)",
+            "--inequality", "0=(x0,x1)=x0+x1-2", "--constraints", "1", "--box", "-3:3",
+            "--accuracy", "1e-3", check=0)
+        powell, _ = self.solve_json(file, "--method", "powell", "--seed", "1")
+        self.assertAlmostEqual(powell["violation"], 1.0, delta=1e-6)
+        self.assertFalse(powell["feasible"])
+        cobyla, _ = self.solve_json(file, "--method", "nlopt:LN_COBYLA")
+        self.assertLessEqual(cobyla["violation"], 1e-3)
+        self.assertTrue(cobyla["feasible"])
 
 
 class Multicriteria(ToolTest):

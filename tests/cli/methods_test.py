@@ -149,20 +149,35 @@ class Compare(ToolTest):
                         check=0)
         lines = out.rstrip("\n").split("\n")
         self.assertEqual(lines[0].split(),
-                         ["METHOD", "STATUS", "VALUE", "V", "EVALUATIONS", "SECONDS", "RUNS",
-                          "SPREAD"])
+                         ["METHOD", "STATUS", "VALUE", "V", "FEASIBLE", "EVALUATIONS", "SECONDS",
+                          "RUNS", "SPREAD"])
         rows = {line.split()[0]: line for line in lines[1:7]}
-        self.assertEqual(list(rows), self.METHODS.split(","))
+        self.assertEqual(sorted(rows), sorted(self.METHODS.split(",")))
         value = lines[0].index("VALUE")
+        feasible = lines[0].index("FEASIBLE")
         cobyla = rows["nlopt:LN_COBYLA"]
         self.assertTrue(cobyla[lines[0].index("STATUS"):].startswith("XTOL_REACHED"))
         self.assertAlmostEqual(float(cobyla[value:].split()[0]), CIRCLE_VALUE, delta=1e-3)
         self.assertIn("refused (below)", rows["nlopt:LN_SBPLX"])
         self.assertEqual(lines[7][:len("nlopt:LN_SBPLX refused: LN_SBPLX takes no constraints")],
                          "nlopt:LN_SBPLX refused: LN_SBPLX takes no constraints")
-        # Powell's method ignores the constraints: its end point violates them.
+        # Powell's method ignores the constraints: its end point violates them,
+        # and its value below the minimum does not rank it first.
         violation = float(rows["powell"][lines[0].index(" V ") + 1:].split()[0])
         self.assertGreater(violation, 0.1)
+        self.assertEqual(rows["powell"][feasible:].split()[0], "no")
+        self.assertLess(float(rows["powell"][value:].split()[0]), CIRCLE_VALUE)
+        self.assertEqual(lines[8], "powell takes the box only: it ran without seeing the "
+                                   "constraints")
+        # Ranked: the feasible rows by value, then the infeasible ones by V, the
+        # refused one last.
+        verdicts = [line[feasible:].split()[0] for line in lines[1:7]]
+        ranked = [verdict for verdict in verdicts if verdict != "-"]
+        self.assertEqual(ranked, sorted(ranked, key=lambda verdict: verdict != "yes"))
+        self.assertEqual(lines[6].split()[0], "nlopt:LN_SBPLX")
+        feasible_values = [float(line[value:].split()[0]) for line, verdict
+                           in zip(lines[1:7], verdicts) if verdict == "yes"]
+        self.assertEqual(feasible_values, sorted(feasible_values))
 
     def test_json_holds_every_run_and_randomised_methods_run_once_per_seed(self):
         report, _ = self.compare_json(CONSTRAINED, "--methods", self.METHODS, "--seeds", "3",
@@ -172,9 +187,13 @@ class Compare(ToolTest):
         self.assertFalse(report["stopped"])
         rows = {row["method"]: row for row in report["methods"]}
         self.assertEqual(list(rows), self.METHODS.split(","))
+        # Run k of a randomised method takes the seed S(10, k), the same for
+        # every method, unrelated to its neighbours.
+        seeds = [cli_test.study_seed(10, k) for k in range(3)]
+        self.assertEqual(len(set(seeds)), 3)
         for name in ("powell", "nlopt:GN_ISRES", "cluster"):
             self.assertTrue(rows[name]["randomised"], name)
-            self.assertEqual([run["seed"] for run in rows[name]["runs"]], [10, 11, 12])
+            self.assertEqual([run["seed"] for run in rows[name]["runs"]], seeds)
         for name in ("penalty", "nlopt:LN_COBYLA"):
             self.assertFalse(rows[name]["randomised"], name)
             self.assertEqual(len(rows[name]["runs"]), 1)
@@ -187,10 +206,31 @@ class Compare(ToolTest):
                          (values[0], values[2]))
         for run_ in rows["nlopt:LN_COBYLA"]["runs"]:
             self.assertLess(run_["violation"], 1e-3)
+            self.assertTrue(run_["feasible"])
+        # The rows in the order they ran, each with its rank: the feasible
+        # ones before Powell's method, which takes the box only.
+        powell = rows["powell"]
+        self.assertTrue(powell["boxOnly"])
+        self.assertFalse(powell["summary"]["feasible"])
+        self.assertEqual(powell["summary"]["feasibleRuns"], 0)
+        self.assertEqual([run_["feasible"] for run_ in powell["runs"]], [False] * 3)
+        self.assertIsNone(rows["nlopt:LN_SBPLX"]["rank"])
+        ranks = {name: row["rank"] for name, row in rows.items() if row["rank"]}
+        self.assertEqual(sorted(ranks.values()), [1, 2, 3, 4, 5])
+        for name, row in rows.items():
+            if row["rank"] and row["summary"]["feasible"]:
+                self.assertLess(row["rank"], ranks["powell"], name)
+                self.assertFalse(row["boxOnly"], name)
         # A run of the comparison is the run solve makes from the same start.
         alone, _ = self.solve_json(CONSTRAINED, "--method", "penalty", "--start", "0.5,0.5")
         self.assertEqual(rows["penalty"]["runs"][0]["point"], alone["point"])
         self.assertEqual(rows["penalty"]["runs"][0]["evaluations"], alone["evaluations"])
+        # Any run of a randomised method repeats alone from the seed beside it.
+        cluster = rows["cluster"]["runs"][2]
+        alone, _ = self.solve_json(CONSTRAINED, "--method", "cluster", "--start", "0.5,0.5",
+                                   "--seed", str(cluster["seed"]))
+        self.assertEqual((alone["point"], alone["evaluations"], alone["seed"]),
+                         (cluster["point"], cluster["evaluations"], cluster["seed"]))
 
     def test_csv_file_holds_the_table(self):
         table = self.path("table.csv")
@@ -199,10 +239,13 @@ class Compare(ToolTest):
         self.assertTrue(out.startswith("METHOD"))
         with open(table, newline="") as f:
             rows = list(csv.DictReader(f))
-        self.assertEqual([row["method"] for row in rows], self.METHODS.split(","))
         report, _ = self.compare_json(CONSTRAINED, "--methods", self.METHODS, "--seed", "3",
                                       "--seeds", "2")
-        for row, entry in zip(rows, report["methods"]):
+        # The CSV lists the rows by the rank the JSON gives them, refused last.
+        by_rank = sorted(report["methods"], key=lambda entry: entry["rank"] or len(rows))
+        self.assertEqual([row["method"] for row in rows], [entry["method"] for entry in by_rank])
+        for row, entry in zip(rows, by_rank):
+            self.assertEqual(row["boxOnly"], "true" if entry["method"] == "powell" else "false")
             if entry["refused"]:
                 self.assertEqual(row["statusText"], "refused: " + entry["refused"])
                 self.assertEqual(row["runs"], "0")
@@ -212,6 +255,7 @@ class Compare(ToolTest):
             self.assertEqual(int(row["evaluations"]), summary["evaluations"])
             self.assertEqual(int(row["runs"]), len(entry["runs"]))
             self.assertEqual(row["statusText"], summary["statusText"])
+            self.assertEqual(row["feasible"], "true" if summary["feasible"] else "false")
         # '-' writes the CSV to standard output instead of the table.
         _, out, _ = run("compare", CONSTRAINED, "--methods", "nlopt:LD_SLSQP", "--csv", "-",
                         check=0)

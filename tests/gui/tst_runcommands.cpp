@@ -104,6 +104,7 @@ class tst_RunCommands : public QObject {
   void statusBarSaysHowEachRunEnded_data();
   void statusBarSaysHowEachRunEnded();
   void statusBarTipCountsALipschitzEstimateApart();
+  void statusBarMarksAnInfeasibleEndAndTheTooltipItsSeed();
   void pointlessRunsAreAskedAboutFirst_data();
   void pointlessRunsAreAskedAboutFirst();
   void closingDuringARunAsksAndStaysOpen();
@@ -492,7 +493,8 @@ void tst_RunCommands::statusBarTipCountsALipschitzEstimateApart() {
            QStringLiteral("Triple sheme, 120 evaluations: the whole box was covered"));
   QCOMPARE(frame.RunOutcomePane()->toolTip(),
            QStringLiteral("Triple sheme, 120 evaluations: the whole box was covered\n"
-                          "Lipschitz estimate before the run: 1500 evaluations"));
+                          "Lipschitz estimate before the run: 1500 evaluations\n"
+                          "Seed 0"));
 }
 
 // After every run the status bar names the method, its status text and the
@@ -524,7 +526,9 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   const QString expected =
       QStringLiteral("%1, %2 evaluations: %3").arg(name).arg(report.evaluations).arg(statusText);
   QCOMPARE(frame.RunOutcomePane()->text(), expected);
-  QCOMPARE(frame.RunOutcomePane()->toolTip(), expected);
+  // The tooltip holds the text whole, then the seed that repeats the run.
+  QCOMPARE(frame.RunOutcomePane()->toolTip(),
+           expected + QStringLiteral("\nSeed %1").arg(report.seed));
   QVERIFY(frame.RunOutcomePane()->isVisibleTo(&frame));
   // A long outcome is cut short in a narrow window; it never widens it.
   QApplication::processEvents();  // the status bar lays itself out again
@@ -534,6 +538,42 @@ void tst_RunCommands::statusBarSaysHowEachRunEnded() {
   QCOMPARE(f.prompter.boxes[0].note, note);
   // The idle text of the message pane stays as it was.
   QCOMPARE(frame.MessagePane()->text(), CMainFrame::IdleText());
+}
+
+// Powell's method ignores the constraints of the example: its end point is
+// marked infeasible beside its count, and the tooltip gives V, the accuracy
+// and the seed; a run of that seed repeats it.
+void tst_RunCommands::statusBarMarksAnInfeasibleEndAndTheTooltipItsSeed() {
+  AppFixture f;
+  QVERIFY(f.app->Doc().OpenDocumentFile(QStringLiteral(KARVEN_EXAMPLES_DIR "/constrained.karven")));
+  Workbench& wb = f.app->GetWorkbench();
+  wb.problem.currentPoint.fill(0.0);
+  CMainFrame& frame = f.app->Frame();
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  frame.Action(kPowellMethod)->trigger();
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+  QVERIFY(!report.feasible);
+  QVERIFY(report.violation > wb.problem.accuracy);
+  const QString v = QString::number(report.violation, 'g', 6);
+  const QString text = QStringLiteral("Powell method, %1 evaluations, infeasible (V = %2): %3")
+                           .arg(report.evaluations)
+                           .arg(v, QString::fromStdString(report.StatusText()));
+  QCOMPARE(frame.RunOutcomePane()->text(), text);
+  QCOMPARE(frame.RunOutcomePane()->toolTip(),
+           text + QStringLiteral("\nViolation V = %1: infeasible (accuracy %2)\nSeed %3")
+                      .arg(v, QString::number(wb.problem.accuracy, 'g', 6))
+                      .arg(report.seed));
+  // The seed repeats the run.
+  wb.problem.currentPoint.fill(0.0);
+  LcgRandomSource same(report.seed);
+  f.app->Doc().SetRandomSource(&same);
+  frame.Action(kPowellMethod)->trigger();
+  f.app->Doc().SetRandomSource(nullptr);
+  QCOMPARE(finished.count(), 2);
+  const RunReport again = finished.at(1).at(0).value<RunReport>();
+  QCOMPARE(again.point, report.point);
+  QCOMPARE(again.seed, report.seed);
 }
 
 void tst_RunCommands::pointlessRunsAreAskedAboutFirst_data() {

@@ -55,13 +55,18 @@ double FunctionEvaluator::EvaluateSelectedObjective(const double* x) {
   return EvaluateSlot(problem_.objectives[k], x);
 }
 
-void FunctionEvaluator::EvaluateProblemVector(const double* x, double* values) {
-  ++evaluationCount;
-  status = kOk;
+int FunctionEvaluator::EvaluateConstraintGroups(const double* x, double* values) {
   const int m = Clamp(problem_.constraintCount, kMaxConstraints);
   const int a = Clamp(problem_.equalityCount, m);
   EvaluateGroup(problem_.equalities, a, x, values);
   EvaluateGroup(problem_.inequalities, m - a, x, values + a);
+  return m;
+}
+
+void FunctionEvaluator::EvaluateProblemVector(const double* x, double* values) {
+  ++evaluationCount;
+  status = kOk;
+  const int m = EvaluateConstraintGroups(x, values);
   const int k = problem_.selectedObjective;
   if (k < 0 || k >= kObjectiveSlots) {
     values[m] = 0.0;
@@ -71,13 +76,16 @@ void FunctionEvaluator::EvaluateProblemVector(const double* x, double* values) {
   }
 }
 
+void FunctionEvaluator::EvaluateConstraints(const double* x, double* values) {
+  ++evaluationCount;
+  status = kOk;
+  EvaluateConstraintGroups(x, values);
+}
+
 void FunctionEvaluator::EvaluateFullVector(const double* x, double* values) {
   ++evaluationCount;
   status = kOk;
-  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
-  const int a = Clamp(problem_.equalityCount, m);
-  EvaluateGroup(problem_.equalities, a, x, values);
-  EvaluateGroup(problem_.inequalities, m - a, x, values + a);
+  const int m = EvaluateConstraintGroups(x, values);
   EvaluateGroup(problem_.objectives, Clamp(problem_.objectiveCount, kObjectiveSlots), x,
                 values + m);
 }

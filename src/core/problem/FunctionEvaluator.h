@@ -6,7 +6,7 @@ class Problem;
 class FunctionSlot;
 
 // Evaluates the problem's functions at a point. Every value that a method, a run
-// or the Pareto set takes from the problem passes through the four operations
+// or the Pareto set takes from the problem passes through the operations
 // below; each sets the evaluation status to 0 first and leaves it for the caller:
 //   0 every evaluated slot gave a value,
 //   1 a Library slot without a function (value 0.0),
@@ -29,12 +29,14 @@ class FunctionEvaluator {
   void EvaluateFullVector(const double* x, double* values);
   // values[0..K-1] the K = objectiveCount active objectives in slot order.
   void EvaluateObjectives(const double* x, double* values);
+  // values[0..m-1] the constraints alone, as in EvaluateProblemVector.
+  void EvaluateConstraints(const double* x, double* values);
 
   // One slot at x (n = variableCount); sets status on failure, not to 0 first.
   double EvaluateSlot(FunctionSlot& slot, const double* x);
 
   int status = kOk;
-  // Calls of the four operations above since the last ResetCount.
+  // Calls of the operations above since the last ResetCount.
   long long evaluationCount = 0;
   void ResetCount() { evaluationCount = 0; }
 
@@ -43,6 +45,8 @@ class FunctionEvaluator {
   // values are written or the group ends.
   template <typename Slots>
   void EvaluateGroup(Slots& slots, int count, const double* x, double* values);
+  // The a equalities, then the m - a inequalities, into values; returns m.
+  int EvaluateConstraintGroups(const double* x, double* values);
 
   Problem& problem_;
   // Library functions take a non-const pointer; they are handed a copy so that

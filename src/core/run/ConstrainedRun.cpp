@@ -50,6 +50,22 @@ long long ClampedPointsOf(const Method&) {
   return 0;
 }
 long long ClampedPointsOf(const NloptMethod& method) { return method.clampedPoints; }
+int IterationsOf(const LineSearch& method) { return method.iterationCounter; }
+int IterationsOf(const CoveringMethod& method) { return method.boxCount; }
+int IterationsOf(const NloptMethod&) { return -1; }
+
+// The penalty method's 8, also the Lagrange method's normal end that did not
+// meet its convergence test.
+bool LimitOf(const PenaltyMethod& method, int status) {
+  return method.EndStatus(status) == PenaltyMethod::kIterationLimit;
+}
+bool LimitOf(const ClusterMethod& method, int) {
+  return method.iterationLimit > 0 && method.iterationCounter >= method.iterationLimit;
+}
+bool LimitOf(const CoveringMethod&, int status) { return status == CoveringMethod::kBoxLimit; }
+bool LimitOf(const NloptMethod&, int status) {
+  return status == NloptMethod::kMaxEvalReached || status == NloptMethod::kMaxTimeReached;
+}
 
 // Method is PenaltyMethod (the Lagrange method through it), ClusterMethod,
 // CoveringMethod or NloptMethod: each has a public evaluator and a Release.
@@ -67,6 +83,8 @@ class MethodRun : public ConstrainedRun {
   std::string Detail() const override { return DetailOf(*method_); }
   std::string EndText(int status) const override { return EndTextOf(*method_, status); }
   long long ClampedPoints() const override { return ClampedPointsOf(*method_); }
+  int Iterations() const override { return IterationsOf(*method_); }
+  bool LimitReached(int status) const override { return LimitOf(*method_, status); }
 
  private:
   std::unique_ptr<Method> method_;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <limits>
 #include <numeric>
+#include <tuple>
 
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
@@ -19,6 +20,7 @@ class CountingRandom : public RandomSource {
  public:
   explicit CountingRandom(std::uint32_t seed) : inner_(seed) {}
   void Seed(std::uint32_t seed) override { inner_.Seed(seed); }
+  std::uint32_t StartSeed() const override { return inner_.StartSeed(); }
   int Next() override {
     ++draws;
     return inner_.Next();
@@ -65,14 +67,50 @@ ComparisonRow::Summary ComparisonRow::Summarise() const {
     summary.valueMin = std::min(summary.valueMin, run.report.value);
     summary.valueMax = std::max(summary.valueMax, run.report.value);
   }
-  summary.violation =
-      runs[Median(runs, [](const ComparisonRun& r) { return r.violation; })].violation;
+  const ComparisonRun& medianViolation =
+      runs[Median(runs, [](const ComparisonRun& r) { return r.violation; })];
+  summary.violation = medianViolation.violation;
+  summary.feasible = medianViolation.report.feasible;
+  summary.feasibleRuns = static_cast<int>(std::count_if(
+      runs.begin(), runs.end(), [](const ComparisonRun& r) { return r.report.feasible; }));
   summary.evaluations = runs[Median(runs, [](const ComparisonRun& r) {
                           return static_cast<double>(r.report.evaluations);
                         })].report.evaluations;
   summary.seconds =
       runs[Median(runs, [](const ComparisonRun& r) { return r.report.seconds; })].report.seconds;
   return summary;
+}
+
+std::vector<int> RankRows(const std::vector<ComparisonRow>& rows) {
+  // (group, first key, second key): group 0 feasible, 1 infeasible, 2
+  // refused; a NaN key ranks as +inf, after every number.
+  const auto key = [](double value) {
+    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+  };
+  std::vector<std::tuple<int, double, double>> keys;
+  for (const ComparisonRow& row : rows) {
+    if (row.runs.empty()) {
+      keys.emplace_back(2, 0.0, 0.0);
+      continue;
+    }
+    const ComparisonRow::Summary s = row.Summarise();
+    if (s.feasible)
+      keys.emplace_back(0, key(s.value), 0.0);
+    else
+      keys.emplace_back(1, key(s.violation), key(s.value));
+  }
+  std::vector<int> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+std::vector<int> RowRanks(const std::vector<ComparisonRow>& rows) {
+  const std::vector<int> order = RankRows(rows);
+  std::vector<int> ranks(rows.size(), 0);
+  for (std::size_t place = 0; place < order.size(); ++place)
+    if (!rows[order[place]].runs.empty()) ranks[order[place]] = static_cast<int>(place) + 1;
+  return ranks;
 }
 
 bool MethodComparison::ParseMethods(std::string_view list, std::vector<const MethodEntry*>* methods,
@@ -103,21 +141,6 @@ bool MethodComparison::ParseMethods(std::string_view list, std::vector<const Met
 MethodComparison::MethodComparison(Workbench& workbench, ProgressDisplay* progress)
     : workbench_(workbench), progress_(progress) {}
 
-double MethodComparison::Violation(const std::vector<double>& point) {
-  const Problem& problem = workbench_.problem;
-  const int m = problem.constraintCount;
-  const int a = problem.equalityCount;
-  if (m == 0) return 0.0;
-  std::vector<double> x(point);
-  x.resize(kMaxVariables, 0.0);
-  std::vector<double> vector(m + 1, 0.0);
-  workbench_.evaluator.EvaluateProblemVector(x.data(), vector.data());
-  if (workbench_.evaluator.status != FunctionEvaluator::kOk) return std::nan("");
-  double violation = 0.0;
-  for (int i = 0; i < m; ++i) violation += i < a ? std::fabs(vector[i]) : std::max(0.0, vector[i]);
-  return violation;
-}
-
 std::vector<ComparisonRow> MethodComparison::Run(
     std::span<const MethodEntry* const> methods, const Options& options,
     const std::function<bool(const ComparisonRow&)>& afterRun, bool* stopped) {
@@ -127,8 +150,8 @@ std::vector<ComparisonRow> MethodComparison::Run(
   const auto startVector = problem.resultVector;
   const auto startMultipliers = problem.constraintMultipliers;
   const MethodSettings startSettings = workbench_.settings;
-  const std::uint32_t base =
-      options.seeded ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  const std::uint32_t base = options.seeded ? options.seed : FreshSeed();
+  const bool constrained = problem.constraintCount > 0;
   const int seeds = std::max(1, options.seeds);
 
   std::vector<ComparisonRow> rows;
@@ -137,11 +160,12 @@ std::vector<ComparisonRow> MethodComparison::Run(
     if (ended) break;
     ComparisonRow& row = rows.emplace_back();
     row.method = entry;
+    row.boxOnly = constrained && !entry->facts.inequalities && !entry->facts.equalities;
     const RunMethod method = SelectMethod(*entry, workbench_.settings);
     for (int k = 0; k < seeds && !ended; ++k) {
       problem.currentPoint = startPoint;
       ComparisonRun run;
-      run.seed = base + static_cast<std::uint32_t>(k);
+      run.seed = StudySeed(base, static_cast<std::uint64_t>(k));
       CountingRandom random(run.seed);
       RunCommands commands(workbench_, progress_, &random);
       std::shared_ptr<RunTrace> trace;
@@ -156,13 +180,14 @@ std::vector<ComparisonRow> MethodComparison::Run(
       }
       if (refusal != RunCommands::kRunDone) {
         row.refusal = run.report.message;
+        row.boxOnly = false;  // it did not run
         if (afterRun && !afterRun(row)) ended = true;
         break;
       }
       // The point of a multicriteria run leaves the set again unless kept.
       if (run.report.paretoPointAdded && !options.keepParetoPoints)
         workbench_.paretoSet.RemovePoint(workbench_.paretoSet.GetPointCount() - 1);
-      run.violation = Violation(run.report.point);
+      run.violation = run.report.violation;
       if (k == 0) row.randomised = random.draws > 0;
       const bool wasStopped = run.report.stopped;
       row.runs.push_back(std::move(run));

@@ -17,11 +17,12 @@ class ProgressDisplay;
 class RunTrace;
 class Workbench;
 
-// One run of a comparison: its report, the seed of its random source, the
-// violation V = sum |h_i| + sum max(0, g_j) of the problem's constraints at
-// its end point (0 without constraints; NaN when a constraint gave no value)
-// and, when the comparison keeps them, the run's trace (every counted
-// evaluation, for its convergence curve).
+// One run of a comparison: its report, the seed of its random source (the
+// report's seed), the violation V = sum |h_i| + sum max(0, g_j) of the
+// problem's constraints at its end point (the report's violation: 0 without
+// constraints; NaN when a constraint gave no value) and, when the comparison
+// keeps them, the run's trace (every counted evaluation, for its convergence
+// curve).
 struct ComparisonRun {
   RunReport report;
   std::uint32_t seed = 0;
@@ -35,10 +36,15 @@ struct ComparisonRow {
   std::string refusal;              // why the method could not run ("" when it ran)
   std::vector<ComparisonRun> runs;  // one per seed; one when the first run drew nothing
   bool randomised = false;          // its first run drew from the random source
+  // A method that takes the box alone, on a problem with constraints: it ran,
+  // but did not see them (false for a refused method).
+  bool boxOnly = false;
 
   // Over the runs: the median (of an even number, the lower middle one) and
   // the least and largest finite value; the medians of the violation, the
-  // evaluations and the seconds; the status of the run of the median value.
+  // evaluations and the seconds; the status of the run of the median value;
+  // feasible when the run of the median violation is (at least half the runs
+  // are), and the number of feasible runs.
   struct Summary {
     double value = 0.0;
     double valueMin = 0.0;
@@ -49,9 +55,19 @@ struct ComparisonRow {
     int status = 0;
     std::string statusText;
     int medianRun = 0;
+    bool feasible = false;
+    int feasibleRuns = 0;
   };
   Summary Summarise() const;  // of a row with runs
 };
+
+// The rows in the order of their rank: the rows that ran, feasible ones first
+// by their median value, then the infeasible ones by their median V and then
+// value (NaN last in each), then the refused rows; rows that tie keep the
+// order they ran in. Indices into rows.
+std::vector<int> RankRows(const std::vector<ComparisonRow>& rows);
+// Per row, its place in that order (1 the best); 0 for a refused row.
+std::vector<int> RowRanks(const std::vector<ComparisonRow>& rows);
 
 // Several methods on one problem, one after another, each from the same
 // start: the current point as the comparison finds it. Every run goes
@@ -63,8 +79,9 @@ struct ComparisonRow {
 class MethodComparison {
  public:
   struct Options {
-    int seeds = 1;        // runs of a randomised method, seeds seed, seed + 1, ...
-    bool seeded = false;  // seed given; otherwise the clock's seconds
+    // Runs of a randomised method: run k (from 0) takes StudySeed(seed, k).
+    int seeds = 1;
+    bool seeded = false;  // seed given; otherwise a fresh one (FreshSeed)
     std::uint32_t seed = 0;
     bool keepParetoPoints = false;  // the end points of multicriteria runs stay in the set
     bool keepTraces = false;        // each run's trace in its ComparisonRun
@@ -88,8 +105,6 @@ class MethodComparison {
                                  bool* stopped = nullptr);
 
  private:
-  double Violation(const std::vector<double>& point);
-
   Workbench& workbench_;
   ProgressDisplay* progress_;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
@@ -40,6 +41,20 @@ std::unique_ptr<DirectSearch> MakeUnconstrained(RunMethod method, const MethodSe
   }
 }
 
+// The unconstrained method's loop ended at its iteration limit: Powell's
+// method counts up to a limit other than 0 (which sets none), the conjugate
+// gradients up to the limit, the direct search's improvements past it.
+bool UnconstrainedLimitReached(RunMethod method, const DirectSearch& solver) {
+  switch (method) {
+    case RunMethod::kPowell:
+      return solver.iterationLimit != 0 && solver.iterationCounter >= solver.iterationLimit;
+    case RunMethod::kConjugateGradients:
+      return solver.iterationCounter >= solver.iterationLimit;
+    default:
+      return solver.iterationCounter > solver.iterationLimit;
+  }
+}
+
 }  // namespace
 
 RunCommands::RunCommands(Workbench& workbench, ProgressDisplay* progress, RandomSource* random)
@@ -49,7 +64,7 @@ RunCommands::~RunCommands() = default;
 
 RandomSource& RunCommands::Random() {
   if (random_ != nullptr) return *random_;
-  if (!ownRandom_) ownRandom_ = std::make_unique<LcgRandomSource>();
+  if (!ownRandom_) ownRandom_ = std::make_unique<LcgRandomSource>(FreshSeed());
   return *ownRandom_;
 }
 
@@ -121,6 +136,9 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   }
 
   const auto started = std::chrono::steady_clock::now();
+  // Each run of the own generator starts from a seed of its own.
+  if (random_ == nullptr) ownRandom_.reset();
+  out.seed = Random().StartSeed();
   workbench_.evaluator.ResetCount();
   finalEvaluationStatus_ = 0;
   methodEvaluations_ = 0;
@@ -128,6 +146,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   methodDetail_.clear();
   methodEndText_.clear();
   clampedPoints_ = 0;
+  iterations_ = -1;
+  limitReached_ = false;
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.BeginRun();
@@ -163,6 +183,9 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.clampedPoints = clampedPoints_;
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
+  out.iterations = iterations_;
+  out.limitReached = limitReached_;
+  JudgeFeasibility(method, out);
   // The message of every run, whatever its status: the calculator's text.
   out.message = FunctionCalculator::ValueText(problem.currentValue);
   CompleteTexts(out);
@@ -218,6 +241,32 @@ void RunCommands::CompleteTexts(RunReport& out) const {
   out.note = RunEndNote(out, workbench_.problem.problemType == kMultiCriteria);
 }
 
+void RunCommands::JudgeFeasibility(RunMethod method, RunReport& out) {
+  Problem& problem = workbench_.problem;
+  const int m = std::clamp(problem.constraintCount, 0, kMaxConstraints);
+  const int a = std::clamp(problem.equalityCount, 0, m);
+  out.violation = 0.0;
+  if (m > 0) {
+    // The constrained methods' final vector holds the constraints at the end
+    // point, unless one of its functions failed; then, and after a box-only
+    // method, the constraints alone are evaluated there (after the count).
+    std::vector<double> constraints(
+        out.resultVector.begin(),
+        out.resultVector.begin() + std::min<std::size_t>(out.resultVector.size(), m));
+    if (IsUnconstrainedMethod(method) || workbench_.evaluator.status != FunctionEvaluator::kOk) {
+      constraints.assign(m, 0.0);
+      workbench_.evaluator.EvaluateConstraints(problem.currentPoint.data(), constraints.data());
+      if (workbench_.evaluator.status != FunctionEvaluator::kOk)
+        constraints.assign(m, std::nan(""));
+    }
+    // A constraint without a value (NaN) leaves V without one.
+    const bool valued = std::none_of(constraints.begin(), constraints.end(),
+                                     [](double value) { return std::isnan(value); });
+    out.violation = valued ? ConstraintViolation(constraints.data(), a, m) : std::nan("");
+  }
+  out.feasible = out.violation <= problem.accuracy;
+}
+
 std::string RunCommands::MethodRefusal(RunMethod method) const {
   if (method != RunMethod::kNlopt) return "";
   const Problem& problem = workbench_.problem;
@@ -248,6 +297,8 @@ int RunCommands::RunUnconstrained(RunMethod method) {
   solver->Release();
   monitor.busy = 0;
   methodEvaluations_ = workbench_.evaluator.evaluationCount;
+  iterations_ = solver->iterationCounter;
+  limitReached_ = UnconstrainedLimitReached(method, *solver);
 
   // The run objective at the end point replaces the method's own result: the
   // selected objective (counted and shown) or the convolution.
@@ -288,6 +339,8 @@ int RunCommands::RunConstrained(RunMethod method) {
   methodDetail_ = solver->Detail();
   methodEndText_ = solver->EndText(status);
   clampedPoints_ = solver->ClampedPoints();
+  iterations_ = solver->Iterations();
+  limitReached_ = solver->LimitReached(status);
   monitor.busy = 0;
   methodEvaluations_ = workbench_.evaluator.evaluationCount;
 

@@ -38,8 +38,11 @@ class RunCommands {
   };
 
   // progress may be null (no display). random is the source of every random
-  // choice of the run (Powell's random steps, the cluster samples); null means
-  // a generator seeded from the clock.
+  // choice of the run (Powell's random steps, the cluster samples), whose
+  // StartSeed the report names (a source that serves several runs goes on
+  // with its sequence, so only the first of them repeats from that seed);
+  // null means a generator of each run's own, seeded with a fresh seed
+  // (FreshSeed).
   RunCommands(Workbench& workbench, ProgressDisplay* progress, RandomSource* random = nullptr);
   ~RunCommands();
 
@@ -64,6 +67,8 @@ class RunCommands {
   int RunUnconstrained(RunMethod method);
   int RunConstrained(RunMethod method);
   RandomSource& Random();
+  // V at the end point and whether it is within the accuracy, into out.
+  void JudgeFeasibility(RunMethod method, RunReport& out);
   // Why the method cannot take the problem as it stands; "" when it can.
   std::string MethodRefusal(RunMethod method) const;
 
@@ -84,6 +89,8 @@ class RunCommands {
   bool estimate_ = false;
   bool stopDuringEstimate_ = false;
   AdjustConstants adjustConstants_;
+  int iterations_ = -1;            // the method's iteration counter
+  bool limitReached_ = false;      // it ended at its iteration limit
 };
 
 }  // namespace karven

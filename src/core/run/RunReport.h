@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,21 @@ struct RunReport {
   bool paretoPointAdded = false;
   std::string message;  // "Function value = %12.6lg"
   std::string detail;   // what the method said beyond its status (NLopt's message), or ""
+  // The seed of the run's random source: the same seed (--seed) repeats the run.
+  std::uint32_t seed = 0;
+  // The violation V = sum |h_i| + sum max(0, g_j) of the problem's constraints
+  // at the end point: 0 without constraints, NaN when a constraint gave no
+  // value there. The constrained methods' final vector gives it; after a
+  // box-only method the constraints are evaluated once more (not counted).
+  double violation = 0.0;
+  // V <= the problem's accuracy (false for a NaN V).
+  bool feasible = true;
+  // The method's iteration counter at its end (the covering method's: the
+  // boxes examined); -1 for a method that counts none (NLopt's).
+  int iterations = -1;
+  // The run ended at its iteration limit (NLopt's: at maxeval or maxtime)
+  // rather than by its convergence test.
+  bool limitReached = false;
 
   // Completed by the run protocol, which every program only formats: the
   // method's title in the catalogue ("Powell method", NLopt's name), the text

@@ -74,7 +74,7 @@ class CKARVENDoc : public QObject {
   bool CanCloseFrame();
 
   // The source of the runs' random choices; null (the default) is a generator
-  // seeded from the clock at each run.
+  // seeded with a fresh seed at each run (the run's report names it).
   void SetRandomSource(RandomSource* random) { random_ = random; }
 
   // Carries out one run of method and shows its "Function" message. A problem

@@ -30,6 +30,7 @@
 #include "nlopt/NloptAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/Prompter.h"
+#include "workbench/Workbench.h"
 
 namespace karven::gui {
 
@@ -601,7 +602,7 @@ void CMainFrame::ConnectCommands() {
   connect(&doc_, &CKARVENDoc::busyChanged, this, &CMainFrame::UpdateCommandUI);
   // The outcome pane tells of the last run; a run command that starts clears it.
   connect(&doc_, &CKARVENDoc::busyChanged, this, [this](bool busy) {
-    if (busy) ShowRunOutcome(QString());
+    if (busy) ShowRunOutcome(QString(), QString());
   });
   connect(&doc_, &CKARVENDoc::runFinished, this, [this](const RunReport& report) {
     ShowRunOutcome(RunOutcomeText(report), RunOutcomeTip(report));
@@ -615,7 +616,11 @@ QString CMainFrame::RunOutcomeText(const RunReport& report) const {
   const QString status = QString::fromStdString(report.StatusText());
   const QString count =
       report.evaluations == 1 ? tr("1 evaluation") : tr("%1 evaluations").arg(report.evaluations);
-  // The count comes before the status text, which a narrow window may cut short.
+  // The count, and the verdict of an end point that violates the constraints,
+  // come before the status text, which a narrow window may cut short.
+  if (!report.feasible)
+    return tr("%1, %2, infeasible (V = %3): %4")
+        .arg(name, count, QString::number(report.violation, 'g', 6), status);
   return tr("%1, %2: %3").arg(name, count, status);
 }
 
@@ -625,6 +630,14 @@ QString CMainFrame::RunOutcomeTip(const RunReport& report) const {
   if (report.estimateEvaluations > 0)
     tip +=
         tr("\nLipschitz estimate before the run: %1 evaluations").arg(report.estimateEvaluations);
+  const Problem& problem = app_.GetWorkbench().problem;
+  if (problem.constraintCount > 0)
+    tip += QLatin1Char('\n') + (report.feasible ? tr("Violation V = %1: feasible (accuracy %2)")
+                                                : tr("Violation V = %1: infeasible (accuracy %2)"))
+                                   .arg(QString::number(report.violation, 'g', 6),
+                                        QString::number(problem.accuracy, 'g', 6));
+  // The seed repeats the run: karven-cli solve --seed, or Python's seed=.
+  tip += QLatin1Char('\n') + tr("Seed %1").arg(report.seed);
   return tip;
 }
 

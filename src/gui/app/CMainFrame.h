@@ -47,8 +47,8 @@ class CMainFrame : public QMainWindow {
   // the method, the number of evaluations and the method's status text.
   QLabel* RunOutcomePane() const { return outcomePane_; }
   QString RunOutcomeText(const RunReport& report) const;
-  // The pane's tooltip: its text, and the evaluations of a Lipschitz estimate
-  // made at the start of the run.
+  // The pane's tooltip: the text whole, then the violation V at the end point
+  // and its verdict (a problem with constraints), and the seed of the run.
   QString RunOutcomeTip(const RunReport& report) const;
 
   // Marks a command as connected (enabled when the run state allows it).

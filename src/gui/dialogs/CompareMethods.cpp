@@ -158,7 +158,9 @@ CompareMethods::CompareMethods(Workbench& workbench, RunSession session, QWidget
   table_ = new QTableWidget(0, kColumnCount, this);
   table_->setObjectName(QStringLiteral("resultTable"));
   table_->setHorizontalHeaderLabels({tr("Method"), tr("Status"), tr("Value"), tr("Violation V"),
-                                     tr("Evaluations"), tr("Seconds")});
+                                     tr("Evaluations"), tr("Seconds"), tr("Rank"), tr("Feasible")});
+  table_->horizontalHeader()->moveSection(kRank, 0);
+  table_->horizontalHeader()->moveSection(kFeasible, kViolation + 2);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -344,6 +346,7 @@ void CompareMethods::RunComparison() {
   collector_.reset();
   running_ = false;
   table_->setSortingEnabled(wasSorting);
+  table_->sortByColumn(kRank, Qt::AscendingOrder);
   if (!ran) {
     state_->setText(tr("The comparison did not start."));
   } else if (stopped) {
@@ -399,7 +402,43 @@ void CompareMethods::ShowRow(int index) {
   }
   for (int column : {kValue, kViolation, kEvaluations, kSeconds})
     table_->item(tableRow, column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ShowRanks();
   ShowCurves();
+}
+
+void CompareMethods::ShowRanks() {
+  const std::vector<int> ranks = RowRanks(rows_);
+  for (int tableRow = 0; tableRow < table_->rowCount(); ++tableRow) {
+    const int index = RowOfTableRow(tableRow);
+    if (index < 0 || index >= static_cast<int>(rows_.size())) continue;
+    const ComparisonRow& row = rows_[index];
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    auto* rank = ranks[index] > 0 ? new Cell(QString::number(ranks[index]), ranks[index])
+                                  : new Cell(QString(), kNone);
+    rank->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setItem(tableRow, kRank, rank);
+    QString verdict;
+    double key = kNone;
+    if (!row.runs.empty()) {
+      const ComparisonRow::Summary summary = row.Summarise();
+      verdict = summary.feasible ? tr("yes") : tr("no");
+      if (row.runs.size() > 1)
+        verdict += tr(" (%1 of %2 runs)").arg(summary.feasibleRuns).arg(row.runs.size());
+      key = summary.feasible ? 0.0 : 1.0;
+    }
+    if (row.boxOnly)
+      verdict += (verdict.isEmpty() ? QString() : QStringLiteral(", ")) + tr("box only");
+    auto* feasible = new Cell(verdict, key);
+    if (row.boxOnly)
+      feasible->setToolTip(
+          tr("The method takes the box only: it ran without seeing the "
+             "constraints."));
+    else if (!row.runs.empty() && key > 0.0)
+      feasible->setToolTip(tr("The end point violates the constraints by more than the "
+                              "accuracy %1.")
+                               .arg(workbench_.problem.accuracy));
+    table_->setItem(tableRow, kFeasible, feasible);
+  }
 }
 
 // The curve of each row that ran: that of its run whose value the table shows.

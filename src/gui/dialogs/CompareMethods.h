@@ -36,7 +36,11 @@ class ConvergenceChart;
 // median and the spread of the values), sortable by each column; the chart
 // overlays the convergence of the runs. Afterwards the problem's point and
 // results, the settings and the Pareto set are as they were; "Use this
-// result" makes the end point of the selected row the current point.
+// result" makes the end point of the selected row the current point. The
+// rows are ranked (the first column): feasible ones first by value, then the
+// infeasible ones by V; "Feasible" says "no" for an end point whose V is above
+// the accuracy and marks a method that takes the box only on a problem with
+// constraints. Sorted by rank after every comparison.
 class CompareMethods : public QDialog {
   Q_OBJECT
 
@@ -47,7 +51,18 @@ class CompareMethods : public QDialog {
   using RunSession =
       std::function<bool(QWidget* owner, const std::function<void(ProgressDisplay*)>& body)>;
 
-  enum Column { kMethod, kStatus, kValue, kViolation, kEvaluations, kSeconds, kColumnCount };
+  // Logical columns; the rank is shown first and the verdict after V.
+  enum Column {
+    kMethod,
+    kStatus,
+    kValue,
+    kViolation,
+    kEvaluations,
+    kSeconds,
+    kRank,
+    kFeasible,
+    kColumnCount
+  };
 
   CompareMethods(Workbench& workbench, RunSession session, QWidget* parent = nullptr);
   ~CompareMethods() override;
@@ -87,6 +102,8 @@ class CompareMethods : public QDialog {
   // redraws the chart.
   void ShowRow(int index);
   void ShowCurves();
+  // The rank and verdict cells of every row, from the rows so far.
+  void ShowRanks();
   void UpdateButtons();
 
   Workbench& workbench_;

@@ -11,6 +11,7 @@
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "run/RunCommands.h"
+#include "support/ConstrainedBowl.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -84,20 +85,8 @@ class MethodComparisonTest : public ::testing::Test {
   void SetUp() override {
     wb = std::make_unique<Workbench>();
     wb->New();
-    Problem& p = wb->problem;
-    p.variableCount = 2;
-    p.accuracy = 1e-5;
-    for (int i = 0; i < 2; ++i) {
-      p.lowerBounds[i] = -3;
-      p.upperBounds[i] = 3;
-    }
-    ASSERT_TRUE(p.objectives[0].AssignText("(x0,x1)=sqr(x0-2)+sqr(x1-1)"));
-    ASSERT_TRUE(p.inequalities[0].AssignText("(x0,x1)=x0+x1-2"));
-    p.inequalities[0].active = 1;
-    p.constraintCount = 1;  // min 0.5 at (1.5, 0.5)
-    p.currentPoint[0] = -1;
-    p.currentPoint[1] = 2;
-    p.currentValue = 77;
+    MakeConstrainedBowl(wb->problem, 1e-5);  // min 0.5 at (1.5, 0.5)
+    wb->problem.currentValue = 77;
   }
   std::vector<ComparisonRow> Compare(const char* list, MethodComparison::Options options,
                                      const std::function<bool(const ComparisonRow&)>& after = {},
@@ -123,7 +112,8 @@ TEST_F(MethodComparisonTest, EveryMethodRunsFromTheStartAndTheWorkbenchIsLeftAsI
   // method draw nothing: one run.
   EXPECT_TRUE(rows[0].randomised);
   ASSERT_EQ(rows[0].runs.size(), 3u);
-  EXPECT_EQ(rows[0].runs[2].seed, 22u);
+  EXPECT_EQ(rows[0].runs[2].seed, StudySeed(20, 2));
+  EXPECT_EQ(rows[0].runs[2].report.seed, StudySeed(20, 2));
   EXPECT_GT(rows[0].runs[0].violation, 0.5);  // the unconstrained method ignores g
   EXPECT_FALSE(rows[1].randomised);
   ASSERT_EQ(rows[1].runs.size(), 1u);

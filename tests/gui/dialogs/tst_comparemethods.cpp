@@ -88,6 +88,7 @@ class tst_CompareMethods : public QObject {
   void headingsSortEachColumnBothWays();
   void useThisResultMakesTheRowsEndPointTheCurrentPoint();
   void refusedMethodShowsWhyAndOffersNoResult();
+  void feasibleRowsRankFirstAndBoxOnlyMethodsAreMarked();
   void stopEndsTheComparisonAfterThatRun();
   void groupTicksAllItsMethods();
 };
@@ -262,6 +263,33 @@ void tst_CompareMethods::refusedMethodShowsWhyAndOffersNoResult() {
     if (table->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
       ClickHeading(table, Column::kViolation);
     QCOMPARE(table->item(2, Column::kMethod)->text(), QStringLiteral("LN_SBPLX"));
+  });
+}
+
+// On the constrained example Powell's method reaches a value below every
+// feasible one by ignoring the constraints: it ranks after COBYLA, which meets
+// them, and is marked infeasible and box only.
+void tst_CompareMethods::feasibleRowsRankFirstAndBoxOnlyMethodsAreMarked() {
+  AppFixture f;
+  QVERIFY(f.app->Doc().OpenDocumentFile(QStringLiteral(KARVEN_EXAMPLES_DIR "/constrained.karven")));
+  f.app->GetWorkbench().problem.currentPoint.fill(0.5);
+  Compare(f, {"powell", "nlopt:LN_COBYLA", "nlopt:LN_SBPLX"}, [&](CompareMethods& dialog) {
+    QTableWidget* table = dialog.Table();
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(Column::kRank));
+    QCOMPARE(table->horizontalHeader()->visualIndex(Column::kRank), 0);
+    QCOMPARE(ColumnTexts(table, Column::kMethod),
+             (QStringList{"LN_COBYLA", "Powell method", "LN_SBPLX"}));
+    QCOMPARE(ColumnTexts(table, Column::kRank), (QStringList{"1", "2", ""}));
+    QCOMPARE(ColumnTexts(table, Column::kFeasible), (QStringList{"yes", "no, box only", ""}));
+    QVERIFY(table->item(1, Column::kValue)->text().toDouble() <
+            table->item(0, Column::kValue)->text().toDouble());
+    QVERIFY(table->item(1, Column::kFeasible)->toolTip().contains(QStringLiteral("box only")));
+    // Sorted by another column and back: the rank keeps its order.
+    ClickHeading(table, Column::kValue);
+    ClickHeading(table, Column::kRank);
+    if (table->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
+      ClickHeading(table, Column::kRank);
+    QCOMPARE(table->item(0, Column::kMethod)->text(), QStringLiteral("LN_COBYLA"));
   });
 }
 
