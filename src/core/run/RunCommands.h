@@ -89,8 +89,8 @@ class RunCommands {
   bool estimate_ = false;
   bool stopDuringEstimate_ = false;
   AdjustConstants adjustConstants_;
-  int iterations_ = -1;            // the method's iteration counter
-  bool limitReached_ = false;      // it ended at its iteration limit
+  int iterations_ = -1;        // the method's iteration counter
+  bool limitReached_ = false;  // it ended at its iteration limit
 };
 
 }  // namespace karven
