@@ -223,6 +223,11 @@ bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize si
                             QString* message) {
   ConvergenceSeries series;
   series.TakeTrace(trace);
+  return SaveConvergencePicture(series, path, size, message);
+}
+
+bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
+                            QString* message) {
   ConvergencePlot plot;
   plot.Show(series);
   // Never shown: the chart takes the picture's size itself.

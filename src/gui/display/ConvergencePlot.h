@@ -89,5 +89,8 @@ class ConvergencePlot : public QChartView {
 // (.png or .svg); on failure *message says why.
 bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize size,
                             QString* message);
+// The same for the series of a run, as gathered from its trace.
+bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
+                            QString* message);
 
 }  // namespace karven::gui
