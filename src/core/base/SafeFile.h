@@ -57,6 +57,8 @@ class SafeFile {
     // leaves it open.
     void OpenDescriptor(int fd);
     bool IsOpen() const { return fd_ >= 0; }
+    // Whether the file is written into a temporary file that replaces it.
+    bool Replacing() const { return !temporary_.empty(); }
     bool Append(std::string_view content, std::string* reason);
     // The file complete: the temporary file takes the target's name.
     bool Commit(std::string* reason);

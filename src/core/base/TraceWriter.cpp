@@ -62,7 +62,10 @@ void TraceWriter::AppendRow(std::string& out, const EvaluationRecord& record, in
 bool TraceWriter::Open(const std::string& path) {
   name_ = "\"" + path + "\"";
   std::string reason;
-  if (file_.Open(path, &reason)) return true;
+  if (file_.Open(path, &reason)) {
+    replacing_ = file_.Replacing();
+    return true;
+  }
   Fail(reason);
   return false;
 }
@@ -103,9 +106,11 @@ void TraceWriter::Fail(const std::string& reason) {
   buffer_.clear();
   buffer_.shrink_to_fit();
   message_ = "Cannot write " + name_ + ": " + reason + " ";
-  message_ += rows_ == 0 && !started_
-                  ? "Nothing was traced; the run went on."
-                  : "Tracing stopped at evaluation " + std::to_string(rows_) + "; the run went on.";
+  if (!started_)
+    message_ += "Nothing was traced";
+  else
+    message_ += "Tracing stopped at evaluation " + std::to_string(rows_);
+  message_ += replacing_ ? ", the file is as it was; the run went on." : "; the run went on.";
 }
 
 bool TraceWriter::Finish(std::string* message) {

@@ -59,6 +59,7 @@ class TraceWriter : public RunObserver {
   long long rows_ = 0;
   bool started_ = false;
   bool failed_ = false;
+  bool replacing_ = false;  // an ordinary file, replaced by its temporary file
 };
 
 }  // namespace karven
