@@ -337,6 +337,14 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("evaluation,x0,value,violation,auxiliary,phase,status\n1,2\n");
   }
+  // 401 rows all numbered 1: refused at the second, never drawn.
+  const QString repeated = dir.filePath(QStringLiteral("dup.csv"));
+  {
+    QFile file(repeated);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("evaluation,x0,value,violation,auxiliary,phase,status\n");
+    for (int k = 0; k < 401; ++k) file.write("1,0.5,2,,,,0\n");
+  }
   const QString unwritten = dir.filePath(QStringLiteral("unwritten.png"));
   const Case cases[] = {
       {{"--export-convergence", png, traceFile}, 0},
@@ -346,6 +354,7 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
       {{"--export-convergence", unwritten}, 1},
       {{"--export-convergence", unwritten, dir.filePath(QStringLiteral("none.csv"))}, 2},
       {{"--export-convergence", unwritten, damaged}, 2},
+      {{"--export-convergence", unwritten, repeated}, 2},
   };
   RecordingPrompter prompter;
   ScriptedFileChooser chooser;
