@@ -260,6 +260,17 @@ class Failures(ToolTest):
         self.assertEqual(len(done.stdout.strip().split("\n")), 11)
         self.assertEqual(len(read_set(out_set)["rows"]), 11)
         self.assertEqual(sorted(os.listdir(folder)), ["run-00.csv"])
+        # A comparison likewise: its table, then one line.
+        compared = self.path("compared")
+        done = subprocess.run([cli_test.TOOL, "compare", file, "--methods", "powell,direct,cg",
+                               "--start", "-1.2,1", "--trace-dir", compared],
+                              capture_output=True, text=True, preexec_fn=limited)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertOneErrorLine(done.stderr, "1-powell-1.csv", "File too large",
+                                "The runs after it have no trace.")
+        for method in ("powell", "direct", "cg"):
+            self.assertIn(method, done.stdout)
+        self.assertEqual(os.listdir(compared), [])
 
     def big_set(self):
         path = self.path("big.set")

@@ -40,6 +40,8 @@ class TraceWriter : public RunObserver {
   // where tracing stopped. A writer that failed has made its one message.
   bool Finish(std::string* message);
   bool Failed() const { return failed_; }
+  // Whether a run has started: a writer of none has nothing to finish.
+  bool Started() const { return started_; }
   // The evaluations whose rows reached the file (or its buffer).
   long long Rows() const { return rows_; }
 
