@@ -27,6 +27,7 @@ targets=(
   "problemfile -max_len=24000 examples"
   "textfiles"
   "commandline -dict=fuzz/commandline.dict fuzz/corpus/commandline"
+  "trace fuzz/corpus/trace"
 )
 mkdir -p build/fuzz/logs build/fuzz/findings
 pids=()

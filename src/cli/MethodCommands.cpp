@@ -19,8 +19,8 @@
 #include "TraceIO.h"
 #include "base/FileLock.h"
 #include "base/NumberText.h"
-#include "base/RunTrace.h"
 #include "base/SafeFile.h"
+#include "base/TraceWriter.h"
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "workbench/Workbench.h"
@@ -316,7 +316,26 @@ int CompareCommand(std::vector<std::string> argv) {
   options.seeded = setup.haveSeed;
   options.seed = setup.seed;
   options.keepParetoPoints = !paretoFile.empty() && multi;
-  options.keepTraces = !traceFolder.empty();
+  // Each run's trace written while it goes. The first that cannot be written
+  // ends the tracing (a full disk would refuse the next ones too); a run that
+  // never started (a refused method) leaves no file.
+  std::unique_ptr<TraceWriter> trace;
+  std::string traceFailure;
+  const auto endTrace = [&] {
+    std::string message;
+    if (trace && trace->Started() && !trace->Finish(&message))
+      traceFailure = message + " The runs after it have no trace.";
+    trace.reset();
+  };
+  if (!traceFolder.empty()) {
+    options.observeRun = [&](std::size_t row, int k) -> RunObserver* {
+      endTrace();
+      if (!traceFailure.empty()) return nullptr;
+      trace = std::make_unique<TraceWriter>();
+      trace->Open(ComparisonTraceName(traceFolder, row, methods.size(), methods[row]->name, k + 1));
+      return trace.get();
+    };
+  }
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   std::vector<ComparisonRow> rows;
@@ -327,6 +346,7 @@ int CompareCommand(std::vector<std::string> argv) {
     rows = comparison.Run(
         methods, options, [](const ComparisonRow&) { return !InterruptGuard::Interrupted(); },
         &stopped);
+    endTrace();
   }
   if (progress) progress->Clear();
 
@@ -346,24 +366,8 @@ int CompareCommand(std::vector<std::string> argv) {
     std::fprintf(stderr, "karven-cli compare: stopped after %s; the methods after it did not run\n",
                  rows.empty() ? "no method" : rows.back().method->name.c_str());
   if (options.keepParetoPoints) WriteSet(workbench->paretoSet, paretoFile);
-  // Last, so that a trace that cannot be written loses none of the files
-  // above; each one that fails is said, and the others are still written.
-  int traceFailures = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t k = 0; k < rows[r].runs.size(); ++k) {
-      const ComparisonRun& run = rows[r].runs[k];
-      if (run.trace == nullptr) continue;
-      std::string message;
-      if (!run.trace->Save(ComparisonTraceName(traceFolder, r, methods.size(), rows[r].method->name,
-                                               static_cast<int>(k) + 1),
-                           &message)) {
-        std::fprintf(stderr, "karven-cli compare: %s\n", message.c_str());
-        ++traceFailures;
-      }
-    }
-  }
-  if (traceFailures > 0)
-    InputError(std::to_string(traceFailures) + " trace file(s) could not be written");
+  // Last, so that a trace that cannot be written loses none of the files above.
+  if (!traceFailure.empty()) InputError(traceFailure);
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 // karven-cli solve: one run by the run protocol.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "Terminal.h"
 #include "TraceIO.h"
 #include "base/FileLock.h"
-#include "base/RunTrace.h"
+#include "base/TraceWriter.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -76,15 +77,15 @@ int SolveCommand(std::vector<std::string> argv) {
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   RunReport report;
   int refusal = 0;
-  RunTrace trace;
-  if (!traceFile.empty()) workbench->monitor.AddObserver(&trace);
+  TraceWriter trace;
   {
+    std::optional<TraceGuard> traced;
+    if (!traceFile.empty()) traced.emplace(workbench->monitor, trace, traceFile);
     InterruptGuard interrupts(workbench->monitor);
     RunCommands commands(*workbench, progress.get(), random.get());
     setup.EstimateInRun(commands);
     refusal = commands.Run(setup.method, &report);
   }
-  workbench->monitor.RemoveObserver(&trace);
   if (progress) progress->Clear();
   if (refusal != RunCommands::kRunDone) InputError(file + ": " + report.message);
 
@@ -104,7 +105,8 @@ int SolveCommand(std::vector<std::string> argv) {
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
   if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);
   // Last, so that a trace that cannot be written loses none of the files above.
-  if (!traceFile.empty()) WriteTrace(trace, traceFile);
+  std::string traceMessage;
+  if (!traceFile.empty() && !trace.Finish(&traceMessage)) InputError(traceMessage);
   return kExitOk;
 }
 

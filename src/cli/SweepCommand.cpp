@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "TraceIO.h"
 #include "base/FileLock.h"
 #include "base/NumberText.h"
-#include "base/RunTrace.h"
+#include "base/TraceWriter.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
@@ -182,7 +183,7 @@ long long RunsOfPart(const SweepRequest& request, std::size_t weightVectors) {
 struct SweepOutcome {
   int runs = 0;
   bool stopped = false;
-  int traceFailures = 0;  // traces that could not be written
+  std::string traceFailure;  // why the tracing stopped; empty when every trace was written
 };
 
 // One run of the sweep with the weights w from start, its random source
@@ -235,26 +236,31 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
   // Run i of the whole sweep takes the seed StudySeed(base, i), so that the
   // parts of a shared sweep repeat its runs.
   const std::uint32_t base = request.setup.haveSeed ? request.setup.seed : FreshSeed();
-  // One trace per run; a trace that cannot be written is said and the sweep
-  // goes on, so that the set still receives every point.
-  RunTrace trace;
-  if (!request.traceFolder.empty()) workbench.monitor.AddObserver(&trace);
+  // One trace per run, written while it goes. The first that cannot be
+  // written ends the tracing (a full disk would refuse the next ones too) and
+  // the sweep goes on, so that the set still receives every point.
+  bool tracing = !request.traceFolder.empty();
   for (size_t i = static_cast<size_t>(request.partIndex); i < all.size();
        i += static_cast<size_t>(request.partCount)) {
     if (InterruptGuard::Interrupted()) {
       outcome.stopped = true;
       break;
     }
-    const bool finished =
-        SweepRun(workbench, request, all[i], StudySeed(base, i), start, progress.get());
+    TraceWriter trace;
+    bool finished = false;
+    {
+      std::optional<TraceGuard> traced;
+      if (tracing)
+        traced.emplace(workbench.monitor, trace,
+                       TraceFileName(request.traceFolder, static_cast<long long>(i),
+                                     static_cast<long long>(all.size())));
+      finished = SweepRun(workbench, request, all[i], StudySeed(base, i), start, progress.get());
+    }
     std::string message;
-    if (!request.traceFolder.empty() &&
-        !trace.Save(TraceFileName(request.traceFolder, static_cast<long long>(i),
-                                  static_cast<long long>(all.size())),
-                    &message)) {
-      std::fprintf(stderr, "karven-cli sweep: weights %s: %s\n", WeightsText(all[i]).c_str(),
-                   message.c_str());
-      ++outcome.traceFailures;
+    if (tracing && !trace.Finish(&message)) {
+      outcome.traceFailure =
+          "weights " + WeightsText(all[i]) + ": " + message + " The runs after it have no trace.";
+      tracing = false;
     }
     ++outcome.runs;
     if (!finished) {
@@ -262,7 +268,6 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       break;
     }
   }
-  workbench.monitor.RemoveObserver(&trace);
   return outcome;
 }
 
@@ -309,8 +314,7 @@ int SweepCommand(std::vector<std::string> argv) {
   if (outcome.stopped)
     std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
                  outcome.runs);
-  if (outcome.traceFailures > 0)
-    InputError(std::to_string(outcome.traceFailures) + " trace file(s) could not be written");
+  if (!outcome.traceFailure.empty()) InputError(outcome.traceFailure);
   return kExitOk;
 }
 

@@ -1,24 +1,30 @@
 #include "TraceIO.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "CliSupport.h"
-#include "base/RunTrace.h"
+#include "base/TraceWriter.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven::cli {
 
-void WriteTrace(const RunTrace& trace, const std::string& path) {
+TraceGuard::TraceGuard(RunMonitor& monitor, TraceWriter& writer, const std::string& path)
+    : monitor_(monitor), writer_(writer) {
   if (path == "-") {
-    // A failed write shows in the check of standard output at the end.
-    const std::string text = trace.CsvText();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return;
+    // Written past stdio: nothing else goes to standard output meanwhile.
+    std::fflush(stdout);
+    writer.OpenDescriptor(STDOUT_FILENO, "standard output");
+  } else {
+    writer.Open(path);
   }
-  std::string message;
-  if (!trace.Save(path, &message)) InputError(message);
+  monitor_.AddObserver(&writer_);
 }
+
+TraceGuard::~TraceGuard() { monitor_.RemoveObserver(&writer_); }
 
 void PrepareTraceFolder(const std::string& folder) {
   namespace fs = std::filesystem;

@@ -3,14 +3,27 @@
 #include <string>
 
 namespace karven {
-class RunTrace;
-}
+class RunMonitor;
+class TraceWriter;
+}  // namespace karven
 
 namespace karven::cli {
 
-// Writes the trace of a run as CSV: "-" to standard output, any other path by
-// the safe write. A file that cannot be written is an input error.
-void WriteTrace(const RunTrace& trace, const std::string& path);
+// The trace of a run written while it goes, to path: "-" standard output, any
+// other path by the safe writer. The writer observes the monitor for the
+// guard's lifetime. A file that cannot be opened or written never stops the
+// run: the writer's Finish says so afterwards.
+class TraceGuard {
+ public:
+  TraceGuard(RunMonitor& monitor, TraceWriter& writer, const std::string& path);
+  ~TraceGuard();
+  TraceGuard(const TraceGuard&) = delete;
+  TraceGuard& operator=(const TraceGuard&) = delete;
+
+ private:
+  RunMonitor& monitor_;
+  TraceWriter& writer_;
+};
 
 // The folder of a sweep's traces: made (with the folders on its way) when
 // missing; an input error when it is something other than a folder or cannot

@@ -232,6 +232,46 @@ class Failures(ToolTest):
         self.assertEqual(done.returncode, 2)
         self.assertOneErrorLine(done.stderr, "cannot write the output")
 
+    def test_a_trace_that_cannot_be_written_stops_the_tracing_not_the_run(self):
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (600, 600))
+
+        # Onto standard output: the run's result, then one line with the system's reason.
+        file = self.rosenbrock()
+        with open(self.path("out.csv"), "w") as out:
+            done = subprocess.run([cli_test.TOOL, "solve", file, "--method", "direct",
+                                   "--start", "-1.2,1", "--trace", "-"], stdout=out,
+                                  stderr=subprocess.PIPE, text=True, preexec_fn=limited)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        report, error = done.stderr.rstrip("\n").split("\n")
+        self.assertRegex(report, r"^Function value = ")
+        self.assertOneErrorLine(error, "standard output", "File too large", "the run went on")
+        self.assertTrue(read_bytes(self.path("out.csv")).startswith(b"evaluation,x0,x1,"))
+        # A sweep whose second trace does not fit: one line for all the runs
+        # after it, and every run's point in the set.
+        sweep = bi_objective(self)
+        folder, out_set = self.path("traces"), self.path("front.set")
+        done = subprocess.run([cli_test.TOOL, "sweep", sweep, "--method", "direct", "--grid",
+                               "10", "--out", out_set, "--trace-dir", folder],
+                              capture_output=True, text=True, preexec_fn=limited)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertOneErrorLine(done.stderr, "weights 0.9,0.1", "run-01.csv", "File too large",
+                                "The runs after it have no trace.")
+        self.assertEqual(len(done.stdout.strip().split("\n")), 11)
+        self.assertEqual(len(read_set(out_set)["rows"]), 11)
+        self.assertEqual(sorted(os.listdir(folder)), ["run-00.csv"])
+        # A comparison likewise: its table, then one line.
+        compared = self.path("compared")
+        done = subprocess.run([cli_test.TOOL, "compare", file, "--methods", "powell,direct,cg",
+                               "--start", "-1.2,1", "--trace-dir", compared],
+                              capture_output=True, text=True, preexec_fn=limited)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertOneErrorLine(done.stderr, "1-powell-1.csv", "File too large",
+                                "The runs after it have no trace.")
+        for method in ("powell", "direct", "cg"):
+            self.assertIn(method, done.stdout)
+        self.assertEqual(os.listdir(compared), [])
+
     def big_set(self):
         path = self.path("big.set")
         write_set(path, 1, 0, 0, 2, [[i / 100, 0.0, 0.0] for i in range(500)])

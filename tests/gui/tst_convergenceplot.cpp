@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "GuiTestSupport.h"
@@ -23,6 +24,7 @@
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "display/ConvergencePlot.h"
+#include "forms/ConvergenceSeries.h"
 #include "run/RunCommands.h"
 #include "workbench/Workbench.h"
 
@@ -82,6 +84,8 @@ class tst_ConvergencePlot : public QObject {
   void plotSavesAsPngAndSvgFromTheWindowsMenu();
   void rightClickOnThePlotOpensTheWindowsMenu();
   void exportDrawsATraceWithoutAWindow();
+  void valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges_data();
+  void valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges();
 };
 
 void tst_ConvergencePlot::seriesAfterARunIsTheRunsBestAndCurrentValues() {
@@ -333,6 +337,14 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("evaluation,x0,value,violation,auxiliary,phase,status\n1,2\n");
   }
+  // 401 rows all numbered 1: refused at the second, never drawn.
+  const QString repeated = dir.filePath(QStringLiteral("dup.csv"));
+  {
+    QFile file(repeated);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("evaluation,x0,value,violation,auxiliary,phase,status\n");
+    for (int k = 0; k < 401; ++k) file.write("1,0.5,2,,,,0\n");
+  }
   const QString unwritten = dir.filePath(QStringLiteral("unwritten.png"));
   const Case cases[] = {
       {{"--export-convergence", png, traceFile}, 0},
@@ -342,6 +354,7 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
       {{"--export-convergence", unwritten}, 1},
       {{"--export-convergence", unwritten, dir.filePath(QStringLiteral("none.csv"))}, 2},
       {{"--export-convergence", unwritten, damaged}, 2},
+      {{"--export-convergence", unwritten, repeated}, 2},
   };
   RecordingPrompter prompter;
   ScriptedFileChooser chooser;
@@ -360,6 +373,61 @@ void tst_ConvergencePlot::exportDrawsATraceWithoutAWindow() {
   QVERIFY(SvgParses(svg));
   QCOMPARE(QSvgRenderer(svg).viewBoxF(), QRectF(0, 0, 300, 200));
   QVERIFY(!QFile::exists(unwritten));
+}
+
+void tst_ConvergencePlot::valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges_data() {
+  QTest::addColumn<double>("first");
+  QTest::addColumn<double>("second");
+  QTest::addColumn<bool>("logarithmic");
+  QTest::newRow("alternating +-1e308") << 1e308 << -1e308 << false;
+  QTest::newRow("largest and least doubles")
+      << 1.7976931348623157e308 << -1.7976931348623157e308 << false;
+  QTest::newRow("huge and tiny, logarithmic") << 1.7e308 << 1e-320 << true;
+  QTest::newRow("huge and tiny, linear") << 1.7e308 << 1e-320 << false;
+}
+
+void tst_ConvergencePlot::valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges() {
+  QFETCH(double, first);
+  QFETCH(double, second);
+  QFETCH(bool, logarithmic);
+  // Qt complains of a range that is not a finite number, and then draws nothing.
+  QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+  ConvergenceSeries series;
+  const double x[] = {0.0};
+  for (long long k = 1; k <= 50; ++k) {
+    EvaluationRecord record;
+    record.number = k;
+    record.point = x;
+    record.variableCount = 1;
+    record.value = k % 2 == 1 ? first : second;
+    series.Evaluated(record);
+  }
+  ConvergencePlot plot;
+  plot.SetLogarithmicWanted(logarithmic);
+  plot.resize(400, 300);
+  plot.Show(series);
+  QCOMPARE(plot.IsLogarithmic(), logarithmic);
+  const QPointF range = plot.ValueRange();
+  QVERIFY(std::isfinite(range.x()) && std::isfinite(range.y()));
+  QVERIFY(std::isfinite(range.y() - range.x()));
+  QVERIFY(range.x() < range.y());
+  // Every point drawn lies within the axis, the two values apart.
+  const QList<QPointF> current = plot.CurrentPoints();
+  QCOMPARE(current.size(), qsizetype(50));
+  for (const QPointF& p : current) QVERIFY2(p.y() >= range.x() && p.y() <= range.y(), "outside");
+  QVERIFY(current[0].y() > current[1].y());
+
+  // The picture shows the best line.
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("extreme.png"));
+  QString message;
+  QVERIFY2(SaveConvergencePicture(series, png, QSize(400, 300), &message), qPrintable(message));
+  const QImage image(png);
+  int bestPixels = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int xPixel = 0; xPixel < image.width(); ++xPixel)
+      bestPixels += image.pixelColor(xPixel, y) == QColor(20, 60, 150);
+  QVERIFY2(bestPixels > 50, qPrintable(QString::number(bestPixels)));
 }
 
 QTEST_MAIN(tst_ConvergencePlot)

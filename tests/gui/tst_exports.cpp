@@ -13,6 +13,7 @@
 #include "GuiTestSupport.h"
 #include "app/CKARVENDoc.h"
 #include "base/RunTrace.h"
+#include "base/SafeFile.h"
 #include "display/LandscapeView.h"
 #include "forms/LandscapeGrid.h"
 #include "multi/ParetoSet.h"
@@ -151,6 +152,16 @@ void tst_Exports::landscapeDrawsTheRunOfATrace() {
   QCOMPARE(f.Start({"--export-landscape", out, Example("front.karven"), "--trace", csv}), 2);
   QCOMPARE(f.Start({"--export-landscape", out, Example("front.karven"), "--trace", out + "x"}), 2);
   QCOMPARE(f.Start({"--export-front", out, csv, "--trace", csv}), 1);
+  // A trace whose evaluation numbers go back is refused, and draws no path.
+  std::string text = trace.CsvText();
+  text += "1,0,0,1,,,,0\n";
+  const QString back = f.Path(QStringLiteral("back.csv"));
+  QVERIFY(SafeFile::Write(back.toStdString(), text, &message));
+  const QString unwritten = f.Path(QStringLiteral("unwritten.png"));
+  QCOMPARE(
+      f.Start({"--export-landscape", unwritten, Example("rosenbrock.karven"), "--trace", back}), 2);
+  QVERIFY(f.app->Frame().Landscape()->Path().Empty());
+  QVERIFY(!QFile::exists(unwritten));
 }
 
 void tst_Exports::frontOfASetFileDecodes_data() {

@@ -9,8 +9,12 @@
 
 namespace karven {
 
+class TraceReader;
+
 // The trace of a run: every counted evaluation it made, in order, kept in
-// memory as an observer of the run, and its text as a CSV file.
+// memory as an observer of the run, and its text as a CSV file. A trace that
+// goes to a file while the run goes is a TraceWriter's; a file is read as a
+// stream by a TraceReader.
 //
 // The file has one header line and one line per evaluation:
 //   evaluation,x0,...,x<n-1>,value,violation,auxiliary,phase,status
@@ -56,12 +60,17 @@ class RunTrace : public RunObserver {
   // Takes a trace from a file's text, replacing this one; on a fault the trace
   // is left empty and *message says which line is wrong and why.
   bool ParseCsv(std::string_view text, std::string* message);
-  // Reads and parses the file at path; *message names the path on a fault.
+  // Reads the file at path (of any size: it holds what it reads); *message
+  // names the path on a fault.
   bool Load(const std::string& path, std::string* message);
+  // Reads the trace of a reader, as ParseCsv does.
+  bool Read(TraceReader& reader, std::string* message);
 
   // Tells observer the run again: its start, every row as the evaluation it
   // records, its end.
   void Replay(RunObserver& observer) const;
+  // Row i as the evaluation it records (its point valid while the trace is unchanged).
+  EvaluationRecord RecordAt(std::size_t i) const;
 
  private:
   int variableCount_ = 0;

@@ -97,24 +97,6 @@ class PipeSignalHeld {
   bool blocked_ = false, wasPending_ = false;
 };
 
-// A character device or a FIFO: opened as it is and written, never replaced.
-bool WriteInPlace(const std::string& path, std::string_view content, std::string* reason) {
-  PipeSignalHeld held;
-  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    Say(reason, SystemReason(errno));
-    return false;
-  }
-  int error = 0;
-  const bool written = WriteAll(fd, content, &error);
-  if (close(fd) != 0 && written && errno != EINTR) error = errno;
-  if (!written || error != 0) {
-    Say(reason, SystemReason(error));
-    return false;
-  }
-  return true;
-}
-
 // Removes the temporary files of earlier saves of the file that were killed
 // before they finished: files named ".NAME.karven-save-XXXXXX" that no save
 // holds. A save holds its temporary file locked while it writes, so a file
@@ -172,63 +154,6 @@ int CreateTemporary(const std::string& folder, const std::string& prefix, std::s
   }
   *error = EEXIST;
   return -1;
-}
-
-// Replaces (or creates) the ordinary file at target by a temporary file beside
-// it. existing is the file replaced, nullptr for a new one.
-bool Replace(const std::string& target, const struct stat* existing, std::string_view content,
-             std::string* reason) {
-  std::string folder, name;
-  SplitPath(target, &folder, &name);
-  const std::string prefix = SafeFile::TemporaryPrefix(name);
-  RemoveStaleTemporaries(folder, prefix);
-
-  std::string temporary;
-  int error = 0;
-  const int fd = CreateTemporary(folder, prefix, &temporary, &error);
-  if (fd < 0) {
-    if (error == ENOENT || error == ENOTDIR)
-      Say(reason, SystemReason(error));
-    else
-      Say(reason,
-          "A file cannot be created in its folder " + Quoted(folder) + ": " + SystemReason(error));
-    return false;
-  }
-  mode_t mode = NewFileMode();
-  if (existing != nullptr) {
-    mode = existing->st_mode & 07777;
-    // The owner and group of the file replaced, where the process may give
-    // them (root saving a user's file leaves it the user's); the group alone
-    // when only that may be given. chown clears the set-id bits, so the mode
-    // comes after it.
-    if (fchown(fd, existing->st_uid, existing->st_gid) != 0)
-      (void)!fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
-  }
-  bool written = fchmod(fd, mode) == 0;
-  if (!written) error = errno;
-  written = written && WriteAll(fd, content, &error);
-  if (written && fsync(fd) != 0) {
-    error = errno;
-    written = false;
-  }
-  if (written && rename(temporary.c_str(), target.c_str()) != 0) {
-    error = errno;
-    written = false;
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    close(fd);
-    Say(reason, SystemReason(error));
-    return false;
-  }
-  close(fd);  // after the rename: the temporary stays locked while it has its name
-  // The rename reaches the disk with the folder.
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return true;
 }
 
 std::string LinkTarget(const std::string& path) {
@@ -304,35 +229,151 @@ SafeFile::TargetKind SafeFile::Resolve(const std::string& path, std::string* fil
 }
 
 bool SafeFile::Write(const std::string& path, std::string_view content, std::string* reason) {
+  Writer writer;
+  return writer.Open(path, reason) && writer.Append(content, reason) && writer.Commit(reason);
+}
+
+SafeFile::Writer::~Writer() { Abandon(); }
+
+bool SafeFile::Writer::Open(const std::string& path, std::string* reason) {
+  Abandon();
   std::string file;
-  switch (Resolve(path, &file, reason)) {
-    case kRefused:
+  const TargetKind kind = Resolve(path, &file, reason);
+  if (kind == kRefused) return false;
+  if (kind == kInPlace) {
+    const int fd = open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      Say(reason, SystemReason(errno));
       return false;
-    case kInPlace:
-      return WriteInPlace(file, content, reason);
-    case kMissing:
-      return Replace(file, nullptr, content, reason);
-    case kRegular:
-      break;
+    }
+    fd_ = fd;
+    owned_ = true;
+    return true;
   }
   struct stat existing {};
-  if (stat(file.c_str(), &existing) != 0) {
-    Say(reason, SystemReason(errno));
+  if (kind == kRegular) {
+    if (stat(file.c_str(), &existing) != 0) {
+      Say(reason, SystemReason(errno));
+      return false;
+    }
+    if (existing.st_nlink > 1) {
+      Say(reason, "It has " + std::to_string(existing.st_nlink) +
+                      " hard links, which a saved file would no longer share; nothing was "
+                      "written.");
+      return false;
+    }
+    // A file the user could not write in place is not replaced behind its back.
+    const int probe = open(file.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+      Say(reason, "It cannot be written: " + SystemReason(errno));
+      return false;
+    }
+    close(probe);
+  }
+
+  std::string folder, name;
+  SplitPath(file, &folder, &name);
+  const std::string prefix = TemporaryPrefix(name);
+  RemoveStaleTemporaries(folder, prefix);
+  std::string temporary;
+  int error = 0;
+  const int fd = CreateTemporary(folder, prefix, &temporary, &error);
+  if (fd < 0) {
+    if (error == ENOENT || error == ENOTDIR)
+      Say(reason, SystemReason(error));
+    else
+      Say(reason,
+          "A file cannot be created in its folder " + Quoted(folder) + ": " + SystemReason(error));
     return false;
   }
-  if (existing.st_nlink > 1) {
-    Say(reason, "It has " + std::to_string(existing.st_nlink) +
-                    " hard links, which a saved file would no longer share; nothing was written.");
+  fd_ = fd;
+  owned_ = true;
+  target_ = file;
+  folder_ = folder;
+  temporary_ = std::move(temporary);
+  mode_t mode = NewFileMode();
+  if (kind == kRegular) {
+    mode = existing.st_mode & 07777;
+    // The owner and group of the file replaced, where the process may give
+    // them (root saving a user's file leaves it the user's); the group alone
+    // when only that may be given. chown clears the set-id bits, so the mode
+    // comes after it.
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+  }
+  if (fchmod(fd, mode) != 0) {
+    Fail(errno, reason);
     return false;
   }
-  // A file the user could not write in place is not replaced behind its back.
-  const int probe = open(file.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0) {
-    Say(reason, "It cannot be written: " + SystemReason(errno));
+  return true;
+}
+
+void SafeFile::Writer::OpenDescriptor(int fd) {
+  Abandon();
+  fd_ = fd;
+  owned_ = false;
+}
+
+bool SafeFile::Writer::Append(std::string_view content, std::string* reason) {
+  if (fd_ < 0) {
+    Say(reason, "The file is not open.");
     return false;
   }
-  close(probe);
-  return Replace(file, &existing, content, reason);
+  PipeSignalHeld held;
+  int error = 0;
+  if (WriteAll(fd_, content, &error)) return true;
+  Fail(error, reason);
+  return false;
+}
+
+bool SafeFile::Writer::Commit(std::string* reason) {
+  if (fd_ < 0) {
+    Say(reason, "The file is not open.");
+    return false;
+  }
+  if (temporary_.empty()) {
+    // In place: a FIFO, a device or a descriptor given.
+    PipeSignalHeld held;
+    const int fd = fd_;
+    const bool owned = owned_;
+    fd_ = -1;
+    if (owned && close(fd) != 0 && errno != EINTR) {
+      Say(reason, SystemReason(errno));
+      return false;
+    }
+    return true;
+  }
+  if (fsync(fd_) != 0) {
+    Fail(errno, reason);
+    return false;
+  }
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Fail(errno, reason);
+    return false;
+  }
+  close(fd_);  // after the rename: the temporary stays locked while it has its name
+  fd_ = -1;
+  temporary_.clear();
+  // The rename reaches the disk with the folder.
+  const int dirFd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+void SafeFile::Writer::Fail(int error, std::string* reason) {
+  Say(reason, SystemReason(error));
+  Abandon();
+}
+
+void SafeFile::Writer::Abandon() {
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  if (fd_ >= 0 && owned_) close(fd_);
+  fd_ = -1;
+  owned_ = false;
 }
 
 SafeFile::ReadStatus SafeFile::Read(const std::string& path, std::size_t limit,

@@ -39,6 +39,40 @@ class SafeFile {
   // left on device." or "It is a directory."; the path is not in it.
   static bool Write(const std::string& path, std::string_view content, std::string* reason);
 
+  // A file written a piece at a time, by the rules of Write: Open refuses what
+  // Write refuses; an ordinary file is written into its temporary file, which
+  // replaces it at Commit; a character device or a FIFO is written in place as
+  // the pieces come. A writer that fails, or is destroyed before its Commit,
+  // removes its temporary file, so the previous file stays as it was. Each
+  // failure's *reason is one sentence, as Write's.
+  class Writer {
+   public:
+    Writer() = default;
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    bool Open(const std::string& path, std::string* reason);
+    // Writes to a descriptor already open (standard output), in place; Commit
+    // leaves it open.
+    void OpenDescriptor(int fd);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Whether the file is written into a temporary file that replaces it.
+    bool Replacing() const { return !temporary_.empty(); }
+    bool Append(std::string_view content, std::string* reason);
+    // The file complete: the temporary file takes the target's name.
+    bool Commit(std::string* reason);
+    // Gives the file up: the temporary file goes, the target stays as it was.
+    void Abandon();
+
+   private:
+    void Fail(int error, std::string* reason);
+
+    int fd_ = -1;
+    bool owned_ = false;
+    std::string target_, folder_, temporary_;  // temporary_ empty when written in place
+  };
+
   enum ReadStatus {
     kReadOk = 0,
     kOpenFailed = 1,  // the file could not be opened

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/RunTrace.h"
+#include "base/TraceReader.h"
 
 namespace karven {
 
@@ -29,6 +30,25 @@ void ConvergenceSeries::Clear() {
   sawViolation_ = false;
 }
 
+namespace {
+
+// The violation of a run's end point: of its last evaluation with a violation.
+class EndViolation : public RunObserver {
+ public:
+  void Evaluated(const EvaluationRecord& record) override {
+    if (record.hasViolation) violation = record.violation > 0.0 ? record.violation : 0.0;
+  }
+  double violation = 0.0;
+};
+
+// Evaluation numbers beyond this cannot all be told apart as doubles; the
+// series leaves them out (no run comes near it).
+constexpr long long kLargestNumber = 1LL << 53;
+// The strides stop doubling here, far beyond any run, so that they never overflow.
+constexpr long long kLargestStride = 1LL << 54;
+
+}  // namespace
+
 void ConvergenceSeries::TakeTrace(const RunTrace& trace) {
   tolerance_ = 0.0;
   for (std::size_t i = trace.Size(); i-- > 0;) {
@@ -41,6 +61,18 @@ void ConvergenceSeries::TakeTrace(const RunTrace& trace) {
   trace.Replay(*this);
 }
 
+bool ConvergenceSeries::TakeTrace(TraceReader& reader, std::string* message) {
+  // The first pass reads the end point's violation (and checks the whole
+  // trace), the second takes the points.
+  EndViolation end;
+  Clear();
+  if (!reader.Pass(end, message)) return false;
+  tolerance_ = end.violation;
+  if (reader.Pass(*this, message)) return true;
+  Clear();
+  return false;
+}
+
 void ConvergenceSeries::Evaluated(const EvaluationRecord& record) {
   if (record.phase == RunPhase::kEstimate) return;  // numbered among the estimate's, not the run's
   lastNumber_ = record.number;
@@ -51,6 +83,7 @@ void ConvergenceSeries::Evaluated(const EvaluationRecord& record) {
   }
   const double value = record.value;
   if (record.status != 0 || !std::isfinite(value)) return;
+  if (record.number < 1 || record.number > kLargestNumber) return;
   if (!anyValue_) {
     minValue_ = maxValue_ = value;
     anyValue_ = true;
@@ -67,8 +100,11 @@ void ConvergenceSeries::Evaluated(const EvaluationRecord& record) {
 void ConvergenceSeries::TakeCurrent(long long number, double value) {
   if ((number - 1) % stride_ != 0) return;
   // When full, the stride doubles until the points of numbers 1 + k * stride
-  // leave room (once, unless evaluations were left out).
+  // leave room (once, unless evaluations were left out). Points of one number
+  // (never from a run) never leave: then, at the largest stride, the new
+  // point is left out.
   while (current_.size() >= capacity_) {
+    if (stride_ >= kLargestStride) return;
     stride_ *= 2;
     const long long stride = stride_;
     current_.erase(std::remove_if(current_.begin(), current_.end(),
@@ -92,6 +128,10 @@ void ConvergenceSeries::TakeBest(long long number, double value) {
   }
   best_.push_back({static_cast<double>(number), value});
   while (best_.size() > capacity_) {
+    if (bestStride_ >= kLargestStride) {
+      best_.erase(best_.end() - 2);  // never from a run: the one before the last goes
+      break;
+    }
     bestStride_ *= 2;
     std::size_t kept = 1;
     for (std::size_t i = 1; i < best_.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/RunObserver.h"
@@ -8,6 +9,7 @@
 namespace karven {
 
 class RunTrace;
+class TraceReader;
 
 // The two series of a run's convergence plot, gathered from its evaluations
 // with bounded memory, so that a run of millions of evaluations is drawn from
@@ -24,6 +26,8 @@ class RunTrace;
 // evaluations carry constraint violations, one without (the final value of
 // the selected objective alone). An evaluation with a violation above the
 // feasibility tolerance shows in the current series but cannot be the best.
+// Whatever the records (numbers that repeat or go down, numbers beyond
+// 2^53, which the series leaves out), the series stay within their capacity.
 class ConvergenceSeries : public RunObserver {
  public:
   static constexpr std::size_t kDefaultCapacity = 400;
@@ -46,6 +50,10 @@ class ConvergenceSeries : public RunObserver {
   // accuracy: a point is feasible when it violates the constraints no more
   // than the run's end point (its last evaluation with a violation) does.
   void TakeTrace(const RunTrace& trace);
+  // The same from a trace read as a stream, in two passes (the first finds
+  // the end point's violation); false with *message on a fault in the trace,
+  // the series then empty.
+  bool TakeTrace(TraceReader& reader, std::string* message);
 
   const std::vector<Point>& Best() const { return best_; }
   const std::vector<Point>& Current() const { return current_; }

@@ -173,7 +173,11 @@ std::vector<ComparisonRow> MethodComparison::Run(
         trace = std::make_shared<RunTrace>();
         workbench_.monitor.AddObserver(trace.get());
       }
+      RunObserver* const observer =
+          options.observeRun ? options.observeRun(rows.size() - 1, k) : nullptr;
+      if (observer != nullptr) workbench_.monitor.AddObserver(observer);
       const int refusal = commands.Run(method, &run.report);
+      if (observer != nullptr) workbench_.monitor.RemoveObserver(observer);
       if (trace) {
         workbench_.monitor.RemoveObserver(trace.get());
         run.trace = std::move(trace);

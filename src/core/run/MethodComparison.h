@@ -14,6 +14,7 @@
 namespace karven {
 
 class ProgressDisplay;
+class RunObserver;
 class RunTrace;
 class Workbench;
 
@@ -85,6 +86,10 @@ class MethodComparison {
     std::uint32_t seed = 0;
     bool keepParetoPoints = false;  // the end points of multicriteria runs stay in the set
     bool keepTraces = false;        // each run's trace in its ComparisonRun
+    // Called before each run with the method's place in the list and the
+    // run's (both from 0): an observer of that run (such as its trace written
+    // while it goes), or null.
+    std::function<RunObserver*(std::size_t row, int run)> observeRun;
   };
 
   // The methods of a comma-separated list of names as the command line

@@ -28,11 +28,12 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
-#include "base/RunTrace.h"
+#include "base/TraceReader.h"
 #include "display/ConvergencePlot.h"
 #include "display/LandscapeView.h"
 #include "display/ParetoFrontPlot.h"
 #include "display/PlotExport.h"
+#include "forms/ConvergenceSeries.h"
 #include "multi/SetFile.h"
 #include "platform/AppTitle.h"
 #include "platform/FileChooser.h"
@@ -424,14 +425,16 @@ int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile, 
   std::vector<int> none;
   if (const int status = CheckExportArguments(out, QString(), false, QString(), &none))
     return status;
-  RunTrace trace;
+  // Read as a stream: a trace of any length is drawn in the same memory.
+  TraceReader reader;
+  ConvergenceSeries series;
   std::string message;
-  if (!trace.Load(traceFile.toStdString(), &message)) {
+  if (!reader.OpenFile(traceFile.toStdString(), &message) || !series.TakeTrace(reader, &message)) {
     PrintLine(stderr, QString::fromStdString(message));
     return 2;
   }
   QString error;
-  if (!SaveConvergencePicture(trace, out, size, &error)) {
+  if (!SaveConvergencePicture(series, out, size, &error)) {
     PrintLine(stderr, error);
     return 2;
   }
@@ -454,21 +457,21 @@ int CKARVENApp::ExportLandscape(const QString& out, const QString& file, const Q
   if (!axes.empty())
     view.SetVariables(axes[0], axes.size() == 2 ? axes[1] : (axes[0] == 0 ? 1 : 0));
   if (!traceFile.isEmpty()) {
-    RunTrace trace;
+    TraceReader reader;
     std::string message;
-    if (!trace.Load(traceFile.toStdString(), &message)) {
+    if (!reader.OpenFile(traceFile.toStdString(), &message) || !view.SetPath(reader, &message)) {
       PrintLine(stderr, QString::fromStdString(message));
       return 2;
     }
-    if (trace.VariableCount() != n) {
+    if (reader.VariableCount() != n) {
+      view.ClearPath();
       PrintLine(stderr, tr("%1: the trace has %2 variables, the problem %3.")
                             .arg(traceFile)
-                            .arg(trace.VariableCount())
+                            .arg(reader.VariableCount())
                             .arg(n));
       return 2;
     }
     // The map is drawn around the point the run reached, as after a run.
-    view.SetPath(trace);
     if (view.Path().HasEnd())
       std::copy_n(view.Path().End(), n, workbench_->problem.currentPoint.begin());
   }

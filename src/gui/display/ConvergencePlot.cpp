@@ -11,6 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/RunTrace.h"
 #include "forms/ConvergenceSeries.h"
@@ -25,6 +26,12 @@ constexpr double kLinearMargin = 0.05;  // of the span of the values, on each si
 constexpr int kMostDecadeLabels = 6;    // a logarithmic axis labels at most so many powers
 // At most a twentieth of a run's time goes to its plot.
 constexpr qint64 kWorkShare = 20;
+// A linear axis draws values up to this size as they are, larger ones divided
+// by a power of ten: the span of the axis and its margins stays a finite number.
+constexpr double kLargestDrawn = 1e300;
+// The powers of ten a logarithmic axis may end at: numbers greater than 0.
+constexpr int kLeastPower = -323;
+constexpr int kGreatestPower = 308;
 
 // The least round number (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power
 // of 10) that is at least value (value >= 1): the axis outgrows the
@@ -84,7 +91,7 @@ void ConvergencePlot::BuildChart(bool logarithmic) {
     log_ = nullptr;
     value = linear_;
   }
-  value->setTitleText(tr("Value"));
+  value->setTitleText(ValueTitle());
   chart->addAxis(evaluations_, Qt::AlignBottom);
   chart->addAxis(value, Qt::AlignLeft);
   for (QLineSeries* line : {currentLine_, bestLine_}) {
@@ -129,28 +136,40 @@ void ConvergencePlot::Show(const ConvergenceSeries& series) {
   shownSeries_ = &series;
   shownNumber_ = series.LastNumber();
 
+  // Values beyond what a linear axis can span (its length must be a finite
+  // number) are drawn divided by a power of ten, which the axis' title tells.
+  const bool any = !series.Empty();
+  const double largest =
+      any ? std::max(std::fabs(series.MinValue()), std::fabs(series.MaxValue())) : 0.0;
+  const bool linear = !(logarithmicWanted_ && series.AllPositive());
+  const int scalePower =
+      linear && largest > kLargestDrawn ? static_cast<int>(std::ceil(std::log10(largest))) : 0;
+  const double scale = std::pow(10.0, -scalePower);
   // The best value falls in steps: level until the next improvement.
   const std::vector<ConvergenceSeries::Point>& best = series.Best();
   steps_.clear();
   steps_.reserve(static_cast<qsizetype>(best.size()) * 2 + 1);
   for (std::size_t i = 0; i < best.size(); ++i) {
-    if (i > 0) steps_.append(QPointF(best[i].number, best[i - 1].value));
-    steps_.append(QPointF(best[i].number, best[i].value));
+    if (i > 0) steps_.append(QPointF(best[i].number, best[i - 1].value * scale));
+    steps_.append(QPointF(best[i].number, best[i].value * scale));
   }
   if (!best.empty() && static_cast<double>(series.LastNumber()) > best.back().number)
-    steps_.append(QPointF(static_cast<double>(series.LastNumber()), best.back().value));
+    steps_.append(QPointF(static_cast<double>(series.LastNumber()), best.back().value * scale));
   current_.clear();
   current_.reserve(static_cast<qsizetype>(series.Current().size()));
   for (const ConvergenceSeries::Point& point : series.Current()) {
-    current_.append(QPointF(point.number, point.value));
+    current_.append(QPointF(point.number, point.value * scale));
   }
 
   lastNumber_ = static_cast<double>(series.LastNumber());
   // The axis holds every value taken, the ones thinned out of the drawing too.
-  const bool any = !series.Empty();
-  minValue_ = any ? series.MinValue() : 0.0;
-  maxValue_ = any ? series.MaxValue() : 0.0;
+  minValue_ = any ? series.MinValue() * scale : 0.0;
+  maxValue_ = any ? series.MaxValue() * scale : 0.0;
   allPositive_ = series.AllPositive();
+  if (scalePower != scalePower_) {
+    scalePower_ = scalePower;
+    (linear_ != nullptr ? static_cast<QAbstractAxis*>(linear_) : log_)->setTitleText(ValueTitle());
+  }
   if ((logarithmicWanted_ && allPositive_) != logarithmic_) {
     BuildChart(!logarithmic_);
   } else {
@@ -179,8 +198,11 @@ void ConvergencePlot::FitRanges(bool force) {
     highPower = static_cast<int>(std::ceil(static_cast<double>(highPower) / step)) * step;
     // A hair wider than the powers, so that rounding never leaves the end
     // lines without their labels.
-    const double low = std::pow(10.0, lowPower) * (1.0 - 1e-9);
-    const double high = std::pow(10.0, highPower) * (1.0 + 1e-9);
+    // The ends of the doubles where the powers are beyond them.
+    const double low = lowPower < kLeastPower ? std::numeric_limits<double>::denorm_min()
+                                              : std::pow(10.0, lowPower) * (1.0 - 1e-9);
+    const double high = highPower > kGreatestPower ? std::numeric_limits<double>::max()
+                                                   : std::pow(10.0, highPower) * (1.0 + 1e-9);
     const double base = std::pow(10.0, step);
     if (force || low != log_->min() || high != log_->max() || base != log_->base()) {
       log_->setBase(base);
@@ -211,6 +233,10 @@ QPointF ConvergencePlot::ValueRange() const {
                          : QPointF(linear_->min(), linear_->max());
 }
 
+QString ConvergencePlot::ValueTitle() const {
+  return scalePower_ == 0 ? tr("Value") : tr("Value (× 1e%1)").arg(scalePower_);
+}
+
 PlotExport::Painter ConvergencePlot::Painter() {
   return [this](QPainter& painter, const QRectF& target) {
     // The chart lays itself out in posted events.
@@ -223,6 +249,11 @@ bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize si
                             QString* message) {
   ConvergenceSeries series;
   series.TakeTrace(trace);
+  return SaveConvergencePicture(series, path, size, message);
+}
+
+bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
+                            QString* message) {
   ConvergencePlot plot;
   plot.Show(series);
   // Never shown: the chart takes the picture's size itself.

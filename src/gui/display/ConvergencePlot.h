@@ -23,7 +23,8 @@ namespace karven::gui {
 // The convergence plot of a run: the best value so far against the number of
 // evaluations as a falling staircase, and the current value, faint, behind it.
 // The value axis is logarithmic when that is wanted and every value is above
-// 0, linear otherwise. It draws what a ConvergenceSeries has gathered; the
+// 0, linear otherwise; a linear axis of values beyond 1e300 shows them divided
+// by a power of ten, which its title names. It draws what a ConvergenceSeries has gathered; the
 // progress window refreshes it with its fields, and the window program draws
 // it from a trace file without a display.
 class ConvergencePlot : public QChartView {
@@ -64,6 +65,8 @@ class ConvergencePlot : public QChartView {
   // a chart leaves its drawing behind.
   void BuildChart(bool logarithmic);
   void FitRanges(bool force);
+  // "Value", or with the power of ten the values are drawn divided by.
+  QString ValueTitle() const;
 
   QChart* chart_ = nullptr;
   QLineSeries* bestLine_ = nullptr;
@@ -81,6 +84,7 @@ class ConvergencePlot : public QChartView {
   double lastNumber_ = 0.0;
   double minValue_ = 0.0;
   double maxValue_ = 0.0;
+  int scalePower_ = 0;  // the values are drawn divided by 10^scalePower_
   QElapsedTimer sinceShown_;
   qint64 workNanoseconds_ = 0;  // of the last Show and the paint after it
 };
@@ -88,6 +92,9 @@ class ConvergencePlot : public QChartView {
 // Draws the convergence of a recorded run as a picture of size pixels at path
 // (.png or .svg); on failure *message says why.
 bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize size,
+                            QString* message);
+// The same for the series of a run, as gathered from its trace.
+bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
                             QString* message);
 
 }  // namespace karven::gui

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "base/RunTrace.h"
+#include "base/TraceReader.h"
 #include "display/AxisChoice.h"
 #include "display/PlotFrame.h"
 #include "forms/LandscapeGrid.h"
@@ -120,6 +121,14 @@ void LandscapeView::SetPath(const RunTrace& trace) {
   path_.SetFeasibilityTolerance(workbench_.problem.accuracy);
   trace.Replay(path_);
   Canvas()->update();
+}
+
+bool LandscapeView::SetPath(TraceReader& reader, std::string* message) {
+  path_.SetFeasibilityTolerance(workbench_.problem.accuracy);
+  const bool read = reader.Pass(path_, message);
+  if (!read) path_.Clear();
+  Canvas()->update();
+  return read;
 }
 
 void LandscapeView::Refresh() {

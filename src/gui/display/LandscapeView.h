@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTimer>
 #include <memory>
+#include <string>
 
 #include "base/RunPath.h"
 #include "display/PlotPanel.h"
@@ -15,6 +16,7 @@ class QRectF;
 namespace karven {
 class LandscapeGrid;
 class RunTrace;
+class TraceReader;
 class Workbench;
 }  // namespace karven
 
@@ -65,6 +67,9 @@ class LandscapeView : public PlotPanel {
   // Forgets the path (a new problem), or takes it from a trace.
   void ClearPath();
   void SetPath(const RunTrace& trace);
+  // The same from a trace read as a stream; false with *message on a fault in
+  // the trace, the path then empty.
+  bool SetPath(TraceReader& reader, std::string* message);
   // Computes the rest of the map at once (for pictures made without a window).
   void ComputeNow();
   bool IsComputing() const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/RunTrace.h"
+#include "base/TraceReader.h"
 
 namespace karven {
 namespace {
@@ -81,6 +82,11 @@ TEST(RunTraceFile, RefusesWhatIsNotATraceNamingTheLine) {
       {h + "1,0,0,1,,,search,0\n", "line 2: the phase"},
       {h + "1,0,0,1,,,,\n", "line 2: the status"},
       {h + "1,0,0,1,,,,0\n\n2,0,0,1,,,,0\n", "line 3: an empty line"},
+      {h + "1,0,0,1,,,,0\n1,0,0,1,,,,0\n",
+       "line 3: the evaluation number 1 does not follow 1: the numbers must increase"},
+      {h + "1,0,0,1,,,,0\n5,0,0,1,,,,0\n4,0,0,1,,,,0\n", "line 4: the evaluation number 4 does"},
+      {h + "1," + std::string(TraceReader::kLineLimit, '0') + ",0,1,,,,0\n",
+       "line 2: a line longer than 65536 characters"},
   };
   for (const Case& c : cases) {
     RunTrace trace;

@@ -127,5 +127,48 @@ TEST(ConvergenceSeries, FailedInfeasibleAndOtherValuesAreLeftOut) {
   EXPECT_EQ(series.LastNumber(), 6);
 }
 
+// Records no run makes (numbers that repeat, go down, or lie beyond what a
+// double tells apart) end in bounded series, never in a division by zero.
+TEST(ConvergenceSeries, AnyNumbersKeepTheSeriesWithinTheirCapacity) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  const std::vector<std::vector<long long>> numberings = {
+      std::vector<long long>(401, 1),   // a trace of 401 rows all numbered 1
+      std::vector<long long>(5000, 7),  // one number, many times
+      {5, 4, 3, 2, 1, 0, -1, -2, kMax, kMax, std::numeric_limits<long long>::min(), 1, 2},
+      [] {
+        std::vector<long long> down;
+        for (long long k = 3000; k > 0; --k) down.push_back(k);
+        return down;
+      }(),
+      [] {
+        std::vector<long long> huge;
+        for (long long k = 0; k < 3000; ++k) huge.push_back((1LL << 53) - 1500 + k);
+        return huge;
+      }(),
+  };
+  for (const std::vector<long long>& numbers : numberings) {
+    ConvergenceSeries series(8);
+    series.RunStarted(1);
+    const double x = 0.0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      EvaluationRecord record;
+      record.number = numbers[i];
+      record.point = &x;
+      record.variableCount = 1;
+      record.value = 1000.0 - static_cast<double>(i);  // ever better
+      series.Evaluated(record);
+    }
+    EXPECT_LE(series.Current().size(), 8u) << numbers.size();
+    EXPECT_LE(series.Best().size(), 8u) << numbers.size();
+    EXPECT_GT(series.Stride(), 0);
+    EXPECT_GT(series.BestStride(), 0);
+    EXPECT_FALSE(series.Best().empty());
+    for (const ConvergenceSeries::Point& p : series.Current()) {
+      EXPECT_GE(p.number, 1.0);
+      EXPECT_LE(p.number, 9007199254740992.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace karven
