@@ -73,6 +73,8 @@ void Act(ParetoHandle& handle, ProblemHandle& problem, Action action) {
     status = action(workbench, &message);
   }
   problem.RaiseAfterEvaluations();
+  if (status == ParetoActions::kSizeMismatch)
+    message += " Call convert(problem) first to resize it on purpose.";
   if (status != ParetoActions::kOk) throw py::value_error(message);
 }
 
@@ -202,24 +204,29 @@ f0 ....)")
           [](ParetoHandle& h, ProblemHandle& problem) {
             int failed = 0;
             Act(h, problem, [&failed](Workbench& wb, std::string* message) {
-              return ParetoActions::Recount(wb, message, &failed);
+              const ParetoActions::Status sizes = ParetoActions::CheckSizes(wb, message);
+              return sizes != ParetoActions::kOk ? sizes
+                                                 : ParetoActions::Recount(wb, message, &failed);
             });
             return failed;
           },
           py::arg("problem"),
-          "\"Recount\": converts, then writes the problem's constraint and objective values at "
-          "each point into it. Returns the number of points whose evaluation failed (their "
+          "\"Recount\": writes the problem's constraint and objective values at each point into "
+          "it; a set of points of other sizes than the problem's is refused (convert it first). "
+          "Returns the number of points whose evaluation failed (their "
           "values are kept all the same).")
       .def(
           "select",
           [](ParetoHandle& h, ProblemHandle& problem) {
             Act(h, problem, [](Workbench& wb, std::string* message) {
-              return ParetoActions::Select(wb, message);
+              const ParetoActions::Status sizes = ParetoActions::CheckSizes(wb, message);
+              return sizes != ParetoActions::kOk ? sizes : ParetoActions::Select(wb, message);
             });
           },
           py::arg("problem"),
-          "\"Select\": converts, then keeps the points that can be evaluated, are feasible "
-          "within the accuracy and that no other point beats in every objective.")
+          "\"Select\": keeps the points that can be evaluated, are feasible within the accuracy "
+          "and that no other point beats in every objective; a set of points of other sizes than "
+          "the problem's is refused (convert it first).")
       .def_static(
           "merge",
           [](const std::vector<const ParetoHandle*>& sets) {

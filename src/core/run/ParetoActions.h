@@ -30,6 +30,13 @@ class ParetoActions {
   // "Select": Convert, then keep the evaluable, feasible, non-dominated points.
   static Status Select(Workbench& workbench, std::string* message);
 
+  // kSizeMismatch, with both sizes told, when the set holds points of other
+  // sizes than the problem's: Recount and Select would first cut their values
+  // that do not fit or pad them with zeros. The command line and the Python
+  // module refuse them then, so that only a Convert asked for resizes a set;
+  // the Pareto table converts first, as its buttons do.
+  static Status CheckSizes(const Workbench& workbench, std::string* message);
+
   // Joins the points of sets of equal sizes, in order, into *result (replaced
   // only on success). An empty list gives an empty set.
   static Status Merge(std::span<const ParetoSet* const> sets, ParetoSet* result,
