@@ -430,6 +430,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     // with the problem's columns. (Sizes that do not fit leave it as it is.)
     std::string message;
     ParetoActions::Convert(*workbench_, &message);
+    doc_->MarkSetSaved();
   }
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);
