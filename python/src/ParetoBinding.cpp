@@ -17,11 +17,6 @@ namespace karven::python {
 
 namespace {
 
-void RaiseOSError(const std::string& text) {
-  PyErr_SetString(PyExc_OSError, text.c_str());
-  throw py::error_already_set();
-}
-
 int Columns(const ParetoSet& set) {
   return set.GetVariableCount() + set.GetConstraintCount() + set.GetObjectiveCount();
 }
@@ -75,17 +70,23 @@ void Act(ParetoHandle& handle, ProblemHandle& problem, Action action) {
   problem.RaiseAfterEvaluations();
   if (status == ParetoActions::kSizeMismatch)
     message += " Call convert(problem) first to resize it on purpose.";
-  if (status != ParetoActions::kOk) throw py::value_error(message);
+  if (status != ParetoActions::kOk) RaiseValueError(message);
 }
 
 std::unique_ptr<ParetoHandle> Load(const std::string& path) {
+  CheckedPath(path);
   auto handle = std::make_unique<ParetoHandle>();
   std::string message;
-  const SetFile::Status status = SetFile::Read(path, handle->set, &message);
+  SetFile::Status status = SetFile::kOk;
+  {
+    // A FIFO may be fed by another thread of this program.
+    py::gil_scoped_release release;
+    status = SetFile::Read(path, handle->set, &message);
+  }
   if (status == SetFile::kCannotOpen)
-    RaiseOSError(message.empty() ? path + ": cannot read the set file" : message);
+    Raise(PyExc_OSError, message.empty() ? path + ": cannot read the set file" : message);
   if (status != SetFile::kOk)
-    throw py::value_error(message.empty() ? path + ": not a set file" : message);
+    RaiseValueError(message.empty() ? path + ": not a set file" : message);
   return handle;
 }
 
@@ -113,8 +114,9 @@ f0 ....)")
           "save",
           [](const ParetoHandle& h, const std::string& path) {
             std::string message;
-            if (SetFile::Write(h.set, path, &message) != SetFile::kOk)
-              RaiseOSError(message.empty() ? path + ": cannot write the set file" : message);
+            if (SetFile::Write(h.set, CheckedPath(path), &message) != SetFile::kOk)
+              Raise(PyExc_OSError,
+                    message.empty() ? path + ": cannot write the set file" : message);
           },
           py::arg("path"),
           "Writes the set file (the old file stays whole if the write fails); every value "
@@ -181,10 +183,10 @@ f0 ....)")
           [](ParetoHandle& h, const py::handle& x) {
             const std::vector<double> values = ToValues(x, -1, false, "the point");
             if (!h.set.AppendPoint(values.data(), static_cast<int>(values.size())))
-              throw py::value_error(h.set.GetPointCount() >= ParetoSet::kCapacity
-                                        ? "the set is full (1000 points)"
-                                        : "the point's variables do not fit beside the other "
-                                          "values (n + m + q > 210)");
+              RaiseValueError(h.set.GetPointCount() >= ParetoSet::kCapacity
+                                  ? "the set is full (1000 points)"
+                                  : "the point's variables do not fit beside the other "
+                                    "values (n + m + q > 210)");
           },
           py::arg("x"),
           "Appends a point of these variables; its other values read 0 until it is recounted.")
@@ -235,7 +237,7 @@ f0 ....)")
             auto merged = std::make_unique<ParetoHandle>();
             std::string message;
             if (ParetoActions::Merge(parts, &merged->set, &message) != ParetoActions::kOk)
-              throw py::value_error(message);
+              RaiseValueError(message);
             return merged;
           },
           py::arg("sets"), "The points of sets of equal sizes joined, in order, into a new set.")
