@@ -10,6 +10,7 @@
 #include "Conversions.h"
 #include "ParetoHandle.h"
 #include "ProblemHandle.h"
+#include "base/TextFile.h"
 #include "multi/SetFile.h"
 #include "run/ParetoActions.h"
 
@@ -113,8 +114,17 @@ f0 ....)")
       .def(
           "save",
           [](const ParetoHandle& h, const std::string& path) {
+            CheckedPath(path);
+            // The text is made while the interpreter is held; the write, which
+            // waits for the reader of a FIFO, is not.
+            const std::string text = SetFile::Text(h.set);
             std::string message;
-            if (SetFile::Write(h.set, CheckedPath(path), &message) != SetFile::kOk)
+            bool written = false;
+            {
+              py::gil_scoped_release release;
+              written = WriteTextFile(path, text, &message);
+            }
+            if (!written)
               Raise(PyExc_OSError,
                     message.empty() ? path + ": cannot write the set file" : message);
           },

@@ -14,6 +14,7 @@
 #include "Bindings.h"
 #include "Conversions.h"
 #include "ProblemHandle.h"
+#include "base/SafeFile.h"
 #include "global/LipschitzEstimate.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
@@ -211,11 +212,17 @@ void Save(ProblemHandle& handle, const std::string& path) {
                     ") outnumber the constraints in all (" +
                     std::to_string(problem.constraintCount) +
                     "); constraint_count counts equalities and inequalities together");
-  std::string message;
-  if (!SaveProblemFile(path, problem, &message)) {
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    Raise(PyExc_OSError, path + ": " + message);
+  // The record is made while the interpreter is held; the write, which waits
+  // for the reader of a FIFO (perhaps another thread of this program), is not.
+  const std::vector<unsigned char> bytes = SerializeProblem(problem);
+  std::string reason;
+  bool written = false;
+  {
+    py::gil_scoped_release release;
+    written = SafeFile::Write(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
   }
+  if (!written) Raise(PyExc_OSError, path + ": " + kFailedToSave + " " + reason);
 }
 
 // The selected objective at x, as the calculator gives it: the value, or the

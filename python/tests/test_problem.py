@@ -216,7 +216,8 @@ def test_refusals_of_files_whose_text_is_not_utf8_keep_their_message(tmp_path):
 
 
 def test_files_read_through_fifos_fed_by_a_thread_of_the_same_program(example, tmp_path):
-    # Loading while another thread of the program writes the FIFO: in a child
+    # Loading while another thread of the program writes the FIFO, saving
+    # while another reads it: in a child
     # process, so that a program that hangs fails the test instead of the suite.
     script = """
 import os, sys, threading, karven
@@ -232,13 +233,24 @@ threading.Thread(target=feed, args=(problem_fifo, problem_data)).start()
 problem = karven.Problem.load(problem_fifo)
 threading.Thread(target=feed, args=(set_fifo, set_text.encode())).start()
 points = karven.ParetoSet.load(set_fifo)
-print(problem.variable_count, len(points))
+# And written into, as another thread reads them.
+got = {}
+def drain(path):
+    with open(path, "rb") as f:
+        got[path] = f.read()
+for path, save in ((problem_fifo, problem.save), (set_fifo, points.save)):
+    reader = threading.Thread(target=drain, args=(path,))
+    reader.start()
+    save(path)
+    reader.join()
+print(problem.variable_count, len(points), got[problem_fifo] == problem_data,
+      got[set_fifo].decode() == points.text())
 """
     set_text = "       1       0       0       2       1\n x0 f0 f1\n 1.0 2.0 3.0\n"
     done = subprocess.run([sys.executable, "-c", script, str(tmp_path / "p.fifo"),
                            str(tmp_path / "s.fifo"), example("rosenbrock.karven"), set_text],
                           capture_output=True, text=True, timeout=20)
-    assert (done.returncode, done.stdout) == (0, "2 1\n"), done.stderr
+    assert (done.returncode, done.stdout) == (0, "2 1 True True\n"), done.stderr
 
 
 def test_a_save_that_fails_raises_and_keeps_the_old_file(rosenbrock, tmp_path):
