@@ -45,6 +45,11 @@ QString SaveProblem(AppFixture& f, const QString& name, int n) {
   return path;
 }
 
+// The row name of File > New, Open or Exit.
+QString CommandName(int command) {
+  return command == kFileNew ? "New" : command == kFileOpen ? "Open" : "Exit";
+}
+
 QStringList RecentMenuTexts(CMainFrame& frame) {
   QStringList texts;
   for (QAction* action : frame.RecentFileActions()) texts << action->text();
@@ -122,7 +127,7 @@ void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data() {
   QTest::addColumn<bool>("proceeds");
   QTest::addColumn<bool>("saved");
   for (int command : {kFileNew, kFileOpen, kAppExit}) {
-    const QString name = command == kFileNew ? "New" : command == kFileOpen ? "Open" : "Exit";
+    const QString name = CommandName(command);
     QTest::newRow(qPrintable(name + " / Yes")) << command << int(QMessageBox::Yes) << true << true;
     QTest::newRow(qPrintable(name + " / No")) << command << int(QMessageBox::No) << true << false;
     QTest::newRow(qPrintable(name + " / Cancel"))
@@ -190,7 +195,7 @@ void tst_Document::changedParetoSetIsAskedAboutAfterTheProblem_data() {
   QTest::addColumn<bool>("chooseFile");
   QTest::addColumn<bool>("proceeds");
   for (int command : {kFileNew, kFileOpen, kAppExit}) {
-    const QString name = command == kFileNew ? "New" : command == kFileOpen ? "Open" : "Exit";
+    const QString name = CommandName(command);
     QTest::newRow(qPrintable(name + " / Yes")) << command << int(QMessageBox::Yes) << true << true;
     QTest::newRow(qPrintable(name + " / Yes, file dialog cancelled"))
         << command << int(QMessageBox::Yes) << false << false;
