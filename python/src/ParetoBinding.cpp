@@ -216,7 +216,8 @@ f0 ....)")
           [](ParetoHandle& h, ProblemHandle& problem) {
             int failed = 0;
             Act(h, problem, [&failed](Workbench& wb, std::string* message) {
-              const ParetoActions::Status sizes = ParetoActions::CheckSizes(wb, message);
+              const ParetoActions::Status sizes =
+                  ParetoActions::CheckSizes(wb.paretoSet, wb.problem, message);
               return sizes != ParetoActions::kOk ? sizes
                                                  : ParetoActions::Recount(wb, message, &failed);
             });
@@ -231,7 +232,8 @@ f0 ....)")
           "select",
           [](ParetoHandle& h, ProblemHandle& problem) {
             Act(h, problem, [](Workbench& wb, std::string* message) {
-              const ParetoActions::Status sizes = ParetoActions::CheckSizes(wb, message);
+              const ParetoActions::Status sizes =
+                  ParetoActions::CheckSizes(wb.paretoSet, wb.problem, message);
               return sizes != ParetoActions::kOk ? sizes : ParetoActions::Select(wb, message);
             });
           },

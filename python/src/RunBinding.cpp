@@ -130,8 +130,8 @@ void ApplyLipschitz(Problem& problem, const LipschitzRequest& request) {
 }
 
 // A set that will take the end points of `runs` runs of the problem: an empty
-// one takes the problem's sizes; one of other variables or without room for
-// every point is refused before anything runs.
+// one takes the problem's sizes; one of other sizes or without room for every
+// point is refused before anything runs.
 void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
   if (set.GetPointCount() == 0) {
     if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
@@ -141,6 +141,11 @@ void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
     RaiseValueError("the set's points have " + std::to_string(set.GetVariableCount()) +
                     " variables, the problem has " + std::to_string(problem.variableCount) +
                     " (convert it first)");
+  } else if (std::string message;
+             ParetoActions::CheckSizes(set, problem, &message) != ParetoActions::kOk) {
+    // A sweep recounts the whole set at its end, which would cut or pad the
+    // points already there.
+    RaiseValueError(message + " Call convert(problem) first to resize it on purpose.");
   }
   const long long room = ParetoSet::kCapacity - set.GetPointCount();
   if (runs > room)

@@ -106,12 +106,12 @@ int ParetoCommand(std::vector<std::string> argv) {
         status = ParetoActions::Convert(*workbench, &message);
         break;
       case Action::kRecount:
-        status = ParetoActions::CheckSizes(*workbench, &message);
+        status = ParetoActions::CheckSizes(workbench->paretoSet, workbench->problem, &message);
         if (status == ParetoActions::kOk)
           status = ParetoActions::Recount(*workbench, &message, &failed);
         break;
       case Action::kSelect:
-        status = ParetoActions::CheckSizes(*workbench, &message);
+        status = ParetoActions::CheckSizes(workbench->paretoSet, workbench->problem, &message);
         if (status == ParetoActions::kOk) status = ParetoActions::Select(*workbench, &message);
         break;
     }

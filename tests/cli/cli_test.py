@@ -866,6 +866,17 @@ class Multicriteria(ToolTest):
         self.assertEqual((code, out), (2, ""))
         self.assertOneErrorLine(err, "2 variables", "--convert")
         self.assertEqual(read_bytes(wide), before)
+        # A sweep recounts the whole set at its end: a set of the problem's
+        # variables but three objectives would lose f2, and is refused first.
+        three = self.path("three.set")
+        write_set(three, 1, 0, 0, 3, [[1.0, 2.0, 3.0, 4.0]])
+        before = read_bytes(three)
+        for args in (("sweep", file, "--method", "direct", "--grid", "1", "--out", three),
+                     ("solve", file, "--method", "direct", "--pareto", three)):
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertOneErrorLine(err, "q = 3", "--convert")
+            self.assertEqual(read_bytes(three), before)
 
     def test_a_full_set_is_refused_before_anything_runs(self):
         file = bi_objective(self)

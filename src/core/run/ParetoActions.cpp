@@ -67,9 +67,8 @@ ParetoActions::Status ParetoActions::Select(Workbench& workbench, std::string* m
   return kOk;
 }
 
-ParetoActions::Status ParetoActions::CheckSizes(const Workbench& workbench, std::string* message) {
-  const ParetoSet& set = workbench.paretoSet;
-  const Problem& problem = workbench.problem;
+ParetoActions::Status ParetoActions::CheckSizes(const ParetoSet& set, const Problem& problem,
+                                                std::string* message) {
   if (set.GetPointCount() == 0 || (set.GetVariableCount() == problem.variableCount &&
                                    set.GetEqualityCount() == problem.equalityCount &&
                                    set.GetConstraintCount() == problem.constraintCount &&

@@ -6,6 +6,7 @@
 namespace karven {
 
 class ParetoSet;
+class Problem;
 class Workbench;
 
 // The actions of the Pareto table that change the set as a whole, and the
@@ -35,7 +36,8 @@ class ParetoActions {
   // that do not fit or pad them with zeros. The command line and the Python
   // module refuse them then, so that only a Convert asked for resizes a set;
   // the Pareto table converts first, as its buttons do.
-  static Status CheckSizes(const Workbench& workbench, std::string* message);
+  // A run that adds points to a set refuses such a set before it starts.
+  static Status CheckSizes(const ParetoSet& set, const Problem& problem, std::string* message);
 
   // Joins the points of sets of equal sizes, in order, into *result (replaced
   // only on success). An empty list gives an empty set.
