@@ -68,7 +68,7 @@ class tst_Document : public QObject {
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit();
   void changedParetoSetIsAskedAboutAfterTheProblem_data();
   void changedParetoSetIsAskedAboutAfterTheProblem();
-  void paretoSetSavedOrLoadedByTheTableIsNotAskedAbout();
+  void paretoSetIsAskedAboutOnlyWhenItDiffersFromTheFileSavedOrLoaded();
   void failedOpenShowsTheReasonAndKeepsTheProblem_data();
   void failedOpenShowsTheReasonAndKeepsTheProblem();
   void librariesOfAFileLoadOnlyAfterOneQuestion();
@@ -253,7 +253,7 @@ void tst_Document::changedParetoSetIsAskedAboutAfterTheProblem() {
   QCOMPARE(f.app->Doc().IsModified(), !proceeds || command == kAppExit);
 }
 
-void tst_Document::paretoSetSavedOrLoadedByTheTableIsNotAskedAbout() {
+void tst_Document::paretoSetIsAskedAboutOnlyWhenItDiffersFromTheFileSavedOrLoaded() {
   AppFixture f;
   Workbench& wb = f.app->GetWorkbench();
   // The start and New (whose placeholder points are no change) ask nothing.
@@ -279,6 +279,30 @@ void tst_Document::paretoSetSavedOrLoadedByTheTableIsNotAskedAbout() {
   InTheParetoTable(f,
                    [](ParTab& t) { QTest::mouseClick(t.Button(ParTab::kLoad), Qt::LeftButton); });
   QCOMPARE(wb.paretoSet.GetPointCount(), 4);
+  QVERIFY(!f.app->Doc().IsSetModified());
+
+  // A run of a multicriteria problem adds its end point: that is asked about.
+  Problem& problem = wb.problem;
+  problem.problemType = kMultiCriteria;
+  problem.objectiveCount = 2;
+  for (int k : {0, 1}) {
+    QVERIFY(problem.objectives[k].AssignText(kBowlText));
+    problem.objectives[k].active = 1;
+    problem.convolutionMultipliers[k] = 1.0;
+  }
+  f.app->Doc().RunMethodCommand(RunMethod::kDirectSearch);
+  QCOMPARE(wb.paretoSet.GetPointCount(), 5);
+  f.app->Doc().SetModifiedFlag(false);
+  f.prompter.boxes.clear();
+  f.prompter.answers = {QMessageBox::Cancel};
+  f.app->Frame().Action(kAppExit)->trigger();
+  QCOMPARE(f.prompter.Texts(), QStringList{QLatin1String(kSetQuestion)});
+  QVERIFY(f.app->Frame().isVisible());
+  // Once loaded again as it was, the set is not asked about.
+  f.chooser.openNames << setFile;
+  InTheParetoTable(f,
+                   [](ParTab& t) { QTest::mouseClick(t.Button(ParTab::kLoad), Qt::LeftButton); });
+  f.prompter.boxes.clear();
   f.app->Frame().Action(kAppExit)->trigger();
   QVERIFY(f.prompter.boxes.isEmpty());
   QVERIFY(!f.app->Frame().isVisible());
