@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/TextFile.h"
+
 namespace karven::python {
 
 PyObject* gLoadWarning = nullptr;
@@ -25,28 +27,49 @@ std::vector<double> ToValues(const py::handle& values, int count, bool finite,
   try {
     array = py::cast<DoubleArray>(values);
   } catch (const py::error_already_set&) {
-    throw py::value_error(what + ": expected a sequence of numbers");
+    RaiseValueError(what + ": expected a sequence of numbers");
   } catch (const py::cast_error&) {
-    throw py::value_error(what + ": expected a sequence of numbers");
+    RaiseValueError(what + ": expected a sequence of numbers");
   }
-  if (array.ndim() > 1) throw py::value_error(what + ": expected one row of numbers");
+  if (array.ndim() > 1) RaiseValueError(what + ": expected one row of numbers");
   const py::ssize_t size = array.size();
   if (count >= 0 && size != count)
-    throw py::value_error(what + ": " + std::to_string(size) + " values given, " +
-                          std::to_string(count) + " expected");
+    RaiseValueError(what + ": " + std::to_string(size) + " values given, " + std::to_string(count) +
+                    " expected");
   std::vector<double> out(array.data(), array.data() + size);
   if (finite) {
     for (std::size_t i = 0; i < out.size(); ++i)
       if (!std::isfinite(out[i]))
-        throw py::value_error(what + ": value " + std::to_string(i) + " is " +
-                              py::str(py::float_(out[i])).cast<std::string>() +
-                              ", not a finite number");
+        RaiseValueError(what + ": value " + std::to_string(i) + " is " +
+                        py::str(py::float_(out[i])).cast<std::string>() + ", not a finite number");
   }
   return out;
 }
 
+py::str MessageText(const std::string& text) {
+  PyObject* decoded =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace");
+  if (decoded == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
+void Raise(PyObject* type, const std::string& text) {
+  PyErr_SetObject(type, MessageText(text).ptr());
+  throw py::error_already_set();
+}
+
+void RaiseValueError(const std::string& text) { Raise(PyExc_ValueError, text); }
+
+const std::string& CheckedPath(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    RaiseValueError(Printable(path) + ": a file name cannot hold a NUL character");
+  return path;
+}
+
 void Warn(PyObject* category, const std::string& text) {
-  if (PyErr_WarnEx(category, text.c_str(), 1) != 0) throw py::error_already_set();
+  // As warnings.warn(text, category) in the code that called the module; a
+  // filter that makes the warning an error raises it from here.
+  py::module_::import("warnings").attr("warn")(MessageText(text), py::handle(category), 1);
 }
 
 }  // namespace karven::python

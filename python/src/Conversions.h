@@ -24,6 +24,16 @@ py::array_t<double> ToArray(const std::vector<double>& values);
 std::vector<double> ToValues(const py::handle& values, int count, bool finite,
                              const std::string& what);
 
+// A message as a Python string: bytes of a file's text or name that are not
+// UTF-8 are shown as \xNN escapes, so that no message is lost to its bytes.
+py::str MessageText(const std::string& text);
+// Raises the exception type (PyExc_ValueError, PyExc_OSError) with text.
+[[noreturn]] void Raise(PyObject* type, const std::string& text);
+[[noreturn]] void RaiseValueError(const std::string& text);
+// The path of a file to read or write; ValueError when it holds a NUL
+// character, which would end the name the system sees.
+const std::string& CheckedPath(const std::string& path);
+
 // Raises a warning of the category (karven.LoadWarning, karven.RunWarning);
 // a warning filter that makes it an error raises that error.
 void Warn(PyObject* category, const std::string& text);

@@ -10,17 +10,13 @@
 #include "Conversions.h"
 #include "ParetoHandle.h"
 #include "ProblemHandle.h"
+#include "base/TextFile.h"
 #include "multi/SetFile.h"
 #include "run/ParetoActions.h"
 
 namespace karven::python {
 
 namespace {
-
-void RaiseOSError(const std::string& text) {
-  PyErr_SetString(PyExc_OSError, text.c_str());
-  throw py::error_already_set();
-}
 
 int Columns(const ParetoSet& set) {
   return set.GetVariableCount() + set.GetConstraintCount() + set.GetObjectiveCount();
@@ -73,17 +69,25 @@ void Act(ParetoHandle& handle, ProblemHandle& problem, Action action) {
     status = action(workbench, &message);
   }
   problem.RaiseAfterEvaluations();
-  if (status != ParetoActions::kOk) throw py::value_error(message);
+  if (status == ParetoActions::kSizeMismatch)
+    message += " Call convert(problem) first to resize it on purpose.";
+  if (status != ParetoActions::kOk) RaiseValueError(message);
 }
 
 std::unique_ptr<ParetoHandle> Load(const std::string& path) {
+  CheckedPath(path);
   auto handle = std::make_unique<ParetoHandle>();
   std::string message;
-  const SetFile::Status status = SetFile::Read(path, handle->set, &message);
+  SetFile::Status status = SetFile::kOk;
+  {
+    // A FIFO may be fed by another thread of this program.
+    py::gil_scoped_release release;
+    status = SetFile::Read(path, handle->set, &message);
+  }
   if (status == SetFile::kCannotOpen)
-    RaiseOSError(message.empty() ? path + ": cannot read the set file" : message);
+    Raise(PyExc_OSError, message.empty() ? path + ": cannot read the set file" : message);
   if (status != SetFile::kOk)
-    throw py::value_error(message.empty() ? path + ": not a set file" : message);
+    RaiseValueError(message.empty() ? path + ": not a set file" : message);
   return handle;
 }
 
@@ -110,9 +114,19 @@ f0 ....)")
       .def(
           "save",
           [](const ParetoHandle& h, const std::string& path) {
+            CheckedPath(path);
+            // The text is made while the interpreter is held; the write, which
+            // waits for the reader of a FIFO, is not.
+            const std::string text = SetFile::Text(h.set);
             std::string message;
-            if (SetFile::Write(h.set, path, &message) != SetFile::kOk)
-              RaiseOSError(message.empty() ? path + ": cannot write the set file" : message);
+            bool written = false;
+            {
+              py::gil_scoped_release release;
+              written = WriteTextFile(path, text, &message);
+            }
+            if (!written)
+              Raise(PyExc_OSError,
+                    message.empty() ? path + ": cannot write the set file" : message);
           },
           py::arg("path"),
           "Writes the set file (the old file stays whole if the write fails); every value "
@@ -179,10 +193,10 @@ f0 ....)")
           [](ParetoHandle& h, const py::handle& x) {
             const std::vector<double> values = ToValues(x, -1, false, "the point");
             if (!h.set.AppendPoint(values.data(), static_cast<int>(values.size())))
-              throw py::value_error(h.set.GetPointCount() >= ParetoSet::kCapacity
-                                        ? "the set is full (1000 points)"
-                                        : "the point's variables do not fit beside the other "
-                                          "values (n + m + q > 210)");
+              RaiseValueError(h.set.GetPointCount() >= ParetoSet::kCapacity
+                                  ? "the set is full (1000 points)"
+                                  : "the point's variables do not fit beside the other "
+                                    "values (n + m + q > 210)");
           },
           py::arg("x"),
           "Appends a point of these variables; its other values read 0 until it is recounted.")
@@ -202,24 +216,31 @@ f0 ....)")
           [](ParetoHandle& h, ProblemHandle& problem) {
             int failed = 0;
             Act(h, problem, [&failed](Workbench& wb, std::string* message) {
-              return ParetoActions::Recount(wb, message, &failed);
+              const ParetoActions::Status sizes =
+                  ParetoActions::CheckSizes(wb.paretoSet, wb.problem, message);
+              return sizes != ParetoActions::kOk ? sizes
+                                                 : ParetoActions::Recount(wb, message, &failed);
             });
             return failed;
           },
           py::arg("problem"),
-          "\"Recount\": converts, then writes the problem's constraint and objective values at "
-          "each point into it. Returns the number of points whose evaluation failed (their "
+          "\"Recount\": writes the problem's constraint and objective values at each point into "
+          "it; a set of points of other sizes than the problem's is refused (convert it first). "
+          "Returns the number of points whose evaluation failed (their "
           "values are kept all the same).")
       .def(
           "select",
           [](ParetoHandle& h, ProblemHandle& problem) {
             Act(h, problem, [](Workbench& wb, std::string* message) {
-              return ParetoActions::Select(wb, message);
+              const ParetoActions::Status sizes =
+                  ParetoActions::CheckSizes(wb.paretoSet, wb.problem, message);
+              return sizes != ParetoActions::kOk ? sizes : ParetoActions::Select(wb, message);
             });
           },
           py::arg("problem"),
-          "\"Select\": converts, then keeps the points that can be evaluated, are feasible "
-          "within the accuracy and that no other point beats in every objective.")
+          "\"Select\": keeps the points that can be evaluated, are feasible within the accuracy "
+          "and that no other point beats in every objective; a set of points of other sizes than "
+          "the problem's is refused (convert it first).")
       .def_static(
           "merge",
           [](const std::vector<const ParetoHandle*>& sets) {
@@ -228,7 +249,7 @@ f0 ....)")
             auto merged = std::make_unique<ParetoHandle>();
             std::string message;
             if (ParetoActions::Merge(parts, &merged->set, &message) != ParetoActions::kOk)
-              throw py::value_error(message);
+              RaiseValueError(message);
             return merged;
           },
           py::arg("sets"), "The points of sets of equal sizes joined, in order, into a new set.")

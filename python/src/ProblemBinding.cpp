@@ -14,6 +14,7 @@
 #include "Bindings.h"
 #include "Conversions.h"
 #include "ProblemHandle.h"
+#include "base/SafeFile.h"
 #include "global/LipschitzEstimate.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
@@ -54,8 +55,8 @@ SlotView ViewOf(const FunctionSlot& slot) {
 
 void CheckRange(int value, int low, int high, const char* what) {
   if (value < low || value > high)
-    throw py::value_error(std::string(what) + " " + std::to_string(value) + " is outside " +
-                          std::to_string(low) + " ... " + std::to_string(high));
+    RaiseValueError(std::string(what) + " " + std::to_string(value) + " is outside " +
+                    std::to_string(low) + " ... " + std::to_string(high));
 }
 
 void CheckSlot(int k, int slots, const char* group) {
@@ -106,7 +107,7 @@ void Assign(ProblemHandle& handle, FunctionSlot& slot, const std::string& name,
   handle.CheckIdle();
   if (library) {
     if (!function.is_none())
-      throw py::value_error(name + ": give either a function or a library, not both");
+      RaiseValueError(name + ": give either a function or a library, not both");
     if (library->empty()) {
       slot.Empty();
       return;
@@ -116,7 +117,7 @@ void Assign(ProblemHandle& handle, FunctionSlot& slot, const std::string& name,
     const std::filesystem::path path = std::filesystem::absolute(*library, error);
     std::string message;
     if (error || !slot.AttachLibrary(path.string(), &message))
-      throw py::value_error(name + ": " + (error ? error.message() : message));
+      RaiseValueError(name + ": " + (error ? error.message() : message));
     return;
   }
   if (function.is_none()) {
@@ -126,7 +127,7 @@ void Assign(ProblemHandle& handle, FunctionSlot& slot, const std::string& name,
     if (text.empty()) {
       slot.Empty();
     } else if (!slot.AssignText(text)) {
-      throw py::value_error(slot.interpreter.ErrorMessage());
+      RaiseValueError(slot.interpreter.ErrorMessage());
     }
   } else if (PyCallable_Check(function.ptr()) != 0) {
     handle.AssignFunction(slot, function, name);
@@ -151,8 +152,8 @@ int ProblemTypeOf(const py::object& value) {
     const int type = value.cast<int>();
     if (type == kSingleObjective || type == kMultiCriteria) return type;
   }
-  throw py::value_error("the problem type is 'mono' (or 0) or 'multi' (or 1), not " +
-                        py::repr(value).cast<std::string>());
+  RaiseValueError("the problem type is 'mono' (or 0) or 'multi' (or 1), not " +
+                  py::repr(value).cast<std::string>());
 }
 
 // Bounds given as one number for every variable or as n numbers.
@@ -160,10 +161,10 @@ std::vector<double> BoundValues(const py::handle& values, int n, const char* wha
   std::vector<double> out = ToValues(values, -1, false, what);
   if (out.size() == 1 && n != 1) out.assign(static_cast<std::size_t>(n), out[0]);
   if (static_cast<int>(out.size()) != n)
-    throw py::value_error(std::string(what) + ": " + std::to_string(out.size()) +
-                          " values given, the problem has " + std::to_string(n) + " variables");
+    RaiseValueError(std::string(what) + ": " + std::to_string(out.size()) +
+                    " values given, the problem has " + std::to_string(n) + " variables");
   for (double v : out)
-    if (std::isnan(v)) throw py::value_error(std::string(what) + ": a bound is not a number");
+    if (std::isnan(v)) RaiseValueError(std::string(what) + ": a bound is not a number");
   return out;
 }
 
@@ -179,22 +180,26 @@ void CheckBox(const double* lower, const double* upper, std::size_t n, const cha
 }
 
 std::unique_ptr<ProblemHandle> Load(const std::string& path, bool trustLibraries) {
+  CheckedPath(path);
   auto handle = std::make_unique<ProblemHandle>();
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
-    throw py::value_error(path + ": is a directory, not a problem file");
+    RaiseValueError(path + ": is a directory, not a problem file");
   FixedLibraryPolicy policy(trustLibraries);
-  const ProblemLoadResult result = LoadProblemFile(path, handle->problem(), policy);
+  ProblemLoadResult result;
+  {
+    // A FIFO may be fed by another thread of this program.
+    py::gil_scoped_release release;
+    result = LoadProblemFile(path, handle->problem(), policy);
+  }
   std::string message = result.message;
   std::replace(message.begin(), message.end(), '\n', ' ');
   if (result.status == ProblemLoadResult::kOpenFailed) {
-    PyErr_SetString(
-        PyExc_OSError,
-        (path + ": " + message + (result.reason.empty() ? "" : " " + result.reason)).c_str());
-    throw py::error_already_set();
+    Raise(PyExc_OSError,
+          path + ": " + message + (result.reason.empty() ? "" : " " + result.reason));
   }
-  if (!result.ok()) throw py::value_error(path + ": " + message);
-  if (result.emptyFile) throw py::value_error(path + ": the file is empty");
+  if (!result.ok()) RaiseValueError(path + ": " + message);
+  if (result.emptyFile) RaiseValueError(path + ": the file is empty");
   for (const std::string& library : result.unloadedLibraries)
     Warn(gLoadWarning, trustLibraries
                            ? "library " + library + " could not be loaded; its slot is undefined"
@@ -208,22 +213,28 @@ std::unique_ptr<ProblemHandle> Load(const std::string& path, bool trustLibraries
 }
 
 void Save(ProblemHandle& handle, const std::string& path) {
+  CheckedPath(path);
   const Problem& problem = handle.problem();
   if (const std::string slot = CallbackSlotName(problem); !slot.empty())
-    throw py::value_error("the function of " + slot +
-                          " is a Python function; a problem file has no place for it. Give the "
-                          "slot a text or a library first.");
+    RaiseValueError("the function of " + slot +
+                    " is a Python function; a problem file has no place for it. Give the "
+                    "slot a text or a library first.");
   if (problem.equalityCount > problem.constraintCount)
-    throw py::value_error("the equalities (" + std::to_string(problem.equalityCount) +
-                          ") outnumber the constraints in all (" +
-                          std::to_string(problem.constraintCount) +
-                          "); constraint_count counts equalities and inequalities together");
-  std::string message;
-  if (!SaveProblemFile(path, problem, &message)) {
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    PyErr_SetString(PyExc_OSError, (path + ": " + message).c_str());
-    throw py::error_already_set();
+    RaiseValueError("the equalities (" + std::to_string(problem.equalityCount) +
+                    ") outnumber the constraints in all (" +
+                    std::to_string(problem.constraintCount) +
+                    "); constraint_count counts equalities and inequalities together");
+  // The record is made while the interpreter is held; the write, which waits
+  // for the reader of a FIFO (perhaps another thread of this program), is not.
+  const std::vector<unsigned char> bytes = SerializeProblem(problem);
+  std::string reason;
+  bool written = false;
+  {
+    py::gil_scoped_release release;
+    written = SafeFile::Write(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
   }
+  if (!written) Raise(PyExc_OSError, path + ": " + kFailedToSave + " " + reason);
 }
 
 // The selected objective at x, as the calculator gives it: the value, or the
@@ -233,8 +244,8 @@ double Evaluate(ProblemHandle& handle, const py::handle& x) {
   const std::vector<double> point = ToValues(x, problem.variableCount, false, "the point");
   const int k = problem.selectedObjective;
   if (k < 0 || k >= kObjectiveSlots)
-    throw py::value_error("the selected objective " + std::to_string(k) +
-                          " is not one of the objective slots 0 ... 9");
+    RaiseValueError("the selected objective " + std::to_string(k) +
+                    " is not one of the objective slots 0 ... 9");
   FunctionSlot& slot = problem.objectives[k];
   FunctionEvaluator evaluator(problem);  // its own status: the runs' stays as it was
   double value = 0.0;
@@ -244,12 +255,12 @@ double Evaluate(ProblemHandle& handle, const py::handle& x) {
   }
   handle.RaiseAfterEvaluations();
   if (evaluator.status == FunctionEvaluator::kUndefinedFunction)
-    throw py::value_error("Function is undefined");
+    RaiseValueError("Function is undefined");
   if (evaluator.status == FunctionEvaluator::kInterpreterError) {
     std::string text = slot.kind == SlotKind::Text ? slot.interpreter.ErrorText()
                                                    : "the Python function gave no value";
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    throw py::value_error(text);
+    RaiseValueError(text);
   }
   return value;
 }
@@ -459,7 +470,7 @@ place for it.)")
             h.CheckIdle();
             const auto w = ToValues(values, -1, false, "multipliers");
             if (w.size() > static_cast<std::size_t>(kObjectiveSlots))
-              throw py::value_error("multipliers: at most 10 values, one per objective slot");
+              RaiseValueError("multipliers: at most 10 values, one per objective slot");
             std::copy(w.begin(), w.end(), h.problem().convolutionMultipliers.begin());
           },
           "the convolution multiplier of each of the 10 objective slots (setting k values sets "
@@ -509,7 +520,7 @@ library exporting func. active sets the slot's flag; None leaves it.)")
             const auto constants = ToValues(values, m + 1, false, "lipschitz_constants");
             for (double c : constants)
               if (!(c >= 0.0))
-                throw py::value_error("lipschitz_constants: a Lipschitz constant is 0 or more");
+                RaiseValueError("lipschitz_constants: a Lipschitz constant is 0 or more");
             std::copy(constants.begin(), constants.end(), p.functionConstants.begin());
           },
           "the covering method's constants: 0 ... m-1 the constraints, m the objective")

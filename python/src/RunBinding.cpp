@@ -34,9 +34,9 @@ namespace {
 const MethodEntry& MethodOf(const std::string& name) {
   const MethodEntry* entry = FindMethod(name);
   if (entry == nullptr)
-    throw py::value_error("unknown method '" + name +
-                          "' (powell, cg, direct, penalty, lagrange, cluster, covering, "
-                          "nlopt:NAME; see karven.methods())");
+    RaiseValueError("unknown method '" + name +
+                    "' (powell, cg, direct, penalty, lagrange, cluster, covering, "
+                    "nlopt:NAME; see karven.methods())");
   return *entry;
 }
 
@@ -66,7 +66,7 @@ MethodSettings SettingsOf(const py::object& given, const MethodEntry& method) {
     const std::string text = SettingText(name, value);
     std::string prompt;
     if (settings.SetFromText(name, text, &prompt) != MethodSettings::kSetOk)
-      throw py::value_error("settings " + name + "=" + text + ": " + prompt);
+      RaiseValueError("settings " + name + "=" + text + ": " + prompt);
   }
   SelectMethod(method, settings);
   return settings;
@@ -86,8 +86,8 @@ std::optional<std::uint32_t> SeedOf(const py::object& seed) {
   const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
   if (overflow != 0 || number < 0 ||
       number > static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
-    throw py::value_error("seed: " + py::repr(value).cast<std::string>() +
-                          " is not an integer 0 ... 4294967295");
+    RaiseValueError("seed: " + py::repr(value).cast<std::string>() +
+                    " is not an integer 0 ... 4294967295");
   return static_cast<std::uint32_t>(number);
 }
 
@@ -104,7 +104,7 @@ LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
   if (value.is_none()) return request;
   if (py::isinstance<py::str>(value)) {
     if (value.cast<std::string>() != "auto")
-      throw py::value_error("lipschitz: 'auto' or a dict {index: constant}");
+      RaiseValueError("lipschitz: 'auto' or a dict {index: constant}");
     request.automatic = true;
     return request;
   }
@@ -115,11 +115,10 @@ LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
     const int index = key.cast<int>();
     const double c = constant.cast<double>();
     if (index < 0 || index > m)
-      throw py::value_error("lipschitz " + std::to_string(index) +
-                            ": the problem has constants 0 ... " + std::to_string(m));
+      RaiseValueError("lipschitz " + std::to_string(index) + ": the problem has constants 0 ... " +
+                      std::to_string(m));
     if (!(c >= 0.0))
-      throw py::value_error("lipschitz " + std::to_string(index) +
-                            ": a Lipschitz constant is 0 or more");
+      RaiseValueError("lipschitz " + std::to_string(index) + ": a Lipschitz constant is 0 or more");
     request.given.emplace_back(index, c);
   }
   return request;
@@ -131,23 +130,28 @@ void ApplyLipschitz(Problem& problem, const LipschitzRequest& request) {
 }
 
 // A set that will take the end points of `runs` runs of the problem: an empty
-// one takes the problem's sizes; one of other variables or without room for
-// every point is refused before anything runs.
+// one takes the problem's sizes; one of other sizes or without room for every
+// point is refused before anything runs.
 void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
   if (set.GetPointCount() == 0) {
     if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
                     problem.equalityCount))
-      throw py::value_error("the problem's points are wider than a set holds (n + m + q > 210)");
+      RaiseValueError("the problem's points are wider than a set holds (n + m + q > 210)");
   } else if (set.GetVariableCount() != problem.variableCount) {
-    throw py::value_error("the set's points have " + std::to_string(set.GetVariableCount()) +
-                          " variables, the problem has " + std::to_string(problem.variableCount) +
-                          " (convert it first)");
+    RaiseValueError("the set's points have " + std::to_string(set.GetVariableCount()) +
+                    " variables, the problem has " + std::to_string(problem.variableCount) +
+                    " (convert it first)");
+  } else if (std::string message;
+             ParetoActions::CheckSizes(set, problem, &message) != ParetoActions::kOk) {
+    // A sweep recounts the whole set at its end, which would cut or pad the
+    // points already there.
+    RaiseValueError(message + " Call convert(problem) first to resize it on purpose.");
   }
   const long long room = ParetoSet::kCapacity - set.GetPointCount();
   if (runs > room)
-    throw py::value_error("the set holds " + std::to_string(set.GetPointCount()) + " of at most " +
-                          std::to_string(ParetoSet::kCapacity) + " points, no room for " +
-                          std::to_string(runs) + " more");
+    RaiseValueError("the set holds " + std::to_string(set.GetPointCount()) + " of at most " +
+                    std::to_string(ParetoSet::kCapacity) + " points, no room for " +
+                    std::to_string(runs) + " more");
 }
 
 // One run by the run protocol with Python's signal handlers on the pump,
@@ -182,7 +186,7 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
     }
     refusal = commands.Run(method, &report);
   }
-  if (refusal != RunCommands::kRunDone) throw py::value_error(report.message);
+  if (refusal != RunCommands::kRunDone) RaiseValueError(report.message);
   return report;
 }
 
@@ -320,11 +324,10 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   const MethodEntry& entry = MethodOf(methodName);
   const RunMethod method = entry.method;
   if (problem.problemType != kMultiCriteria)
-    throw py::value_error("a sweep needs a multicriteria problem (type 'multi')");
+    RaiseValueError("a sweep needs a multicriteria problem (type 'multi')");
   const int q = problem.objectiveCount;
   if (q < 1 || q > kObjectiveSlots)
-    throw py::value_error("a sweep needs 1 ... 10 objectives, the problem has " +
-                          std::to_string(q));
+    RaiseValueError("a sweep needs 1 ... 10 objectives, the problem has " + std::to_string(q));
   std::vector<std::vector<double>> all;
   for (const py::handle& w : weights)
     all.push_back(ToValues(w, q, true, "weights " + std::to_string(all.size())));
@@ -381,7 +384,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
       refusal.clear();
   }
   RaiseAfterRun(handle);
-  if (!refusal.empty()) throw py::value_error(refusal);
+  if (!refusal.empty()) RaiseValueError(refusal);
   py::dict result;
   result["runs"] = runs;
   result["stopped"] = stopped;

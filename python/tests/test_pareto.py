@@ -100,6 +100,33 @@ def test_the_tables_actions_give_the_files_of_karven_cli(cli, example, tmp_path,
         np.testing.assert_allclose(points.f[0], [0.08, 1.28], atol=1e-12)
 
 
+@pytest.mark.parametrize("action", ["recount", "select"])
+def test_recount_and_select_refuse_a_set_of_other_sizes(example, tmp_path, action):
+    # Three variables and three objectives against a problem of two and two.
+    write_set(tmp_path / "three.set", 3, 0, 0, 3, [row[:2] + [7.0] + row[2:] + [5.0]
+                                                   for row in ROWS])
+    points = karven.ParetoSet.load(str(tmp_path / "three.set"))
+    problem = karven.Problem.load(example("two-objectives.karven"))
+    before = points.points.copy()
+    with pytest.raises(ValueError, match=r"n = 3, a = 0, m = 0, q = 3.*n = 2, a = 0, m = 0, "
+                                         r"q = 2.*convert\(problem\) first"):
+        getattr(points, action)(problem)
+    np.testing.assert_array_equal(points.points, before)
+    points.convert(problem)
+    getattr(points, action)(problem)
+    assert points.headers == ["x0", "x1", "f0", "f1"]
+
+
+def test_a_sweep_refuses_a_set_of_other_sizes_before_it_runs(example, tmp_path):
+    write_set(tmp_path / "three.set", 2, 0, 0, 3, [row + [5.0] for row in ROWS])
+    points = karven.ParetoSet.load(str(tmp_path / "three.set"))
+    before = points.points.copy()
+    problem = karven.Problem.load(example("two-objectives.karven"))
+    with pytest.raises(ValueError, match=r"q = 3.*convert\(problem\) first"):
+        karven.sweep(problem, "direct", grid=2, into=points)
+    np.testing.assert_array_equal(points.points, before)
+
+
 def test_a_set_file_reads_and_writes_as_the_tool_writes_it(cli, example, tmp_path):
     cli("sweep", example("two-objectives.karven"), "--method", "powell", "--grid", 3,
         "--seed", 2, "--out", tmp_path / "cli.set")

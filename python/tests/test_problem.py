@@ -3,6 +3,8 @@ slots' texts, libraries and Python functions, and the refusals."""
 
 import gc
 import os
+import subprocess
+import sys
 import weakref
 
 import numpy as np
@@ -192,6 +194,63 @@ def test_files_that_are_no_problem_files_are_refused(example, tmp_path):
     for path, error, says in cases:
         with pytest.raises(error, match=says):
             karven.Problem.load(str(path))
+
+
+def test_file_names_with_a_nul_character_are_refused_naming_the_whole_name(rosenbrock,
+                                                                          tmp_path):
+    (tmp_path / "a").write_bytes(b"")  # what the name would be cut to
+    name = str(tmp_path / "a") + "\0b"
+    for act in (lambda: karven.Problem.load(name), lambda: rosenbrock.save(name),
+                lambda: karven.ParetoSet.load(name), lambda: karven.ParetoSet().save(name)):
+        with pytest.raises(ValueError, match=r"a\\x00b: a file name cannot hold a NUL character"):
+            act()
+    assert read(tmp_path / "a") == b""
+
+
+def test_refusals_of_files_whose_text_is_not_utf8_keep_their_message(tmp_path):
+    bad = tmp_path / "bad.set"
+    bad.write_bytes(b"       1       0       0       1       1\n x0 f0\n 1.0 \xff\xfe\n")
+    with pytest.raises(ValueError) as refused:
+        karven.ParetoSet.load(str(bad))
+    assert "\\xff\\xfe" in str(refused.value) and "line 3" in str(refused.value)
+
+
+def test_files_read_through_fifos_fed_by_a_thread_of_the_same_program(example, tmp_path):
+    # Loading while another thread of the program writes the FIFO, saving
+    # while another reads it: in a child
+    # process, so that a program that hangs fails the test instead of the suite.
+    script = """
+import os, sys, threading, karven
+problem_fifo, set_fifo, problem_bytes, set_text = sys.argv[1:5]
+os.mkfifo(problem_fifo)
+os.mkfifo(set_fifo)
+def feed(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+with open(problem_bytes, "rb") as f:
+    problem_data = f.read()
+threading.Thread(target=feed, args=(problem_fifo, problem_data)).start()
+problem = karven.Problem.load(problem_fifo)
+threading.Thread(target=feed, args=(set_fifo, set_text.encode())).start()
+points = karven.ParetoSet.load(set_fifo)
+# And written into, as another thread reads them.
+got = {}
+def drain(path):
+    with open(path, "rb") as f:
+        got[path] = f.read()
+for path, save in ((problem_fifo, problem.save), (set_fifo, points.save)):
+    reader = threading.Thread(target=drain, args=(path,))
+    reader.start()
+    save(path)
+    reader.join()
+print(problem.variable_count, len(points), got[problem_fifo] == problem_data,
+      got[set_fifo].decode() == points.text())
+"""
+    set_text = "       1       0       0       2       1\n x0 f0 f1\n 1.0 2.0 3.0\n"
+    done = subprocess.run([sys.executable, "-c", script, str(tmp_path / "p.fifo"),
+                           str(tmp_path / "s.fifo"), example("rosenbrock.karven"), set_text],
+                          capture_output=True, text=True, timeout=20)
+    assert (done.returncode, done.stdout) == (0, "2 1 True True\n"), done.stderr
 
 
 def test_a_save_that_fails_raises_and_keeps_the_old_file(rosenbrock, tmp_path):

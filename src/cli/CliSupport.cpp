@@ -1,8 +1,8 @@
 #include "CliSupport.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "base/SafeFile.h"
 
 namespace karven::cli {
 
@@ -62,40 +62,9 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02x", u);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-bool SameFile(const std::string& first, const std::string& second) {
-  namespace fs = std::filesystem;
-  if (first == second) return true;
-  std::error_code error;
-  if (fs::equivalent(first, second, error)) return true;
-  // Files not made yet: where they would be, as far as the path resolves.
-  const auto place = [](const std::string& path) {
-    std::error_code ignored;
-    fs::path full = fs::absolute(path, ignored);
-    if (ignored) full = path;
-    const fs::path resolved = fs::weakly_canonical(full, ignored);
-    return (ignored ? full : resolved).lexically_normal();
-  };
-  return place(first) == place(second);
-}
-
 void RefuseSameOutput(const std::string& firstOption, const std::string& first,
                       const std::string& secondOption, const std::string& second) {
-  if (SameFile(first, second))
+  if (SafeFile::SameFile(first, second))
     InputError(firstOption + " " + first + " and " + secondOption + " " + second +
                " name the same file; give each output its own");
 }

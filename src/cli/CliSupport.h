@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/NumberText.h"
+#include "base/TextFile.h"
 
 namespace karven::cli {
 
@@ -43,13 +44,6 @@ std::vector<std::string> SplitString(std::string_view text, char separator);
 // a sentence's end mark, else ": ".
 std::string OneLine(std::string text);
 
-// A text from the user or a file, printable on one terminal line: control
-// characters are shown as \xNN.
-std::string Printable(const std::string& text);
-
-// True when the two paths name one file: the same file when both exist,
-// else the same place once the folders on the way are resolved.
-bool SameFile(const std::string& first, const std::string& second);
 // Refuses (input error, as for an output naming the input) two outputs of one command that name the
 // same file, where the second would overwrite the first.
 void RefuseSameOutput(const std::string& firstOption, const std::string& first,

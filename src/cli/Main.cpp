@@ -13,6 +13,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+using karven::Printable;
 using namespace karven::cli;
 
 namespace {

@@ -106,12 +106,17 @@ int ParetoCommand(std::vector<std::string> argv) {
         status = ParetoActions::Convert(*workbench, &message);
         break;
       case Action::kRecount:
-        status = ParetoActions::Recount(*workbench, &message, &failed);
+        status = ParetoActions::CheckSizes(workbench->paretoSet, workbench->problem, &message);
+        if (status == ParetoActions::kOk)
+          status = ParetoActions::Recount(*workbench, &message, &failed);
         break;
       case Action::kSelect:
-        status = ParetoActions::Select(*workbench, &message);
+        status = ParetoActions::CheckSizes(workbench->paretoSet, workbench->problem, &message);
+        if (status == ParetoActions::kOk) status = ParetoActions::Select(*workbench, &message);
         break;
     }
+    if (status == ParetoActions::kSizeMismatch)
+      message = setFile + ": " + message + " Give --convert first to resize it on purpose.";
     if (status != ParetoActions::kOk) InputError(message);
     if (failed > 0)
       std::fprintf(stderr, "karven-cli pareto: warning: %d point(s) could not be evaluated\n",

@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "ProblemIO.h"
 #include "multi/SetFile.h"
+#include "run/ParetoActions.h"
 #include "workbench/PointFile.h"
 #include "workbench/Workbench.h"
 
@@ -35,6 +36,11 @@ void OpenSetForAppend(Workbench& workbench, const std::string& path, long long r
     InputError(path + ": its points have " + std::to_string(set.GetVariableCount()) +
                " variables, the problem has " + std::to_string(problem.variableCount) +
                " (convert it with 'karven-cli pareto --convert')");
+  } else if (std::string message;
+             ParetoActions::CheckSizes(set, problem, &message) != ParetoActions::kOk) {
+    // A sweep recounts the whole set at its end, which would cut or pad the
+    // points already there.
+    InputError(path + ": " + message + " Convert it with 'karven-cli pareto --convert' first.");
   }
   const long long room = ParetoSet::kCapacity - set.GetPointCount();
   if (runs > room)

@@ -977,6 +977,17 @@ class Multicriteria(ToolTest):
         self.assertEqual((code, out), (2, ""))
         self.assertOneErrorLine(err, "2 variables", "--convert")
         self.assertEqual(read_bytes(wide), before)
+        # A sweep recounts the whole set at its end: a set of the problem's
+        # variables but three objectives would lose f2, and is refused first.
+        three = self.path("three.set")
+        write_set(three, 1, 0, 0, 3, [[1.0, 2.0, 3.0, 4.0]])
+        before = read_bytes(three)
+        for args in (("sweep", file, "--method", "direct", "--grid", "1", "--out", three),
+                     ("solve", file, "--method", "direct", "--pareto", three)):
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertOneErrorLine(err, "q = 3", "--convert")
+            self.assertEqual(read_bytes(three), before)
 
     def test_a_full_set_is_refused_before_anything_runs(self):
         file = bi_objective(self)
@@ -1024,7 +1035,7 @@ class Multicriteria(ToolTest):
         set_file = self.path("known.set")
         xs = [-1.0, 0.0, 3.0, 1.0, 7.0, 0.5, 2.0, 1.25]
         write_set(set_file, 1, 0, 0, 2, [[x, 0.0, 0.0] for x in xs])
-        code, out, _ = run("pareto", set_file, "--problem", file, "--select",
+        code, out, _ = run("pareto", set_file, "--problem", file, "--convert", "--select",
                            "--out", self.path("selected.set"), "--print", check=0)
         s = read_set(self.path("selected.set"))
         # -1 is beaten by 0, 3 and 2 break g0 = x0 - 1.5 <= 0, 7 lies outside the box.
@@ -1039,8 +1050,30 @@ class Multicriteria(ToolTest):
         before = read_bytes(set_file)
         run("pareto", set_file, "--print", check=0)
         self.assertEqual(read_bytes(set_file), before)
-        run("pareto", set_file, "--problem", file, "--recount", check=0)
+        run("pareto", set_file, "--problem", file, "--convert", "--recount", check=0)
         self.assertEqual(read_set(set_file)["rows"][0], [-1.0, -2.5, 1.0, 9.0])
+
+    def test_recount_and_select_refuse_a_set_of_other_sizes_and_name_convert(self):
+        # Three variables and three objectives against a problem of one and two
+        # (and one constraint): x1, x2 and f2 would go, g0 would be made up.
+        file = bi_objective(self, constraint=True)
+        three = self.path("three.set")
+        write_set(three, 3, 0, 0, 3, [[x, 1.0, 2.0, 0.0, 0.0, 5.0] for x in (0.0, 1.0, 3.0)])
+        before = read_bytes(three)
+        for action in ("--recount", "--select"):
+            code, out, err = run("pareto", three, "--problem", file, action)
+            self.assertEqual((code, out), (2, ""), action)
+            self.assertOneErrorLine(err, "n = 3, a = 0, m = 0, q = 3", "n = 1, a = 0, m = 1, q = 2",
+                                    "--convert")
+            self.assertEqual(read_bytes(three), before)
+        # A set without points has nothing to lose; --convert first resizes on purpose.
+        empty = self.path("empty.set")
+        write_set(empty, 3, 0, 0, 3, [])
+        run("pareto", empty, "--problem", file, "--recount", check=0)
+        self.assertEqual(read_set(empty)["rows"], [])
+        run("pareto", three, "--problem", file, "--convert", "--select", "--out",
+            self.path("best.set"), check=0)
+        self.assertEqual([r[0] for r in read_set(self.path("best.set"))["rows"]], [0.0, 1.0])
 
     def test_merge_joins_sets_of_equal_sizes_only(self):
         one, two, other = self.path("1.set"), self.path("2.set"), self.path("3.set")

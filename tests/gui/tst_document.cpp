@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QtTest>
 
@@ -15,6 +16,10 @@
 #include "app/CKARVENDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "display/EditCell.h"
+#include "display/ParTab.h"
+#include "multi/ParetoSet.h"
+#include "multi/SetFile.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "workbench/Workbench.h"
@@ -40,6 +45,11 @@ QString SaveProblem(AppFixture& f, const QString& name, int n) {
   return path;
 }
 
+// The row name of File > New, Open or Exit.
+QString CommandName(int command) {
+  return command == kFileNew ? "New" : command == kFileOpen ? "Open" : "Exit";
+}
+
 QStringList RecentMenuTexts(CMainFrame& frame) {
   QStringList texts;
   for (QAction* action : frame.RecentFileActions()) texts << action->text();
@@ -56,6 +66,9 @@ class tst_Document : public QObject {
   void saveAsKeepsTheNameAsTypedAndOpenShowsEveryFile();
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data();
   void modifiedProblemIsAskedAboutBeforeNewOpenAndExit();
+  void changedParetoSetIsAskedAboutAfterTheProblem_data();
+  void changedParetoSetIsAskedAboutAfterTheProblem();
+  void paretoSetIsAskedAboutOnlyWhenItDiffersFromTheFileSavedOrLoaded();
   void failedOpenShowsTheReasonAndKeepsTheProblem_data();
   void failedOpenShowsTheReasonAndKeepsTheProblem();
   void librariesOfAFileLoadOnlyAfterOneQuestion();
@@ -114,7 +127,7 @@ void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit_data() {
   QTest::addColumn<bool>("proceeds");
   QTest::addColumn<bool>("saved");
   for (int command : {kFileNew, kFileOpen, kAppExit}) {
-    const QString name = command == kFileNew ? "New" : command == kFileOpen ? "Open" : "Exit";
+    const QString name = CommandName(command);
     QTest::newRow(qPrintable(name + " / Yes")) << command << int(QMessageBox::Yes) << true << true;
     QTest::newRow(qPrintable(name + " / No")) << command << int(QMessageBox::No) << true << false;
     QTest::newRow(qPrintable(name + " / Cancel"))
@@ -157,6 +170,142 @@ void tst_Document::modifiedProblemIsAskedAboutBeforeNewOpenAndExit() {
   }
   // New and Open replace the problem; Exit leaves it as it was.
   QCOMPARE(f.app->Doc().IsModified(), command == kAppExit ? !saved : !proceeds);
+}
+
+// The Pareto table opened from File > "Set": act on it, then "Ok".
+void InTheParetoTable(AppFixture& f, const std::function<void(ParTab&)>& act) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* table = qobject_cast<ParTab*>(QApplication::activeModalWidget());
+    if (table == nullptr) return;
+    seen = true;
+    act(*table);
+    if (table->isVisible()) QTest::mouseClick(table->Button(ParTab::kOk), Qt::LeftButton);
+  });
+  f.app->Frame().Action(kSet)->trigger();
+  QVERIFY(seen);
+}
+
+const char* const kSetQuestion =
+    "The Pareto set has changed since it was last saved or loaded. Save it?";
+
+void tst_Document::changedParetoSetIsAskedAboutAfterTheProblem_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("chooseFile");
+  QTest::addColumn<bool>("proceeds");
+  for (int command : {kFileNew, kFileOpen, kAppExit}) {
+    const QString name = CommandName(command);
+    QTest::newRow(qPrintable(name + " / Yes")) << command << int(QMessageBox::Yes) << true << true;
+    QTest::newRow(qPrintable(name + " / Yes, file dialog cancelled"))
+        << command << int(QMessageBox::Yes) << false << false;
+    QTest::newRow(qPrintable(name + " / No")) << command << int(QMessageBox::No) << true << true;
+    QTest::newRow(qPrintable(name + " / Cancel"))
+        << command << int(QMessageBox::Cancel) << true << false;
+  }
+}
+
+void tst_Document::changedParetoSetIsAskedAboutAfterTheProblem() {
+  QFETCH(int, command);
+  QFETCH(int, answer);
+  QFETCH(bool, chooseFile);
+  QFETCH(bool, proceeds);
+  AppFixture f;
+  const QString other = SaveProblem(f, QStringLiteral("other.kvn"), 2);
+  const QString path = SaveProblem(f, QStringLiteral("current.kvn"), 4);
+  Workbench& wb = f.app->GetWorkbench();
+  InTheParetoTable(f, [](ParTab& t) { t.Cell(0, 1)->setText(QStringLiteral("42")); });
+  QCOMPARE(wb.paretoSet.GetVariable(0, 0), 42.0);
+  const int points = wb.paretoSet.GetPointCount();
+  f.app->Doc().SetModifiedFlag(true);
+  // No for the problem, then the answer about the set.
+  f.prompter.answers = {QMessageBox::No, QMessageBox::StandardButton(answer)};
+  f.chooser.openNames << other;
+  const QString setFile = f.Path(QStringLiteral("kept.set"));
+  if (chooseFile) f.chooser.saveNames << setFile;
+  f.app->Frame().Action(command)->trigger();
+
+  QCOMPARE(f.prompter.Texts(),
+           (QStringList{"Save changes to " + path + "?", QLatin1String(kSetQuestion)}));
+  QCOMPARE(f.prompter.boxes.last().buttons,
+           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  // Yes saves through the table's Save: its dialog, its filter, the set whole.
+  const bool saved = answer == QMessageBox::Yes && chooseFile;
+  QCOMPARE(QFile::exists(setFile), saved);
+  if (answer == QMessageBox::Yes)
+    QCOMPARE(f.chooser.filters.last(), QStringLiteral("Set files (*.set);;All Files (*)"));
+  if (saved) {
+    ParetoSet check;
+    std::string message;
+    QCOMPARE(SetFile::Read(setFile.toStdString(), check, &message), SetFile::kOk);
+    QCOMPARE(check.GetPointCount(), points);
+    QCOMPARE(check.GetVariable(0, 0), 42.0);
+  }
+  if (command == kFileNew)
+    QCOMPARE(wb.problem.variableCount, proceeds ? 3 : 4);
+  else if (command == kFileOpen)
+    QCOMPARE(wb.problem.variableCount, proceeds ? 2 : 4);
+  else
+    QCOMPARE(f.app->Frame().isVisible(), !proceeds);
+  // Cancel keeps everything as it was; the set is asked about again.
+  QCOMPARE(wb.paretoSet.GetVariable(0, 0), 42.0);
+  QCOMPARE(f.app->Doc().IsSetModified(), !proceeds);
+  QCOMPARE(f.app->Doc().IsModified(), !proceeds || command == kAppExit);
+}
+
+void tst_Document::paretoSetIsAskedAboutOnlyWhenItDiffersFromTheFileSavedOrLoaded() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  // The start and New (whose placeholder points are no change) ask nothing.
+  f.app->Frame().Action(kFileNew)->trigger();
+  QVERIFY(f.prompter.boxes.isEmpty());
+  QCOMPARE(wb.paretoSet.GetPointCount(), 4);
+
+  const QString setFile = f.Path(QStringLiteral("table.set"));
+  f.chooser.saveNames << setFile;
+  InTheParetoTable(f, [](ParTab& t) {
+    t.Cell(0, 1)->setText(QStringLiteral("7"));
+    QTest::mouseClick(t.Button(ParTab::kSave), Qt::LeftButton);
+  });
+  QVERIFY(!f.app->Doc().IsSetModified());
+  // A point deleted after the save is a change; loading the file undoes it.
+  InTheParetoTable(f, [](ParTab& t) {
+    QTest::mouseClick(t.Cell(0, 1), Qt::LeftButton);
+    QTest::mouseClick(t.Button(ParTab::kDelete), Qt::LeftButton);
+  });
+  QCOMPARE(wb.paretoSet.GetPointCount(), 3);
+  QVERIFY(f.app->Doc().IsSetModified());
+  f.chooser.openNames << setFile;
+  InTheParetoTable(f,
+                   [](ParTab& t) { QTest::mouseClick(t.Button(ParTab::kLoad), Qt::LeftButton); });
+  QCOMPARE(wb.paretoSet.GetPointCount(), 4);
+  QVERIFY(!f.app->Doc().IsSetModified());
+
+  // A run of a multicriteria problem adds its end point: that is asked about.
+  Problem& problem = wb.problem;
+  problem.problemType = kMultiCriteria;
+  problem.objectiveCount = 2;
+  for (int k : {0, 1}) {
+    QVERIFY(problem.objectives[k].AssignText(kBowlText));
+    problem.objectives[k].active = 1;
+    problem.convolutionMultipliers[k] = 1.0;
+  }
+  f.app->Doc().RunMethodCommand(RunMethod::kDirectSearch);
+  QCOMPARE(wb.paretoSet.GetPointCount(), 5);
+  f.app->Doc().SetModifiedFlag(false);
+  f.prompter.boxes.clear();
+  f.prompter.answers = {QMessageBox::Cancel};
+  f.app->Frame().Action(kAppExit)->trigger();
+  QCOMPARE(f.prompter.Texts(), QStringList{QLatin1String(kSetQuestion)});
+  QVERIFY(f.app->Frame().isVisible());
+  // Once loaded again as it was, the set is not asked about.
+  f.chooser.openNames << setFile;
+  InTheParetoTable(f,
+                   [](ParTab& t) { QTest::mouseClick(t.Button(ParTab::kLoad), Qt::LeftButton); });
+  f.prompter.boxes.clear();
+  f.app->Frame().Action(kAppExit)->trigger();
+  QVERIFY(f.prompter.boxes.isEmpty());
+  QVERIFY(!f.app->Frame().isVisible());
 }
 
 void tst_Document::failedOpenShowsTheReasonAndKeepsTheProblem_data() {

@@ -1,6 +1,7 @@
 // The pictures the window program draws into files from its command line:
 // --export-landscape and --export-front, their refusals, and the real program
 // drawing one where there is no display.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -90,6 +91,9 @@ class tst_Exports : public QObject {
   void refusedLinesWriteNothing_data();
   void refusedLinesWriteNothing();
   void theProgramDrawsWithoutADisplay();
+  void outputsNamingAnInputAreRefusedAndTheInputKept_data();
+  void outputsNamingAnInputAreRefusedAndTheInputKept();
+  void controlCharactersOfASetFileReachTheTerminalEscaped();
 };
 
 void tst_Exports::landscapeOfAnExampleDecodes_data() {
@@ -257,6 +261,73 @@ void tst_Exports::theProgramDrawsWithoutADisplay() {
   QVERIFY(QString::fromLocal8Bit(program.readAllStandardError())
               .contains(QStringLiteral("must end in .png or .svg")));
   QVERIFY(!QFile::exists(f.Path(QStringLiteral("map.gif"))));
+}
+
+void tst_Exports::outputsNamingAnInputAreRefusedAndTheInputKept_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("input");
+  // P.karven a problem, s.svg a set, c.png a trace, all named as the pictures
+  // they would become; link.pdf a link to P.karven; sub/ an empty folder.
+  QTest::newRow("pdf over its problem")
+      << QStringList{"--print-pdf", "P.karven", "P.karven"} << "P.karven";
+  QTest::newRow("pdf through a link")
+      << QStringList{"--print-pdf", "link.pdf", "P.karven"} << "P.karven";
+  QTest::newRow("landscape over its problem")
+      << QStringList{"--export-landscape", "P.png", "P.png"} << "P.png";
+  QTest::newRow("landscape over its trace")
+      << QStringList{"--export-landscape", "c.png", "P.karven", "--trace", "c.png"} << "c.png";
+  QTest::newRow("front over its set") << QStringList{"--export-front", "s.svg", "s.svg"} << "s.svg";
+  QTest::newRow("front through ..")
+      << QStringList{"--export-front", "sub/../s.svg", "s.svg"} << "s.svg";
+  QTest::newRow("front over its problem")
+      << QStringList{"--export-front", "P.png", "s.svg", "--problem", "P.png"} << "P.png";
+  QTest::newRow("convergence over its trace")
+      << QStringList{"--export-convergence", "c.png", "c.png"} << "c.png";
+}
+
+void tst_Exports::outputsNamingAnInputAreRefusedAndTheInputKept() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, input);
+  AppFixture f;
+  QFile::copy(Example("rosenbrock.karven"), f.Path(QStringLiteral("P.karven")));
+  QFile::copy(Example("rosenbrock.karven"), f.Path(QStringLiteral("P.png")));
+  QFile::copy(WriteSet(f, 2), f.Path(QStringLiteral("s.svg")));
+  QFile trace(f.Path(QStringLiteral("c.png")));
+  QVERIFY(trace.open(QIODevice::WriteOnly));
+  trace.write(
+      "evaluation,x0,x1,value,violation,auxiliary,phase,status\n1,0,0,1,,,,0\n"
+      "2,1,1,0,,,,0\n");
+  trace.close();
+  QVERIFY(QFile::link(f.Path(QStringLiteral("P.karven")), f.Path(QStringLiteral("link.pdf"))));
+  QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub")));
+  for (QString& argument : arguments)
+    if (!argument.startsWith(QLatin1String("--"))) argument = f.Path(argument);
+  QFile original(f.Path(input));
+  QVERIFY(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  original.close();
+
+  QCOMPARE(f.Start(arguments), 2);
+  QVERIFY(original.open(QIODevice::ReadOnly));
+  QCOMPARE(original.readAll(), before);
+}
+
+void tst_Exports::controlCharactersOfASetFileReachTheTerminalEscaped() {
+  AppFixture f;
+  const QString set = f.Path(QStringLiteral("bad.set"));
+  QFile file(set);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("       1       0       0       2       1\n x0 f0 f1\n 1.0 2.0 \x1b[2J\n");
+  file.close();
+  QProcess program;
+  program.start(QStringLiteral(KARVEN_PROGRAM),
+                {QStringLiteral("--export-front"), f.Path(QStringLiteral("out.png")), set});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitCode(), 2);
+  const QByteArray error = program.readAllStandardError();
+  QVERIFY2(!error.contains('\x1b'), error.constData());
+  QVERIFY2(error.contains("\\x1b[2J"), error.constData());
+  QVERIFY(!QFile::exists(f.Path(QStringLiteral("out.png"))));
 }
 
 QTEST_MAIN(tst_Exports)

@@ -354,7 +354,7 @@ void tst_WindowsFit::everyWindowShowsItsButtonsAndValuesWhole() {
   SetFont(points);
   AppFixture f;
   LongProblem(f.app->GetWorkbench());
-  const Window& w = Windows()[window];
+  const Window w = Windows()[window];
   QWidget* shown = w.make(f);
   std::unique_ptr<QWidget> owned(shown == &f.app->Frame() ? nullptr : shown);
   shown->show();

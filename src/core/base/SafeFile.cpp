@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace karven {
 
@@ -425,6 +427,22 @@ SafeFile::ReadStatus SafeFile::Read(const std::string& path, std::size_t limit,
   text.resize(size);
   *content = std::move(text);
   return kReadOk;
+}
+
+bool SafeFile::SameFile(const std::string& first, const std::string& second) {
+  namespace fs = std::filesystem;
+  if (first == second) return true;
+  std::error_code error;
+  if (fs::equivalent(first, second, error)) return true;
+  // Files not made yet: where they would be, as far as the path resolves.
+  const auto place = [](const std::string& path) {
+    std::error_code ignored;
+    fs::path full = fs::absolute(path, ignored);
+    if (ignored) full = path;
+    const fs::path resolved = fs::weakly_canonical(full, ignored);
+    return (ignored ? full : resolved).lexically_normal();
+  };
+  return place(first) == place(second);
 }
 
 }  // namespace karven

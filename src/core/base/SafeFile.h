@@ -101,6 +101,12 @@ class SafeFile {
     kRefused = 3,  // anything else; *reason says why
   };
   static TargetKind Resolve(const std::string& path, std::string* file, std::string* reason);
+
+  // True when the two paths name one file: the same file when both exist
+  // (through symbolic and hard links), else the same place once the folders on
+  // the way and their links and ".." are resolved. An output is refused when it
+  // names a file the command reads.
+  static bool SameFile(const std::string& first, const std::string& second);
 };
 
 }  // namespace karven

@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "base/NumberText.h"
@@ -87,6 +88,21 @@ std::vector<TextWord> SplitNumberWords(const std::vector<TextWord>& words, std::
     }
   }
   return numbers;
+}
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", u);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace karven

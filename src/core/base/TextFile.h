@@ -20,6 +20,10 @@ bool WriteTextFile(const std::string& path, std::string_view content, std::strin
 // says why, naming the path.
 bool ReadTextFile(const std::string& path, std::string* content, std::string* message);
 
+// A text from the user or a file, printable on one terminal line: control
+// characters are shown as \xNN.
+std::string Printable(const std::string& text);
+
 // The blank-separated words of a text with the line (from 1) each stands on:
 // the words that the scanf family reads one conversion at a time.
 struct TextWord {

@@ -67,6 +67,22 @@ ParetoActions::Status ParetoActions::Select(Workbench& workbench, std::string* m
   return kOk;
 }
 
+ParetoActions::Status ParetoActions::CheckSizes(const ParetoSet& set, const Problem& problem,
+                                                std::string* message) {
+  if (set.GetPointCount() == 0 || (set.GetVariableCount() == problem.variableCount &&
+                                   set.GetEqualityCount() == problem.equalityCount &&
+                                   set.GetConstraintCount() == problem.constraintCount &&
+                                   set.GetObjectiveCount() == problem.objectiveCount))
+    return kOk;
+  Say(message, "The set has the sizes " + SizesText(set) +
+                   ", the problem n = " + std::to_string(problem.variableCount) +
+                   ", a = " + std::to_string(problem.equalityCount) +
+                   ", m = " + std::to_string(problem.constraintCount) +
+                   ", q = " + std::to_string(problem.objectiveCount) +
+                   "; recounting or selecting would cut or pad its points.");
+  return kSizeMismatch;
+}
+
 ParetoActions::Status ParetoActions::Merge(std::span<const ParetoSet* const> sets,
                                            ParetoSet* result, std::string* message) {
   ParetoSet joined;

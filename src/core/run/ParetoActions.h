@@ -6,6 +6,7 @@
 namespace karven {
 
 class ParetoSet;
+class Problem;
 class Workbench;
 
 // The actions of the Pareto table that change the set as a whole, and the
@@ -29,6 +30,14 @@ class ParetoActions {
   static Status Recount(Workbench& workbench, std::string* message, int* failedPoints = nullptr);
   // "Select": Convert, then keep the evaluable, feasible, non-dominated points.
   static Status Select(Workbench& workbench, std::string* message);
+
+  // kSizeMismatch, with both sizes told, when the set holds points of other
+  // sizes than the problem's: Recount and Select would first cut their values
+  // that do not fit or pad them with zeros. The command line and the Python
+  // module refuse them then, so that only a Convert asked for resizes a set;
+  // the Pareto table converts first, as its buttons do.
+  // A run that adds points to a set refuses such a set before it starts.
+  static Status CheckSizes(const ParetoSet& set, const Problem& problem, std::string* message);
 
   // Joins the points of sets of equal sizes, in order, into *result (replaced
   // only on success). An empty list gives an empty set.

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,6 +29,9 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
+#include "base/RunTrace.h"
+#include "base/SafeFile.h"
+#include "base/TextFile.h"
 #include "base/TraceReader.h"
 #include "display/ConvergencePlot.h"
 #include "display/LandscapeView.h"
@@ -53,8 +57,10 @@ const char* const kGeometryKey = "Settings/MainFrameGeometry";
 const char* const kStateKey = "Settings/MainFrameState";
 const char* const kLandscapeKey = "Settings/Landscape";
 
+// One line on a terminal: the control characters of a file's text or name are
+// shown escaped, as karven-cli shows them.
 void PrintLine(FILE* stream, const QString& text) {
-  std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+  std::fprintf(stream, "%s\n", Printable(text.toLocal8Bit().toStdString()).c_str());
 }
 }  // namespace
 
@@ -240,6 +246,42 @@ int SavePicture(const QString& out, const QSize& size, const PlotPanel& plot,
   return 0;
 }
 
+// The PDF or picture of the line refused, before anything is read or written,
+// when it names (also through links or "..") a file the line reads: 0, or 2
+// with the file told.
+int RefuseOutputOverInput(const QCommandLineParser& parser, const StartOptions& options) {
+  const QCommandLineOption* output = nullptr;
+  for (const QCommandLineOption* option :
+       {&options.pdf, &options.landscape, &options.front, &options.convergence})
+    if (parser.isSet(*option)) output = option;
+  if (output == nullptr) return 0;
+  const QString out = parser.value(*output);
+  const QStringList files = parser.positionalArguments();
+  const QString fileKind = output == &options.convergence ? CKARVENApp::tr("trace file")
+                           : output == &options.front     ? CKARVENApp::tr("set file")
+                                                          : CKARVENApp::tr("problem file");
+  const struct {
+    QString path;
+    QString kind;
+  } inputs[] = {
+      {files.isEmpty() ? QString() : files.front(), fileKind},
+      {parser.isSet(options.trace) ? parser.value(options.trace) : QString(),
+       CKARVENApp::tr("trace file")},
+      {parser.isSet(options.problem) ? parser.value(options.problem) : QString(),
+       CKARVENApp::tr("problem file")},
+  };
+  for (const auto& input : inputs) {
+    if (input.path.isEmpty() || !SafeFile::SameFile(QFile::encodeName(out).toStdString(),
+                                                    QFile::encodeName(input.path).toStdString()))
+      continue;
+    PrintLine(stderr, CKARVENApp::tr("--%1 %2: is the %3 %4, which it would overwrite; nothing "
+                                     "was written.")
+                          .arg(output->names().front(), out, input.kind, input.path));
+    return 2;
+  }
+  return 0;
+}
+
 constexpr int kMaxPictureSide = 10000;
 const QSize kDefaultPictureSize(640, 480);
 
@@ -339,6 +381,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     }
     size = QSize(sides[0], sides[1]);
   }
+  if (const int status = RefuseOutputOverInput(parser, options)) return status;
   if (parser.isSet(options.convergence)) {
     if (files.isEmpty()) {
       PrintLine(stderr, tr("--export-convergence needs a trace FILE."));
@@ -389,6 +432,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
     // with the problem's columns. (Sizes that do not fit leave it as it is.)
     std::string message;
     ParetoActions::Convert(*workbench_, &message);
+    doc_->MarkSetSaved();
   }
   const QByteArray geometry = settings_->value(QLatin1String(kGeometryKey)).toByteArray();
   if (!geometry.isEmpty()) frame_->restoreGeometry(geometry);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "display/OptimTab.h"
 #include "display/ParTab.h"
 #include "edit/EditProblem.h"
+#include "multi/ParetoSet.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/FileChooser.h"
@@ -34,12 +36,28 @@ namespace {
 QString ProblemFilter() {
   return CKARVENDoc::tr("All Files (*);;%1 problems (*.karven)").arg(AppTitle());
 }
+
+// The sizes and the points of a set, byte for byte (a value that is not a
+// number equals itself here).
+std::vector<unsigned char> SetBytes(const ParetoSet& set) {
+  const int sizes[] = {set.GetVariableCount(), set.GetEqualityCount(), set.GetConstraintCount(),
+                       set.GetObjectiveCount(), set.GetPointCount()};
+  std::vector<unsigned char> bytes(sizeof sizes +
+                                   sizeof(ParetoSet::Point) * static_cast<std::size_t>(sizes[4]));
+  std::memcpy(bytes.data(), sizes, sizeof sizes);
+  for (int p = 0; p < sizes[4]; ++p)
+    std::memcpy(
+        bytes.data() + sizeof sizes + sizeof(ParetoSet::Point) * static_cast<std::size_t>(p),
+        set.RawPoint(p).data(), sizeof(ParetoSet::Point));
+  return bytes;
+}
 }  // namespace
 
 CKARVENDoc::CKARVENDoc(Workbench& workbench, Prompter& prompter, FileChooser& chooser,
                        QObject* parent)
     : QObject(parent), workbench_(workbench), prompter_(prompter), chooser_(chooser) {
   title_ = tr("Untitled");
+  MarkSetSaved();
 }
 
 CKARVENDoc::~CKARVENDoc() = default;
@@ -63,12 +81,14 @@ void CKARVENDoc::NewDocument() {
   lipschitzEstimates_.clear();  // New sets every constant to 1.0
   SetPathName(QString());
   modified_ = false;
+  // The placeholder points New adds are no change of the user's.
+  MarkSetSaved();
   emit problemReplaced();
   emit summaryChanged();
 }
 
 bool CKARVENDoc::OnFileNew() {
-  if (IsBusy() || !SaveModified()) return false;
+  if (IsBusy() || !SaveModified() || !SaveSetModified()) return false;
   NewDocument();
   return true;
 }
@@ -82,7 +102,7 @@ bool CKARVENDoc::OnFileOpen() {
 }
 
 bool CKARVENDoc::OpenDocumentFile(const QString& path) {
-  if (IsBusy() || !SaveModified()) return false;
+  if (IsBusy() || !SaveModified() || !SaveSetModified()) return false;
   QString message;
   QString warning;
   if (!ReadProblemFile(workbench_, path, prompter_, dialogParent_, &message, &warning)) {
@@ -140,7 +160,31 @@ bool CKARVENDoc::CanCloseFrame() {
   if (!SaveModified()) return false;
   // A run uses the problem, the settings and the windows until it returns: the
   // window stays open (the question above has been answered all the same).
-  return !IsBusy();
+  if (IsBusy()) return false;
+  return SaveSetModified();
+}
+
+bool CKARVENDoc::IsSetModified() const { return SetBytes(workbench_.paretoSet) != savedSet_; }
+
+void CKARVENDoc::MarkSetSaved() { savedSet_ = SetBytes(workbench_.paretoSet); }
+
+bool CKARVENDoc::SaveSetModified() {
+  if (!IsSetModified()) return true;
+  const QMessageBox::StandardButton answer =
+      prompter_.Ask(dialogParent_, AppTitle(),
+                    tr("The Pareto set has changed since it was last saved or loaded. Save it?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning);
+  if (answer == QMessageBox::No) {
+    MarkSetSaved();
+    return true;
+  }
+  if (answer != QMessageBox::Yes) return false;
+  const QString path = ParTab::ChooseSaveFile(chooser_, prompter_, dialogParent_);
+  if (path.isEmpty() ||
+      !ParTab::WriteSet(workbench_.paretoSet, path, prompter_, dialogParent_, AppTitle()))
+    return false;
+  MarkSetSaved();
+  return true;
 }
 
 bool CKARVENDoc::ConfirmRun(QWidget* owner) {
@@ -227,6 +271,7 @@ void CKARVENDoc::OnOptimum() {
 void CKARVENDoc::OnSet() {
   if (IsBusy()) return;
   ParTab table(workbench_, prompter_, chooser_, dialogParent_);
+  connect(&table, &ParTab::setSavedOrLoaded, this, &CKARVENDoc::MarkSetSaved);
   table.exec();
 }
 

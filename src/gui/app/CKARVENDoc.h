@@ -70,8 +70,21 @@ class CKARVENDoc : public QObject {
   // user cancelled or the save failed.
   bool SaveModified();
   // May the main window close? The usual question about a modified problem,
-  // then no while a run is in progress.
+  // then no while a run is in progress, then the question about a changed
+  // Pareto set.
   bool CanCloseFrame();
+
+  // The Pareto set differs from the set as it was last saved or loaded (by the
+  // Pareto table, or at the start and after New): edited, recounted, selected,
+  // or grown by the runs.
+  bool IsSetModified() const;
+  // The set as it stands is the one saved or loaded.
+  void MarkSetSaved();
+  // Asks whether to save a changed Pareto set: Yes saves it as the Pareto
+  // table's "Save" does, No leaves it unsaved (the set is no longer counted as
+  // changed). False when the user cancelled the question or the file dialog,
+  // or the save failed.
+  bool SaveSetModified();
 
   // The source of the runs' random choices; null (the default) is a generator
   // seeded with a fresh seed at each run (the run's report names it).
@@ -157,6 +170,8 @@ class CKARVENDoc : public QObject {
   QString title_;
   QString pathName_;
   bool modified_ = false;
+  // The bytes of the Pareto set (its sizes and points) as last saved or loaded.
+  std::vector<unsigned char> savedSet_;
   bool running_ = false;  // from the start of a run command to its message
   SimpleIll* progress_ = nullptr;
   RandomSource* random_ = nullptr;

@@ -101,7 +101,9 @@ void ConvergencePlot::BuildChart(bool logarithmic) {
   currentLine_->replace(current_);
   bestLine_->replace(steps_);
 
-  QChart* old = chart_;
+  // setChart gives up the chart shown before, the view's own first one
+  // included, without deleting it.
+  QChart* old = this->chart();
   chart_ = chart;
   setChart(chart_);
   delete old;

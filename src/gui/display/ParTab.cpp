@@ -118,14 +118,24 @@ void ParTab::OnResizingButton(int k) {
   }
 }
 
+QString ParTab::ChooseSaveFile(FileChooser& chooser, Prompter& prompter, QWidget* parent) {
+  return SaveFileNameWithSuffix(chooser, prompter, parent, tr("Save"), SetFilter(),
+                                QStringLiteral("set"));
+}
+
+bool ParTab::WriteSet(const ParetoSet& set, const QString& path, Prompter& prompter,
+                      QWidget* parent, const QString& caption) {
+  std::string message;
+  if (SetFile::Write(set, path.toStdString(), &message) == SetFile::kOk) return true;
+  prompter.Inform(parent, caption, QString::fromStdString(message), QMessageBox::Warning);
+  return false;
+}
+
 void ParTab::OnSave() {
-  const QString path = SaveFileNameWithSuffix(chooser_, prompter_, this, tr("Save"), SetFilter(),
-                                              QStringLiteral("set"));
+  const QString path = ChooseSaveFile(chooser_, prompter_, this);
   if (path.isEmpty()) return;
   StoreCells();
-  std::string message;
-  if (SetFile::Write(workbench_.paretoSet, path.toStdString(), &message) != SetFile::kOk)
-    Tell(QString::fromStdString(message));
+  if (WriteSet(workbench_.paretoSet, path, prompter_, this, windowTitle())) emit setSavedOrLoaded();
 }
 
 void ParTab::OnLoad() {
@@ -138,6 +148,7 @@ void ParTab::OnLoad() {
     return;
   }
   RefreshCells();
+  emit setSavedOrLoaded();
 }
 
 void ParTab::OnDelete() {

@@ -6,8 +6,9 @@
 #include "display/Table.h"
 
 namespace karven {
+class ParetoSet;
 class Workbench;
-}
+}  // namespace karven
 
 namespace karven::gui {
 
@@ -41,7 +42,18 @@ class ParTab : public Table {
 
   // The dialogs' file filter; "set" is the default extension.
   static QString SetFilter();
+  // "Save": the file-save dialog with the default extension "set", which asks
+  // before overwriting; an empty name when the user cancelled.
+  static QString ChooseSaveFile(FileChooser& chooser, Prompter& prompter, QWidget* parent);
+  // Writes set into the set file at path; false with the reason told in a
+  // message box of parent with that caption.
+  static bool WriteSet(const ParetoSet& set, const QString& path, Prompter& prompter,
+                       QWidget* parent, const QString& caption);
   ParetoFrontPlot* FrontPlot() const { return front_; }
+
+ signals:
+  // The set was written into a set file ("Save") or read from one ("Load").
+  void setSavedOrLoaded();
 
  protected:
   void StoreCellText(int column, int row, const QString& text) override;

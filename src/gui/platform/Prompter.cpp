@@ -4,6 +4,8 @@
 #include <QSpacerItem>
 #include <cstdio>
 
+#include "base/TextFile.h"
+
 namespace karven::gui {
 
 int MessageBoxPrompter::CaptionWidth(const QWidget& box, const QString& caption) {
@@ -62,7 +64,7 @@ QMessageBox::StandardButton StderrPrompter::Ask(QWidget*, const QString& caption
   QString line = caption + QStringLiteral(": ") + text;
   line.replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (answer == QMessageBox::No) line += QStringLiteral(" [No]");
-  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", Printable(line.toLocal8Bit().toStdString()).c_str());
   return answer;
 }
 
