@@ -1,0 +1,171 @@
+#include "eval/GradientPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/Limits.h"
+#include "eval/Interpreter.h"
+#include "eval/StepList.h"
+
+namespace karven {
+
+namespace {
+
+static_assert(Interpreter::kMaxConstants <= 20);
+static_assert(GradientPass::kRegisters <= 255 && Interpreter::kCodeSize - 1 + 2 <= 204);
+
+// The operations: the four of the accumulator steps, the remainder, then the
+// functions by their number in the step list.
+enum : std::uint8_t { kAdd, kSub, kMul, kDiv, kRem, kFunction };
+
+}  // namespace
+
+void GradientPass::Build(const char* code, int length, const double* constants, int constantCount) {
+  constantCount_ = std::min(constantCount, kConstants);
+  std::copy_n(constants, constantCount_, constants_);
+  // The variables the code uses, in the order they first appear.
+  int registerOf[kMaxVariables];
+  std::fill_n(registerOf, kMaxVariables, -1);
+  variableCount_ = 0;
+  for (int i = 0; i < length; ++i) {
+    if (code[i] != '$') continue;
+    int k = 0;
+    while (i + 1 < length && code[i + 1] >= '0' && code[i + 1] <= '9')
+      k = k * 10 + (code[++i] - '0');
+    if (registerOf[k] < 0) {
+      registerOf[k] = constantCount_ + variableCount_;
+      variables_[variableCount_++] = static_cast<std::uint8_t>(k);
+    }
+  }
+  // The operations in the order of the code, each on the registers of its
+  // operands; the spare register comes after the last operation.
+  const int first = constantCount_ + variableCount_;
+  int operations = 0;
+  for (int i = 0; i < length; ++i)
+    operations += code[i] != '#' && code[i] != '$' && !(code[i] >= '0' && code[i] <= '9');
+  const int spare = first + operations;
+  int stack[kRegisters];
+  int top = 0;
+  operationCount_ = 0;
+  for (int i = 0; i < length;) {
+    const char c = code[i++];
+    if (c == '#' || c == '$') {
+      int k = 0;
+      while (i < length && code[i] >= '0' && code[i] <= '9') k = k * 10 + (code[i++] - '0');
+      stack[top++] = c == '#' ? k : registerOf[k];
+      continue;
+    }
+    Operation& o = operations_[operationCount_];
+    const int function = step::FunctionOfToken(c);
+    if (function >= 0) {
+      o.op = static_cast<std::uint8_t>(kFunction + function);
+      o.left = static_cast<std::uint8_t>(stack[top - 1]);
+      o.right = static_cast<std::uint8_t>(spare);
+    } else {
+      o.op = c == '+' ? kAdd : c == '-' ? kSub : c == '*' ? kMul : c == '/' ? kDiv : kRem;
+      o.right = static_cast<std::uint8_t>(stack[--top]);
+      o.left = static_cast<std::uint8_t>(stack[top - 1]);
+    }
+    stack[top - 1] = first + operationCount_++;
+  }
+  root_ = top == 1 ? stack[0] : -1;
+}
+
+double GradientPass::Run(const double* values, double* gradient, int size, int* error,
+                         bool* defined) const {
+  std::fill_n(gradient, size, 0.0);
+  *defined = false;
+  if (root_ < 0) {
+    *defined = true;
+    return 0.0;
+  }
+  const int first = constantCount_ + variableCount_;
+  const int registers = first + operationCount_ + 1;
+  double value[kRegisters];
+  double left[kRegisters];   // the partial derivative by the (left) operand
+  double right[kRegisters];  // by the right operand; 0 for a function
+  std::copy_n(constants_, constantCount_, value);
+  for (int u = 0; u < variableCount_; ++u) value[constantCount_ + u] = values[variables_[u]];
+  value[registers - 1] = 0.0;
+
+  double adjoint[kRegisters];
+  bool finite;
+
+  // Forward: the code string's operations in its order.
+  bool smooth = true;
+  double* out = value + first;
+  for (int i = 0; i < operationCount_; ++i) {
+    const Operation& o = operations_[i];
+    const double l = value[o.left];
+    const double r = value[o.right];
+    double v;
+    switch (o.op) {
+#define KARVEN_GRADIENT_BINARY(name)                   \
+  case k##name:                                        \
+    KARVEN_CHECK_##name(r) v = KARVEN_OP_##name(l, r); \
+    left[i] = KARVEN_DLEFT_##name(l, r, v);            \
+    right[i] = KARVEN_DRIGHT_##name(l, r, v);          \
+    break;
+      KARVEN_GRADIENT_BINARY(Add)
+      KARVEN_GRADIENT_BINARY(Sub)
+      KARVEN_GRADIENT_BINARY(Mul)
+      KARVEN_GRADIENT_BINARY(Div)
+#undef KARVEN_GRADIENT_BINARY
+      case kRem:
+        // fmod(l, r) = l - q r with q = trunc(l / r), an integer: slopes 1
+        // and -q. It jumps where l is a multiple of r other than 0, there
+        // giving 0 (on the side of l's sign it is l - q r, on the other one
+        // r further).
+        KARVEN_CHECK_Div(r) v = std::fmod(l, r);
+        left[i] = 1.0;
+        right[i] = -std::nearbyint((l - v) / r);
+        if (v == 0.0 && l != 0.0) smooth = false;
+        break;
+#define KARVEN_GRADIENT_FUNCTION(name, token, text, calls)                         \
+  case kFunction + static_cast<int>(step::k##name) - static_cast<int>(step::kNeg): \
+    KARVEN_FCHECK_##name(l) v = KARVEN_FN_##name(l);                               \
+    left[i] = KARVEN_DFN_##name(l, v);                                             \
+    right[i] = 0.0;                                                                \
+    if (KARVEN_DUNDEF_##name(l, v)) smooth = false;                                \
+    break;
+        KARVEN_FUNCTIONS(KARVEN_GRADIENT_FUNCTION)
+#undef KARVEN_GRADIENT_FUNCTION
+      default:
+        v = 0.0;
+        break;
+    }
+    out[i] = v;
+  }
+
+  // Backward: the adjoint of each operation's value, handed to its operands.
+  std::fill_n(adjoint, registers, 0.0);
+  adjoint[root_] = 1.0;
+  for (int i = operationCount_ - 1; i >= 0; --i) {
+    const Operation& o = operations_[i];
+    const double a = adjoint[first + i];
+    adjoint[o.left] += a * left[i];
+    adjoint[o.right] += a * right[i];
+  }
+  finite = true;
+  for (int u = 0; u < variableCount_; ++u) {
+    const int k = variables_[u];
+    const double g = adjoint[constantCount_ + u];
+    finite = finite && std::isfinite(g);
+    if (k < size) gradient[k] = g;
+  }
+  *defined = smooth && finite;
+  return value[root_];
+
+divideByZero:
+  *error = Interpreter::kDivideByZero;
+  return 0.0;
+negativeRoot:
+  *error = Interpreter::kNegativeRoot;
+  return 0.0;
+nonPositiveLog:
+  *error = Interpreter::kNonPositiveLog;
+  return 0.0;
+}
+
+}  // namespace karven
