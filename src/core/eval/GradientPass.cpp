@@ -18,6 +18,9 @@ static_assert(GradientPass::kRegisters <= 255 && Interpreter::kCodeSize - 1 + 2 
 // The operations: the four of the accumulator steps, the remainder, then the
 // functions by their number in the step list.
 enum : std::uint8_t { kAdd, kSub, kMul, kDiv, kRem, kFunction };
+// Which operand is the value of the operation just before, which both sweeps
+// hand on in a register.
+enum : std::uint8_t { kLeftIsPrevious = 1, kRightIsPrevious = 2 };
 
 }  // namespace
 
@@ -67,6 +70,9 @@ void GradientPass::Build(const char* code, int length, const double* constants, 
       o.right = static_cast<std::uint8_t>(stack[--top]);
       o.left = static_cast<std::uint8_t>(stack[top - 1]);
     }
+    const int previous = operationCount_ > 0 ? first + operationCount_ - 1 : -1;
+    o.previous = static_cast<std::uint8_t>((o.left == previous ? kLeftIsPrevious : 0) |
+                                           (o.right == previous ? kRightIsPrevious : 0));
     stack[top - 1] = first + operationCount_++;
   }
   root_ = top == 1 ? stack[0] : -1;
@@ -95,10 +101,11 @@ double GradientPass::Run(const double* values, double* gradient, int size, int* 
   // Forward: the code string's operations in its order.
   bool smooth = true;
   double* out = value + first;
+  double last = 0.0;  // the value of the operation before
   for (int i = 0; i < operationCount_; ++i) {
     const Operation& o = operations_[i];
-    const double l = value[o.left];
-    const double r = value[o.right];
+    const double l = (o.previous & kLeftIsPrevious) != 0 ? last : value[o.left];
+    const double r = (o.previous & kRightIsPrevious) != 0 ? last : value[o.right];
     double v;
     switch (o.op) {
 #define KARVEN_GRADIENT_BINARY(name)                   \
@@ -136,16 +143,26 @@ double GradientPass::Run(const double* values, double* gradient, int size, int* 
         break;
     }
     out[i] = v;
+    last = v;
   }
 
   // Backward: the adjoint of each operation's value, handed to its operands.
+  // The code is a tree: an operation's value has one user, so its adjoint is
+  // complete once that user is done; the root is the last operation.
   std::fill_n(adjoint, registers, 0.0);
   adjoint[root_] = 1.0;
-  for (int i = operationCount_ - 1; i >= 0; --i) {
-    const Operation& o = operations_[i];
-    const double a = adjoint[first + i];
-    adjoint[o.left] += a * left[i];
-    adjoint[o.right] += a * right[i];
+  {
+    double a = 1.0;  // the adjoint of operation i
+    for (int i = operationCount_ - 1; i >= 0; --i) {
+      const Operation& o = operations_[i];
+      const double toLeft = a * left[i];
+      const double toRight = a * right[i];
+      adjoint[o.left] += toLeft;
+      adjoint[o.right] += toRight;
+      a = (o.previous & kLeftIsPrevious) != 0    ? toLeft
+          : (o.previous & kRightIsPrevious) != 0 ? toRight
+                                                 : adjoint[first + i - 1];
+    }
   }
   finite = true;
   for (int u = 0; u < variableCount_; ++u) {

@@ -34,9 +34,10 @@ class GradientPass {
 
  private:
   struct Operation {
-    std::uint8_t op;     // binary operation or function, see GradientPass.cpp
-    std::uint8_t left;   // register of the (left) operand
-    std::uint8_t right;  // register of the right operand, or the spare one
+    std::uint8_t op;        // binary operation or function, see GradientPass.cpp
+    std::uint8_t left;      // register of the (left) operand
+    std::uint8_t right;     // register of the right operand, or the spare one
+    std::uint8_t previous;  // which operand is the operation before, see GradientPass.cpp
   };
 
   static constexpr int kConstants = 20;  // the most constants of a code string
