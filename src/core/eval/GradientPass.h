@@ -49,6 +49,13 @@ class GradientPass {
   int variableCount_ = 0;   // variable registers, after the constants
   int operationCount_ = 0;  // operation registers, after the variables
   int root_ = -1;           // register of the value; -1 for the empty code
+  // The backward sweep writes what operation i hands to its operands into the
+  // slots 2i (left) and 2i + 1 (right): the slot where each operation's
+  // adjoint is found, and the slots each variable register sums,
+  // uses_[useStart_[u] ... useStart_[u + 1] - 1].
+  std::uint16_t adjointSlot_[kRegisters] = {};
+  std::uint16_t uses_[kRegisters] = {};
+  std::uint16_t useStart_[kRegisters + 1] = {};
 };
 
 }  // namespace karven
