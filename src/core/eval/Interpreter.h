@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/Limits.h"
+#include "eval/GradientPass.h"
 
 namespace karven {
 
@@ -14,6 +15,10 @@ class Notifier;
 // string with constant folding, and evaluates that code at the values set with
 // SetVariable. Evaluation runs steps compiled from the code string once, at
 // compile time, with a fixed stack: it parses nothing and allocates nothing.
+// The stages: TextCompiler reads and folds the text into the code string,
+// StepList.h lists the operations, functions and steps, StepCompiler writes
+// the fused steps, InterpreterRun.cpp runs them, GradientPass gives the
+// gradient with the value.
 //
 // Postfix tokens: "#k" push constants[k], "$k" push values[k], "+ - * / %"
 // binary operators, "~" negation, "a".."g" cos, sin, sqrt, sqr, ln, exp, atan.
@@ -56,6 +61,18 @@ class Interpreter {
     return callsLibrary_ ? RunCalls(steps_, values_, &errorCode_, nullptr)
                          : RunInline(steps_, values_, &errorCode_, nullptr);
   }
+
+  // The value and the error of Evaluate, bit for bit, and the gradient at the
+  // current values: gradient[k] for 0 <= k < DeclaredCount() (k < 100), in
+  // one pass over the code string (GradientPass). GradientDefined() then
+  // tells whether the gradient holds; it does not after an evaluation error,
+  // where a derivative is not defined (sqrt at 0, % where it jumps) and where
+  // a component is not finite.
+  double EvaluateWithGradient(double* gradient) {
+    errorCode_ = kNoError;
+    return gradient_.Run(values_, gradient, declaredCount_, &errorCode_, &gradientDefined_);
+  }
+  bool GradientDefined() const { return gradientDefined_; }
 
   // The same value and error as Evaluate, from a plain reading of the code
   // string, character by character: the yardstick that the compiled steps
@@ -136,6 +153,8 @@ class Interpreter {
   Step steps_[kCodeSize] = {};
   int stepCount_ = 0;          // the closing step not counted
   bool callsLibrary_ = false;  // a step calls the mathematical library: RunCalls
+  GradientPass gradient_;
+  bool gradientDefined_ = false;  // the last EvaluateWithGradient gave a gradient
 };
 
 }  // namespace karven

@@ -7,6 +7,10 @@ namespace karven {
 // The entry point every function library exports: extern "C" double func(double* x),
 // x pointing to the n doubles of the point.
 using LibraryFunction = double (*)(double*);
+// The gradient a library may export beside func:
+// extern "C" double func_grad(double* x, double* g), returning the value at x
+// and writing its n partial derivatives to g.
+using LibraryGradient = double (*)(double*, double*);
 
 // Owns one handle of a dynamically loaded library (dlopen/dlsym/dlclose).
 // Move-only; the library is released when the object is destroyed or reset.

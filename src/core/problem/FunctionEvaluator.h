@@ -35,10 +35,38 @@ class FunctionEvaluator {
   // One slot at x (n = variableCount); sets status on failure, not to 0 first.
   double EvaluateSlot(FunctionSlot& slot, const double* x);
 
+  // Gradients. Whether the selected objective, and whether every function
+  // of the problem vector, gives its gradient (texts, and libraries that
+  // export func_grad; FunctionSlot::HasGradient).
+  bool HasSelectedObjectiveGradient() const;
+  bool HasProblemVectorGradient() const;
+  // EvaluateSelectedObjective with the objective's gradient: gradient[k] is
+  // its derivative by x_k, k < n. The value and status are those of
+  // EvaluateSelectedObjective (bit for bit for a text); gradientDefined
+  // tells whether the gradient holds, see below.
+  double EvaluateSelectedObjectiveGradient(const double* x, double* gradient);
+  // EvaluateProblemVector with the gradients of its m + 1 values:
+  // gradients[i * n + k] is the derivative of values[i] by x_k.
+  void EvaluateProblemVectorGradient(const double* x, double* values, double* gradients);
+  // One slot's value and gradient (n doubles); sets status on failure, and
+  // *defined to false where the gradient does not hold.
+  double EvaluateSlotGradient(FunctionSlot& slot, const double* x, double* gradient, bool* defined);
+
   int status = kOk;
-  // Calls of the operations above since the last ResetCount.
+  // After a gradient operation: every gradient it wrote holds. False where a
+  // function gives none (its rows are NaN), where a text's derivative is not
+  // defined at x (sqrt at 0, % where it jumps), after an evaluation error,
+  // and where a component is not finite; the method then takes differences.
+  bool gradientDefined = false;
+  // Calls of the four operations above and of the two gradient operations
+  // since the last ResetCount: an evaluation with a gradient counts as one.
   long long evaluationCount = 0;
-  void ResetCount() { evaluationCount = 0; }
+  // Of these, the gradient operations whose gradient held.
+  long long gradientEvaluationCount = 0;
+  void ResetCount() {
+    evaluationCount = 0;
+    gradientEvaluationCount = 0;
+  }
 
  private:
   // Walks the active slots of a group into values[position...] until count
@@ -47,6 +75,13 @@ class FunctionEvaluator {
   void EvaluateGroup(Slots& slots, int count, const double* x, double* values);
   // The a equalities, then the m - a inequalities, into values; returns m.
   int EvaluateConstraintGroups(const double* x, double* values);
+  // The same with the gradients, a row of n for each value.
+  template <typename Slots>
+  void EvaluateGroupGradient(Slots& slots, int count, const double* x, double* values,
+                             double* gradients, bool* defined);
+  template <typename Slots>
+  static bool GroupHasGradient(const Slots& slots, int count);
+  int VariableCount() const;
 
   Problem& problem_;
   // Library functions take a non-const pointer; they are handed a copy so that

@@ -9,6 +9,7 @@ namespace karven {
 
 namespace {
 constexpr const char* kEntryPoint = "func";
+constexpr const char* kGradientEntryPoint = "func_grad";
 constexpr const char* kLibraryCaption = "Function library";
 
 void SetMessage(std::string* message, std::string text) {
@@ -32,9 +33,15 @@ bool FunctionSlot::IsEmpty() const {
   return text[0] == '\0' && function == nullptr && kind == SlotKind::Library;
 }
 
+bool FunctionSlot::HasGradient() const {
+  // As EvaluateSlot chooses: the text, else the library's function.
+  return kind == SlotKind::Text || (function != nullptr && gradient != nullptr);
+}
+
 void FunctionSlot::ReleaseLibrary() {
   library.Reset();
   function = nullptr;
+  gradient = nullptr;
 }
 
 void FunctionSlot::Empty() {
@@ -95,8 +102,14 @@ bool FunctionSlot::AttachLibrary(const std::string& path, std::string* message) 
   LibraryFunction entry = nullptr;
   static_assert(sizeof(entry) == sizeof(symbol));
   std::memcpy(&entry, &symbol, sizeof(entry));
+  LibraryGradient gradientEntry = nullptr;
+  if (void* g = candidate.Symbol(kGradientEntryPoint); g != nullptr) {
+    static_assert(sizeof(gradientEntry) == sizeof(g));
+    std::memcpy(&gradientEntry, &g, sizeof(gradientEntry));
+  }
   library = std::move(candidate);  // releases the library held before
   function = entry;
+  gradient = gradientEntry;
   callback.reset();
   SetTextField(path);
   kind = SlotKind::Library;

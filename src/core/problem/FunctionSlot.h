@@ -34,6 +34,7 @@ class FunctionSlot {
   // Function text, or the full path of the library; NUL-terminated (<= 99 chars).
   std::array<char, kSlotTextSize> text{};
   LibraryFunction function = nullptr;  // entry point of the attached library
+  LibraryGradient gradient = nullptr;  // its func_grad, when it exports one
   int active = 0;                      // 1: the slot takes part in the problem
   SharedLibrary library;               // the library that function belongs to
   SlotKind kind = SlotKind::Library;
@@ -44,7 +45,11 @@ class FunctionSlot {
   void SetTextField(std::string_view value);  // copies at most 99 characters
   bool IsEmpty() const;
 
-  // Releases the held library (if any) and forgets its handle and entry point.
+  // Whether the slot's function gives its gradient: a text, or a library
+  // that exports func_grad.
+  bool HasGradient() const;
+
+  // Releases the held library (if any) and forgets its handle and entry points.
   void ReleaseLibrary();
   // Releases the library and empties the slot (text, function, callback, kind
   // Library); active is left to the caller.
@@ -60,8 +65,9 @@ class FunctionSlot {
   // library released.
   void AssignCallback(std::shared_ptr<SlotCallback> function);
 
-  // Attaches the library at the full path: loads it and looks up func. On success
-  // releases the library the slot held, sets function, library, text = path and
+  // Attaches the library at the full path: loads it and looks up func (and
+  // func_grad, which it may lack). On success
+  // releases the library the slot held, sets function, gradient, library, text = path and
   // kind = Library (a callback is let go). A relative path, a path over 99 characters, a library
   // that does not load or has no func leaves the slot as it was; *message says why.
   bool AttachLibrary(const std::string& path, std::string* message = nullptr);
