@@ -278,6 +278,9 @@ int CompareCommand(std::vector<std::string> argv) {
   setup.Apply(*workbench);
   Problem& problem = workbench->problem;
   const bool multi = problem.problemType == kMultiCriteria;
+  // Ctrl+C, SIGTERM and SIGHUP stop the running method and the comparison and
+  // let every output be written whole, from the lock of the set file on.
+  InterruptGuard interrupts(&workbench->monitor);
   FileLock setLock;
   if (!paretoFile.empty()) {
     if (!multi)
@@ -301,8 +304,10 @@ int CompareCommand(std::vector<std::string> argv) {
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   std::vector<ComparisonRow> rows;
   bool stopped = false;
-  {
-    InterruptGuard interrupts(workbench->monitor);
+  if (InterruptGuard::Interrupted()) {
+    // Before the first run, whose protocol would clear the stop.
+    stopped = true;
+  } else {
     MethodComparison comparison(*workbench, progress.get());
     rows = comparison.Run(
         methods, options, [](const ComparisonRow&) { return !InterruptGuard::Interrupted(); },
@@ -323,8 +328,9 @@ int CompareCommand(std::vector<std::string> argv) {
       InputError(csvFile + ": " + reason);
   }
   if (stopped)
-    std::fprintf(stderr, "karven-cli compare: stopped after %s; the methods after it did not run\n",
-                 rows.empty() ? "no method" : rows.back().method->name.c_str());
+    std::fprintf(
+        stderr, "karven-cli compare: stopped after %s%s; the methods after it did not run\n",
+        rows.empty() ? "no method" : rows.back().method->name.c_str(), SignalNote().c_str());
   if (options.keepParetoPoints) WriteSet(workbench->paretoSet, paretoFile);
   // Last, so that a trace that cannot be written loses none of the files
   // above; each one that fails is said, and the others are still written.

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "ProblemIO.h"
 #include "SetIO.h"
+#include "Terminal.h"
 #include "base/FileLock.h"
 #include "multi/SetFile.h"
 #include "run/ParetoActions.h"
@@ -33,7 +34,9 @@ int MergeCommand(const std::vector<std::string>& argv) {
   for (const GivenOption& option : args.options) out = RequireFileName(option);
   if (out.empty()) UsageError("merge needs --out SETFILE");
   if (inputs.empty()) UsageError("merge needs at least one SETFILE");
-  // The output may be one of the inputs: it stays locked from the reads to the write.
+  // The output may be one of the inputs: it stays locked from the reads to the
+  // write, which a stop signal lets finish.
+  InterruptGuard interrupts;
   FileLock lock;
   LockForChange(lock, out);
   std::vector<std::unique_ptr<ParetoSet>> sets;
@@ -92,7 +95,9 @@ int ParetoCommand(std::vector<std::string> argv) {
     RefuseSameFile(out.empty() ? setFile : out, problemFile, out.empty() ? "SETFILE" : "--out");
   auto workbench = std::make_unique<Workbench>();
   if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
-  // The file written stays locked from the read of the set to the write.
+  // The file written stays locked from the read of the set to the write, which
+  // a stop signal lets finish.
+  InterruptGuard interrupts;
   FileLock lock;
   if (writes) LockForChange(lock, out.empty() ? setFile : out);
   ReadSet(setFile, workbench->paretoSet);

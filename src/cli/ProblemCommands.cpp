@@ -11,6 +11,7 @@
 #include "DefineOptions.h"
 #include "Options.h"
 #include "ProblemIO.h"
+#include "Terminal.h"
 #include "base/FileLock.h"
 #include "forms/FunctionCalculator.h"
 #include "forms/SummaryLayout.h"
@@ -85,7 +86,9 @@ int DefineCommand(std::vector<std::string> argv) {
   const std::string& file = request.file;
   auto workbench = std::make_unique<Workbench>();
   // The read, the changes and the save are one step: another command that
-  // changes the file waits for it, so that neither change is lost.
+  // changes the file waits for it, so that neither change is lost. A stop
+  // signal lets them finish.
+  InterruptGuard interrupts;
   FileLock lock;
   LockForChange(lock, file);
   const LoadNotes notes = LoadForDefine(*workbench, file);

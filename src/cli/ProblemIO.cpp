@@ -31,6 +31,8 @@ void LockForChange(FileLock& lock, const std::string& path) {
     if (StderrIsTerminal())
       std::fprintf(stderr, "karven-cli: waiting for another command that changes %s\n",
                    Printable(path).c_str());
+    // Nothing is held or written yet: a stop signal ends the wait and the program.
+    InterruptGuard::Wait wait;
     status = lock.Lock(path, true, &reason);
   }
   if (status == FileLock::kFailed) InputError(path + ": " + OneLine(reason));

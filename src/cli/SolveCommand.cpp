@@ -61,6 +61,9 @@ int SolveCommand(std::vector<std::string> argv) {
   Problem& problem = workbench->problem;
 
   const bool multi = problem.problemType == kMultiCriteria;
+  // Ctrl+C, SIGTERM and SIGHUP stop the run and let the outputs be written
+  // whole, from the lock of the set file to the last write.
+  InterruptGuard interrupts(&workbench->monitor);
   FileLock setLock;  // held from the read of the set file to its write
   if (!paretoFile.empty()) {
     if (!multi)
@@ -69,6 +72,12 @@ int SolveCommand(std::vector<std::string> argv) {
                    paretoFile.c_str());
     else
       OpenSetForAppend(*workbench, paretoFile, 1, setLock);
+  }
+  if (InterruptGuard::Interrupted()) {
+    // The run has not begun, and the run protocol would clear the stop.
+    std::fprintf(stderr, "karven-cli solve: %s before the run began; nothing was run or written\n",
+                 InterruptGuard::SignalName());
+    return kExitOk;
   }
 
   std::unique_ptr<RandomSource> random = setup.MakeRandom();
@@ -79,7 +88,6 @@ int SolveCommand(std::vector<std::string> argv) {
   RunTrace trace;
   if (!traceFile.empty()) workbench->monitor.AddObserver(&trace);
   {
-    InterruptGuard interrupts(workbench->monitor);
     RunCommands commands(*workbench, progress.get(), random.get());
     refusal = commands.Run(setup.method, &report);
   }
@@ -98,7 +106,9 @@ int SolveCommand(std::vector<std::string> argv) {
       std::fprintf(stderr, "karven-cli solve: the final evaluation at the end point failed: %s\n",
                    Printable(failure).c_str());
   }
-  if (report.stopped) std::fprintf(stderr, "karven-cli solve: the run was stopped\n");
+  std::fflush(reportOut);
+  if (report.stopped)
+    std::fprintf(stderr, "karven-cli solve: the run was stopped%s\n", SignalNote().c_str());
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
   if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);

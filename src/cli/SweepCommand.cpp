@@ -184,10 +184,13 @@ struct SweepOutcome {
   int traceFailures = 0;  // traces that could not be written
 };
 
+// How a run of the sweep ended.
+enum class SweepRunEnd { kFinished, kStopped, kNotBegun };
+
 // One run of the sweep with the weights w, the i-th vector of the whole sweep,
-// from start. False when the run was stopped.
-bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w, std::size_t i,
-              const std::vector<double>& start, TerminalProgress* progress) {
+// from start.
+SweepRunEnd SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w,
+                     std::size_t i, const std::vector<double>& start, TerminalProgress* progress) {
   const RunSetup& setup = request.setup;
   Problem& problem = workbench.problem;
   for (size_t k = 0; k < w.size(); ++k) problem.convolutionMultipliers[k] = w[k];
@@ -198,6 +201,9 @@ bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& 
   std::unique_ptr<RandomSource> random =
       setup.haveSeed ? std::make_unique<LcgRandomSource>(setup.seed + static_cast<std::uint32_t>(i))
                      : setup.MakeRandom();
+  // A stop that came during the estimate above: the run protocol would clear
+  // it, so the run is not begun.
+  if (InterruptGuard::Interrupted()) return SweepRunEnd::kNotBegun;
   RunCommands commands(workbench, progress, random.get());
   RunReport report;
   const int refusal = commands.Run(setup.method, &report);
@@ -216,7 +222,7 @@ bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& 
                  "karven-cli sweep: weights %s: the final evaluation at the end point "
                  "failed: %s\n",
                  WeightsText(w).c_str(), Printable(failure).c_str());
-  return !report.stopped;
+  return report.stopped ? SweepRunEnd::kStopped : SweepRunEnd::kFinished;
 }
 
 // The runs of this part, each from the problem's start point, until the last
@@ -238,7 +244,11 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       outcome.stopped = true;
       break;
     }
-    const bool finished = SweepRun(workbench, request, all[i], i, start, progress.get());
+    const SweepRunEnd end = SweepRun(workbench, request, all[i], i, start, progress.get());
+    if (end == SweepRunEnd::kNotBegun) {
+      outcome.stopped = true;
+      break;
+    }
     std::string message;
     if (!request.traceFolder.empty() &&
         !trace.Save(TraceFileName(request.traceFolder, static_cast<long long>(i),
@@ -249,7 +259,7 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       ++outcome.traceFailures;
     }
     ++outcome.runs;
-    if (!finished) {
+    if (end == SweepRunEnd::kStopped) {
       outcome.stopped = true;
       break;
     }
@@ -287,20 +297,21 @@ int SweepCommand(std::vector<std::string> argv) {
       RefuseSameOutput("--out", request.out, "--trace-dir", traceFile);
     }
   }
-  FileLock setLock;  // held from the read of the set file to its write
-  OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
   SweepOutcome outcome;
   {
-    // Ctrl+C stays the stop button until the set is written: a press after the
-    // last run lets the recount finish and the points be saved.
-    InterruptGuard interrupts(workbench->monitor);
+    // Ctrl+C, SIGTERM and SIGHUP stay the stop button from the lock of the set
+    // file until the set is written: one after the last run lets the recount
+    // finish and the points be saved.
+    InterruptGuard interrupts(&workbench->monitor);
+    FileLock setLock;  // held from the read of the set file to its write
+    OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
     outcome = SweepPart(*workbench, request, all);
     RecountAndWrite(*workbench, request.out);
     outcome.stopped = outcome.stopped || InterruptGuard::Interrupted();
   }
   if (outcome.stopped)
-    std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
-                 outcome.runs);
+    std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s)%s; their points are saved\n",
+                 outcome.runs, SignalNote().c_str());
   if (outcome.traceFailures > 0)
     InputError(std::to_string(outcome.traceFailures) + " trace file(s) could not be written");
   return kExitOk;

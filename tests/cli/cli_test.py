@@ -787,6 +787,140 @@ class Interrupt(ToolTest):
         self.assertEqual(process.returncode, -signal.SIGINT)
 
 
+class Signals(ToolTest):
+    """SIGTERM and SIGHUP, as `kill`, `timeout`, a batch scheduler and a closed
+    terminal send them, end a command as the first Ctrl+C does."""
+
+    def slow_multi(self):
+        file = self.path("slowmulti.kvn")
+        run("define", file, "--variables", "2", "--type", "multi", "--objectives", "2",
+            "--library", "0=" + SLOWLIB, "--objective", "1=(x0,x1)=x0", "--active", "0,1",
+            "--multiplier", "0=1", "--multiplier", "1=0.5", check=0)
+        return file
+
+    def assertNoLockFiles(self):
+        self.assertEqual([name for name in os.listdir(self.dir) if "karven-lock" in name], [])
+
+    def test_a_sweep_sent_sigterm_or_sighup_keeps_its_runs_in_a_whole_set(self):
+        file = self.slow_multi()
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                out = self.path(f"sweep-{sig.name}.set")
+                # 41 short runs of about 0.1 s each; the signal comes during the fourth.
+                process = subprocess.Popen(
+                    [TOOL, "sweep", file, "--method", "direct", "--grid", "40",
+                     "--trust-libraries", "--set", "ucmMaxIterations=2", "--seed", "1",
+                     "--out", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                printed = [process.stdout.readline() for _ in range(3)]
+                process.send_signal(sig)
+                rest, err = process.communicate(timeout=60)
+                printed += rest.splitlines(keepends=True)
+                self.assertEqual(process.returncode, 0, err)
+                self.assertIn(f"stopped after {len(printed)} run(s) ({sig.name}); "
+                              "their points are saved", err)
+                self.assertLess(len(printed), 41)
+                for line in printed:
+                    self.assertRegex(line, r"^[0-9.]+,[0-9.]+  Function value = ")
+                # Every run printed, the stopped one included, is a row of the set,
+                # recounted (f1 = x0).
+                data = read_set(out)
+                self.assertEqual(len(data["rows"]), len(printed))
+                for x0, x1, f0, f1 in data["rows"]:
+                    self.assertAlmostEqual(f1, x0, delta=1e-4)
+                    self.assertAlmostEqual(f0, (x0 - 1) ** 2 + (x1 - 2) ** 2, delta=1e-3)
+                self.assertNoLockFiles()
+
+    def test_solve_sent_sigterm_prints_its_result_and_writes_every_output(self):
+        file = self.slow_multi()
+        outputs = {name: self.path(name) for name in ("s.set", "end.point", "t.csv")}
+        process = subprocess.Popen(
+            [TOOL, "solve", file, "--method", "direct", "--trust-libraries", "--json",
+             "--set", "ucmMaxIterations=10000", "--set", "dsInitialStep=0.0001",
+             "--pareto", outputs["s.set"], "--save-point", outputs["end.point"],
+             "--trace", outputs["t.csv"]],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.4)
+        self.assertIsNone(process.poll(), "the run ended before it could be stopped")
+        started = time.monotonic()
+        process.send_signal(signal.SIGTERM)
+        out, err = process.communicate(timeout=30)
+        self.assertLess(time.monotonic() - started, 5.0)
+        self.assertEqual(process.returncode, 0, err)
+        report = json.loads(out)
+        self.assertTrue(report["stopped"])
+        self.assertIn("the run was stopped (SIGTERM)", err)
+        rows = read_set(outputs["s.set"])["rows"]
+        self.assertEqual(len(rows), 1)
+        self.assertAlmostEqual(rows[0][0], report["point"][0], delta=1e-4)
+        with open(outputs["t.csv"]) as f:
+            self.assertEqual(len(read_trace(f.read())[1]), report["evaluations"])
+        with open(outputs["end.point"]) as f:
+            self.assertIn(f"{report['point'][0]:.4f}"[:4], f.read())
+        self.assertNoLockFiles()
+
+    def test_compare_sent_sigterm_keeps_the_stopped_run_and_the_ones_before(self):
+        file = self.slow_multi()
+        out = self.path("c.set")
+        process = subprocess.Popen(
+            [TOOL, "compare", file, "--methods", "direct,direct,covering", "--trust-libraries",
+             "--json", "--set", "ucmMaxIterations=2", "--pareto", out],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # The first two short runs end within about a second; the third, the
+        # covering of the box, takes over ten and is under way at the signal.
+        time.sleep(1.5)
+        self.assertIsNone(process.poll(), "the comparison ended before it could be stopped")
+        process.send_signal(signal.SIGTERM)
+        stdout, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, err)
+        result = json.loads(stdout)
+        self.assertTrue(result["stopped"])
+        self.assertIn("(SIGTERM)", err)
+        runs = [run for row in result["methods"] for run in row["runs"]]
+        self.assertTrue(runs[-1]["stopped"])
+        self.assertFalse(any(run["stopped"] for run in runs[:-1]))
+        self.assertEqual(len(read_set(out)["rows"]), len(runs))
+        self.assertNoLockFiles()
+
+    def test_a_second_signal_ends_the_program_at_once(self):
+        file = self.path("slow.kvn")
+        run("define", file, "--variables", "2", "--library", "0=" + SLOWLIB, check=0)
+        for first, second in ((signal.SIGTERM, signal.SIGTERM), (signal.SIGHUP, signal.SIGTERM),
+                              (signal.SIGTERM, signal.SIGINT)):
+            with self.subTest(first=first.name, second=second.name):
+                process = subprocess.Popen(
+                    [TOOL, "solve", file, "--method", "covering", "--trust-libraries"],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                time.sleep(0.3)
+                process.send_signal(first)
+                time.sleep(0.002)  # two signals sent at once may arrive as one
+                process.send_signal(second)
+                process.communicate(timeout=30)
+                self.assertEqual(process.returncode, -second)
+
+    def test_a_signal_while_waiting_for_a_lock_ends_the_wait(self):
+        file = self.slow_multi()
+        out = self.path("held.set")
+        holder = subprocess.Popen(
+            [TOOL, "solve", file, "--method", "direct", "--trust-libraries",
+             "--set", "ucmMaxIterations=10000", "--set", "dsInitialStep=0.0001",
+             "--pareto", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)
+        waiter = subprocess.Popen(
+            [TOOL, "solve", file, "--method", "direct", "--trust-libraries", "--pareto", out],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)
+        self.assertIsNone(waiter.poll())
+        waiter.send_signal(signal.SIGTERM)
+        out_w, _ = waiter.communicate(timeout=10)
+        self.assertEqual(waiter.returncode, -signal.SIGTERM)
+        self.assertEqual(out_w, "")
+        holder.send_signal(signal.SIGTERM)
+        _, err = holder.communicate(timeout=30)
+        self.assertEqual(holder.returncode, 0, err)
+        self.assertEqual(len(read_set(out)["rows"]), 1)
+        self.assertNoLockFiles()
+
+
 class PointFiles(ToolTest):
     def test_save_point_then_start_from_it(self):
         file = self.rosenbrock()
