@@ -248,6 +248,7 @@ int CompareCommand(std::vector<std::string> argv) {
       csvFile = RequireFileName(option);
     } else if (option.name == "--trace-dir") {
       traceFolder = RequireFileName(option);
+      RefuseStandardFolder(option.name, traceFolder);
     } else {
       paretoFile = RequireFileName(option);
     }
@@ -255,9 +256,12 @@ int CompareCommand(std::vector<std::string> argv) {
   setup.CheckOptions(false);
   if (!haveMethods) UsageError("--methods is required");
   if (json && csvFile == "-") UsageError("--json and --csv - would both write to standard output");
+  if (json && IsStandardStream(paretoFile))
+    UsageError("--json and --pareto - would both write to standard output");
+  RefuseTwoStandardInputs({{"FILE", file}, {"--start-file", setup.startFile}});
   if (!csvFile.empty() && csvFile != "-") RefuseSameFile(csvFile, file, "--csv");
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
-  if (!paretoFile.empty() && !csvFile.empty() && csvFile != "-")
+  if (!paretoFile.empty() && !csvFile.empty())
     RefuseSameOutput("--csv", csvFile, "--pareto", paretoFile);
   if (!traceFolder.empty()) {
     PrepareTraceFolder(traceFolder);
@@ -318,7 +322,8 @@ int CompareCommand(std::vector<std::string> argv) {
   if (json)
     std::fputs(ComparisonJson(file, start, rows, seeds, stopped).c_str(), stdout);
   else if (csvFile != "-")
-    std::fputs(ComparisonTable(rows).c_str(), stdout);
+    // With the set on standard output, the table goes to stderr.
+    std::fputs(ComparisonTable(rows).c_str(), IsStandardStream(paretoFile) ? stderr : stdout);
   if (!csvFile.empty()) {
     const std::string csv = ComparisonCsv(rows);
     std::string reason;

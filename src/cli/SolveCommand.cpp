@@ -41,19 +41,20 @@ int SolveCommand(std::vector<std::string> argv) {
       savePointFile = RequireFileName(option);
   }
   setup.CheckOptions();
+  RefuseTwoStandardInputs({{"FILE", file}, {"--start-file", setup.startFile}});
   if (!savePointFile.empty()) RefuseSameFile(savePointFile, file, "--save-point");
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
+  if (!traceFile.empty()) RefuseSameFile(traceFile, file, "--trace");
   if (!savePointFile.empty() && !paretoFile.empty())
     RefuseSameOutput("--save-point", savePointFile, "--pareto", paretoFile);
-  // "-" writes the trace to standard output; the report then goes to stderr.
-  const bool traceToOutput = traceFile == "-";
-  if (!traceFile.empty() && !traceToOutput) {
-    RefuseSameFile(traceFile, file, "--trace");
-    if (!savePointFile.empty())
-      RefuseSameOutput("--save-point", savePointFile, "--trace", traceFile);
-    if (!paretoFile.empty()) RefuseSameOutput("--pareto", paretoFile, "--trace", traceFile);
-  }
-  FILE* const reportOut = traceToOutput ? stderr : stdout;
+  if (!savePointFile.empty() && !traceFile.empty())
+    RefuseSameOutput("--save-point", savePointFile, "--trace", traceFile);
+  if (!paretoFile.empty() && !traceFile.empty())
+    RefuseSameOutput("--pareto", paretoFile, "--trace", traceFile);
+  // "-" writes an output to standard output; the report then goes to stderr.
+  const bool outputToStdout = IsStandardStream(traceFile) || IsStandardStream(savePointFile) ||
+                              IsStandardStream(paretoFile);
+  FILE* const reportOut = outputToStdout ? stderr : stdout;
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);

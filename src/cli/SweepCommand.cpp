@@ -114,6 +114,7 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
       request.out = RequireFileName(given);
     } else if (option == "--trace-dir") {
       if (text.empty()) UsageError(option + " needs a folder name");
+      RefuseStandardFolder(option, text);
       request.traceFolder = text;
     } else {  // --part
       const size_t slash = text.find('/');
@@ -125,6 +126,9 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
   }
   request.setup.CheckOptions();
   if (request.haveGrid == haveWeights) UsageError("give either --weights or --grid");
+  RefuseTwoStandardInputs({{"FILE", request.file}, {"--start-file", request.setup.startFile}});
+  if (request.out.empty() && IsStandardStream(request.file))
+    UsageError("a problem read from standard input needs --out SETFILE for its set");
   if (request.out.empty())
     request.out = std::filesystem::path(request.file).replace_extension(".set").string();
   RefuseSameFile(request.out, request.file, "--out");
@@ -214,8 +218,10 @@ SweepRunEnd SweepRun(Workbench& workbench, const SweepRequest& request, const We
                  "karven-cli sweep: warning: the set is full; point of weights %s "
                  "not added\n",
                  WeightsText(w).c_str());
-  std::printf("%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
-  std::fflush(stdout);
+  // With the set on standard output, the runs' lines go to stderr.
+  FILE* const lines = IsStandardStream(request.out) ? stderr : stdout;
+  std::fprintf(lines, "%s  %s\n", WeightsText(w).c_str(), report.message.c_str());
+  std::fflush(lines);
   const std::string failure = FinalEvaluationFailure(workbench, setup.method);
   if (!failure.empty())
     std::fprintf(stderr,

@@ -921,6 +921,142 @@ class Signals(ToolTest):
         self.assertNoLockFiles()
 
 
+def parse_set(text):
+    """A set file's text as read_set gives it."""
+    lines = text.split("\n")
+    n, a, m, q, count = (int(w) for w in lines[0].split())
+    rows = [[float(w) for w in line.split()] for line in lines[2:2 + count]]
+    return {"n": n, "a": a, "m": m, "q": q, "header": lines[1].split(), "rows": rows}
+
+
+class StandardStreams(ToolTest):
+    """"-" is standard input where a file is read and standard output where one
+    is written; where it cannot be, it is refused, and never becomes a file."""
+
+    def tool(self, *args, stdin=b""):
+        """Runs the tool in the test's folder with stdin's bytes; (status, stdout, stderr)."""
+        done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=self.dir,
+                              timeout=60)
+        return done.returncode, done.stdout, done.stderr.decode()
+
+    def tearDown(self):
+        self.assertFalse(os.path.lexists(self.path("-")), "a file named - was made")
+        super().tearDown()
+
+    def test_outputs_given_as_dash_go_to_standard_output(self):
+        rosenbrock = self.rosenbrock()
+        code, out, err = self.tool("solve", rosenbrock, "--method", "direct", "--start", "-1,1",
+                                   "--save-point", "-")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r"^Function value = ")  # the report moves to stderr
+        count, *values = out.decode().split()
+        self.assertEqual(count, "2")
+        self.assertEqual([round(float(v), 3) for v in values], [1.0, 1.0])
+
+        bi = bi_objective(self)
+        code, out, err = self.tool("solve", bi, "--method", "direct", "--start", "1", "--json",
+                                   "--pareto", "-")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(json.loads(err.splitlines()[0])["point"], [1.0])
+        self.assertEqual(parse_set(out.decode())["rows"], [[1.0, 0.0, 0.0]])
+
+        code, out, err = self.tool("sweep", bi, "--method", "powell", "--grid", "2", "--seed",
+                                   "1", "--out", "-")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(err.splitlines()), 3)  # the runs' lines
+        swept = out
+        rows = parse_set(swept.decode())["rows"]
+        self.assertEqual([round(r[0], 3) for r in rows], [0.0, 1.0, 2.0])
+
+        code, out, err = self.tool("compare", bi, "--methods", "direct,powell", "--start", "1",
+                                   "--pareto", "-")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(err.startswith("METHOD"), err)  # the table moves to stderr
+        self.assertEqual(len(parse_set(out.decode())["rows"]), 2)
+
+        set_file = self.path("s.set")
+        with open(set_file, "wb") as f:
+            f.write(swept)
+        for args, rows in ((["pareto", set_file, "--out", "-"], 3),
+                           (["pareto", "merge", set_file, set_file, "--out", "-"], 6)):
+            code, out, err = self.tool(*args)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(len(parse_set(out.decode())["rows"]), rows)
+        self.assertEqual(read_bytes(set_file), swept)
+
+        code, record, err = self.tool("new", "-")
+        self.assertEqual(code, 0, err)
+        code, out, err = self.tool("show", "-", stdin=record)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.decode().startswith("Single objective problem\n"))
+
+    def test_inputs_given_as_dash_come_from_standard_input(self):
+        rosenbrock = self.rosenbrock()
+        problem = read_bytes(rosenbrock)
+        code, out, err = self.tool("solve", "-", "--method", "direct", "--start", "-1,1",
+                                   stdin=problem)
+        self.assertEqual(code, 0, err)
+        self.assertRegex(out.decode(), r"^Function value = ")
+        code, out, err = self.tool("solve", rosenbrock, "--method", "direct", "--json",
+                                   "--start-file", "-", stdin=b"2\n-1.2\n1\n")
+        self.assertEqual(code, 0, err)
+        self.assertLess(json.loads(out)["value"], 1e-6)
+
+        bi = bi_objective(self)
+        points = self.path("p.set")
+        write_set(points, 1, 0, 0, 2, [[0.0, 0, 0], [1.0, 0, 0], [4.0, 0, 0]])
+        # A set from standard input is written back to standard output.
+        code, out, err = self.tool("pareto", "-", "--problem", bi, "--recount", "--select",
+                                   stdin=read_bytes(points))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(parse_set(out.decode())["rows"], [[0.0, 0.0, 4.0], [1.0, 1.0, 1.0]])
+        code, out, err = self.tool("pareto", "merge", "-", points, "--out", "-",
+                                   stdin=read_bytes(points))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(parse_set(out.decode())["rows"]), 6)
+        # A damaged stream is named as standard input.
+        code, _, err = self.tool("show", "-", stdin=b"garbage")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "Unexpected file format.")
+        code, _, err = self.tool("pareto", "-", "--print", stdin=b"")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "standard input, line 1")
+
+    def test_dash_is_refused_where_it_cannot_be(self):
+        rosenbrock = self.rosenbrock()
+        bi = bi_objective(self)
+        cases = [
+            (["define", "-", "--variables", "2"], "define changes a problem file in place"),
+            (["sweep", bi, "--method", "powell", "--grid", "2", "--trace-dir", "-"],
+             "--trace-dir -: a folder of files cannot be standard output"),
+            (["compare", bi, "--methods", "powell", "--trace-dir", "-"],
+             "--trace-dir -: a folder of files cannot be standard output"),
+            (["sweep", "-", "--method", "powell", "--grid", "2"],
+             "a problem read from standard input needs --out SETFILE"),
+            (["solve", "-", "--method", "powell", "--start-file", "-"],
+             "FILE - and --start-file - would both read standard input"),
+            (["pareto", "-", "--problem", "-", "--recount"],
+             "SETFILE - and --problem - would both read standard input"),
+            (["pareto", "merge", "-", "-", "--out", "x.set"],
+             "SETFILE - and SETFILE - would both read standard input"),
+            (["solve", rosenbrock, "--method", "powell", "--save-point", "-", "--trace", "-"],
+             "--save-point - and --trace - would both write to standard output"),
+            (["solve", bi, "--method", "powell", "--pareto", "-", "--trace", "-"],
+             "--pareto - and --trace - would both write to standard output"),
+            (["compare", bi, "--methods", "powell", "--json", "--pareto", "-"],
+             "--json and --pareto - would both write to standard output"),
+            (["compare", bi, "--methods", "powell", "--csv", "-", "--pareto", "-"],
+             "--csv - and --pareto - would both write to standard output"),
+            (["pareto", "-", "--problem", bi, "--select", "--print"],
+             "--print and the set written to standard output"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = self.tool(*args)
+                self.assertEqual((code, out), (1, b""), err)
+                self.assertOneErrorLine(err, message)
+
+
 class PointFiles(ToolTest):
     def test_save_point_then_start_from_it(self):
         file = self.rosenbrock()
