@@ -70,8 +70,14 @@ class CKARVENDoc : public QObject {
   // user cancelled or the save failed.
   bool SaveModified();
   // May the main window close? The usual question about a modified problem,
-  // then no while a run is in progress.
+  // then no while a run is in progress. Once the program is closing unasked,
+  // no question: only no while a run is in progress.
   bool CanCloseFrame();
+  // The program was told to end (SIGTERM): a run in progress is stopped, its
+  // end shows no message, and the window closes without questions, saving
+  // nothing.
+  void CloseUnasked();
+  bool ClosingUnasked() const { return closingUnasked_; }
 
   // The source of the runs' random choices; null (the default) is a generator
   // seeded from the clock at each run.
@@ -158,6 +164,7 @@ class CKARVENDoc : public QObject {
   QString pathName_;
   bool modified_ = false;
   bool running_ = false;  // from the start of a run command to its message
+  bool closingUnasked_ = false;
   SimpleIll* progress_ = nullptr;
   RandomSource* random_ = nullptr;
   // Per Lipschitz constant: the definition of its function when the constant
