@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "ProblemHandle.h"
+#include "base/StopSignalHandlers.h"
 
 namespace karven::python {
 
@@ -19,20 +20,10 @@ bool gInstalled[std::size(kStopSignals)] = {};
 struct sigaction gPrevious[std::size(kStopSignals)];
 
 void OnStopSignal(int signal) {
-  if (gSignalled == 0) {
+  if (gSignalled == 0)
     gSignalled = 1;
-    return;
-  }
-  // A second one: the usual action, at once.
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(signal, &standard, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
+  else
+    StopSignalHandlers::EndBySignal(signal);  // a second one: the usual action, at once
 }
 
 }  // namespace
@@ -40,30 +31,14 @@ void OnStopSignal(int signal) {
 StopSignals::StopSignals() {
   if (gGuards++ > 0) return;
   gSignalled = 0;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    gInstalled[i] = false;
-    if (sigaction(kStopSignals[i], nullptr, &gPrevious[i]) != 0) continue;
-    if ((gPrevious[i].sa_flags & SA_SIGINFO) != 0 || gPrevious[i].sa_handler != SIG_DFL) continue;
-    gInstalled[i] = sigaction(kStopSignals[i], &action, nullptr) == 0;
-  }
+  StopSignalHandlers::Install(kStopSignals, OnStopSignal,
+                              StopSignalHandlers::Takeover::kOnlyDefault, gPrevious, gInstalled);
 }
 
 StopSignals::~StopSignals() {
   if (--gGuards > 0) return;
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    if (!gInstalled[i]) continue;
-    // Put back only what is still ours: Python code may have set a handler since.
-    struct sigaction current {};
-    if (sigaction(kStopSignals[i], nullptr, &current) == 0 &&
-        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == OnStopSignal)
-      sigaction(kStopSignals[i], &gPrevious[i], nullptr);
-    gInstalled[i] = false;
-  }
+  // Put back only what is still ours: Python code may have set a handler since.
+  StopSignalHandlers::Restore(kStopSignals, gPrevious, gInstalled, OnStopSignal);
   gSignalled = 0;
 }
 

@@ -291,52 +291,45 @@ SWEEP_SCRIPT = textwrap.dedent("""
 """)
 
 
+def signalled(script, library, sent, wait):
+    """Runs the script in a real interpreter process, sends it the signals of
+    sent (a short pause between two) once it prints "running" and the wait has
+    passed; its exit status and output."""
+    process = subprocess.Popen([sys.executable, "-c", script, library],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert process.stdout.readline() == "running\n"
+        time.sleep(wait)
+        for k, number in enumerate(sent):
+            if k > 0:
+                time.sleep(0.002)  # two signals sent at once may arrive as one
+            process.send_signal(number)
+        out, err = process.communicate(timeout=60)
+    finally:
+        process.kill()
+    return process.returncode, out, err
+
+
 @pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP])
 def test_sigterm_and_sighup_stop_a_run_as_ctrl_c_does(slow_library, sent):
     # The signals of `kill`, a batch scheduler and a closed terminal, to a real
     # interpreter process: the run ends stopped and its result is printed.
-    process = subprocess.Popen([sys.executable, "-c", STOP_SCRIPT, slow_library],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        assert process.stdout.readline() == "running\n"
-        time.sleep(0.5)
-        process.send_signal(sent)
-        out, err = process.communicate(timeout=30)
-    finally:
-        process.kill()
-    assert process.returncode == 0, err
+    code, out, err = signalled(STOP_SCRIPT, slow_library, [sent], 0.5)
+    assert code == 0, err
     result = json.loads(out)
     assert result["stopped"] is True and result["status"] == 1
     assert 10 < result["evaluations"] < 500
 
 
 def test_a_sweep_sent_sigterm_keeps_its_runs_and_a_second_signal_ends_at_once(slow_library):
-    process = subprocess.Popen([sys.executable, "-c", SWEEP_SCRIPT, slow_library],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        assert process.stdout.readline() == "running\n"
-        time.sleep(0.6)  # a few of the short runs
-        process.send_signal(signal.SIGTERM)
-        out, err = process.communicate(timeout=60)
-    finally:
-        process.kill()
-    assert process.returncode == 0, err
+    code, out, err = signalled(SWEEP_SCRIPT, slow_library, [signal.SIGTERM], 0.6)
+    assert code == 0, err
     result = json.loads(out)
     assert result["stopped"] and result["last"]
     assert 1 < result["runs"] < 41 and result["points"] == result["runs"]
 
-    process = subprocess.Popen([sys.executable, "-c", STOP_SCRIPT, slow_library],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        assert process.stdout.readline() == "running\n"
-        time.sleep(0.3)
-        process.send_signal(signal.SIGTERM)
-        time.sleep(0.002)  # two signals sent at once may arrive as one
-        process.send_signal(signal.SIGTERM)
-        out, _ = process.communicate(timeout=30)
-    finally:
-        process.kill()
-    assert process.returncode == -signal.SIGTERM and out == ""
+    code, out, _ = signalled(STOP_SCRIPT, slow_library, [signal.SIGTERM, signal.SIGTERM], 0.3)
+    assert code == -signal.SIGTERM and out == ""
 
 
 def test_a_python_handler_of_sigterm_is_left_to_python(rosenbrock):

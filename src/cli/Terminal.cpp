@@ -7,6 +7,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "base/StopSignalHandlers.h"
 #include "workbench/RunMonitor.h"
 
 namespace karven::cli {
@@ -26,32 +27,20 @@ volatile sig_atomic_t gWaiting = 0;  // inside a Wait
 // is answered at once, since a method may take a while to wind down.
 volatile sig_atomic_t gTellStop = 0;
 struct sigaction gPrevious[std::size(kStopSignals)];
+bool gInstalled[std::size(kStopSignals)] = {};
 
 void WriteError(const char* text, std::size_t size) { (void)!write(STDERR_FILENO, text, size); }
 
-// Ends the program at once by the signal's own action.
-void EndBySignal(int signal) {
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(signal, &standard, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-}
-
 void OnStopSignal(int signal) {
   if (gWaiting != 0) {
-    EndBySignal(signal);
+    StopSignalHandlers::EndBySignal(signal);
     return;
   }
   if (gSignal != 0) {
     // A second signal: leave at once, as an interrupted program does.
     static const char kLine[] = "\n";
     WriteError(kLine, sizeof kLine - 1);
-    EndBySignal(signal);
+    StopSignalHandlers::EndBySignal(signal);
     return;
   }
   gSignal = signal;
@@ -93,23 +82,13 @@ InterruptGuard::InterruptGuard(RunMonitor* monitor) {
   gWaiting = 0;
   gStopFlag = monitor != nullptr ? &monitor->stopRequested : nullptr;
   gTellStop = StderrIsTerminal() ? 1 : 0;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  // One stop signal at a time: a second one waits until the first is taken.
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], nullptr, &gPrevious[i]);
-    // A signal the caller ignores (nohup, a shell's background job) stays ignored.
-    if (gPrevious[i].sa_handler == SIG_IGN) continue;
-    sigaction(kStopSignals[i], &action, nullptr);
-  }
+  // A signal the caller ignores (nohup, a shell's background job) stays ignored.
+  StopSignalHandlers::Install(kStopSignals, OnStopSignal,
+                              StopSignalHandlers::Takeover::kUnlessIgnored, gPrevious, gInstalled);
 }
 
 InterruptGuard::~InterruptGuard() {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-    sigaction(kStopSignals[i], &gPrevious[i], nullptr);
+  StopSignalHandlers::Restore(kStopSignals, gPrevious, gInstalled);
   gStopFlag = nullptr;
 }
 

@@ -844,10 +844,10 @@ class Signals(ToolTest):
         started = time.monotonic()
         process.send_signal(signal.SIGTERM)
         out, err = process.communicate(timeout=30)
+        # Within a few evaluations of 10 ms, the result printed.
+        self.assertEqual((process.returncode, json.loads(out)["stopped"]), (0, True), err)
         self.assertLess(time.monotonic() - started, 5.0)
-        self.assertEqual(process.returncode, 0, err)
         report = json.loads(out)
-        self.assertTrue(report["stopped"])
         self.assertIn("the run was stopped (SIGTERM)", err)
         rows = read_set(outputs["s.set"])["rows"]
         self.assertEqual(len(rows), 1)
