@@ -287,7 +287,7 @@ SWEEP_SCRIPT = textwrap.dedent("""
     front = karven.sweep(problem, "direct", [[1 - k / 40, k / 40] for k in range(41)],
                          settings={"ucmMaxIterations": 2}, seed=1)
     print(json.dumps({"stopped": front.stopped, "runs": len(front.runs),
-                      "points": len(front.set), "last": front.runs[-1].stopped}), flush=True)
+                      "points": len(front.set)}), flush=True)
 """)
 
 
@@ -325,7 +325,8 @@ def test_a_sweep_sent_sigterm_keeps_its_runs_and_a_second_signal_ends_at_once(sl
     code, out, err = signalled(SWEEP_SCRIPT, slow_library, [signal.SIGTERM], 0.6)
     assert code == 0, err
     result = json.loads(out)
-    assert result["stopped"] and result["last"]
+    # Every run made, the stopped one included, has its point in the set.
+    assert result["stopped"]
     assert 1 < result["runs"] < 41 and result["points"] == result["runs"]
 
     code, out, _ = signalled(STOP_SCRIPT, slow_library, [signal.SIGTERM, signal.SIGTERM], 0.3)

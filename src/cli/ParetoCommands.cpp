@@ -1,6 +1,7 @@
 // karven-cli pareto: the Pareto table's actions on a set file, and merging sets.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,8 @@ int ParetoCommand(std::vector<std::string> argv) {
   if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
   // The file written stays locked from the read of the set to the write, which
   // a stop signal lets finish.
-  InterruptGuard interrupts;
+  std::optional<InterruptGuard> interrupts;
+  if (writes) interrupts.emplace();
   FileLock lock;
   if (writes) LockForChange(lock, target);
   ReadSet(setFile, workbench->paretoSet);
