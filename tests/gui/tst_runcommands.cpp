@@ -119,6 +119,7 @@ class tst_RunCommands : public QObject {
   void damagedProblemTypeIsRefusedWithAMessage();
   void sigtermStopsTheRunThenClosesWithoutQuestions();
   void sigtermLeavesAnOpenDialogAsCancelAndSavesNothing();
+  void sigtermDuringTheQuestionOfExitClosesWithoutSaving();
 };
 
 void tst_RunCommands::solveCommandEndsWithTheFunctionMessage_data() {
@@ -837,6 +838,28 @@ void tst_RunCommands::sigtermLeavesAnOpenDialogAsCancelAndSavesNothing() {
   QVERIFY(f.app->Frame().isVisible());
   std::raise(SIGTERM);
   QTRY_VERIFY(!f.app->Frame().isVisible());
+}
+
+// The signal comes while File > Exit asks about the modified problem: the
+// question is left as Cancel leaves it, and the window closes all the same.
+void tst_RunCommands::sigtermDuringTheQuestionOfExitClosesWithoutSaving() {
+  AppFixture f;
+  const QString file = f.Path(QStringLiteral("q.karven"));
+  QVERIFY(f.app->Doc().DoSave(file));
+  const QByteArray saved = ReadBytes(file);
+  f.app->Doc().SetModifiedFlag(true);
+  f.prompter.answers = {QMessageBox::Cancel};
+  f.prompter.onAsk = [](const RecordingPrompter::Box&) {
+    std::raise(SIGTERM);
+    QApplication::processEvents();  // the box's own event loop takes it
+  };
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(!frame.close());
+  f.prompter.onAsk = nullptr;
+  QTRY_VERIFY(!frame.isVisible());
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes[0].text, QStringLiteral("Save changes to %1?").arg(file));
+  QCOMPARE(ReadBytes(file), saved);
 }
 
 QTEST_MAIN(tst_RunCommands)

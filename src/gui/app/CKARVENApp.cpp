@@ -427,7 +427,9 @@ void CKARVENApp::CloseUnasked() {
     if (next == modal) break;  // it would not close
     modal = next;
   }
-  frame_->close();
+  // Once their loops have returned: a close already under way (File > Exit
+  // asking about the problem) ends first, as its question was cancelled.
+  QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });
 }
 
 int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {
