@@ -16,7 +16,8 @@ shared library, or a Python callable taking a numpy array and returning a
 float. A run of a problem without Python callables runs entirely in the core.
 Ctrl+C stops a run as the progress window's buttons do: it ends as a stopped
 run and its result is returned (a second Ctrl+C raises KeyboardInterrupt once
-the run has ended). An exception raised by a Python callable stops the run and
+the run has ended). SIGTERM and SIGHUP stop a run the same way while it goes; a
+second one ends the program at once. An exception raised by a Python callable stops the run and
 is raised again, with its traceback, once the run has ended cleanly.
 """
 

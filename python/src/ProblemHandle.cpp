@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "StopSignals.h"
+
 namespace karven::python {
 
 void CallState::TakeError() {
@@ -51,6 +53,7 @@ double PythonFunction::Evaluate(const double* x, int n, bool* failed) {
 }
 
 int SignalPump::PumpMessages() {
+  if (StopSignals::Poll(state_)) return 1;
   std::optional<py::gil_scoped_acquire> gil;
   if (gilReleased_) gil.emplace();
   if (PyErr_CheckSignals() == 0) return 0;
@@ -108,6 +111,7 @@ ProblemHandle::Operation::Operation(ProblemHandle& handle) : handle_(handle) {
   handle.running_ = true;
   handle.calls_->pending.reset();
   handle.calls_->interrupts = 0;
+  handle.calls_->stopSignalTaken = false;
 }
 
 ProblemHandle::Operation::~Operation() { handle_.running_ = false; }

@@ -30,7 +30,8 @@ struct CallState {
   explicit CallState(RunMonitor& monitor) : monitor(monitor) {}
   RunMonitor& monitor;
   std::optional<py::error_already_set> pending;  // raised again after the operation
-  int interrupts = 0;  // KeyboardInterrupts (Ctrl+C) seen; the first one stops the run
+  int interrupts = 0;            // KeyboardInterrupts (Ctrl+C) seen; the first one stops the run
+  bool stopSignalTaken = false;  // a SIGTERM or SIGHUP counted among the interrupts
 
   // Takes the Python error that is set: a KeyboardInterrupt raises the stop
   // flag, any other exception is kept (the first one wins) and stops the run.

@@ -17,6 +17,7 @@
 #include "Conversions.h"
 #include "ParetoHandle.h"
 #include "ProblemHandle.h"
+#include "StopSignals.h"
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "global/LipschitzEstimate.h"
@@ -294,6 +295,7 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   RunTrace trace;
   bool ran = false;
   {
+    StopSignals signals;  // SIGTERM and SIGHUP stop the run as Ctrl+C does
     ProblemHandle::Operation operation(handle);
     Workbench& workbench = handle.workbench();
     workbench.settings = runSettings;
@@ -302,6 +304,8 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
     LipschitzRequest before = constants;
     before.automatic = false;
     ApplyLipschitz(problem, before);
+    // A Ctrl+C, a stop signal or an exception before the run: it does not start.
+    StopSignals::Poll(handle.calls());
     ran = !handle.calls().pending && handle.calls().interrupts == 0;
     if (ran) {
       std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
@@ -342,6 +346,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   int failed = 0;
   std::string refusal;
   {
+    StopSignals signals;  // SIGTERM and SIGHUP stop the sweep as Ctrl+C does
     ProblemHandle::Operation operation(handle);
     Workbench& workbench = handle.workbench();
     CallState& calls = handle.calls();
@@ -356,13 +361,15 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     SetLoan loan(workbench.paretoSet, &into.set);
     const std::uint32_t base = SeedFor(runSeed);
     for (std::size_t i = 0; i < all.size(); ++i) {
-      // A Ctrl+C between two runs ends the sweep as well.
+      // A Ctrl+C or a stop signal between two runs ends the sweep as well.
+      StopSignals::Poll(calls);
       if (calls.interrupts > 0 || calls.pending) {
         stopped = true;
         break;
       }
       std::copy(all[i].begin(), all[i].end(), problem.convolutionMultipliers.begin());
       ApplyLipschitz(problem, constants);  // the convolution's constant follows the weights
+      StopSignals::Poll(calls);
       if (calls.interrupts > 0 || calls.pending) {
         stopped = true;
         break;

@@ -315,6 +315,86 @@ def test_ctrl_c_stops_a_run_without_python_in_the_loop(slow_library):
     assert 10 < result["evaluations"] < 500
 
 
+SWEEP_SCRIPT = textwrap.dedent("""
+    import json, sys, karven
+    problem = karven.Problem()
+    problem.variable_count = 2
+    problem.type = "multi"
+    problem.objective_count = 2
+    problem.set_box(-5, 5)
+    problem.set_objective(0, library=sys.argv[1])
+    problem.set_objective(1, "(x0,x1)=x0")
+    problem.active_objectives = [0, 1]
+    print("running", flush=True)
+    front = karven.sweep(problem, "direct", [[1 - k / 40, k / 40] for k in range(41)],
+                         settings={"ucmMaxIterations": 2}, seed=1)
+    print(json.dumps({"stopped": front.stopped, "runs": len(front.runs),
+                      "points": len(front.set)}), flush=True)
+""")
+
+
+def signalled(script, library, sent, wait):
+    """Runs the script in a real interpreter process, sends it the signals of
+    sent (a short pause between two) once it prints "running" and the wait has
+    passed; its exit status and output."""
+    process = subprocess.Popen([sys.executable, "-c", script, library],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert process.stdout.readline() == "running\n"
+        time.sleep(wait)
+        for k, number in enumerate(sent):
+            if k > 0:
+                time.sleep(0.002)  # two signals sent at once may arrive as one
+            process.send_signal(number)
+        out, err = process.communicate(timeout=60)
+    finally:
+        process.kill()
+    return process.returncode, out, err
+
+
+@pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP])
+def test_sigterm_and_sighup_stop_a_run_as_ctrl_c_does(slow_library, sent):
+    # The signals of `kill`, a batch scheduler and a closed terminal, to a real
+    # interpreter process: the run ends stopped and its result is printed.
+    code, out, err = signalled(STOP_SCRIPT, slow_library, [sent], 0.5)
+    assert code == 0, err
+    result = json.loads(out)
+    assert result["stopped"] is True and result["status"] == 1
+    assert 10 < result["evaluations"] < 500
+
+
+def test_a_sweep_sent_sigterm_keeps_its_runs_and_a_second_signal_ends_at_once(slow_library):
+    code, out, err = signalled(SWEEP_SCRIPT, slow_library, [signal.SIGTERM], 0.6)
+    assert code == 0, err
+    result = json.loads(out)
+    # Every run made, the stopped one included, has its point in the set.
+    assert result["stopped"]
+    assert 1 < result["runs"] < 41 and result["points"] == result["runs"]
+
+    code, out, _ = signalled(STOP_SCRIPT, slow_library, [signal.SIGTERM, signal.SIGTERM], 0.3)
+    assert code == -signal.SIGTERM and out == ""
+
+
+def test_a_python_handler_of_sigterm_is_left_to_python(rosenbrock):
+    count = [0]
+    taken = []
+
+    def objective(x):
+        count[0] += 1
+        if count[0] == 30:
+            signal.raise_signal(signal.SIGTERM)
+        return float(np.sum(x ** 2))
+
+    previous = signal.signal(signal.SIGTERM, lambda sig, frame: taken.append(sig))
+    try:
+        rosenbrock.set_objective(0, objective)
+        result = karven.solve(rosenbrock, "direct", start=[1, 1])
+    finally:
+        signal.signal(signal.SIGTERM, previous)
+    assert taken == [signal.SIGTERM] and not result.stopped
+    assert signal.getsignal(signal.SIGTERM) is previous
+
+
 def test_a_run_without_python_functions_lets_other_threads_run(slow_library):
     problem = karven.Problem()
     problem.variable_count = 2

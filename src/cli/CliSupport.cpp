@@ -62,8 +62,43 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+std::string ReadablePath(const std::string& path) {
+  return IsStandardStream(path) ? "/dev/stdin" : path;
+}
+
+std::string NamingStandardInput(std::string message, const std::string& path) {
+  if (!IsStandardStream(path)) return message;
+  for (const std::string_view name : {"\"/dev/stdin\"", "/dev/stdin"}) {
+    for (std::size_t at = message.find(name); at != std::string::npos; at = message.find(name, at))
+      message.replace(at, name.size(), "standard input");
+  }
+  return message;
+}
+
+void RefuseTwoStandardInputs(const std::vector<std::pair<std::string, std::string>>& inputs) {
+  const std::string* first = nullptr;
+  for (const auto& [what, path] : inputs) {
+    if (!IsStandardStream(path)) continue;
+    if (first != nullptr)
+      UsageError(*first + " - and " + what + " - would both read standard input; give one a file");
+    first = &what;
+  }
+}
+
+void RefuseStandardFolder(const std::string& option, const std::string& folder) {
+  if (IsStandardStream(folder))
+    UsageError(option + " -: a folder of files cannot be standard output; name a folder");
+}
+
+void WriteStandardOutput(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 void RefuseSameOutput(const std::string& firstOption, const std::string& first,
                       const std::string& secondOption, const std::string& second) {
+  if (IsStandardStream(first) && IsStandardStream(second))
+    UsageError(firstOption + " - and " + secondOption +
+               " - would both write to standard output; give one of them a file");
   if (SafeFile::SameFile(first, second))
     InputError(firstOption + " " + first + " and " + secondOption + " " + second +
                " name the same file; give each output its own");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/NumberText.h"
@@ -44,6 +45,22 @@ std::vector<std::string> SplitString(std::string_view text, char separator);
 // a sentence's end mark, else ": ".
 std::string OneLine(std::string text);
 
+// "-" in the place of a file: standard input where the file is read, standard
+// output where it is written.
+inline bool IsStandardStream(const std::string& path) { return path == "-"; }
+// The path to read for a file argument: standard input's for "-".
+std::string ReadablePath(const std::string& path);
+// A message of the core about the file read at ReadablePath(path), which names
+// standard input as such for "-".
+std::string NamingStandardInput(std::string message, const std::string& path);
+// Refuses (usage error) a second input read from standard input, which the
+// first has taken: each input as its option (or operand) and path.
+void RefuseTwoStandardInputs(const std::vector<std::pair<std::string, std::string>>& inputs);
+// Refuses (usage error) "-" for an option that names a folder of files.
+void RefuseStandardFolder(const std::string& option, const std::string& folder);
+// Writes an output given as "-" to standard output; a failed write shows in
+// the check of standard output at the end of the command.
+void WriteStandardOutput(const std::string& text);
 // Refuses (input error, as for an output naming the input) two outputs of one command that name the
 // same file, where the second would overwrite the first.
 void RefuseSameOutput(const std::string& firstOption, const std::string& first,

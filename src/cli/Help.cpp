@@ -28,9 +28,9 @@ const char* const kToolHelp =
     "\n"
     "'karven-cli COMMAND --help' describes a command, 'karven-cli --version' tells the\n"
     "version. Options may come before or after FILE, as --name VALUE or --name=VALUE;\n"
-    "'--' ends the options.\n"
-    "Exit status: 0 success (a run stopped by Ctrl+C included), 1 usage error,\n"
-    "2 file or input error.\n";
+    "'--' ends the options; '-' as a file is standard input or output.\n"
+    "Exit status: 0 success (a run stopped by Ctrl+C, SIGTERM or SIGHUP included),\n"
+    "1 usage error, 2 file or input error.\n";
 
 const char* const kNewHelp =
     "Usage: karven-cli new FILE [--force]\n"
@@ -107,7 +107,8 @@ const char* const kSolveHelp =
     "                        point, value, violation, auxiliary problem, phase and status;\n"
     "                        '-' writes it to standard output and the report to stderr\n"
     "\n"
-    "Ctrl+C stops the run (the result is printed); a second Ctrl+C ends the program.\n";
+    "Ctrl+C, SIGTERM and SIGHUP stop the run (the result is printed, the files are\n"
+    "written); a second one ends the program.\n";
 
 const char* const kParetoHelp =
     "Usage: karven-cli pareto SETFILE [--problem FILE] [--convert] [--recount] [--select]\n"
@@ -143,7 +144,8 @@ const char* const kSweepHelp =
     "                        fresh base seed)\n"
     "  --trace-dir DIR       the trace of run i (as solve --trace writes it) into\n"
     "                        DIR/run-i.csv; DIR is made when missing\n"
-    "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
+    "Ctrl+C, SIGTERM and SIGHUP stop the sweep; the points made so far are recounted\n"
+    "and saved.\n";
 
 const char* const kMethodsHelp =
     "Usage: karven-cli methods [--papers] [--json]\n"
@@ -181,7 +183,8 @@ const char* const kCompareHelp =
     "  --trace-dir DIR       the trace of every run (as solve --trace writes it) into\n"
     "                        DIR/R-METHOD-K.csv: R the method's place in the list, K its\n"
     "                        run (1 ... seeds), ':' of the name as '-' (made when missing)\n"
-    "Ctrl+C stops the running method; the methods after it do not run.\n";
+    "Ctrl+C, SIGTERM and SIGHUP stop the running method; the methods after it do not\n"
+    "run.\n";
 
 int PrintHelp(const char* help) {
   std::fputs(help, stdout);

@@ -21,9 +21,62 @@ std::string JsonArray(const std::vector<double>& values) {
   return text + "]";
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at] (1 ... 4), or 0
+// when the byte there does not start one: the lead byte's range decides the
+// length and the range of the second byte (no overlong forms, no surrogates,
+// nothing above U+10FFFF), the others are continuation bytes.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  const unsigned lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xbf;  // the second byte's range
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(at + k) < 0x80 || byte(at + k) > 0xbf) return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::size_t length = Utf8SequenceLength(text, at);
+    if (length == 0) {
+      // A byte that is no UTF-8 (a file name in another encoding): JSON text
+      // is Unicode, so it becomes the lone surrogate U+DC80 + (byte - 0x80),
+      // as Python's surrogateescape reads it; os.fsencode gives the byte back.
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", 0xdc00u + static_cast<unsigned char>(c));
+      out += buffer;
+      ++at;
+      continue;
+    }
+    if (length > 1) {
+      out.append(text, at, length);
+      at += length;
+      continue;
+    }
+    ++at;
     switch (c) {
       case '"':
         out += "\\\"";

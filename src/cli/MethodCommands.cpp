@@ -268,6 +268,7 @@ int CompareCommand(std::vector<std::string> argv) {
       csvFile = RequireFileName(option);
     } else if (option.name == "--trace-dir") {
       traceFolder = RequireFileName(option);
+      RefuseStandardFolder(option.name, traceFolder);
     } else {
       paretoFile = RequireFileName(option);
     }
@@ -275,9 +276,12 @@ int CompareCommand(std::vector<std::string> argv) {
   setup.CheckOptions(false);
   if (!haveMethods) UsageError("--methods is required");
   if (json && csvFile == "-") UsageError("--json and --csv - would both write to standard output");
+  if (json && IsStandardStream(paretoFile))
+    UsageError("--json and --pareto - would both write to standard output");
+  RefuseTwoStandardInputs({{"FILE", file}, {"--start-file", setup.startFile}});
   if (!csvFile.empty() && csvFile != "-") RefuseSameFile(csvFile, file, "--csv");
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
-  if (!paretoFile.empty() && !csvFile.empty() && csvFile != "-")
+  if (!paretoFile.empty() && !csvFile.empty())
     RefuseSameOutput("--csv", csvFile, "--pareto", paretoFile);
   if (!traceFolder.empty()) {
     PrepareTraceFolder(traceFolder);
@@ -298,6 +302,9 @@ int CompareCommand(std::vector<std::string> argv) {
   setup.Apply(*workbench);
   Problem& problem = workbench->problem;
   const bool multi = problem.problemType == kMultiCriteria;
+  // Ctrl+C, SIGTERM and SIGHUP stop the running method and the comparison and
+  // let every output be written whole, from the lock of the set file on.
+  InterruptGuard interrupts(&workbench->monitor);
   FileLock setLock;
   if (!paretoFile.empty()) {
     if (!multi)
@@ -340,8 +347,10 @@ int CompareCommand(std::vector<std::string> argv) {
   if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
   std::vector<ComparisonRow> rows;
   bool stopped = false;
-  {
-    InterruptGuard interrupts(workbench->monitor);
+  if (InterruptGuard::Interrupted()) {
+    // Before the first run, whose protocol would clear the stop.
+    stopped = true;
+  } else {
     MethodComparison comparison(*workbench, progress.get());
     rows = comparison.Run(
         methods, options, [](const ComparisonRow&) { return !InterruptGuard::Interrupted(); },
@@ -353,7 +362,8 @@ int CompareCommand(std::vector<std::string> argv) {
   if (json)
     std::fputs(ComparisonJson(file, start, rows, seeds, stopped).c_str(), stdout);
   else if (csvFile != "-")
-    std::fputs(ComparisonTable(rows).c_str(), stdout);
+    // With the set on standard output, the table goes to stderr.
+    std::fputs(ComparisonTable(rows).c_str(), IsStandardStream(paretoFile) ? stderr : stdout);
   if (!csvFile.empty()) {
     const std::string csv = ComparisonCsv(rows);
     std::string reason;
@@ -363,8 +373,9 @@ int CompareCommand(std::vector<std::string> argv) {
       InputError(csvFile + ": " + reason);
   }
   if (stopped)
-    std::fprintf(stderr, "karven-cli compare: stopped after %s; the methods after it did not run\n",
-                 rows.empty() ? "no method" : rows.back().method->name.c_str());
+    std::fprintf(
+        stderr, "karven-cli compare: stopped after %s%s; the methods after it did not run\n",
+        rows.empty() ? "no method" : rows.back().method->name.c_str(), SignalNote().c_str());
   if (options.keepParetoPoints) WriteSet(workbench->paretoSet, paretoFile);
   // Last, so that a trace that cannot be written loses none of the files above.
   if (!traceFailure.empty()) InputError(traceFailure);

@@ -1,6 +1,7 @@
 // karven-cli pareto: the Pareto table's actions on a set file, and merging sets.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Options.h"
 #include "ProblemIO.h"
 #include "SetIO.h"
+#include "Terminal.h"
 #include "base/FileLock.h"
 #include "multi/SetFile.h"
 #include "run/ParetoActions.h"
@@ -33,7 +35,12 @@ int MergeCommand(const std::vector<std::string>& argv) {
   for (const GivenOption& option : args.options) out = RequireFileName(option);
   if (out.empty()) UsageError("merge needs --out SETFILE");
   if (inputs.empty()) UsageError("merge needs at least one SETFILE");
-  // The output may be one of the inputs: it stays locked from the reads to the write.
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const std::string& input : inputs) named.emplace_back("SETFILE", input);
+  RefuseTwoStandardInputs(named);
+  // The output may be one of the inputs: it stays locked from the reads to the
+  // write, which a stop signal lets finish.
+  InterruptGuard interrupts;
   FileLock lock;
   LockForChange(lock, out);
   std::vector<std::unique_ptr<ParetoSet>> sets;
@@ -87,14 +94,22 @@ int ParetoCommand(std::vector<std::string> argv) {
   if (!actions.empty() && problemFile.empty())
     UsageError("--convert, --recount and --select need --problem FILE");
 
+  RefuseTwoStandardInputs({{"SETFILE", setFile}, {"--problem", problemFile}});
   const bool writes = !actions.empty() || !out.empty();
+  // A set read from standard input is written back to standard output.
+  const std::string target = out.empty() ? setFile : out;
+  if (writes && print && IsStandardStream(target))
+    UsageError("--print and the set written to standard output would both write there");
   if (writes && !problemFile.empty())
-    RefuseSameFile(out.empty() ? setFile : out, problemFile, out.empty() ? "SETFILE" : "--out");
+    RefuseSameFile(target, problemFile, out.empty() ? "SETFILE" : "--out");
   auto workbench = std::make_unique<Workbench>();
   if (!problemFile.empty()) LoadProblem(*workbench, problemFile, trust, !actions.empty());
-  // The file written stays locked from the read of the set to the write.
+  // The file written stays locked from the read of the set to the write, which
+  // a stop signal lets finish.
+  std::optional<InterruptGuard> interrupts;
+  if (writes) interrupts.emplace();
   FileLock lock;
-  if (writes) LockForChange(lock, out.empty() ? setFile : out);
+  if (writes) LockForChange(lock, target);
   ReadSet(setFile, workbench->paretoSet);
 
   for (const Action action : actions) {
@@ -123,7 +138,7 @@ int ParetoCommand(std::vector<std::string> argv) {
                    failed);
   }
   if (print) std::fputs(SetFile::Text(workbench->paretoSet).c_str(), stdout);
-  if (writes) WriteSet(workbench->paretoSet, out.empty() ? setFile : out);
+  if (writes) WriteSet(workbench->paretoSet, target);
   return kExitOk;
 }
 

@@ -11,9 +11,11 @@
 #include "DefineOptions.h"
 #include "Options.h"
 #include "ProblemIO.h"
+#include "Terminal.h"
 #include "base/FileLock.h"
 #include "forms/FunctionCalculator.h"
 #include "forms/SummaryLayout.h"
+#include "problem/ProblemFile.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {
@@ -70,11 +72,16 @@ int NewCommand(std::vector<std::string> argv) {
   if (args.help) return PrintHelp(kNewHelp);
   const std::string file = SingleOperand(args, "FILE");
   const bool force = !args.options.empty();
+  auto workbench = std::make_unique<Workbench>();
+  workbench->New();
+  if (IsStandardStream(file)) {
+    const std::vector<unsigned char> record = SerializeProblem(workbench->problem);
+    WriteStandardOutput(std::string(record.begin(), record.end()));
+    return kExitOk;
+  }
   // A file the user has is replaced only when asked to.
   if (FileExists(file) && !FileIsEmpty(file) && !force)
     InputError(file + ": the file exists; give --force to replace it with a new problem");
-  auto workbench = std::make_unique<Workbench>();
-  workbench->New();
   SaveProblem(*workbench, file);
   return kExitOk;
 }
@@ -83,9 +90,15 @@ int DefineCommand(std::vector<std::string> argv) {
   const DefineRequest request = ParseDefine(argv);
   if (request.help) return PrintHelp(kDefineHelp);
   const std::string& file = request.file;
+  if (IsStandardStream(file))
+    UsageError(
+        "FILE -: define changes a problem file in place, which standard input cannot be; "
+        "name the file");
   auto workbench = std::make_unique<Workbench>();
   // The read, the changes and the save are one step: another command that
-  // changes the file waits for it, so that neither change is lost.
+  // changes the file waits for it, so that neither change is lost. A stop
+  // signal lets them finish.
+  InterruptGuard interrupts;
   FileLock lock;
   LockForChange(lock, file);
   const LoadNotes notes = LoadForDefine(*workbench, file);

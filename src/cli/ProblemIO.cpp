@@ -25,12 +25,15 @@ FailedText Described(const FailedSlotText& failed) {
 }  // namespace
 
 void LockForChange(FileLock& lock, const std::string& path) {
+  if (IsStandardStream(path)) return;  // a stream is not replaced
   std::string reason;
   FileLock::Status status = lock.Lock(path, false, &reason);
   if (status == FileLock::kBusy) {
     if (StderrIsTerminal())
       std::fprintf(stderr, "karven-cli: waiting for another command that changes %s\n",
                    Printable(path).c_str());
+    // Nothing is held or written yet: a stop signal ends the wait and the program.
+    InterruptGuard::Wait wait;
     status = lock.Lock(path, true, &reason);
   }
   if (status == FileLock::kFailed) InputError(path + ": " + OneLine(reason));
@@ -53,13 +56,15 @@ LoadNotes LoadProblem(Workbench& workbench, const std::string& path, bool trustL
   if (std::filesystem::is_directory(path, error))
     InputError(path + ": is a directory, not a problem file");
   FixedLibraryPolicy policy(trustLibraries);
-  const ProblemLoadResult result = LoadProblemFile(path, workbench.problem, policy);
+  const ProblemLoadResult result = LoadProblemFile(ReadablePath(path), workbench.problem, policy);
   if (result.status == ProblemLoadResult::kOpenFailed) {
     // The reason, as the system gives it: no such file, no permission, ...
-    InputError(path + ": " + OneLine(result.message.empty() ? kFailedToOpen : result.message) +
-               (result.reason.empty() ? "" : " " + result.reason));
+    InputError(NamingStandardInput(
+        path + ": " + OneLine(result.message.empty() ? kFailedToOpen : result.message) +
+            (result.reason.empty() ? "" : " " + result.reason),
+        path));
   }
-  if (!result.ok()) InputError(path + ": " + OneLine(result.message));
+  if (!result.ok()) InputError(NamingStandardInput(path + ": " + OneLine(result.message), path));
   if (result.emptyFile) InputError(path + ": the file is empty");
   LoadNotes notes;
   notes.unloadedLibraries = result.unloadedLibraries;
@@ -97,6 +102,7 @@ void SaveProblem(Workbench& workbench, const std::string& path) {
 }
 
 void RefuseSameFile(const std::string& output, const std::string& input, const std::string& what) {
+  if (IsStandardStream(output)) return;  // standard output is never the file read
   std::error_code error;
   if (output == input || std::filesystem::equivalent(output, input, error))
     InputError(what + " " + output + ": is the problem file itself, which it would overwrite");

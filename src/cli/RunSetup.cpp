@@ -113,7 +113,8 @@ void RunSetup::Apply(Workbench& workbench, bool estimateInRun) const {
     std::string message;
     int read = 0;
     std::array<double, kMaxVariables> point = problem.currentPoint;
-    const PointFile::Status status = PointFile::Read(startFile, point.data(), n, &read, &message);
+    const PointFile::Status status =
+        PointFile::Read(ReadablePath(startFile), point.data(), n, &read, &message);
     // A start that is not a number is refused, as --start refuses it.
     for (int i = 0; status == PointFile::kOk && i < read; ++i) {
       if (!std::isfinite(point[i]))
@@ -126,7 +127,8 @@ void RunSetup::Apply(Workbench& workbench, bool estimateInRun) const {
                    message.empty() ? "the file announces 100 values or more; nothing read"
                                    : message.c_str());
     else if (status != PointFile::kOk)
-      InputError(message.empty() ? startFile + ": not a point file" : message);
+      InputError(message.empty() ? startFile + ": not a point file"
+                                 : NamingStandardInput(message, startFile));
     else if (read < n)
       std::fprintf(stderr,
                    "karven-cli: warning: %s holds %d of the %d variables; the others "

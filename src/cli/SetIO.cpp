@@ -11,11 +11,13 @@ namespace karven::cli {
 
 void ReadSet(const std::string& path, ParetoSet& set) {
   std::string message;
-  if (SetFile::Read(path, set, &message) != SetFile::kOk)
-    InputError(message.empty() ? path + ": cannot read the set file" : message);
+  if (SetFile::Read(ReadablePath(path), set, &message) != SetFile::kOk)
+    InputError(message.empty() ? path + ": cannot read the set file"
+                               : NamingStandardInput(message, path));
 }
 
 void WriteSet(const ParetoSet& set, const std::string& path) {
+  if (IsStandardStream(path)) return WriteStandardOutput(SetFile::Text(set));
   std::string message;
   if (SetFile::Write(set, path, &message) != SetFile::kOk)
     InputError(message.empty() ? path + ": cannot write the set file" : message);
@@ -25,9 +27,12 @@ void OpenSetForAppend(Workbench& workbench, const std::string& path, long long r
                       FileLock& lock) {
   const Problem& problem = workbench.problem;
   ParetoSet& set = workbench.paretoSet;
-  LockForChange(lock, path);
   set.Clear();
-  if (FileExists(path)) ReadSet(path, set);
+  // A set written to standard output starts empty: there is nothing to read back.
+  if (!IsStandardStream(path)) {
+    LockForChange(lock, path);
+    if (FileExists(path)) ReadSet(path, set);
+  }
   if (set.GetPointCount() == 0) {
     if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
                     problem.equalityCount))
@@ -50,6 +55,9 @@ void OpenSetForAppend(Workbench& workbench, const std::string& path, long long r
 }
 
 void SavePoint(Workbench& workbench, const std::string& path) {
+  if (IsStandardStream(path))
+    return WriteStandardOutput(
+        PointFile::Text(workbench.problem.currentPoint.data(), workbench.problem.variableCount));
   std::string message;
   if (PointFile::Write(workbench.problem.currentPoint.data(), workbench.problem.variableCount, path,
                        &message) != PointFile::kOk)

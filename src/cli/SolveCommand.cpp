@@ -42,19 +42,20 @@ int SolveCommand(std::vector<std::string> argv) {
       savePointFile = RequireFileName(option);
   }
   setup.CheckOptions();
+  RefuseTwoStandardInputs({{"FILE", file}, {"--start-file", setup.startFile}});
   if (!savePointFile.empty()) RefuseSameFile(savePointFile, file, "--save-point");
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
+  if (!traceFile.empty()) RefuseSameFile(traceFile, file, "--trace");
   if (!savePointFile.empty() && !paretoFile.empty())
     RefuseSameOutput("--save-point", savePointFile, "--pareto", paretoFile);
-  // "-" writes the trace to standard output; the report then goes to stderr.
-  const bool traceToOutput = traceFile == "-";
-  if (!traceFile.empty() && !traceToOutput) {
-    RefuseSameFile(traceFile, file, "--trace");
-    if (!savePointFile.empty())
-      RefuseSameOutput("--save-point", savePointFile, "--trace", traceFile);
-    if (!paretoFile.empty()) RefuseSameOutput("--pareto", paretoFile, "--trace", traceFile);
-  }
-  FILE* const reportOut = traceToOutput ? stderr : stdout;
+  if (!savePointFile.empty() && !traceFile.empty())
+    RefuseSameOutput("--save-point", savePointFile, "--trace", traceFile);
+  if (!paretoFile.empty() && !traceFile.empty())
+    RefuseSameOutput("--pareto", paretoFile, "--trace", traceFile);
+  // "-" writes an output to standard output; the report then goes to stderr.
+  const bool outputToStdout = IsStandardStream(traceFile) || IsStandardStream(savePointFile) ||
+                              IsStandardStream(paretoFile);
+  FILE* const reportOut = outputToStdout ? stderr : stdout;
 
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
@@ -62,6 +63,9 @@ int SolveCommand(std::vector<std::string> argv) {
   Problem& problem = workbench->problem;
 
   const bool multi = problem.problemType == kMultiCriteria;
+  // Ctrl+C, SIGTERM and SIGHUP stop the run and let the outputs be written
+  // whole, from the lock of the set file to the last write.
+  InterruptGuard interrupts(&workbench->monitor);
   FileLock setLock;  // held from the read of the set file to its write
   if (!paretoFile.empty()) {
     if (!multi)
@@ -70,6 +74,12 @@ int SolveCommand(std::vector<std::string> argv) {
                    paretoFile.c_str());
     else
       OpenSetForAppend(*workbench, paretoFile, 1, setLock);
+  }
+  if (InterruptGuard::Interrupted()) {
+    // The run has not begun, and the run protocol would clear the stop.
+    std::fprintf(stderr, "karven-cli solve: %s before the run began; nothing was run or written\n",
+                 InterruptGuard::SignalName());
+    return kExitOk;
   }
 
   std::unique_ptr<RandomSource> random = setup.MakeRandom();
@@ -81,7 +91,6 @@ int SolveCommand(std::vector<std::string> argv) {
   {
     std::optional<TraceGuard> traced;
     if (!traceFile.empty()) traced.emplace(workbench->monitor, trace, traceFile);
-    InterruptGuard interrupts(workbench->monitor);
     RunCommands commands(*workbench, progress.get(), random.get());
     setup.EstimateInRun(commands);
     refusal = commands.Run(setup.method, &report);
@@ -100,7 +109,9 @@ int SolveCommand(std::vector<std::string> argv) {
       std::fprintf(stderr, "karven-cli solve: the final evaluation at the end point failed: %s\n",
                    Printable(failure).c_str());
   }
-  if (report.stopped) std::fprintf(stderr, "karven-cli solve: the run was stopped\n");
+  std::fflush(reportOut);
+  if (report.stopped)
+    std::fprintf(stderr, "karven-cli solve: the run was stopped%s\n", SignalNote().c_str());
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
   if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);

@@ -116,6 +116,7 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
       request.out = RequireFileName(given);
     } else if (option == "--trace-dir") {
       if (text.empty()) UsageError(option + " needs a folder name");
+      RefuseStandardFolder(option, text);
       request.traceFolder = text;
     } else {  // --part
       const size_t slash = text.find('/');
@@ -127,6 +128,9 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
   }
   request.setup.CheckOptions();
   if (request.haveGrid == haveWeights) UsageError("give either --weights or --grid");
+  RefuseTwoStandardInputs({{"FILE", request.file}, {"--start-file", request.setup.startFile}});
+  if (request.out.empty() && IsStandardStream(request.file))
+    UsageError("a problem read from standard input needs --out SETFILE for its set");
   if (request.out.empty())
     request.out = std::filesystem::path(request.file).replace_extension(".set").string();
   RefuseSameFile(request.out, request.file, "--out");
@@ -186,16 +190,23 @@ struct SweepOutcome {
   std::string traceFailure;  // why the tracing stopped; empty when every trace was written
 };
 
+// How a run of the sweep ended.
+enum class SweepRunEnd { kFinished, kStopped, kNotBegun };
+
 // One run of the sweep with the weights w from start, its random source
-// seeded with seed. False when the run was stopped.
-bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w,
-              std::uint32_t seed, const std::vector<double>& start, TerminalProgress* progress) {
+// seeded with seed.
+SweepRunEnd SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w,
+                     std::uint32_t seed, const std::vector<double>& start,
+                     TerminalProgress* progress) {
   const RunSetup& setup = request.setup;
   Problem& problem = workbench.problem;
   for (size_t k = 0; k < w.size(); ++k) problem.convolutionMultipliers[k] = w[k];
   if (setup.lipschitzAuto) setup.ApplyLipschitz(workbench, false);  // of this convolution
   std::copy(start.begin(), start.end(), problem.currentPoint.begin());
   LcgRandomSource random(seed);
+  // A stop that came during the estimate above: the run protocol would clear
+  // it, so the run is not begun.
+  if (InterruptGuard::Interrupted()) return SweepRunEnd::kNotBegun;
   RunCommands commands(workbench, progress, &random);
   RunReport report;
   const int refusal = commands.Run(setup.method, &report);
@@ -212,16 +223,18 @@ bool SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& 
   if (problem.constraintCount > 0)
     verdict = "  V = " + FormatDouble("%.6g", report.violation) +
               (report.feasible ? " feasible" : " infeasible");
-  std::printf("%s  %s  seed %u%s\n", WeightsText(w).c_str(), report.message.c_str(),
-              static_cast<unsigned>(report.seed), verdict.c_str());
-  std::fflush(stdout);
+  // With the set on standard output, the runs' lines go to stderr.
+  FILE* const lines = IsStandardStream(request.out) ? stderr : stdout;
+  std::fprintf(lines, "%s  %s  seed %u%s\n", WeightsText(w).c_str(), report.message.c_str(),
+               static_cast<unsigned>(report.seed), verdict.c_str());
+  std::fflush(lines);
   const std::string failure = FinalEvaluationFailure(workbench, setup.method);
   if (!failure.empty())
     std::fprintf(stderr,
                  "karven-cli sweep: weights %s: the final evaluation at the end point "
                  "failed: %s\n",
                  WeightsText(w).c_str(), Printable(failure).c_str());
-  return !report.stopped;
+  return report.stopped ? SweepRunEnd::kStopped : SweepRunEnd::kFinished;
 }
 
 // The runs of this part, each from the problem's start point, until the last
@@ -247,14 +260,18 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       break;
     }
     TraceWriter trace;
-    bool finished = false;
+    SweepRunEnd end = SweepRunEnd::kFinished;
     {
       std::optional<TraceGuard> traced;
       if (tracing)
         traced.emplace(workbench.monitor, trace,
                        TraceFileName(request.traceFolder, static_cast<long long>(i),
                                      static_cast<long long>(all.size())));
-      finished = SweepRun(workbench, request, all[i], StudySeed(base, i), start, progress.get());
+      end = SweepRun(workbench, request, all[i], StudySeed(base, i), start, progress.get());
+    }
+    if (end == SweepRunEnd::kNotBegun) {
+      outcome.stopped = true;
+      break;
     }
     std::string message;
     if (tracing && !trace.Finish(&message)) {
@@ -263,7 +280,7 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       tracing = false;
     }
     ++outcome.runs;
-    if (!finished) {
+    if (end == SweepRunEnd::kStopped) {
       outcome.stopped = true;
       break;
     }
@@ -300,20 +317,21 @@ int SweepCommand(std::vector<std::string> argv) {
       RefuseSameOutput("--out", request.out, "--trace-dir", traceFile);
     }
   }
-  FileLock setLock;  // held from the read of the set file to its write
-  OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
   SweepOutcome outcome;
   {
-    // Ctrl+C stays the stop button until the set is written: a press after the
-    // last run lets the recount finish and the points be saved.
-    InterruptGuard interrupts(workbench->monitor);
+    // Ctrl+C, SIGTERM and SIGHUP stay the stop button from the lock of the set
+    // file until the set is written: one after the last run lets the recount
+    // finish and the points be saved.
+    InterruptGuard interrupts(&workbench->monitor);
+    FileLock setLock;  // held from the read of the set file to its write
+    OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
     outcome = SweepPart(*workbench, request, all);
     RecountAndWrite(*workbench, request.out);
     outcome.stopped = outcome.stopped || InterruptGuard::Interrupted();
   }
   if (outcome.stopped)
-    std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s); their points are saved\n",
-                 outcome.runs);
+    std::fprintf(stderr, "karven-cli sweep: stopped after %d run(s)%s; their points are saved\n",
+                 outcome.runs, SignalNote().c_str());
   if (!outcome.traceFailure.empty()) InputError(outcome.traceFailure);
   return kExitOk;
 }

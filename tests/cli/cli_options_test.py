@@ -8,9 +8,11 @@ import json
 import os
 import re
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import cli_test
@@ -363,6 +365,28 @@ class Display(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("--print-pdf <OUT>", done.stdout)
         self.assertTrue(done.stdout.startswith("Usage: " + GUI + " [options] [FILE]"))
+
+    def test_the_window_program_closes_on_sigterm_without_saving(self):
+        if GUI is None:
+            self.skipTest("the window program is not built")
+        with tempfile.TemporaryDirectory(prefix="karven-gui-test-") as folder:
+            file = os.path.join(folder, "r.karven")
+            run("define", file, "--variables", "2", "--objective", "0=" + ROSENBROCK, check=0)
+            before = read_bytes(file)
+            # Its settings go to the temporary folder, not to the user's.
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder,
+                       XDG_CONFIG_HOME=os.path.join(folder, "config"))
+            process = subprocess.Popen([GUI, file], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True, env=env)
+            try:
+                time.sleep(1.5)  # the window is up and the event loop runs
+                self.assertIsNone(process.poll(), "the window program ended by itself")
+                process.send_signal(signal.SIGTERM)
+                _, err = process.communicate(timeout=20)
+            finally:
+                process.kill()
+            self.assertEqual(process.returncode, 0, err)
+            self.assertEqual(read_bytes(file), before)
 
 
 def main():

@@ -843,6 +843,276 @@ class Interrupt(ToolTest):
         self.assertEqual(process.returncode, -signal.SIGINT)
 
 
+class Signals(ToolTest):
+    """SIGTERM and SIGHUP, as `kill`, `timeout`, a batch scheduler and a closed
+    terminal send them, end a command as the first Ctrl+C does."""
+
+    def slow_multi(self):
+        file = self.path("slowmulti.kvn")
+        run("define", file, "--variables", "2", "--type", "multi", "--objectives", "2",
+            "--library", "0=" + SLOWLIB, "--objective", "1=(x0,x1)=x0", "--active", "0,1",
+            "--multiplier", "0=1", "--multiplier", "1=0.5", check=0)
+        return file
+
+    def assertNoLockFiles(self):
+        self.assertEqual([name for name in os.listdir(self.dir) if "karven-lock" in name], [])
+
+    def test_a_sweep_sent_sigterm_or_sighup_keeps_its_runs_in_a_whole_set(self):
+        file = self.slow_multi()
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                out = self.path(f"sweep-{sig.name}.set")
+                # 41 short runs of about 0.1 s each; the signal comes during the fourth.
+                process = subprocess.Popen(
+                    [TOOL, "sweep", file, "--method", "direct", "--grid", "40",
+                     "--trust-libraries", "--set", "ucmMaxIterations=2", "--seed", "1",
+                     "--out", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                printed = [process.stdout.readline() for _ in range(3)]
+                process.send_signal(sig)
+                rest, err = process.communicate(timeout=60)
+                printed += rest.splitlines(keepends=True)
+                self.assertEqual(process.returncode, 0, err)
+                self.assertIn(f"stopped after {len(printed)} run(s) ({sig.name}); "
+                              "their points are saved", err)
+                self.assertLess(len(printed), 41)
+                for line in printed:
+                    self.assertRegex(line, r"^[0-9.]+,[0-9.]+  Function value = ")
+                # Every run printed, the stopped one included, is a row of the set,
+                # recounted (f1 = x0).
+                data = read_set(out)
+                self.assertEqual(len(data["rows"]), len(printed))
+                for x0, x1, f0, f1 in data["rows"]:
+                    self.assertAlmostEqual(f1, x0, delta=1e-4)
+                    self.assertAlmostEqual(f0, (x0 - 1) ** 2 + (x1 - 2) ** 2, delta=1e-3)
+                self.assertNoLockFiles()
+
+    def test_solve_sent_sigterm_prints_its_result_and_writes_every_output(self):
+        file = self.slow_multi()
+        outputs = {name: self.path(name) for name in ("s.set", "end.point", "t.csv")}
+        process = subprocess.Popen(
+            [TOOL, "solve", file, "--method", "direct", "--trust-libraries", "--json",
+             "--set", "ucmMaxIterations=10000", "--set", "dsInitialStep=0.0001",
+             "--pareto", outputs["s.set"], "--save-point", outputs["end.point"],
+             "--trace", outputs["t.csv"]],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.4)
+        self.assertIsNone(process.poll(), "the run ended before it could be stopped")
+        started = time.monotonic()
+        process.send_signal(signal.SIGTERM)
+        out, err = process.communicate(timeout=30)
+        # Within a few evaluations of 10 ms, the result printed.
+        self.assertEqual((process.returncode, json.loads(out)["stopped"]), (0, True), err)
+        self.assertLess(time.monotonic() - started, 5.0)
+        report = json.loads(out)
+        self.assertIn("the run was stopped (SIGTERM)", err)
+        rows = read_set(outputs["s.set"])["rows"]
+        self.assertEqual(len(rows), 1)
+        self.assertAlmostEqual(rows[0][0], report["point"][0], delta=1e-4)
+        with open(outputs["t.csv"]) as f:
+            self.assertEqual(len(read_trace(f.read())[1]), report["evaluations"])
+        with open(outputs["end.point"]) as f:
+            self.assertIn(f"{report['point'][0]:.4f}"[:4], f.read())
+        self.assertNoLockFiles()
+
+    def test_compare_sent_sigterm_keeps_the_stopped_run_and_the_ones_before(self):
+        file = self.slow_multi()
+        out = self.path("c.set")
+        process = subprocess.Popen(
+            [TOOL, "compare", file, "--methods", "direct,direct,covering", "--trust-libraries",
+             "--json", "--set", "ucmMaxIterations=2", "--pareto", out],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # The first two short runs end within about a second; the third, the
+        # covering of the box, takes over ten and is under way at the signal.
+        time.sleep(1.5)
+        self.assertIsNone(process.poll(), "the comparison ended before it could be stopped")
+        process.send_signal(signal.SIGTERM)
+        stdout, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, err)
+        result = json.loads(stdout)
+        self.assertTrue(result["stopped"])
+        self.assertIn("(SIGTERM)", err)
+        runs = [run for row in result["methods"] for run in row["runs"]]
+        self.assertTrue(runs[-1]["stopped"])
+        self.assertFalse(any(run["stopped"] for run in runs[:-1]))
+        self.assertEqual(len(read_set(out)["rows"]), len(runs))
+        self.assertNoLockFiles()
+
+    def test_a_second_signal_ends_the_program_at_once(self):
+        file = self.path("slow.kvn")
+        run("define", file, "--variables", "2", "--library", "0=" + SLOWLIB, check=0)
+        for first, second in ((signal.SIGTERM, signal.SIGTERM), (signal.SIGHUP, signal.SIGTERM),
+                              (signal.SIGTERM, signal.SIGINT)):
+            with self.subTest(first=first.name, second=second.name):
+                process = subprocess.Popen(
+                    [TOOL, "solve", file, "--method", "covering", "--trust-libraries"],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                time.sleep(0.3)
+                process.send_signal(first)
+                time.sleep(0.002)  # two signals sent at once may arrive as one
+                process.send_signal(second)
+                process.communicate(timeout=30)
+                self.assertEqual(process.returncode, -second)
+
+    def test_a_signal_while_waiting_for_a_lock_ends_the_wait(self):
+        file = self.slow_multi()
+        out = self.path("held.set")
+        holder = subprocess.Popen(
+            [TOOL, "solve", file, "--method", "direct", "--trust-libraries",
+             "--set", "ucmMaxIterations=10000", "--set", "dsInitialStep=0.0001",
+             "--pareto", out], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)
+        waiter = subprocess.Popen(
+            [TOOL, "solve", file, "--method", "direct", "--trust-libraries", "--pareto", out],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)
+        self.assertIsNone(waiter.poll())
+        waiter.send_signal(signal.SIGTERM)
+        out_w, _ = waiter.communicate(timeout=10)
+        self.assertEqual(waiter.returncode, -signal.SIGTERM)
+        self.assertEqual(out_w, "")
+        holder.send_signal(signal.SIGTERM)
+        _, err = holder.communicate(timeout=30)
+        self.assertEqual(holder.returncode, 0, err)
+        self.assertEqual(len(read_set(out)["rows"]), 1)
+        self.assertNoLockFiles()
+
+
+def parse_set(text):
+    """A set file's text as read_set gives it."""
+    lines = text.split("\n")
+    n, a, m, q, count = (int(w) for w in lines[0].split())
+    rows = [[float(w) for w in line.split()] for line in lines[2:2 + count]]
+    return {"n": n, "a": a, "m": m, "q": q, "header": lines[1].split(), "rows": rows}
+
+
+class StandardStreams(ToolTest):
+    """"-" is standard input where a file is read and standard output where one
+    is written; where it cannot be, it is refused, and never becomes a file."""
+
+    def tool(self, *args, stdin=b""):
+        """Runs the tool in the test's folder with stdin's bytes; (status, stdout, stderr)."""
+        done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=self.dir,
+                              timeout=60)
+        return done.returncode, done.stdout, done.stderr.decode()
+
+    def tearDown(self):
+        self.assertFalse(os.path.lexists(self.path("-")), "a file named - was made")
+        super().tearDown()
+
+    def test_outputs_given_as_dash_go_to_standard_output(self):
+        rosenbrock = self.rosenbrock()
+        code, out, err = self.tool("solve", rosenbrock, "--method", "direct", "--start", "-1,1",
+                                   "--save-point", "-")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r"^Function value = ")  # the report moves to stderr
+        count, *values = out.decode().split()
+        self.assertEqual(count, "2")
+        self.assertEqual([round(float(v), 3) for v in values], [1.0, 1.0])
+
+        bi = bi_objective(self)
+        code, out, err = self.tool("solve", bi, "--method", "direct", "--start", "1", "--json",
+                                   "--pareto", "-")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(json.loads(err.splitlines()[0])["point"], [1.0])
+        self.assertEqual(parse_set(out.decode())["rows"], [[1.0, 0.0, 0.0]])
+
+        code, out, err = self.tool("sweep", bi, "--method", "powell", "--grid", "2", "--seed",
+                                   "1", "--out", "-")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(err.splitlines()), 3)  # the runs' lines
+        swept = out
+        rows = parse_set(swept.decode())["rows"]
+        self.assertEqual([round(r[0], 3) for r in rows], [0.0, 1.0, 2.0])
+
+        code, out, err = self.tool("compare", bi, "--methods", "direct,powell", "--start", "1",
+                                   "--pareto", "-")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(err.startswith("METHOD"), err)  # the table moves to stderr
+        self.assertEqual(len(parse_set(out.decode())["rows"]), 2)
+
+        set_file = self.path("s.set")
+        with open(set_file, "wb") as f:
+            f.write(swept)
+        for args, rows in ((["pareto", set_file, "--out", "-"], 3),
+                           (["pareto", "merge", set_file, set_file, "--out", "-"], 6)):
+            code, out, err = self.tool(*args)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(len(parse_set(out.decode())["rows"]), rows)
+        self.assertEqual(read_bytes(set_file), swept)
+
+        code, record, err = self.tool("new", "-")
+        self.assertEqual(code, 0, err)
+        code, out, err = self.tool("show", "-", stdin=record)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.decode().startswith("Single objective problem\n"))
+
+    def test_inputs_given_as_dash_come_from_standard_input(self):
+        rosenbrock = self.rosenbrock()
+        problem = read_bytes(rosenbrock)
+        code, out, err = self.tool("solve", "-", "--method", "direct", "--start", "-1,1",
+                                   stdin=problem)
+        self.assertEqual(code, 0, err)
+        self.assertRegex(out.decode(), r"^Function value = ")
+        code, out, err = self.tool("solve", rosenbrock, "--method", "direct", "--json",
+                                   "--start-file", "-", stdin=b"2\n-1.2\n1\n")
+        self.assertEqual(code, 0, err)
+        self.assertLess(json.loads(out)["value"], 1e-6)
+
+        bi = bi_objective(self)
+        points = self.path("p.set")
+        write_set(points, 1, 0, 0, 2, [[0.0, 0, 0], [1.0, 0, 0], [4.0, 0, 0]])
+        # A set from standard input is written back to standard output.
+        code, out, err = self.tool("pareto", "-", "--problem", bi, "--recount", "--select",
+                                   stdin=read_bytes(points))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(parse_set(out.decode())["rows"], [[0.0, 0.0, 4.0], [1.0, 1.0, 1.0]])
+        code, out, err = self.tool("pareto", "merge", "-", points, "--out", "-",
+                                   stdin=read_bytes(points))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(parse_set(out.decode())["rows"]), 6)
+        # A damaged stream is named as standard input.
+        code, _, err = self.tool("show", "-", stdin=b"garbage")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "Unexpected file format.")
+        code, _, err = self.tool("pareto", "-", "--print", stdin=b"")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "standard input, line 1")
+
+    def test_dash_is_refused_where_it_cannot_be(self):
+        rosenbrock = self.rosenbrock()
+        bi = bi_objective(self)
+        cases = [
+            (["define", "-", "--variables", "2"], "define changes a problem file in place"),
+            (["sweep", bi, "--method", "powell", "--grid", "2", "--trace-dir", "-"],
+             "--trace-dir -: a folder of files cannot be standard output"),
+            (["compare", bi, "--methods", "powell", "--trace-dir", "-"],
+             "--trace-dir -: a folder of files cannot be standard output"),
+            (["sweep", "-", "--method", "powell", "--grid", "2"],
+             "a problem read from standard input needs --out SETFILE"),
+            (["solve", "-", "--method", "powell", "--start-file", "-"],
+             "FILE - and --start-file - would both read standard input"),
+            (["pareto", "-", "--problem", "-", "--recount"],
+             "SETFILE - and --problem - would both read standard input"),
+            (["pareto", "merge", "-", "-", "--out", "x.set"],
+             "SETFILE - and SETFILE - would both read standard input"),
+            (["solve", rosenbrock, "--method", "powell", "--save-point", "-", "--trace", "-"],
+             "--save-point - and --trace - would both write to standard output"),
+            (["solve", bi, "--method", "powell", "--pareto", "-", "--trace", "-"],
+             "--pareto - and --trace - would both write to standard output"),
+            (["compare", bi, "--methods", "powell", "--json", "--pareto", "-"],
+             "--json and --pareto - would both write to standard output"),
+            (["compare", bi, "--methods", "powell", "--csv", "-", "--pareto", "-"],
+             "--csv - and --pareto - would both write to standard output"),
+            (["pareto", "-", "--problem", bi, "--select", "--print"],
+             "--print and the set written to standard output"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                code, out, err = self.tool(*args)
+                self.assertEqual((code, out), (1, b""), err)
+                self.assertOneErrorLine(err, message)
+
+
 class PointFiles(ToolTest):
     def test_save_point_then_start_from_it(self):
         file = self.rosenbrock()

@@ -144,6 +144,21 @@ class Compare(ToolTest):
         _, out, err = run("compare", *args, "--json", check=0)
         return json.loads(out), err
 
+    def test_json_keeps_file_names_that_are_not_utf8_valid_and_recoverable(self):
+        # Latin-1 bytes, a lone continuation byte, a cut sequence, an overlong
+        # form and a surrogate encoded: none of them UTF-8; next to valid
+        # two-, three- and four-byte characters, which stay as they are.
+        name = b"p\xe9-\x80-\xe2\x82-\xc0\xaf-\xed\xa0\x80-\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80.kvn"
+        file = os.path.join(self.dir, os.fsdecode(name))
+        with open(CONSTRAINED, "rb") as source, open(file, "wb") as target:
+            target.write(source.read())
+        # The output is decoded as strict UTF-8 (a raw byte fails here) and
+        # parsed; the name comes back byte for byte.
+        _, out, _ = run("compare", file, "--methods", "direct", "--json", check=0)
+        result = json.loads(out)
+        self.assertEqual(os.fsencode(result["problem"]), os.fsencode(file))
+        self.assertIn("\u00e9\u20ac\U0001f600", result["problem"])
+
     def test_text_table_one_row_per_method_and_the_refusal_below(self):
         _, out, _ = run("compare", CONSTRAINED, "--methods", self.METHODS, "--seed", "1",
                         check=0)

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 
 #include "GuiTestSupport.h"
@@ -49,6 +51,11 @@ void SetUpBowl(AppFixture& f, bool slow) {
     QVERIFY(problem.objectives[0].AssignText(kBowlText));
   }
   problem.currentPoint[0] = problem.currentPoint[1] = problem.currentPoint[2] = 5.0;
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs fn once, from inside the run, when the run has shown some progress.
@@ -112,6 +119,9 @@ class tst_RunCommands : public QObject {
   void pumpAfterAStopPaintsButTakesNoInput();
   void stoppedCoveringRunEndsAtOnceAndPaintsWhileItStops();
   void damagedProblemTypeIsRefusedWithAMessage();
+  void sigtermStopsTheRunThenClosesWithoutQuestions();
+  void sigtermLeavesAnOpenDialogAsCancelAndSavesNothing();
+  void sigtermDuringTheQuestionOfExitClosesWithoutSaving();
 };
 
 void tst_RunCommands::solveCommandEndsWithTheFunctionMessage_data() {
@@ -829,6 +839,86 @@ void tst_RunCommands::damagedProblemTypeIsRefusedWithAMessage() {
   QVERIFY(f.prompter.boxes.front().text.contains(QStringLiteral("problem type")));
   QCOMPARE(f.app->GetWorkbench().problem.currentPoint[0], before);
   QVERIFY(f.app->Frame().Action(kPowellMethod)->isEnabled());
+}
+
+// SIGTERM (a logout, `kill`) during a run: the run stops within a few
+// evaluations, no message waits for an answer, and the window closes as File >
+// Exit does but without the question about the modified problem, which is not
+// saved.
+void tst_RunCommands::sigtermStopsTheRunThenClosesWithoutQuestions() {
+  AppFixture f;
+  SetUpBowl(f, true);
+  CKARVENDoc& doc = f.app->Doc();
+  const QString file = f.Path(QStringLiteral("bowl.karven"));
+  QVERIFY(doc.DoSave(file));
+  const QByteArray saved = ReadBytes(file);
+  doc.SetModifiedFlag(true);
+  f.app->GetWorkbench().problem.currentPoint[0] = 4.0;
+  long long evaluationsAtSignal = 0;
+  DuringRun(f, [&](SimpleIll&) {
+    evaluationsAtSignal = f.app->GetWorkbench().evaluator.evaluationCount;
+    std::raise(SIGTERM);  // a real signal to this process, as `kill` sends it
+  });
+  const RunReport report = doc.RunMethodCommand(RunMethod::kPowell);
+  QVERIFY(report.stopped);
+  // Taken at the next pump (about 10 ms, 10 evaluations of 1 ms), then the
+  // method winds down.
+  QVERIFY2(report.evaluations < evaluationsAtSignal + 40,
+           qPrintable(QStringLiteral("%1 %2").arg(report.evaluations).arg(evaluationsAtSignal)));
+  QTRY_VERIFY(!f.app->Frame().isVisible());
+  QVERIFY2(f.prompter.boxes.isEmpty(), qPrintable(f.prompter.boxes.value(0).text));
+  QVERIFY(doc.IsModified());  // nothing was saved
+  QCOMPARE(ReadBytes(file), saved);
+}
+
+void tst_RunCommands::sigtermLeavesAnOpenDialogAsCancelAndSavesNothing() {
+  AppFixture f;
+  const QString file = f.Path(QStringLiteral("p.karven"));
+  QVERIFY(f.app->Doc().DoSave(file));
+  const QByteArray saved = ReadBytes(file);
+  f.app->Doc().SetModifiedFlag(true);
+  CMainFrame& frame = f.app->Frame();
+  bool dialogWasOpen = false;
+  QTimer::singleShot(0, [&] {
+    dialogWasOpen = qobject_cast<ParTab*>(QApplication::activeModalWidget()) != nullptr;
+    std::raise(SIGTERM);
+  });
+  // The Pareto table's own event loop takes the signal, is left as Cancel
+  // leaves it, and the window closes.
+  frame.Action(kSet)->trigger();
+  QVERIFY(dialogWasOpen);
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  QTRY_VERIFY(!frame.isVisible());
+  QVERIFY(f.prompter.boxes.isEmpty());
+  QCOMPARE(ReadBytes(file), saved);
+  // A second window program of the same process starts afresh, its own handler
+  // installed: the next signal is again a request to close.
+  f.Start();
+  QVERIFY(f.app->Frame().isVisible());
+  std::raise(SIGTERM);
+  QTRY_VERIFY(!f.app->Frame().isVisible());
+}
+
+// The signal comes while File > Exit asks about the modified problem: the
+// question is left as Cancel leaves it, and the window closes all the same.
+void tst_RunCommands::sigtermDuringTheQuestionOfExitClosesWithoutSaving() {
+  AppFixture f;
+  const QString file = f.Path(QStringLiteral("q.karven"));
+  QVERIFY(f.app->Doc().DoSave(file));
+  const QByteArray saved = ReadBytes(file);
+  f.app->Doc().SetModifiedFlag(true);
+  f.prompter.answers = {QMessageBox::Cancel};
+  f.prompter.onAsk = [](const RecordingPrompter::Box&) {
+    std::raise(SIGTERM);
+    QApplication::processEvents();  // the box's own event loop takes it
+  };
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(!frame.close());
+  f.prompter.onAsk = nullptr;
+  QTRY_VERIFY(!frame.isVisible());
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes[0].text, QStringLiteral("Save changes to %1?").arg(file));
+  QCOMPARE(ReadBytes(file), saved);
 }
 
 QTEST_MAIN(tst_RunCommands)

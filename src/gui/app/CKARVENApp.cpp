@@ -1,5 +1,6 @@
 #include "app/CKARVENApp.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
@@ -29,6 +31,7 @@
 #include "app/CommandIds.h"
 #include "app/EventPump.h"
 #include "app/HelpWindow.h"
+#include "app/TerminationWatch.h"
 #include "base/RunTrace.h"
 #include "base/SafeFile.h"
 #include "base/TextFile.h"
@@ -91,6 +94,7 @@ CKARVENApp::CKARVENApp(Prompter* prompter, FileChooser* chooser, const QString& 
 }
 
 CKARVENApp::~CKARVENApp() {
+  termination_.reset();
   if (help_ != nullptr) delete help_.data();
   frame_.reset();
   doc_.reset();
@@ -440,7 +444,37 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
   frame_->RestoreLandscapeState(settings_->value(QLatin1String(kLandscapeKey)).toByteArray());
   frame_->SyncViewChecks();
   frame_->show();
+  termination_ = std::make_unique<TerminationWatch>();
+  connect(termination_.get(), &TerminationWatch::terminationRequested, this,
+          &CKARVENApp::OnTerminationRequested);
+  // A run stopped by the signal has ended: the closing goes on.
+  connect(doc_.get(), &CKARVENDoc::busyChanged, this, [this](bool busy) {
+    if (!busy && doc_->ClosingUnasked()) QTimer::singleShot(0, this, &CKARVENApp::CloseUnasked);
+  });
   return kEnterEventLoop;
+}
+
+void CKARVENApp::OnTerminationRequested() {
+  doc_->CloseUnasked();
+  if (!doc_->IsBusy()) CloseUnasked();
+}
+
+void CKARVENApp::CloseUnasked() {
+  if (doc_->IsBusy()) return;
+  // Each modal dialog and question is left as Cancel leaves it; its nested
+  // event loop returns once this one does.
+  for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr;) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == modal) break;  // it would not close
+    modal = next;
+  }
+  // Once their loops have returned: a close already under way (File > Exit
+  // asking about the problem) ends first, as its question was cancelled.
+  QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });
 }
 
 int CKARVENApp::PrintOnly(const QString& file, const QString& pdfOut) {

@@ -26,6 +26,7 @@ class EventPump;
 class FileChooser;
 class HelpWindow;
 class Prompter;
+class TerminationWatch;
 
 // The application: owns the one Workbench of the program for its whole life,
 // the document, the main window with its view, the message pump of runs and the
@@ -88,6 +89,10 @@ class CKARVENApp : public QObject {
  public slots:
   void OnAppAbout();
   void OnHelp();
+  // SIGTERM: a run in progress is stopped, then the program closes as File >
+  // Exit does, without questions: the open dialogs and questions are left as
+  // Cancel leaves them, and nothing is saved that was not asked for.
+  void OnTerminationRequested();
 
  private:
   void LoadRecentFiles();
@@ -99,6 +104,8 @@ class CKARVENApp : public QObject {
                   const QString& problemFile, const QSize& size);
   // The convergence of the run traced in traceFile, as the progress window draws it.
   int ExportConvergence(const QString& out, const QString& traceFile, const QSize& size);
+  // Closes the modal dialogs, then the main window, once no run is in progress.
+  void CloseUnasked();
 
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<Prompter> ownPrompter_;
@@ -113,6 +120,7 @@ class CKARVENApp : public QObject {
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<QPrinter> printer_;
   QPointer<HelpWindow> help_;
+  std::unique_ptr<TerminationWatch> termination_;  // while the main window is shown
 };
 
 }  // namespace karven::gui

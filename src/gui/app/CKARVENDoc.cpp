@@ -157,6 +157,7 @@ bool CKARVENDoc::SaveModified() {
 }
 
 bool CKARVENDoc::CanCloseFrame() {
+  if (closingUnasked_) return !IsBusy();
   if (!SaveModified()) return false;
   // A run uses the problem, the settings and the windows until it returns: the
   // window stays open (the question above has been answered all the same).
@@ -187,6 +188,11 @@ bool CKARVENDoc::SaveSetModified() {
   return true;
 }
 
+void CKARVENDoc::CloseUnasked() {
+  closingUnasked_ = true;
+  if (IsBusy()) workbench_.monitor.stopRequested = 1;
+}
+
 bool CKARVENDoc::ConfirmRun(QWidget* owner) {
   const std::vector<std::string> warnings = RunWarnings(workbench_.problem);
   if (warnings.empty()) return true;
@@ -199,7 +205,7 @@ bool CKARVENDoc::ConfirmRun(QWidget* owner) {
 }
 
 bool CKARVENDoc::RunSession(QWidget* owner, const std::function<void(ProgressDisplay*)>& body) {
-  if (IsBusy() || !ConfirmRun(owner)) return false;
+  if (IsBusy() || closingUnasked_ || !ConfirmRun(owner)) return false;
   running_ = true;
   auto* window = new SimpleIll(workbench_.monitor, owner);
   window->UseSettings(settings_);
@@ -226,7 +232,8 @@ RunReport CKARVENDoc::RunMethodCommand(RunMethod method) {
     RunCommands run(workbench_, progress, random_);
     status = run.Run(method, &report);
   });
-  if (!ran) return report;
+  // Closing unasked: no message waits for a user who is not there.
+  if (!ran || closingUnasked_) return report;
 
   if (status != RunCommands::kRunDone) {
     prompter_.Inform(dialogParent_, AppTitle(), QString::fromStdString(report.message),

@@ -71,8 +71,14 @@ class CKARVENDoc : public QObject {
   bool SaveModified();
   // May the main window close? The usual question about a modified problem,
   // then no while a run is in progress, then the question about a changed
-  // Pareto set.
+  // Pareto set. Once the program is closing unasked, no question: only no
+  // while a run is in progress.
   bool CanCloseFrame();
+  // The program was told to end (SIGTERM): a run in progress is stopped, its
+  // end shows no message, and the window closes without questions, saving
+  // nothing.
+  void CloseUnasked();
+  bool ClosingUnasked() const { return closingUnasked_; }
 
   // The Pareto set differs from the set as it was last saved or loaded (by the
   // Pareto table, or at the start and after New): edited, recounted, selected,
@@ -173,6 +179,7 @@ class CKARVENDoc : public QObject {
   // The bytes of the Pareto set (its sizes and points) as last saved or loaded.
   std::vector<unsigned char> savedSet_;
   bool running_ = false;  // from the start of a run command to its message
+  bool closingUnasked_ = false;
   SimpleIll* progress_ = nullptr;
   RandomSource* random_ = nullptr;
   // Per Lipschitz constant: the definition of its function when the constant
