@@ -21,6 +21,7 @@ is raised again, with its traceback, once the run has ended cleanly.
 """
 
 import math
+import numbers
 from dataclasses import dataclass
 
 import numpy as np
@@ -72,7 +73,10 @@ class Result:
     final evaluation at the end point gave its values, 1 a function slot
     without function, 2 a failed function; note: what went wrong with the end
     point, or ""; detail: what the method said beyond its status (NLopt's
-    message), or ""; trace: the run's trace when solve was asked for it.
+    message), or ""; trace: the run's trace when solve was asked for it;
+    budget: "evaluations" or "time" when the run's budget ended it (as a stop
+    ends a run, but stopped stays False: that is the user's; status_text says
+    which budget), else "".
     """
 
     method: str
@@ -90,6 +94,7 @@ class Result:
     note: str
     detail: str = ""
     trace: object = None
+    budget: str = ""
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
@@ -99,7 +104,7 @@ class Result:
 
 
 def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
-          pareto=None, lipschitz=None):
+          pareto=None, lipschitz=None, max_evaluations=None, max_seconds=None):
     """One run of a method on the problem by the workbench's run protocol.
 
     method: a name as the command line spells it (see methods()): "powell",
@@ -123,6 +128,25 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
                             lipschitz)
     return _result(fields)
+
+
+def _with_budget(settings, max_evaluations, max_seconds):
+    """The settings with the budget of max_evaluations and max_seconds in them."""
+    if max_evaluations is None and max_seconds is None:
+        return settings
+    budget = dict(settings or {})
+    if max_evaluations is not None:
+        if (isinstance(max_evaluations, bool) or not isinstance(max_evaluations, numbers.Integral)
+                or not 1 <= max_evaluations <= 2147483647):
+            raise ValueError(f"max_evaluations: {max_evaluations!r} is not a number of "
+                             "evaluations 1 ... 2147483647")
+        budget["budgetEvaluations"] = int(max_evaluations)
+    if max_seconds is not None:
+        if (isinstance(max_seconds, bool) or not isinstance(max_seconds, numbers.Real)
+                or not 0 < max_seconds <= 2147483647):
+            raise ValueError(f"max_seconds: {max_seconds!r} is not a number of seconds above 0")
+        budget["budgetSeconds"] = float(max_seconds)
+    return budget
 
 
 def _trace_array(columns):
@@ -187,7 +211,7 @@ class SweepResult:
 
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
-          trace=False, into=None, lipschitz=None):
+          trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
@@ -195,7 +219,8 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     grid=STEPS for every vector of the simplex with that many divisions. seed:
     run i takes the seed + i. into: a ParetoSet to append to (default: a new
     one). trace=True: each run's Result has its trace, as solve gives it. The
-    problem keeps its own multipliers. Ctrl+C stops the sweep; the points made
+    problem keeps its own multipliers. max_evaluations, max_seconds: the budget
+    of each run, as solve takes it. Ctrl+C stops the sweep; the points made
     so far are recounted and returned."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
@@ -205,6 +230,7 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     if weights.ndim != 2:
         raise ValueError("sweep: weights is a sequence of weight vectors")
     target = ParetoSet() if into is None else into
+    settings = _with_budget(settings, max_evaluations, max_seconds)
     fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
                             target, lipschitz)
     if fields["failed"] > 0:
@@ -283,7 +309,7 @@ def _constraint_functions(constraints):
 
 
 def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed=None,
-             **settings):
+             max_evaluations=None, max_seconds=None, **settings):
     """Minimises fun over the box by a workbench method, as scipy.optimize.minimize.
 
     fun: a Python callable taking a numpy array of the n values and returning a
@@ -294,7 +320,8 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
     or "ineq", "fun": callable, "args": ...}, an "ineq" meaning fun(x) >= 0;
     a constrained or global method takes them into account. tol: the
     accuracy handed to the method (default 0.01, the workbench's). seed: fixes
-    the random choices. settings: method settings by field name
+    the random choices. max_evaluations, max_seconds: the run's budget, as
+    solve takes it. settings: method settings by field name
     (ucmMaxIterations=500, ...).
 
     Returns an OptimizeResult with x, fun, nfev, status (the method's own
@@ -327,14 +354,16 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         import warnings
         warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
                       "the constraints", RunWarning, stacklevel=2)
-    result = solve(problem, method, start=start, settings=settings or None, seed=seed)
+    result = solve(problem, method, start=start, settings=settings or None, seed=seed,
+                   max_evaluations=max_evaluations, max_seconds=max_seconds)
     # The codes of a normal end: 0 for the workbench's methods (and 1, "finished",
     # for the Lagrange method, whose 1 is also its stop), NLopt's positive codes.
     if result.method.startswith("nlopt:"):
         ended = result.status > 0
     else:
         ended = result.status in ((0, 1) if result.method == "lagrange" else (0,))
-    success = ended and not result.stopped and result.final_evaluation_status == 0
+    success = (ended and not result.stopped and not result.budget
+               and result.final_evaluation_status == 0)
     return OptimizeResult(x=result.x, fun=result.value, nfev=result.evaluations,
                           status=result.status, success=success, message=result.status_text,
                           method=result.method, stopped=result.stopped, result=result)

@@ -235,6 +235,7 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
   result["final_evaluation_status"] = report.finalEvaluationStatus;
   result["note"] = RunEndNote(report, problem.problemType == kMultiCriteria);
   result["detail"] = report.detail;
+  result["budget"] = report.budget;
   result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }

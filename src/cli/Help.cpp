@@ -98,6 +98,10 @@ const char* const kSolveHelp =
     "  --lipschitz auto      estimate every constant: twice the largest slope found\n"
     "                        at samples over the box (an I=L given as well wins)\n"
     "  --seed N              fixes every random choice of the run\n"
+    "  --max-evaluations N   the run's budget: it ends as a stopped run once it has made\n"
+    "                        N evaluations (budgetEvaluations)\n"
+    "  --max-seconds S       the run's budget: it ends as a stopped run once S seconds\n"
+    "                        have passed (budgetSeconds)\n"
     "  --trust-libraries     load the function libraries named in FILE\n"
     "  --json                print the report as one JSON object\n"
     "  --pareto SETFILE      append the end point of a multicriteria run to the set file\n"
@@ -128,6 +132,7 @@ const char* const kSweepHelp =
     "                        --grid STEPS) [--out SETFILE] [--part K/N] [--seed N]\n"
     "                        [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
     "                        [--lipschitz I=L|auto]... [--trace-dir DIR] [--trust-libraries]\n"
+    "                        [--max-evaluations N] [--max-seconds S]\n"
     "\n"
     "Runs the method on a multicriteria problem once per weight vector, each run from\n"
     "the same start point, appends every end point to the set and recounts them.\n"
@@ -138,6 +143,8 @@ const char* const kSweepHelp =
     "  --out SETFILE         the set file, appended to when it exists (default: FILE\n"
     "                        with the extension .set); it needs room for every run\n"
     "  --seed N              run i of the whole sweep takes the seed N + i\n"
+    "  --max-evaluations N   the budget of each run: N evaluations\n"
+    "  --max-seconds S       the budget of each run: S seconds\n"
     "  --trace-dir DIR       the trace of run i (as solve --trace writes it) into\n"
     "                        DIR/run-i.csv; DIR is made when missing\n"
     "Ctrl+C stops the sweep; the points made so far are recounted and saved.\n";
@@ -155,6 +162,7 @@ const char* const kCompareHelp =
     "                          [--json] [--csv FILE] [--pareto SETFILE] [--trace-dir DIR]\n"
     "                          [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
     "                          [--lipschitz I=L|auto]... [--trust-libraries]\n"
+    "                          [--max-evaluations N] [--max-seconds S]\n"
     "\n"
     "Runs each method on the problem in FILE, one after another, each from the same\n"
     "start point, and prints a table: the method, its status, the function value, the\n"
@@ -166,6 +174,8 @@ const char* const kCompareHelp =
     "                        separated by commas; 'all' for every method\n"
     "  --seeds K             runs of each randomised method, seeds N ... N+K-1 (default 1)\n"
     "  --seed N              the first seed (default: the clock)\n"
+    "  --max-evaluations N   the budget of each run: N evaluations\n"
+    "  --max-seconds S       the budget of each run: S seconds\n"
     "  --json                print the comparison as one JSON object, every run in it\n"
     "  --csv FILE            also write the table as CSV ('-': standard output, instead of\n"
     "                        the table)\n"
@@ -206,6 +216,8 @@ std::string MethodSettingsHelp() {
     if (!field.choices.empty())
       accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max) +
                  " or its name";
+    else if (field.type == MethodSettings::Type::Double && field.ranged)
+      accepted = "a number " + std::to_string(field.min) + " ... " + std::to_string(field.max);
     else if (field.type == MethodSettings::Type::Double)
       accepted = "a number";
     else if (field.ranged)

@@ -53,6 +53,10 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string JsonBudget(const RunReport& report) {
+  return report.budget.empty() ? "null" : JsonString(report.budget);
+}
+
 std::string RunReportJson(const RunReport& report) {
   std::string text = "{";
   text += "\"method\":" + JsonString(report.MethodName());
@@ -65,6 +69,7 @@ std::string RunReportJson(const RunReport& report) {
   text += ",\"multipliers\":" + JsonArray(report.multipliers);
   text += ",\"evaluations\":" + std::to_string(report.evaluations);
   text += ",\"seconds\":" + JsonNumber(report.seconds);
+  text += ",\"budget\":" + JsonBudget(report);
   // What NLopt said beyond its result code.
   if (report.method == RunMethod::kNlopt) text += ",\"detail\":" + JsonString(report.detail);
   return text + "}";

@@ -13,6 +13,9 @@ namespace karven::cli {
 // digits, a value that is not finite as null (JSON has no NaN or infinity).
 std::string RunReportJson(const RunReport& report);
 
+// The budget that ended the run ("evaluations", "time"), null for none.
+std::string JsonBudget(const RunReport& report);
+
 // A JSON string literal for text.
 std::string JsonString(const std::string& text);
 // A number with 17 significant digits, null when it is not finite; an array of them.

@@ -99,6 +99,8 @@ int SolveCommand(std::vector<std::string> argv) {
                    Printable(failure).c_str());
   }
   if (report.stopped) std::fprintf(stderr, "karven-cli solve: the run was stopped\n");
+  if (!report.budget.empty())
+    std::fprintf(stderr, "karven-cli solve: %s; the run ended there\n", report.budgetText.c_str());
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
   if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);

@@ -415,7 +415,7 @@ class Solve(ToolTest):
             report, _ = self.solve_json(file, "--method", method, "--seed", "3")
             self.assertEqual(set(report), {"method", "status", "statusText", "stopped", "value",
                                            "point", "resultVector", "multipliers",
-                                           "evaluations", "seconds"})
+                                           "evaluations", "seconds", "budget"})
             self.assertEqual(report["method"], method)
             self.assertEqual(len(report["point"]), 2)
             self.assertGreater(report["evaluations"], 0)

@@ -279,7 +279,12 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   nlopt_set_upper_bounds(opt, upper);
   nlopt_set_min_objective(opt, &Callbacks::Objective, this);
   stopTests(opt);
-  nlopt_set_maxeval(opt, settings_.nloptMaxEvaluations);
+  // The run's budget bounds NLopt's own limits too.
+  int maxEvaluations = settings_.nloptMaxEvaluations;
+  if (settings_.budgetEvaluations > 0)
+    maxEvaluations = std::min(maxEvaluations, settings_.budgetEvaluations);
+  nlopt_set_maxeval(opt, maxEvaluations);
+  if (settings_.budgetSeconds > 0.0) nlopt_set_maxtime(opt, settings_.budgetSeconds);
   if (settings_.nloptPopulation > 0)
     nlopt_set_population(opt, static_cast<unsigned>(settings_.nloptPopulation));
   nlopt_result added = NLOPT_SUCCESS;

@@ -105,6 +105,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   methodDetail_.clear();
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
+  workbench_.monitor.SetBudget(workbench_.settings.budgetEvaluations,
+                               workbench_.settings.budgetSeconds);
   workbench_.monitor.BeginRun();
   workbench_.monitor.traceMark = RunMonitor::TraceMark{};
   workbench_.monitor.NotifyRunStarted(problem.variableCount);
@@ -134,12 +136,42 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
   out.detail = methodDetail_;
+  ReportBudget(method, &out);
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   // The message of every run, whatever its status: the calculator's text.
   out.message = FunctionCalculator::ValueText(problem.currentValue);
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return kRunDone;
+}
+
+void RunCommands::ReportBudget(RunMethod method, RunReport* report) const {
+  const MethodSettings& settings = workbench_.settings;
+  RunMonitor::Budget reached = workbench_.monitor.BudgetReached();
+  // NLopt is given the budget as its maxeval and maxtime as well, and may
+  // reach it first.
+  if (reached == RunMonitor::Budget::kNone && method == RunMethod::kNlopt) {
+    if (report->status == NloptMethod::kMaxTimeReached && settings.budgetSeconds > 0.0)
+      reached = RunMonitor::Budget::kTime;
+    if (report->status == NloptMethod::kMaxEvalReached && settings.budgetEvaluations > 0 &&
+        settings.budgetEvaluations < settings.nloptMaxEvaluations)
+      reached = RunMonitor::Budget::kEvaluations;
+  }
+  switch (reached) {
+    case RunMonitor::Budget::kNone:
+      return;
+    case RunMonitor::Budget::kEvaluations:
+      report->budget = "evaluations";
+      report->budgetText =
+          "budget of " + std::to_string(settings.budgetEvaluations) + " evaluations reached";
+      break;
+    case RunMonitor::Budget::kTime:
+      report->budget = "time";
+      report->budgetText = "time budget reached";
+      break;
+  }
+  // The monitor set the stop flag, not the user: a study goes on after it.
+  report->stopped = false;
 }
 
 std::string RunCommands::MethodRefusal(RunMethod method) const {

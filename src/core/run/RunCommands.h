@@ -50,6 +50,8 @@ class RunCommands {
   int RunUnconstrained(RunMethod method);
   int RunConstrained(RunMethod method);
   RandomSource& Random();
+  // Names the budget that ended the run in the report, if one did.
+  void ReportBudget(RunMethod method, RunReport* report) const;
   // Why the method cannot take the problem as it stands; "" when it can.
   std::string MethodRefusal(RunMethod method) const;
 

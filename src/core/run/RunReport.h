@@ -50,7 +50,7 @@ struct RunReport {
   RunMethod method = RunMethod::kPowell;
   std::string algorithm;  // NLopt's name of the algorithm ("" for the seven)
   int status = 0;
-  bool stopped = false;       // the stop flag was set when the method returned
+  bool stopped = false;       // the user's stop flag was set when the method returned
   double value = 0.0;         // currentValue after the final evaluation
   std::vector<double> point;  // the n values of currentPoint
   std::vector<double> resultVector;
@@ -63,8 +63,16 @@ struct RunReport {
   bool paretoPointAdded = false;
   std::string message;  // "Function value = %12.6lg"
   std::string detail;   // what the method said beyond its status (NLopt's message), or ""
+  // The budget that ended the run: "" none, "evaluations" or "time". Its text
+  // ("budget of N evaluations reached", "time budget reached") then stands in
+  // for the method's status text. The run ended as a stopped run does, but
+  // stopped stays false: that is the user's stop, which ends a study too.
+  std::string budget;
+  std::string budgetText;
 
-  std::string StatusText() const { return karven::StatusText(method, status); }
+  std::string StatusText() const {
+    return budgetText.empty() ? karven::StatusText(method, status) : budgetText;
+  }
   // "powell" ... "covering", "nlopt:LN_COBYLA".
   std::string MethodName() const;
 };
