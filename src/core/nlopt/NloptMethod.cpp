@@ -10,6 +10,7 @@
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven {
 
@@ -175,9 +176,21 @@ void NloptMethod::EvaluateVector(const double* point, double* out) {
 }
 
 bool NloptMethod::At(const double* x, bool gradient) {
-  if (status != 0) return false;
+  if (status != 0 || repeatsExhausted_) return false;
   const std::size_t bytes = sizeof(double) * n;
-  if (!cacheValid_ || std::memcmp(cacheX_.data(), x, bytes) != 0) {
+  if (cacheValid_ && std::memcmp(cacheX_.data(), x, bytes) == 0) {
+    if (++repeats_ >= kMaxRepeats) repeatsExhausted_ = true;
+    if (monitor != nullptr) {
+      monitor->PumpMessages();
+      monitor->CheckBudget(evaluations);
+      if (monitor->stopRequested != 0) status = 1;
+    }
+    if (status != 0 || repeatsExhausted_) {
+      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+      return false;
+    }
+  } else {
+    repeats_ = 0;
     std::memcpy(cacheX_.data(), x, bytes);
     jacobianValid_ = false;
     cacheValid_ = false;
@@ -256,7 +269,8 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
   best_.assign(n, 0.0);
-  cacheValid_ = jacobianValid_ = haveBest_ = false;
+  cacheValid_ = jacobianValid_ = haveBest_ = repeatsExhausted_ = false;
+  repeats_ = 0;
 
   // The start, in the box.
   std::vector<double> start(x, x + n);
@@ -325,12 +339,15 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   double value = 0.0;
   nlopt_result result = nlopt_optimize(opt, end.data(), &value);
   // A stop inside a line search can come back as another failure.
-  if (status != 0) result = NLOPT_FORCED_STOP;
+  if (status != 0 || repeatsExhausted_) result = NLOPT_FORCED_STOP;
   if (const char* message = nlopt_get_errmsg(opt); message != nullptr && result < 0)
     detail = message;
   const bool usable =
       std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
   if (result == NLOPT_FORCED_STOP || !usable) end = haveBest_ ? best_ : start;
+  if (repeatsExhausted_ && status == 0)
+    detail = "NLopt asked for the same point " + std::to_string(kMaxRepeats) +
+             " times in a row; the run ended there";
   if (result == NLOPT_FORCED_STOP && detail.empty())
     detail = status == 1 ? "the stop was requested" : "a function gave no value";
   std::copy(end.begin(), end.end(), x);
