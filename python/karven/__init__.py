@@ -122,9 +122,13 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     value (the run objective's), violation (of the constraints; nan for an
     unconstrained run), auxiliary (the auxiliary problem of the penalty and
     Lagrange methods, -1 outside them), phase ("", "sample", "local", "final")
-    and status (the evaluator's). Returns a Result; the problem is not changed,
+    and status (the evaluator's). max_evaluations, max_seconds: the run's
+    budget (the settings budgetEvaluations and budgetSeconds): it ends as a
+    stopped run does once it has made that many evaluations or run that many
+    seconds, keeping its point. Returns a Result; the problem is not changed,
     but for the constants that lipschitz gives it.
     """
+    settings = _with_budget(settings, max_evaluations, max_seconds)
     fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
                             lipschitz)
     return _result(fields)

@@ -63,6 +63,7 @@ class tst_MoreMethods : public QObject {
   void multicriteriaRunAddsItsEndPointToTheSet();
   void optionsMoreMethodsEditsTheGroupAndTheMenuChoiceShowsThere();
   void guideDescribesEachAlgorithmAndCitesItsPaper();
+  void optionsBudgetEndsTheNextRunAtItsEvaluations();
 };
 
 void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
@@ -267,6 +268,31 @@ void tst_MoreMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
         ++found;
     QVERIFY2(found == 1, qPrintable(name));
   }
+}
+
+void tst_MoreMethods::optionsBudgetEndsTheNextRunAtItsEvaluations() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(WithDialog<SettingsDialog>(frame, kBudgetSettings, [](SettingsDialog& dialog) {
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Budget"));
+    QCOMPARE(dialog.Field("budgetEvaluations")->text(), QStringLiteral("0"));
+    dialog.Field("budgetEvaluations")->setText(QStringLiteral("-1"));
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    dialog.Field("budgetEvaluations")->setText(QStringLiteral("12"));
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  }));
+  QCOMPARE(f.prompter.Texts(), QStringList{"Please enter an integer between 0 and 2147483647."});
+  QCOMPARE(wb.settings.budgetEvaluations, 12);
+  // Direct search from a far start needs far more than 12 evaluations.
+  QVERIFY(wb.problem.objectives[0].AssignText(kBowlText));
+  wb.problem.accuracy = 1e-9;
+  frame.Action(kDirectSearch)->trigger();
+  QVERIFY(wb.evaluator.evaluationCount >= 12);
+  QVERIFY(wb.evaluator.evaluationCount <= 12 + 2);
+  QVERIFY(frame.RunOutcomePane()->text().endsWith(
+      QStringLiteral(": budget of 12 evaluations reached")));
 }
 
 QTEST_MAIN(tst_MoreMethods)
