@@ -44,6 +44,20 @@ QMenu* SubMenu(QMenu* menu, const QString& text) {
   return nullptr;
 }
 
+// Opens the settings dialog of the command, checks its caption, types a value
+// the field refuses and presses OK (the dialog stays), then a value it takes.
+bool EnterAfterARefusal(CMainFrame& frame, int command, const QString& caption, const char* field,
+                        const QString& refused, const QString& taken) {
+  return WithDialog<SettingsDialog>(frame, command, [&](SettingsDialog& dialog) {
+    QCOMPARE(dialog.windowTitle(), caption);
+    dialog.Field(field)->setText(refused);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    dialog.Field(field)->setText(taken);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  });
+}
+
 void LoadExample(AppFixture& f, const char* name) {
   QVERIFY(f.app->Doc().OpenDocumentFile(QStringLiteral(KARVEN_EXAMPLES_DIR "/") +
                                         QString::fromLatin1(name)));
@@ -274,15 +288,9 @@ void tst_MoreMethods::optionsBudgetEndsTheNextRunAtItsEvaluations() {
   AppFixture f;
   Workbench& wb = f.app->GetWorkbench();
   CMainFrame& frame = f.app->Frame();
-  QVERIFY(WithDialog<SettingsDialog>(frame, kBudgetSettings, [](SettingsDialog& dialog) {
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Budget"));
-    QCOMPARE(dialog.Field("budgetEvaluations")->text(), QStringLiteral("0"));
-    dialog.Field("budgetEvaluations")->setText(QStringLiteral("-1"));
-    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-    QVERIFY(dialog.isVisible());
-    dialog.Field("budgetEvaluations")->setText(QStringLiteral("12"));
-    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-  }));
+  QCOMPARE(wb.settings.budgetEvaluations, 0);
+  QVERIFY(EnterAfterARefusal(frame, kBudgetSettings, QStringLiteral("Budget"), "budgetEvaluations",
+                             QStringLiteral("-1"), QStringLiteral("12")));
   QCOMPARE(f.prompter.Texts(), QStringList{"Please enter an integer between 0 and 2147483647."});
   QCOMPARE(wb.settings.budgetEvaluations, 12);
   // Direct search from a far start needs far more than 12 evaluations.
