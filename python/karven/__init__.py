@@ -22,6 +22,7 @@ is raised again, with its traceback, once the run has ended cleanly.
 """
 
 import math
+import numbers
 from dataclasses import dataclass
 
 import numpy as np
@@ -80,6 +81,9 @@ class Result:
     made at the start of the run (lipschitz="auto"; not among evaluations),
     estimate_x and estimate_value: the best point it evaluated and its
     objective value (None without an estimate).
+    budget: "evaluations" or "time" when the run's budget ended it (as a stop
+    ends a run, but stopped stays False: that is the user's; status_text says
+    which budget), else "".
     """
 
     method: str
@@ -106,6 +110,7 @@ class Result:
     feasible: bool = True
     iterations: object = None
     limit_reached: bool = False
+    budget: str = ""
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
@@ -116,7 +121,7 @@ class Result:
 
 
 def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
-          pareto=None, lipschitz=None):
+          pareto=None, lipschitz=None, max_evaluations=None, max_seconds=None):
     """One run of a method on the problem by the workbench's run protocol.
 
     method: a name as the command line spells it (see methods()): "powell",
@@ -136,12 +141,35 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     unconstrained run), auxiliary (the auxiliary problem of the penalty and
     Lagrange methods, -1 outside them), phase ("", "sample", "local", "final",
     "estimate" for the points of lipschitz="auto", numbered among its own
-    evaluations) and status (the evaluator's). Returns a Result; the problem is not changed,
+    evaluations) and status (the evaluator's). max_evaluations, max_seconds: the
+    run's budget (the settings budgetEvaluations and budgetSeconds): it ends as
+    a stopped run does once it has made that many evaluations or run that many
+    seconds, keeping its point. Returns a Result; the problem is not changed,
     but for the constants that lipschitz gives it.
     """
+    settings = _with_budget(settings, max_evaluations, max_seconds)
     fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
                             lipschitz)
     return _result(fields)
+
+
+def _with_budget(settings, max_evaluations, max_seconds):
+    """The settings with the budget of max_evaluations and max_seconds in them."""
+    if max_evaluations is None and max_seconds is None:
+        return settings
+    budget = dict(settings or {})
+    if max_evaluations is not None:
+        if (isinstance(max_evaluations, bool) or not isinstance(max_evaluations, numbers.Integral)
+                or not 1 <= max_evaluations <= 2147483647):
+            raise ValueError(f"max_evaluations: {max_evaluations!r} is not a number of "
+                             "evaluations 1 ... 2147483647")
+        budget["budgetEvaluations"] = int(max_evaluations)
+    if max_seconds is not None:
+        if (isinstance(max_seconds, bool) or not isinstance(max_seconds, numbers.Real)
+                or not 0 < max_seconds <= 2147483647):
+            raise ValueError(f"max_seconds: {max_seconds!r} is not a number of seconds above 0")
+        budget["budgetSeconds"] = float(max_seconds)
+    return budget
 
 
 def _trace_array(columns):
@@ -219,7 +247,7 @@ class SweepResult:
 
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
-          trace=False, into=None, lipschitz=None):
+          trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
@@ -229,7 +257,8 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     Result's seed (default: a fresh base seed). into: a ParetoSet to append to
     (default: a new
     one). trace=True: each run's Result has its trace, as solve gives it. The
-    problem keeps its own multipliers. Ctrl+C stops the sweep; the points made
+    problem keeps its own multipliers. max_evaluations, max_seconds: the budget
+    of each run, as solve takes it. Ctrl+C stops the sweep; the points made
     so far are recounted and returned."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
@@ -239,6 +268,7 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     if weights.ndim != 2:
         raise ValueError("sweep: weights is a sequence of weight vectors")
     target = ParetoSet() if into is None else into
+    settings = _with_budget(settings, max_evaluations, max_seconds)
     fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
                             target, lipschitz)
     if fields["failed"] > 0:
@@ -317,7 +347,7 @@ def _constraint_functions(constraints):
 
 
 def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed=None,
-             **settings):
+             max_evaluations=None, max_seconds=None, **settings):
     """Minimises fun over the box by a workbench method, as scipy.optimize.minimize.
 
     fun: a Python callable taking a numpy array of the n values and returning a
@@ -328,7 +358,8 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
     or "ineq", "fun": callable, "args": ...}, an "ineq" meaning fun(x) >= 0;
     a constrained or global method takes them into account. tol: the
     accuracy handed to the method (default 0.01, the workbench's). seed: fixes
-    the random choices. settings: method settings by field name
+    the random choices. max_evaluations, max_seconds: the run's budget, as
+    solve takes it. settings: method settings by field name
     (ucmMaxIterations=500, ...).
 
     Returns an OptimizeResult with x, fun, nfev, nit (the method's iterations,
@@ -364,7 +395,8 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         import warnings
         warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
                       "the constraints", RunWarning, stacklevel=2)
-    result = solve(problem, method, start=start, settings=settings or None, seed=seed)
+    result = solve(problem, method, start=start, settings=settings or None, seed=seed,
+                   max_evaluations=max_evaluations, max_seconds=max_seconds)
     status, message = _verdict(result)
     fields = dict(x=result.x, fun=result.value, nfev=result.evaluations, status=status,
                   success=status == 0, message=message)
@@ -390,8 +422,8 @@ _INTERRUPTED = (99, "The algorithm was terminated early by the user.")
 
 def _verdict(result):
     """The scipy status and message of a run: the first of stopped (99), a
-    value or point that is not finite or a failed final evaluation (3), the
-    evaluation or time limit of NLopt (1), an iteration limit (2), an end that
+    value or point that is not finite or a failed final evaluation (3), a
+    budget or the evaluation or time limit of NLopt (1), an iteration limit (2), an end that
     is not the method's normal one (5, with the method's status text), V
     above the accuracy (4), and success (0)."""
     if result.stopped:
@@ -403,6 +435,10 @@ def _verdict(result):
     # "finished", for the Lagrange method, whose 1 is also its stop), NLopt's
     # positive codes.
     nlopt = result.method.startswith("nlopt:")
+    # A budget ends a run as a stop does: scipy's maxfev code, in the budget's
+    # own words ("budget of N evaluations reached", "time budget reached").
+    if result.budget:
+        return _MAXFEV[0], result.status_text
     if result.limit_reached:
         if not nlopt:
             return _MAXITER

@@ -134,12 +134,62 @@ def test_python_constraints_take_part_in_a_constrained_run(example):
     (dict(seed=True), TypeError, "an integer"),
     (dict(lipschitz="estimate"), ValueError, "'auto' or a dict"),
     (dict(lipschitz={1: 2.0}), ValueError, "the problem has constants 0 ... 0"),
+    (dict(max_evaluations=0), ValueError, "not a number of evaluations 1 ... 2147483647"),
+    (dict(max_evaluations=2.5), ValueError, "not a number of evaluations"),
+    (dict(max_evaluations=True), ValueError, "not a number of evaluations"),
+    (dict(max_seconds=0), ValueError, "not a number of seconds above 0"),
+    (dict(max_seconds=float("nan")), ValueError, "not a number of seconds above 0"),
+    (dict(max_seconds="1"), ValueError, "not a number of seconds above 0"),
 ])
 def test_refused_runs_change_nothing(rosenbrock, call, error, says):
     call = {"method": "powell", **call}
     with pytest.raises(error, match=says):
         karven.solve(rosenbrock, **call)
     assert karven.solve(rosenbrock, "powell", start=[-1.2, 1], seed=1).evaluations == 197
+
+
+@pytest.mark.parametrize("method", ["powell", "penalty", "cluster", "nlopt:LN_COBYLA"])
+def test_a_run_ends_at_its_budget_as_the_command_line_ends_it(cli, example, rosenbrock, method):
+    result = karven.solve(rosenbrock, method, start=[-1.2, 1], seed=4, max_evaluations=30)
+    assert result.budget == "evaluations"
+    assert result.status_text == "budget of 30 evaluations reached"
+    assert not result.stopped
+    assert 30 <= result.evaluations <= 40
+    same = karven.solve(rosenbrock, method, start=[-1.2, 1], seed=4,
+                        settings={"budgetEvaluations": 30})
+    assert same.x.tolist() == result.x.tolist()
+    report = cli.json("solve", example("rosenbrock.karven"), "--method", method, "--start",
+                      "-1.2,1", "--seed", "4", "--max-evaluations", "30")
+    assert report["point"] == result.x.tolist()
+    assert report["budget"] == "evaluations"
+    # Without a budget nothing is said of one.
+    assert karven.solve(rosenbrock, method, start=[-1.2, 1], seed=4).budget == ""
+
+
+def test_the_time_budget_ends_a_long_run_and_minimize_says_it_did_not_succeed():
+    problem = karven.Problem()
+    problem.variable_count = 4
+    problem.accuracy = 1e-12
+    problem.lower_bounds = [-2] * 4
+    problem.upper_bounds = [2] * 4
+    problem.set_objective(0, "(x0,x1,x2,x3)=sin(3*x0)+sin(3*x1)+sin(3*x2)+sin(3*x3)")
+    result = karven.solve(problem, "covering", lipschitz={0: 100.0}, max_seconds=0.3,
+                          settings={"globalMaxIterations": 0})
+    assert result.budget == "time"
+    assert result.status_text == "time budget reached"
+    assert 0.3 <= result.seconds < 1.3
+    found = karven.minimize("(x0,x1)=sqr(x0-1)+sqr(x1)", [0, 0], [(-5, 5)] * 2,
+                            method="direct", max_evaluations=5)
+    assert found.result.budget == "evaluations"
+    assert not found.success
+    assert found.message == "budget of 5 evaluations reached"
+
+
+def test_the_budget_is_a_group_of_the_settings():
+    fields = {f["name"]: f for f in karven.setting_fields()}
+    assert fields["budgetEvaluations"]["group"] == "Budget"
+    assert fields["budgetSeconds"]["group"] == "Budget"
+    assert karven.default_settings()["budgetEvaluations"] == 0
 
 
 def test_the_methods_are_those_of_the_command_line(cli):

@@ -99,6 +99,10 @@ const char* const kSolveHelp =
     "                        at samples over the box (an I=L given as well wins)\n"
     "  --seed N              fixes every random choice of the run (default: a fresh\n"
     "                        seed; the report names the seed used)\n"
+    "  --max-evaluations N   the run's budget: it ends as a stopped run once it has made\n"
+    "                        N evaluations (budgetEvaluations)\n"
+    "  --max-seconds S       the run's budget: it ends as a stopped run once S seconds\n"
+    "                        have passed (budgetSeconds)\n"
     "  --trust-libraries     load the function libraries named in FILE\n"
     "  --json                print the report as one JSON object\n"
     "  --pareto SETFILE      append the end point of a multicriteria run to the set file\n"
@@ -130,6 +134,7 @@ const char* const kSweepHelp =
     "                        --grid STEPS) [--out SETFILE] [--part K/N] [--seed N]\n"
     "                        [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
     "                        [--lipschitz I=L|auto]... [--trace-dir DIR] [--trust-libraries]\n"
+    "                        [--max-evaluations N] [--max-seconds S]\n"
     "\n"
     "Runs the method on a multicriteria problem once per weight vector, each run from\n"
     "the same start point, appends every end point to the set and recounts them.\n"
@@ -142,6 +147,8 @@ const char* const kSweepHelp =
     "  --seed N              the base seed: run i (from 0) of the whole sweep takes the\n"
     "                        seed S(N, i) (README: Seeds), printed beside it (default: a\n"
     "                        fresh base seed)\n"
+    "  --max-evaluations N   the budget of each run: N evaluations\n"
+    "  --max-seconds S       the budget of each run: S seconds\n"
     "  --trace-dir DIR       the trace of run i (as solve --trace writes it) into\n"
     "                        DIR/run-i.csv; DIR is made when missing\n"
     "Ctrl+C, SIGTERM and SIGHUP stop the sweep; the points made so far are recounted\n"
@@ -160,6 +167,7 @@ const char* const kCompareHelp =
     "                          [--json] [--csv FILE] [--pareto SETFILE] [--trace-dir DIR]\n"
     "                          [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
     "                          [--lipschitz I=L|auto]... [--trust-libraries]\n"
+    "                          [--max-evaluations N] [--max-seconds S]\n"
     "\n"
     "Runs each method on the problem in FILE, one after another, each from the same\n"
     "start point, and prints a table: the method, its status, the function value, the\n"
@@ -175,6 +183,8 @@ const char* const kCompareHelp =
     "  --seeds K             runs of each randomised method (default 1); run k (from 0)\n"
     "                        takes the seed S(N, k) (README: Seeds), in the JSON\n"
     "  --seed N              the base seed N (default: a fresh one)\n"
+    "  --max-evaluations N   the budget of each run: N evaluations\n"
+    "  --max-seconds S       the budget of each run: S seconds\n"
     "  --json                print the comparison as one JSON object, every run in it\n"
     "  --csv FILE            also write the table as CSV ('-': standard output, instead of\n"
     "                        the table)\n"
@@ -216,6 +226,8 @@ std::string MethodSettingsHelp() {
     if (!field.choices.empty())
       accepted = "an entry " + std::to_string(field.min) + " ... " + std::to_string(field.max) +
                  " or its name";
+    else if (field.type == MethodSettings::Type::Double && field.ranged)
+      accepted = "a number " + std::to_string(field.min) + " ... " + std::to_string(field.max);
     else if (field.type == MethodSettings::Type::Double)
       accepted = "a number";
     else if (field.ranged)

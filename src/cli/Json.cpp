@@ -106,6 +106,10 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string JsonBudget(const RunReport& report) {
+  return report.budget.empty() ? "null" : JsonString(report.budget);
+}
+
 std::string RunReportJson(const RunReport& report) {
   std::string text = "{";
   text += "\"method\":" + JsonString(report.MethodName());
@@ -132,6 +136,7 @@ std::string RunReportJson(const RunReport& report) {
   text += ",\"seed\":" + std::to_string(report.seed);
   text += ",\"violation\":" + JsonNumber(report.violation);
   text += ",\"feasible\":" + std::string(report.feasible ? "true" : "false");
+  text += ",\"budget\":" + JsonBudget(report);
   return text + "}";
 }
 

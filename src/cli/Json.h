@@ -13,6 +13,9 @@ namespace karven::cli {
 // digits, a value that is not finite as null (JSON has no NaN or infinity).
 std::string RunReportJson(const RunReport& report);
 
+// The budget that ended the run ("evaluations", "time"), null for none.
+std::string JsonBudget(const RunReport& report);
+
 // A JSON string literal for text; a byte that is not UTF-8 becomes the escape of
 // the lone surrogate U+DC80 ... U+DCFF, as Python's surrogateescape reads it.
 std::string JsonString(const std::string& text);

@@ -142,6 +142,7 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
       text += ",\"status\":" + std::to_string(report.status);
       text += ",\"statusText\":" + JsonString(report.StatusText());
       text += ",\"stopped\":" + Bool(report.stopped);
+      text += ",\"budget\":" + JsonBudget(report);
       text += ",\"value\":" + JsonNumber(report.value);
       text += ",\"violation\":" + JsonNumber(run.violation);
       text += ",\"feasible\":" + Bool(report.feasible);

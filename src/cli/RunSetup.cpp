@@ -19,8 +19,15 @@ namespace karven::cli {
 namespace {
 
 constexpr OptionRule kRunOptions[] = {
-    {"--method", true}, {"--set", true},        {"--lipschitz", true},        {"--seed", true},
-    {"--start", true},  {"--start-file", true}, {"--trust-libraries", false},
+    {"--method", true},
+    {"--set", true},
+    {"--lipschitz", true},
+    {"--seed", true},
+    {"--start", true},
+    {"--start-file", true},
+    {"--trust-libraries", false},
+    {"--max-evaluations", true},
+    {"--max-seconds", true},
 };
 
 // "I=L": constant I of the covering method. The constant is a number of 0 or
@@ -72,6 +79,16 @@ bool RunSetup::TakeOption(const GivenOption& given) {
     if (!ParseUnsigned32(value, &seed))
       UsageError(option + ": '" + value + "' is not an integer 0 ... 4294967295");
     haveSeed = true;
+  } else if (option == "--max-evaluations") {
+    int evaluations = 0;
+    if (!ParseInt(value, &evaluations) || evaluations < 1)
+      UsageError(option + ": '" + value + "' is not a number of evaluations 1 ... 2147483647");
+    settings.push_back("budgetEvaluations=" + std::to_string(evaluations));
+  } else if (option == "--max-seconds") {
+    double seconds = 0.0;
+    if (!ParseDouble(value, &seconds) || !(seconds > 0.0) || seconds > 2147483647.0)
+      UsageError(option + ": '" + value + "' is not a number of seconds above 0");
+    settings.push_back("budgetSeconds=" + FormatExact(seconds));
   } else if (option == "--trust-libraries") {
     trustLibraries = true;
   } else if (option == "--start") {

@@ -112,6 +112,8 @@ int SolveCommand(std::vector<std::string> argv) {
   std::fflush(reportOut);
   if (report.stopped)
     std::fprintf(stderr, "karven-cli solve: the run was stopped%s\n", SignalNote().c_str());
+  if (!report.budget.empty())
+    std::fprintf(stderr, "karven-cli solve: %s; the run ended there\n", report.budgetText.c_str());
 
   if (!savePointFile.empty()) SavePoint(*workbench, savePointFile);
   if (!paretoFile.empty() && multi) WriteSet(workbench->paretoSet, paretoFile);

@@ -121,7 +121,7 @@ class CommandLine(ToolTest):
             match = entry.match(line)
             if match:
                 settings[match.group(1)] = (match.group(2), match.group(3), lines[i + 1].strip())
-        self.assertEqual(len(settings), 33)
+        self.assertEqual(len(settings), 35)
         expected = {
             "ucmMaxIterations": ("250", "an integer 0 ... 10000", "MAXIMUM ITERATIONS NUMBER"),
             "powellInitialStep": ("1", "a number", "Powell method: Initial descent step"),
@@ -131,7 +131,7 @@ class CommandLine(ToolTest):
             "clusterSeeds": ("40", "an integer 0 ... 1000", "Cluster method: Seeds number"),
             "nlpUnconstrainedMethod": ("1", "an entry 0 ... 2 or its name",
                                        "Unconstarined method for NLP"),
-            "nloptAlgorithm": ("0", "an entry 0 ... 15 or its name", "Algorithm"),
+            "nloptAlgorithm": ("0", "an entry 0 ... 14 or its name", "Algorithm"),
             "nloptMaxEvaluations": ("10000", "an integer 1 ... 100000000",
                                     "Stopping tests: Maximum evaluations"),
         }
@@ -140,7 +140,7 @@ class CommandLine(ToolTest):
         at = lines.index("  globalLocalMethod (default 1; an entry 0 ... 1 or its name)")
         self.assertEqual(lines[at + 2], "      0 Lagrange function, 1 Penalty function")
         # A long list of entries is wrapped.
-        at = lines.index("  nloptAlgorithm (default 0; an entry 0 ... 15 or its name)")
+        at = lines.index("  nloptAlgorithm (default 0; an entry 0 ... 14 or its name)")
         self.assertTrue(lines[at + 2].startswith("      0 LN_COBYLA, 1 LN_BOBYQA,"))
         self.assertTrue(lines[at + 3].startswith("      "))
         self.assertTrue(all(len(line) <= 80 for line in lines[at:at + 6]))
@@ -349,6 +349,86 @@ class RunEnd(ToolTest):
         self.assertEqual(code, 0)
         self.assertIn("karven-cli sweep: weights 1,0: the final evaluation at the end point "
                       "failed: objective slot 1: Divide by zero\n", err)
+
+
+class Budget(ToolTest):
+    def test_every_run_ends_at_its_evaluation_budget(self):
+        file = self.rosenbrock()
+        for method in ("powell", "penalty", "cluster", "nlopt:LN_COBYLA"):
+            code, out, err = run("solve", file, "--method", method, "--seed", "2",
+                                 "--max-evaluations", "40")
+            self.assertEqual(code, 0, err)
+            self.assertRegex(out, r"^Function value = [ 0-9.e+-]{12}\n$")
+            self.assertOneErrorLine(err, "budget of 40 evaluations reached; the run ended there")
+            report, _ = self.solve_json(file, "--method", method, "--seed", "2",
+                                        "--max-evaluations", "40")
+            self.assertEqual(report["budget"], "evaluations", method)
+            self.assertEqual(report["statusText"], "budget of 40 evaluations reached")
+            self.assertFalse(report["stopped"])
+            self.assertGreaterEqual(report["evaluations"], 40)
+            self.assertLessEqual(report["evaluations"], 50, method)
+            # --set of the field gives the same run.
+            again, _ = self.solve_json(file, "--method", method, "--seed", "2",
+                                       "--set", "budgetEvaluations=40")
+            self.assertEqual(without_seconds(again), without_seconds(report))
+        # Without a budget nothing is said of one.
+        report, err = self.solve_json(file, "--method", "powell", "--seed", "2")
+        self.assertIsNone(report["budget"])
+        self.assertEqual(err, "")
+
+    def test_a_long_run_ends_soon_after_its_time_budget(self):
+        file = self.path("steep.kvn")
+        run("define", file, "--variables", "4", "--accuracy", "1e-12", "--box", "-2:2",
+            "--objective", "0=(x0,x1,x2,x3)=sin(3*x0)+sin(3*x1)+sin(3*x2)+sin(3*x3)", check=0)
+        report, _ = self.solve_json(file, "--method", "covering", "--lipschitz", "0=100",
+                                    "--set", "globalMaxIterations=0", "--max-seconds", "0.3")
+        self.assertEqual(report["budget"], "time")
+        self.assertEqual(report["statusText"], "time budget reached")
+        self.assertGreaterEqual(report["seconds"], 0.3)
+        self.assertLess(report["seconds"], 1.3)
+        self.assertTrue(all(-2 <= x <= 2 for x in report["point"]))
+
+    def test_compare_and_sweep_give_the_budget_to_each_run(self):
+        file = self.rosenbrock()
+        _, out, err = run("compare", file, "--methods", "powell,direct,nlopt:LN_SBPLX",
+                          "--seeds", "2", "--seed", "1", "--max-evaluations", "25", "--json",
+                          check=0)
+        report = json.loads(out)
+        self.assertFalse(report["stopped"], err)
+        runs = [r for row in report["methods"] for r in row["runs"]]
+        self.assertEqual(len(runs), 4)  # Powell's method draws: once per seed
+        for r in runs:
+            self.assertEqual(r["budget"], "evaluations")
+            self.assertEqual(r["statusText"], "budget of 25 evaluations reached")
+            self.assertLessEqual(r["evaluations"], 35)
+        multi = cli_test.bi_objective(self)
+        code, _, err = run("sweep", multi, "--method", "direct", "--grid", "3",
+                           "--set", "dsInitialStep=1e-6", "--max-evaluations", "10",
+                           "--out", self.path("s.set"))
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("stopped", err)
+        self.assertEqual(len(read_set(self.path("s.set"))["rows"]), 4)
+
+    def test_budgets_that_are_not_numbers_of_evaluations_or_seconds_are_refused(self):
+        file = self.rosenbrock()
+        for option, value, words in (
+                ("--max-evaluations", "0", "is not a number of evaluations 1 ... 2147483647"),
+                ("--max-evaluations", "-3", "is not a number of evaluations"),
+                ("--max-evaluations", "1.5", "is not a number of evaluations"),
+                ("--max-evaluations", "3000000000", "is not a number of evaluations"),
+                ("--max-seconds", "0", "is not a number of seconds above 0"),
+                ("--max-seconds", "-1", "is not a number of seconds above 0"),
+                ("--max-seconds", "nan", "is not a number of seconds above 0"),
+                ("--max-seconds", "inf", "is not a number of seconds above 0")):
+            for command in ("solve", "compare"):
+                what = ["--method", "powell"] if command == "solve" else ["--methods", "powell"]
+                code, out, err = run(command, file, *what, option, value)
+                self.assertEqual(code, 1, (command, option, value, err))
+                self.assertEqual(out, "")
+                self.assertOneErrorLine(err, option + ": '" + value + "' " + words)
+        code, _, err = run("solve", file, "--method", "powell", "--set", "budgetSeconds=-1")
+        self.assertEqual(code, 2)
+        self.assertOneErrorLine(err, "Please enter a number between 0 and 2147483647.")
 
 
 class Display(unittest.TestCase):

@@ -435,7 +435,7 @@ class Solve(ToolTest):
                                            "evaluations", "seconds", "note",
                                            "estimateEvaluations", "estimatePoint",
                                            "estimateValue", "seed", "violation",
-                                           "feasible"})
+                                           "feasible", "budget"})
             self.assertEqual(report["method"], method)
             self.assertEqual((report["seed"], report["violation"], report["feasible"]),
                              (3, 0, True))

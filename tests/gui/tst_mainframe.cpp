@@ -146,7 +146,6 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    LN_SBPLX",
                                         "    LN_NELDERMEAD",
                                         "    LN_PRAXIS",
-                                        "    LN_NEWUOA_BOUND",
                                         "    LN_AUGLAG",
                                         "  With &gradients>",
                                         "    LD_SLSQP",
@@ -160,9 +159,10 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    GN_ISRES",
                                         "    GN_ESCH",
                                         "Compare methods..."};
-  QTest::newRow("Options") << "Options" << QStringList{"UCM settings",           "NLP settings",
-                                                       "Global settings",        "-",
-                                                       "Lipschitz constants...", "More methods..."};
+  QTest::newRow("Options")
+      << "Options"
+      << QStringList{"UCM settings",           "NLP settings",    "Global settings", "-",
+                     "Lipschitz constants...", "More methods...", "Budget..."};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
 }
 
@@ -224,7 +224,7 @@ void tst_MainFrame::commandsEnabledAtIdle_data() {
                  kCompareMethods,
                  kMoreMethodsSettings,
                  kNloptFirst,
-                 CommandId(kNloptFirst + 15)}) {
+                 CommandId(kNloptFirst + 14)}) {
     QTest::newRow(qPrintable(QString::number(id))) << id << true;
   }
   // The edit commands without a handler.

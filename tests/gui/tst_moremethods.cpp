@@ -44,6 +44,20 @@ QMenu* SubMenu(QMenu* menu, const QString& text) {
   return nullptr;
 }
 
+// Opens the settings dialog of the command, checks its caption, types a value
+// the field refuses and presses OK (the dialog stays), then a value it takes.
+bool EnterAfterARefusal(CMainFrame& frame, int command, const QString& caption, const char* field,
+                        const QString& refused, const QString& taken) {
+  return WithDialog<SettingsDialog>(frame, command, [&](SettingsDialog& dialog) {
+    QCOMPARE(dialog.windowTitle(), caption);
+    dialog.Field(field)->setText(refused);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    dialog.Field(field)->setText(taken);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  });
+}
+
 void LoadExample(AppFixture& f, const char* name) {
   QVERIFY(f.app->Doc().OpenDocumentFile(QStringLiteral(KARVEN_EXAMPLES_DIR "/") +
                                         QString::fromLatin1(name)));
@@ -63,6 +77,7 @@ class tst_MoreMethods : public QObject {
   void multicriteriaRunAddsItsEndPointToTheSet();
   void optionsMoreMethodsEditsTheGroupAndTheMenuChoiceShowsThere();
   void guideDescribesEachAlgorithmAndCitesItsPaper();
+  void optionsBudgetEndsTheNextRunAtItsEvaluations();
 };
 
 void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
@@ -267,6 +282,25 @@ void tst_MoreMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
         ++found;
     QVERIFY2(found == 1, qPrintable(name));
   }
+}
+
+void tst_MoreMethods::optionsBudgetEndsTheNextRunAtItsEvaluations() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  CMainFrame& frame = f.app->Frame();
+  QCOMPARE(wb.settings.budgetEvaluations, 0);
+  QVERIFY(EnterAfterARefusal(frame, kBudgetSettings, QStringLiteral("Budget"), "budgetEvaluations",
+                             QStringLiteral("-1"), QStringLiteral("12")));
+  QCOMPARE(f.prompter.Texts(), QStringList{"Please enter an integer between 0 and 2147483647."});
+  QCOMPARE(wb.settings.budgetEvaluations, 12);
+  // Direct search from a far start needs far more than 12 evaluations.
+  QVERIFY(wb.problem.objectives[0].AssignText(kBowlText));
+  wb.problem.accuracy = 1e-9;
+  frame.Action(kDirectSearch)->trigger();
+  QVERIFY(wb.evaluator.evaluationCount >= 12);
+  QVERIFY(wb.evaluator.evaluationCount <= 12 + 2);
+  QVERIFY(frame.RunOutcomePane()->text().endsWith(
+      QStringLiteral(": budget of 12 evaluations reached")));
 }
 
 QTEST_MAIN(tst_MoreMethods)

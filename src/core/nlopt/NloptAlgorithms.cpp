@@ -14,7 +14,7 @@ using K = MethodKind;
 
 // name, code, {kind, inequalities, equalities, randomised, description,
 // citation}, runs a local algorithm, fewest variables.
-const std::array<NloptAlgorithm, 16> kAlgorithms = {{
+const std::array<NloptAlgorithm, 15> kAlgorithms = {{
     {"LN_COBYLA",
      NLOPT_LN_COBYLA,
      {K::kLocal, true, true, false,
@@ -56,15 +56,6 @@ const std::array<NloptAlgorithm, 16> kAlgorithms = {{
       "chapter 7"},
      false,
      1},
-    {"LN_NEWUOA_BOUND",
-     NLOPT_LN_NEWUOA_BOUND,
-     {K::kLocal, false, false, false,
-      "Trust-region method on quadratic models (NEWUOA), its steps kept in the box",
-      "M. J. D. Powell, The NEWUOA software for unconstrained optimization without "
-      "derivatives, in G. Di Pillo and M. Roma (eds.), Large-Scale Nonlinear Optimization, "
-      "Springer (2006) 255-297"},
-     false,
-     2},
     {"LD_SLSQP",
      NLOPT_LD_SLSQP,
      {K::kGradient, true, true, false,

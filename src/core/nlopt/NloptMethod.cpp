@@ -10,6 +10,7 @@
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
+#include "workbench/RunMonitor.h"
 
 namespace karven {
 
@@ -176,7 +177,7 @@ void NloptMethod::EvaluateVector(const double* point, double* out) {
 }
 
 bool NloptMethod::At(const double* proposed, bool gradient) {
-  if (status != 0) return false;
+  if (status != 0 || repeatsExhausted_) return false;
   const std::size_t bytes = sizeof(double) * n;
   // Some algorithms propose points a rounding outside the box (MLSL's
   // low-discrepancy points among them): the point evaluated is the one in it.
@@ -185,7 +186,19 @@ bool NloptMethod::At(const double* proposed, bool gradient) {
     ++clampedPoints;
     x = inBox_.data();
   }
-  if (!cacheValid_ || std::memcmp(cacheX_.data(), x, bytes) != 0) {
+  if (cacheValid_ && std::memcmp(cacheX_.data(), x, bytes) == 0) {
+    if (++repeats_ >= kMaxRepeats) repeatsExhausted_ = true;
+    if (monitor != nullptr) {
+      monitor->PumpMessages();
+      monitor->CheckBudget(evaluations);
+      if (monitor->stopRequested != 0) status = 1;
+    }
+    if (status != 0 || repeatsExhausted_) {
+      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+      return false;
+    }
+  } else {
+    repeats_ = 0;
     std::memcpy(cacheX_.data(), x, bytes);
     jacobianValid_ = false;
     cacheValid_ = false;
@@ -286,7 +299,8 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   point_.assign(n, 0.0);
   inBox_.assign(n, 0.0);
   best_.assign(n, 0.0);
-  cacheValid_ = jacobianValid_ = haveBest_ = false;
+  cacheValid_ = jacobianValid_ = haveBest_ = repeatsExhausted_ = false;
+  repeats_ = 0;
 
   // The start, in the box.
   std::vector<double> start(x, x + n);
@@ -309,7 +323,12 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   nlopt_set_upper_bounds(opt, upper);
   nlopt_set_min_objective(opt, &Callbacks::Objective, this);
   stopTests(opt);
-  nlopt_set_maxeval(opt, settings_.nloptMaxEvaluations);
+  // The run's budget bounds NLopt's own limits too.
+  int maxEvaluations = settings_.nloptMaxEvaluations;
+  if (settings_.budgetEvaluations > 0)
+    maxEvaluations = std::min(maxEvaluations, settings_.budgetEvaluations);
+  nlopt_set_maxeval(opt, maxEvaluations);
+  if (settings_.budgetSeconds > 0.0) nlopt_set_maxtime(opt, settings_.budgetSeconds);
   if (settings_.nloptPopulation > 0)
     nlopt_set_population(opt, static_cast<unsigned>(settings_.nloptPopulation));
   nlopt_result added = NLOPT_SUCCESS;
@@ -350,7 +369,7 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   double value = 0.0;
   nlopt_result result = nlopt_optimize(opt, end.data(), &value);
   // A stop inside a line search can come back as another failure.
-  if (status != 0) result = NLOPT_FORCED_STOP;
+  if (status != 0 || repeatsExhausted_) result = NLOPT_FORCED_STOP;
   if (const char* message = nlopt_get_errmsg(opt); message != nullptr && result < 0)
     detail = message;
   const bool usable =
@@ -361,6 +380,9 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
     ++clampedPoints;
     end.assign(point_.begin(), point_.end());
   }
+  if (repeatsExhausted_ && status == 0)
+    detail = "NLopt asked for the same point " + std::to_string(kMaxRepeats) +
+             " times in a row; the run ended there";
   if (result == NLOPT_FORCED_STOP && detail.empty())
     detail = status == 1 ? "the stop was requested" : "a function gave no value";
   std::copy(end.begin(), end.end(), x);

@@ -11,6 +11,7 @@ namespace karven {
 struct MethodSettings;
 struct NloptAlgorithm;
 class RandomSource;
+class RunMonitor;
 
 // A run of one of NLopt's algorithms (the "More methods" settings choose it)
 // on the problem vector: m constraint values, the equalities first, then the
@@ -86,6 +87,14 @@ class NloptMethod : public NumericGradient {
   void EvaluateVector(const double* point, double* out) override;
 
   Objective* evaluator = nullptr;  // fills the m + 1 values of the problem vector
+  // The run's monitor (may be null). A call of NLopt at the point just
+  // evaluated is answered from the cache, without an evaluation; it still
+  // lets the monitor pump and reads the stop flag and the time budget, so that
+  // an algorithm asking for one point again and again can be stopped.
+  RunMonitor* monitor = nullptr;
+  // An algorithm that asks for the same point this many times in a row makes
+  // no more progress: the run ends there, as a stopped run does.
+  static constexpr long long kMaxRepeats = 1000000;
 
   // Of the last run: the evaluations of the problem vector (those of the
   // gradients included), the calls NLopt made, whether a seed was drawn and
@@ -121,6 +130,8 @@ class NloptMethod : public NumericGradient {
   std::vector<double> cacheX_, values_, jacobian_, work_, point_, inBox_;
   bool cacheValid_ = false;
   bool jacobianValid_ = false;
+  long long repeats_ = 0;  // calls in a row at the cached point
+  bool repeatsExhausted_ = false;
   std::vector<double> best_;
   bool haveBest_ = false;
   bool bestFeasible_ = false;

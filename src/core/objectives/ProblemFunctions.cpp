@@ -59,6 +59,7 @@ double ConstraintViolation(const double* F, int a, int m) {
 double SelectedObjectiveValue(Workbench& workbench, const double* x) {
   workbench.monitor.PumpMessages();
   const double value = workbench.evaluator.EvaluateSelectedObjective(x);
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
   if (workbench.monitor.Observed()) [[unlikely]]
     Observe(workbench, x, value, nullptr);
   return value;
@@ -72,6 +73,7 @@ double ConvolutionValue(Workbench& workbench, const double* x) {
   std::array<double, kObjectiveSlots> values{};
   workbench.evaluator.EvaluateObjectives(x, values.data());
   const double value = Convolve(workbench.problem, values.data(), q);
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
   if (workbench.monitor.Observed()) [[unlikely]]
     Observe(workbench, x, value, nullptr);
   return value;
@@ -80,6 +82,7 @@ double ConvolutionValue(Workbench& workbench, const double* x) {
 void ProblemVector(Workbench& workbench, const double* x, double* out) {
   workbench.monitor.PumpMessages();
   workbench.evaluator.EvaluateProblemVector(x, out);
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
   if (workbench.monitor.Observed()) [[unlikely]]
     Observe(workbench, x, out[ConstraintCount(workbench.problem)], out);
 }
@@ -93,6 +96,7 @@ void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out
   workbench.evaluator.EvaluateFullVector(x, values.data());
   std::copy_n(values.begin(), m, out);
   out[m] = Convolve(problem, values.data() + m, q);
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
   if (workbench.monitor.Observed()) [[unlikely]]
     Observe(workbench, x, out[m], out);
 }

@@ -110,9 +110,11 @@ std::unique_ptr<ConstrainedRun> ConstrainedRun::Make(RunMethod method, Workbench
       return MakeRun<PenaltyMethod, LagrangeMethod>(workbench, random);
     case RunMethod::kCluster:
       return MakeRun<ClusterMethod, ClusterMethod>(workbench, random);
-    case RunMethod::kNlopt:
-      return std::make_unique<MethodRun<NloptMethod>>(
-          std::make_unique<NloptMethod>(workbench.settings, random));
+    case RunMethod::kNlopt: {
+      auto nlopt = std::make_unique<NloptMethod>(workbench.settings, random);
+      nlopt->monitor = &workbench.monitor;
+      return std::make_unique<MethodRun<NloptMethod>>(std::move(nlopt));
+    }
     case RunMethod::kCovering:
     default:
       return MakeRun<CoveringMethod, CoveringMethod>(workbench, random);

@@ -150,6 +150,8 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   limitReached_ = false;
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
+  workbench_.monitor.SetBudget(workbench_.settings.budgetEvaluations,
+                               workbench_.settings.budgetSeconds);
   workbench_.monitor.BeginRun();
   workbench_.monitor.traceMark = RunMonitor::TraceMark{};
   workbench_.monitor.NotifyRunStarted(problem.variableCount);
@@ -181,6 +183,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
                            problem.constraintMultipliers.begin() + m);
   out.detail = methodDetail_;
   out.clampedPoints = clampedPoints_;
+  ReportBudget(method, &out);
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   out.iterations = iterations_;
@@ -228,6 +231,8 @@ void RunCommands::CompleteTexts(RunReport& out) const {
   facts.evaluations = methodEvaluations_;
   out.statusText =
       methodEndText_.empty() ? StatusText(out.method, out.status, facts) : methodEndText_;
+  // A budget that ended the run stands in for the method's own end.
+  if (!out.budgetText.empty()) out.statusText = out.budgetText;
   // An end point or value that is not a number is no normal end, whatever the
   // method says of how it ended.
   const bool finite =
@@ -265,6 +270,35 @@ void RunCommands::JudgeFeasibility(RunMethod method, RunReport& out) {
     out.violation = valued ? ConstraintViolation(constraints.data(), a, m) : std::nan("");
   }
   out.feasible = out.violation <= problem.accuracy;
+}
+
+void RunCommands::ReportBudget(RunMethod method, RunReport* report) const {
+  const MethodSettings& settings = workbench_.settings;
+  RunMonitor::Budget reached = workbench_.monitor.BudgetReached();
+  // NLopt is given the budget as its maxeval and maxtime as well, and may
+  // reach it first.
+  if (reached == RunMonitor::Budget::kNone && method == RunMethod::kNlopt) {
+    if (report->status == NloptMethod::kMaxTimeReached && settings.budgetSeconds > 0.0)
+      reached = RunMonitor::Budget::kTime;
+    if (report->status == NloptMethod::kMaxEvalReached && settings.budgetEvaluations > 0 &&
+        settings.budgetEvaluations < settings.nloptMaxEvaluations)
+      reached = RunMonitor::Budget::kEvaluations;
+  }
+  switch (reached) {
+    case RunMonitor::Budget::kNone:
+      return;
+    case RunMonitor::Budget::kEvaluations:
+      report->budget = "evaluations";
+      report->budgetText =
+          "budget of " + std::to_string(settings.budgetEvaluations) + " evaluations reached";
+      break;
+    case RunMonitor::Budget::kTime:
+      report->budget = "time";
+      report->budgetText = "time budget reached";
+      break;
+  }
+  // The monitor set the stop flag, not the user: a study goes on after it.
+  report->stopped = false;
 }
 
 std::string RunCommands::MethodRefusal(RunMethod method) const {

@@ -69,6 +69,8 @@ class RunCommands {
   RandomSource& Random();
   // V at the end point and whether it is within the accuracy, into out.
   void JudgeFeasibility(RunMethod method, RunReport& out);
+  // Names the budget that ended the run in the report, if one did.
+  void ReportBudget(RunMethod method, RunReport* report) const;
   // Why the method cannot take the problem as it stands; "" when it can.
   std::string MethodRefusal(RunMethod method) const;
 

@@ -53,7 +53,7 @@ struct RunReport {
   RunMethod method = RunMethod::kPowell;
   std::string algorithm;  // NLopt's name of the algorithm ("" for the seven)
   int status = 0;
-  bool stopped = false;       // the stop flag was set when the method returned
+  bool stopped = false;       // the user's stop flag was set when the method returned
   double value = 0.0;         // currentValue after the final evaluation
   std::vector<double> point;  // the n values of currentPoint
   std::vector<double> resultVector;
@@ -100,9 +100,18 @@ struct RunReport {
   std::vector<double> estimatePoint;
   double estimateValue = 0.0;
 
-  // The protocol's text, or the table's without facts for a report made elsewhere.
+  // The budget that ended the run: "" none, "evaluations" or "time". Its text
+  // ("budget of N evaluations reached", "time budget reached") then stands in
+  // for the method's status text. The run ended as a stopped run does, but
+  // stopped stays false: that is the user's stop, which ends a study too.
+  std::string budget;
+  std::string budgetText;
+
+  // The protocol's text, or the table's without facts for a report made
+  // elsewhere (the budget's text when a budget ended it).
   std::string StatusText() const {
-    return statusText.empty() ? karven::StatusText(method, status) : statusText;
+    if (!statusText.empty()) return statusText;
+    return budgetText.empty() ? karven::StatusText(method, status) : budgetText;
   }
   // "powell" ... "covering", "nlopt:LN_COBYLA".
   std::string MethodName() const;

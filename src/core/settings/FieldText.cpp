@@ -35,6 +35,11 @@ bool FieldText::ParseNumber(std::string_view text, double* value) {
 
 std::string FieldText::FormatNumber(double value) { return FormatShortest(value); }
 
+std::string FieldText::NumberRangePrompt(int min, int max) {
+  return "Please enter a number between " + std::to_string(min) + " and " + std::to_string(max) +
+         ".";
+}
+
 std::string FieldText::RangePrompt(int min, int max) {
   return "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) +
          ".";

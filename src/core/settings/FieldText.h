@@ -29,6 +29,8 @@ class FieldText {
   static std::string IntegerPrompt() { return "Please enter an integer."; }
   // "Please enter an integer between %1 and %2." with the bounds filled in.
   static std::string RangePrompt(int min, int max);
+  // "Please enter a number between %1 and %2." with the bounds filled in.
+  static std::string NumberRangePrompt(int min, int max);
 };
 
 }  // namespace karven

@@ -23,13 +23,16 @@ constexpr std::array<std::string_view, 3> kUnconstrainedChoices = {
 constexpr std::array<std::string_view, 2> kLocalChoices = {"Lagrange function", "Penalty function"};
 // The algorithms of NLopt a run can use, by NLopt's names, and the local ones
 // among them, which AUGLAG and MLSL run inside.
-constexpr std::array<std::string_view, 16> kNloptChoices = {
-    "LN_COBYLA",  "LN_BOBYQA",   "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS", "LN_NEWUOA_BOUND",
-    "LD_SLSQP",   "LD_LBFGS",    "LD_MMA",   "LN_AUGLAG",     "LD_AUGLAG", "GN_DIRECT_L",
-    "GN_CRS2_LM", "GN_MLSL_LDS", "GN_ISRES", "GN_ESCH"};
-constexpr std::array<std::string_view, 9> kNloptLocalChoices = {
-    "LN_COBYLA",       "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD", "LN_PRAXIS",
-    "LN_NEWUOA_BOUND", "LD_SLSQP",  "LD_LBFGS", "LD_MMA"};
+// LN_NEWUOA_BOUND is not among them: NLopt can spin in its bounded trust-region
+// subproblem without calling the function, where no stop reaches it (BOBYQA is
+// its successor).
+constexpr std::array<std::string_view, 15> kNloptChoices = {
+    "LN_COBYLA",   "LN_BOBYQA",  "LN_SBPLX",    "LN_NELDERMEAD", "LN_PRAXIS",
+    "LD_SLSQP",    "LD_LBFGS",   "LD_MMA",      "LN_AUGLAG",     "LD_AUGLAG",
+    "GN_DIRECT_L", "GN_CRS2_LM", "GN_MLSL_LDS", "GN_ISRES",      "GN_ESCH"};
+constexpr std::array<std::string_view, 8> kNloptLocalChoices = {
+    "LN_COBYLA", "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD",
+    "LN_PRAXIS", "LD_SLSQP",  "LD_LBFGS", "LD_MMA"};
 
 constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
                      int MS::*member) {
@@ -42,6 +45,10 @@ constexpr F RangedInt(std::string_view name, G group, std::string_view box, std:
 constexpr F DoubleField(std::string_view name, G group, std::string_view box,
                         std::string_view label, double MS::*member) {
   return F{name, group, box, label, T::Double, false, 0, 0, {}, nullptr, nullptr, member};
+}
+constexpr F RangedDouble(std::string_view name, G group, std::string_view label, int min, int max,
+                         double MS::*member) {
+  return F{name, group, "", label, T::Double, true, min, max, {}, nullptr, nullptr, member};
 }
 constexpr F ChoiceField(std::string_view name, G group, std::string_view label,
                         std::span<const std::string_view> choices, int MS::*member) {
@@ -57,7 +64,7 @@ constexpr std::string_view kLagrangeBox = "Modified lagrange function method";
 constexpr std::string_view kClusterBox = "Cluster method";
 constexpr std::string_view kToleranceBox = "Stopping tests";
 
-const std::array<F, 33> kFields = {
+const std::array<F, 35> kFields = {
     // UCM group
     RangedInt("ucmMaxIterations", G::Ucm, "", "MAXIMUM ITERATIONS NUMBER", 0, 10000,
               &MS::ucmMaxIterations),
@@ -131,6 +138,11 @@ const std::array<F, 33> kFields = {
                 &MS::nloptConstraintTol),
     RangedInt("nloptPopulation", G::Nlopt, "", "Population (0: NLopt's choice)", 0, 1000000,
               &MS::nloptPopulation),
+    // Budget group
+    RangedInt("budgetEvaluations", G::Budget, "", "Evaluations of a run (0: no budget)", 0,
+              std::numeric_limits<int>::max(), &MS::budgetEvaluations),
+    RangedDouble("budgetSeconds", G::Budget, "Seconds of a run (0: no budget)", 0,
+                 std::numeric_limits<int>::max(), &MS::budgetSeconds),
 };
 
 // The order in which each dialog reads its fields on "OK"; the method choice
@@ -149,6 +161,7 @@ constexpr std::array<std::string_view, 6> kGlobalOrder = {
 constexpr std::array<std::string_view, 8> kNloptOrder = {
     "nloptAlgorithm", "nloptLocalAlgorithm", "nloptMaxEvaluations", "nloptXTolRel",
     "nloptXTolAbs",   "nloptFTolRel",        "nloptConstraintTol",  "nloptPopulation"};
+constexpr std::array<std::string_view, 2> kBudgetOrder = {"budgetEvaluations", "budgetSeconds"};
 
 // A validated value, held until it is stored.
 struct Parsed {
@@ -164,6 +177,8 @@ MS::SetStatus Check(const F& field, std::string_view text, Parsed* parsed, std::
   if (field.type == T::Double) {
     if (!FieldText::ParseNumber(text, &parsed->number))
       return refuse(MS::kNotNumber, FieldText::NumberPrompt());
+    if (field.ranged && !(parsed->number >= field.min && parsed->number <= field.max))
+      return refuse(MS::kOutOfRange, FieldText::NumberRangePrompt(field.min, field.max));
     return MS::kSetOk;
   }
   // A choice takes the text of an entry as well as its index.
@@ -236,6 +251,9 @@ std::vector<const MS::Field*> MethodSettings::ValidationOrder(Group group) {
     case G::Nlopt:
       names = kNloptOrder;
       break;
+    case G::Budget:
+      names = kBudgetOrder;
+      break;
   }
   std::vector<const F*> order;
   for (std::string_view name : names) order.push_back(FindField(name));
@@ -259,6 +277,8 @@ std::string_view MethodSettings::GroupCaption(Group group) {
       return "Global optimization  settings";
     case G::Nlopt:
       return "More methods";
+    case G::Budget:
+      return "Budget";
   }
   return "";
 }

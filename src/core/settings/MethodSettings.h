@@ -58,10 +58,18 @@ struct MethodSettings {
   double nloptConstraintTol = 0.0;  // how far a constraint may be violated at the end
   int nloptPopulation = 0;          // points of the population (0: NLopt's own choice)
 
+  // --- Budget group ("Budget": the limits of every run, whatever its method) ---
+  // A run ends as a stopped run does once it has made this many evaluations
+  // (0: no budget); the final evaluations of the run protocol come after it.
+  int budgetEvaluations = 0;
+  // A run ends as a stopped run does once this many seconds have passed since
+  // it started (0: no budget); the clock is read about every millisecond.
+  double budgetSeconds = 0.0;
+
   // --- The accepted ranges, as data (the dialogs and the command line both
   // validate through the table below) ---
 
-  enum class Group { Ucm, Nlp, Global, Nlopt };
+  enum class Group { Ucm, Nlp, Global, Nlopt, Budget };
   enum class Type { Int, Int16, Double };
 
   // One field of the record: its name as in the code, the dialog that edits it,
@@ -99,7 +107,7 @@ struct MethodSettings {
   // The fields of a group in the order its dialog reads (validates) them.
   static std::vector<const Field*> ValidationOrder(Group group);
   // The dialog caption of a group: "UCM Settings", "NLP settings",
-  // "Global optimization  settings", "More methods".
+  // "Global optimization  settings", "More methods", "Budget".
   static std::string_view GroupCaption(Group group);
 
   // The entry a choice field holds ("" when it holds none).

@@ -9,13 +9,54 @@
 
 namespace karven {
 
+void RunMonitor::StridedClock::Start(Clock::time_point now) {
+  last = now;
+  stride = 1;
+  calls = 0;
+}
+
+bool RunMonitor::StridedClock::Read(Clock::time_point* now) {
+  if (++calls < stride) return false;
+  calls = 0;
+  *now = Clock::now();
+  // Aim the next reading about kClockInterval ahead at the present pace.
+  const double elapsed = std::max(std::chrono::duration<double>(*now - last).count(), 1e-9);
+  const double target = std::chrono::duration<double>(kClockInterval).count();
+  const double next = static_cast<double>(stride) * target / elapsed;
+  stride = std::clamp(static_cast<long>(next), 1L, kMaxStride);
+  last = *now;
+  return true;
+}
+
+void RunMonitor::SetBudget(long long evaluations, double seconds) {
+  budgetEvaluations_ = std::max(evaluations, 0LL);
+  budgetSeconds_ = seconds > 0.0 ? seconds : 0.0;
+  budgeted_ = budgetEvaluations_ > 0 || budgetSeconds_ > 0.0;
+  budgetReached_ = Budget::kNone;
+  budgetStart_ = Clock::now();
+  budgetClock_.Start(budgetStart_);
+}
+
+void RunMonitor::SpendBudget(long long evaluations) {
+  if (busy == 0 || stopRequested != 0) return;
+  if (budgetEvaluations_ > 0 && evaluations >= budgetEvaluations_) {
+    budgetReached_ = Budget::kEvaluations;
+    stopRequested = 1;
+    return;
+  }
+  Clock::time_point now;
+  if (budgetSeconds_ > 0.0 && budgetClock_.Read(&now) &&
+      std::chrono::duration<double>(now - budgetStart_).count() >= budgetSeconds_) {
+    budgetReached_ = Budget::kTime;
+    stopRequested = 1;
+  }
+}
+
 void RunMonitor::BeginRun() {
   pumpDue_ = true;
   refreshDue_ = true;
   progressPending_ = false;
-  stride_ = 1;
-  calls_ = 0;
-  lastClock_ = Clock::now();
+  pumpClock_.Start(Clock::now());
 }
 
 void RunMonitor::EndRun() {
@@ -31,15 +72,8 @@ int RunMonitor::PumpNow() {
 }
 
 bool RunMonitor::Tick() {
-  if (++calls_ < stride_) return false;
-  calls_ = 0;
-  const Clock::time_point now = Clock::now();
-  // Aim the next reading about kClockInterval ahead at the present pace.
-  const double elapsed = std::max(std::chrono::duration<double>(now - lastClock_).count(), 1e-9);
-  const double target = std::chrono::duration<double>(kClockInterval).count();
-  const double next = static_cast<double>(stride_) * target / elapsed;
-  stride_ = std::clamp(static_cast<long>(next), 1L, kMaxStride);
-  lastClock_ = now;
+  Clock::time_point now;
+  if (!pumpClock_.Read(&now)) return false;
   return now - lastPump_ >= kPumpInterval;
 }
 

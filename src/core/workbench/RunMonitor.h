@@ -63,6 +63,21 @@ class RunMonitor {
   // Writes the latest progress to the display now (if any was reported).
   void FlushProgress();
 
+  // The budget of a run: the evaluations and the seconds after which the
+  // monitor sets the stop flag itself, so that the run ends as a stopped run
+  // does (0 for none). The run protocol sets it before BeginRun; while busy,
+  // the problem-facing functions call CheckBudget after every evaluation with
+  // the run's count. With no budget that is one test per evaluation.
+  enum class Budget { kNone, kEvaluations, kTime };
+  void SetBudget(long long evaluations, double seconds);
+  void CheckBudget(long long evaluations) {
+    if (budgeted_) [[unlikely]]
+      SpendBudget(evaluations);
+  }
+  // The budget that set the stop flag in the last run (kNone when the run
+  // ended otherwise, or was stopped by the user first).
+  Budget BudgetReached() const { return budgetReached_; }
+
   // The observers of the runs (not owned); an observer added twice is told once.
   void AddObserver(RunObserver* observer);
   void RemoveObserver(RunObserver* observer);
@@ -86,11 +101,27 @@ class RunMonitor {
   ProgressDisplay* progress_ = nullptr;
   std::vector<RunObserver*> observers_;
   bool Tick();  // true when the paced interval has passed
+  void SpendBudget(long long evaluations);
+
+  // Reads the clock every stride-th call only, the stride adapted after each
+  // reading so that readings fall about every kClockInterval.
+  struct StridedClock {
+    Clock::time_point last{};
+    long stride = 1;
+    long calls = 0;
+    void Start(Clock::time_point now);
+    // True (and *now set) when this call reads the clock.
+    bool Read(Clock::time_point* now);
+  };
+  StridedClock pumpClock_;
+  StridedClock budgetClock_;
+  bool budgeted_ = false;
+  long long budgetEvaluations_ = 0;
+  double budgetSeconds_ = 0.0;
+  Clock::time_point budgetStart_{};
+  Budget budgetReached_ = Budget::kNone;
 
   Clock::time_point lastPump_{};
-  Clock::time_point lastClock_{};
-  long stride_ = 1;
-  long calls_ = 0;
   bool pumpDue_ = true;
   bool refreshDue_ = true;
   bool progressPending_ = false;

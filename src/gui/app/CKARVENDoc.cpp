@@ -319,6 +319,8 @@ void CKARVENDoc::OnGlobalSettings() { OpenSettings(MethodSettings::Group::Global
 
 void CKARVENDoc::OnMoreMethodsSettings() { OpenSettings(MethodSettings::Group::Nlopt); }
 
+void CKARVENDoc::OnBudgetSettings() { OpenSettings(MethodSettings::Group::Budget); }
+
 RunReport CKARVENDoc::RunNloptCommand(std::string_view algorithm) {
   // The choice stays, as if made in the settings: the settings dialog then
   // shows the algorithm that ran last.

@@ -138,6 +138,7 @@ class CKARVENDoc : public QObject {
   void OnGlobalSettings();
   // Options > "More methods...": the settings of NLopt's algorithms.
   void OnMoreMethodsSettings();
+  void OnBudgetSettings();
   // Options > "Lipschitz constants...": the covering method's constants, one
   // per function of the problem vector; "OK" takes them over. They last while
   // the program runs (the problem file has no place for them); New sets them

@@ -59,6 +59,7 @@ const QSet<int> kRunSensitive = {
     kLipschitzConstants,
     kCompareMethods,
     kMoreMethodsSettings,
+    kBudgetSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
@@ -98,6 +99,7 @@ const QList<int> kConnectedCommands = {
     kViewLandscape,
     kCompareMethods,
     kMoreMethodsSettings,
+    kBudgetSettings,
 };
 
 // The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
@@ -332,6 +334,11 @@ void CMainFrame::CreateActions() {
        .whatsThis = QT_TR_NOOP("More methods: the algorithm, its local algorithm, the evaluation "
                                "limit, the stopping tests and the population of NLopt's "
                                "algorithms.")},
+      {.id = kBudgetSettings,
+       .text = QT_TR_NOOP("Budget..."),
+       .prompt = QT_TR_NOOP("The evaluations and seconds after which every run ends"),
+       .whatsThis = QT_TR_NOOP("Budget: a run of any method ends as a stopped run does once it "
+                               "has made this many evaluations or run this many seconds.")},
       {.id = kHelpFinder,
        .text = QT_TR_NOOP("&Help Topics"),
        .prompt = QT_TR_NOOP("Open the user guide")},
@@ -490,6 +497,7 @@ void CMainFrame::CreateMenus() {
   options->addSeparator();
   options->addAction(actions_[kLipschitzConstants]);
   options->addAction(actions_[kMoreMethodsSettings]);
+  options->addAction(actions_[kBudgetSettings]);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(actions_[kHelpFinder]);
@@ -586,6 +594,8 @@ void CMainFrame::ConnectCommands() {
           [this] { doc_.OnCompareMethods(); });
   connect(actions_[kMoreMethodsSettings], &QAction::triggered, &doc_,
           [this] { doc_.OnMoreMethodsSettings(); });
+  connect(actions_[kBudgetSettings], &QAction::triggered, &doc_,
+          [this] { doc_.OnBudgetSettings(); });
   connect(actions_[kHelpFinder], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kHelp], &QAction::triggered, &app_, &CKARVENApp::OnHelp);
   connect(actions_[kAppAbout], &QAction::triggered, &app_, &CKARVENApp::OnAppAbout);

@@ -24,6 +24,7 @@ enum CommandId : int {
   kViewLandscape = 32804,        // beside the historic commands: View > "Landscape"
   kCompareMethods = 32810,       // beside them as well: Solve > "Compare methods..."
   kMoreMethodsSettings = 32811,  // Options > "More methods..."
+  kBudgetSettings = 32812,       // Options > "Budget..."
   // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the
   // catalogue.
   kNloptFirst = 32820,

@@ -145,9 +145,6 @@ TEST(NloptRefusal, NamesWhatTheAlgorithmCannotTake) {
       {"GN_MLSL_LDS", "LN_COBYLA", 2, 1, 1, -1, 1,
        "GN_MLSL_LDS takes no constraints besides the box; the problem has 1 equality. "
        "Algorithms that take them: LN_COBYLA, LD_SLSQP, LN_AUGLAG, LD_AUGLAG, GN_ISRES."},
-      {"LN_NEWUOA_BOUND", "", 1, 0, 0, -1, 1, "LN_NEWUOA_BOUND needs at least 2 variables."},
-      {"LN_AUGLAG", "LN_NEWUOA_BOUND", 1, 0, 0, -1, 1,
-       "The local algorithm LN_NEWUOA_BOUND of LN_AUGLAG needs at least 2 variables."},
       {"LN_BOBYQA", "", 2, 0, 0, 1, -1,
        "The box of variable 1 is empty: its upper bound is below its lower bound."},
       {"GN_DIRECT_L", "", 2, 0, 0, -1, inf,

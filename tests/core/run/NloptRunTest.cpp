@@ -76,7 +76,6 @@ const Case kCases[] = {
     {"LN_SBPLX", "", kBowl, "", "", -5, 5, -5, 5, 0, 0, 3, 1, -0.5, 1e-5},
     {"LN_NELDERMEAD", "", kBowl, "", "", -5, 5, -5, 5, 0, 0, 3, 1, -0.5, 1e-5},
     {"LN_PRAXIS", "", kBowl, "", "", -5, 5, -5, 5, 0, 0, 3, 1, -0.5, 1e-5},
-    {"LN_NEWUOA_BOUND", "", kBowl, "", "", -5, 5, -5, 5, 0, 0, 3, 1, -0.5, 1e-5},
     {"LD_SLSQP", "", kShiftedBowl, kLine, kCircle, -3, 3, -3, 3, 2, 2, kCircleValue, 0.822876,
      0.911438, 1e-4},
     {"LD_LBFGS", "", kBowl, "", "", -5, 5, -5, 5, 0, 0, 3, 1, -0.5, 1e-5},
@@ -290,7 +289,7 @@ TEST_F(NloptRunTest, AMulticriteriaRunAddsItsParetoPoint) {
 }
 
 TEST_F(NloptRunTest, TheSeedOfTheRunsSourceRepeatsARandomisedRun) {
-  Case c = kCases[12];  // GN_CRS2_LM on the camel
+  Case c = kCases[11];  // GN_CRS2_LM on the camel
   Load(c);
   wb->settings.nloptMaxEvaluations = 300;
   RunReport first, again, other;

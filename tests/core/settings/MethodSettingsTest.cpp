@@ -65,9 +65,9 @@ TEST(MethodSettings, TableHoldsEveryFieldWithItsGroupLabelTypeAndRange) {
        10000, "5"},
       {"clusterNlpIterations", MS::Group::Global, "NLP iterations number", MS::Type::Int, true, 0,
        100000, "2"},
-      {"nloptAlgorithm", MS::Group::Nlopt, "Algorithm", MS::Type::Int, true, 0, 15, "0"},
+      {"nloptAlgorithm", MS::Group::Nlopt, "Algorithm", MS::Type::Int, true, 0, 14, "0"},
       {"nloptLocalAlgorithm", MS::Group::Nlopt, "Local algorithm (AUGLAG, MLSL)", MS::Type::Int,
-       true, 0, 8, "1"},
+       true, 0, 7, "1"},
       {"nloptMaxEvaluations", MS::Group::Nlopt, "Maximum evaluations", MS::Type::Int, true, 1,
        100000000, "10000"},
       {"nloptXTolRel", MS::Group::Nlopt, "Relative tolerance on x (0: accuracy)", MS::Type::Double,
@@ -80,6 +80,10 @@ TEST(MethodSettings, TableHoldsEveryFieldWithItsGroupLabelTypeAndRange) {
        MS::Type::Double, false, 0, 0, "0"},
       {"nloptPopulation", MS::Group::Nlopt, "Population (0: NLopt's choice)", MS::Type::Int, true,
        0, 1000000, "0"},
+      {"budgetEvaluations", MS::Group::Budget, "Evaluations of a run (0: no budget)", MS::Type::Int,
+       true, 0, 2147483647, "0"},
+      {"budgetSeconds", MS::Group::Budget, "Seconds of a run (0: no budget)", MS::Type::Double,
+       true, 0, 2147483647, "0"},
   };
   ASSERT_EQ(MS::Fields().size(), std::size(rows));
   const MS settings;
@@ -165,6 +169,15 @@ TEST(MethodSettings, SetFromTextStoresValidValuesAndRefusesOthersWithTheDialogPr
       {"penaltyInitial", "+4", MS::kSetOk, "", "4"},
       {"dsInitialStep", "0.1", MS::kSetOk, "", "0.1"},
       {"powellScaling", "3.14159265358979", MS::kSetOk, "", "3.14159265358979"},
+      {"budgetEvaluations", "2147483647", MS::kSetOk, "", "2147483647"},
+      {"budgetEvaluations", "-1", MS::kOutOfRange,
+       "Please enter an integer between 0 and 2147483647.", "0"},
+      {"budgetSeconds", "0.25", MS::kSetOk, "", "0.25"},
+      {"budgetSeconds", "-0.5", MS::kOutOfRange, "Please enter a number between 0 and 2147483647.",
+       "0"},
+      {"budgetSeconds", "1e300", MS::kOutOfRange, "Please enter a number between 0 and 2147483647.",
+       "0"},
+      {"budgetSeconds", "inf", MS::kNotNumber, "Please enter a number.", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.text);
@@ -215,9 +228,11 @@ TEST(MethodSettings, ValidationOrderFollowsEachDialog) {
   EXPECT_EQ(MS::ValidationOrder(MS::Group::Nlp).front()->name, "nlpUnconstrainedMethod");
   EXPECT_EQ(MS::GroupCaption(MS::Group::Global), "Global optimization  settings");
   EXPECT_EQ(MS::GroupCaption(MS::Group::Nlopt), "More methods");
+  EXPECT_EQ(MS::GroupCaption(MS::Group::Budget), "Budget");
   // Every field belongs to exactly one dialog's order.
   std::size_t total = 0;
-  for (MS::Group g : {MS::Group::Ucm, MS::Group::Nlp, MS::Group::Global, MS::Group::Nlopt})
+  for (MS::Group g :
+       {MS::Group::Ucm, MS::Group::Nlp, MS::Group::Global, MS::Group::Nlopt, MS::Group::Budget})
     for (const MS::Field* f : MS::ValidationOrder(g)) {
       EXPECT_EQ(f->group, g) << f->name;
       ++total;

@@ -340,7 +340,7 @@ void tst_CompareMethods::groupTicksAllItsMethods() {
   }
   QCOMPARE(groups, (QStringList{"Workbench methods", "NLopt: local", "NLopt: with gradients",
                                 "NLopt: global"}));
-  QCOMPARE(entries, 7 + 16);
+  QCOMPARE(entries, 7 + 15);
   methods->topLevelItem(3)->setCheckState(0, Qt::Checked);
   QCOMPARE(dialog.Chosen(),
            (std::vector<std::string>{"nlopt:GN_DIRECT_L", "nlopt:GN_CRS2_LM", "nlopt:GN_MLSL_LDS",

@@ -152,12 +152,12 @@ void tst_SettingsDialog::opensWithTheCurrentValues() {
     // Every algorithm is offered, each entry telling what it does; the local
     // algorithm offers the local ones and those with gradients.
     QComboBox* algorithm = dialog.Choice("nloptAlgorithm");
-    QCOMPARE(algorithm->count(), 16);
+    QCOMPARE(algorithm->count(), 15);
     QCOMPARE(algorithm->itemText(2), QStringLiteral("LN_SBPLX"));
     QCOMPARE(algorithm->itemData(2, Qt::ToolTipRole).toString(),
              QStringLiteral("Subplex: Nelder-Mead simplex searches on a sequence of subspaces"));
     QComboBox* local = dialog.Choice("nloptLocalAlgorithm");
-    QCOMPARE(local->count(), 9);
+    QCOMPARE(local->count(), 8);
     QCOMPARE(local->itemText(local->count() - 1), QStringLiteral("LD_MMA"));
   }
   if (group == Group::Ucm) QVERIFY(dialog.Choice() == nullptr);
@@ -273,7 +273,7 @@ void tst_SettingsDialog::bothAlgorithmChoicesAreStoredEvenWhenAFieldIsRefused() 
   dialog.reject();
   MethodSettings expected;
   QVERIFY(SelectNloptAlgorithm(expected, "GN_MLSL_LDS"));
-  expected.nloptLocalAlgorithm = 7;  // LD_LBFGS
+  expected.nloptLocalAlgorithm = 6;  // LD_LBFGS
   QCOMPARE(AllFieldTexts(settings), AllFieldTexts(expected));
   // Mended, the numbers come too.
   SettingsDialog again(Group::Nlopt, settings, prompter);
@@ -285,7 +285,7 @@ void tst_SettingsDialog::bothAlgorithmChoicesAreStoredEvenWhenAFieldIsRefused() 
   again.Apply(settings);
   QCOMPARE(settings.nloptXTolRel, 1e-3);
   QCOMPARE(settings.nloptPopulation, 60);
-  QCOMPARE(settings.nloptLocalAlgorithm, 7);
+  QCOMPARE(settings.nloptLocalAlgorithm, 6);
 }
 
 void tst_SettingsDialog::validValuesAreHandedBackWhole() {
