@@ -1,9 +1,17 @@
 #include "bm/MatrixTools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <new>
+#include <thread>
 #include <utility>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 // The decomposition is compiled twice where the compiler can: for processors
 // with AVX2, whose wider vectors make the same additions and multiplications
@@ -17,11 +25,106 @@
 
 namespace karven {
 
+void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, double* q, int n) {
+  Factorise(machinePrecision, tol, a, q, n, false);
+}
+
+void MatrixTools::DecomposeToRows(double machinePrecision, double tol, Matrix& a, double* q,
+                                  int n) {
+  Factorise(machinePrecision, tol, a, q, n, true);
+}
+
 namespace {
+
+// The steps are those of Golub and Reinsch, each number formed by the same
+// operations in the same order; only the memory order differs. The matrix is
+// copied into one block of rows, and every loop that the description writes
+// down a column runs along rows instead: the sums of a reflection for all
+// later columns are gathered row by row (each sum still adds its terms in row
+// order, and no update of one column feeds the sum of another), and the QR
+// sweeps rotate pairs of columns of the transposed block, where a column is
+// contiguous.
+//
+// The QR sweeps never read the vectors: their rotations follow from q and e
+// alone. From kHelperVariables variables on, one helper thread accumulates the
+// right-hand transformations and then applies the rotations, in the order the
+// sweeps make them, while the calling thread runs the sweeps on q and e; every
+// element of the vectors still meets the same operations in the same order.
+// Below that size (measured: 5 % faster at 60 variables, 17 % at 100, slower
+// under 50), or for a process held to one processor, the thread costs more
+// than it saves, and one thread does it all.
+constexpr int kHelperVariables = 60;
+
+// The rotations of the sweeps and the sign changes of the values, in the order
+// the sweeps make them, written by the sweeps and read by whoever applies them.
+struct ColumnStep {
+  double cs;
+  double sn;
+  int column;  // >= 1: rotate columns column - 1 and column; kNegate - k: negate column k
+};
+constexpr int kNegate = -1;
+constexpr int kEnd = std::numeric_limits<int>::min();
+
+class ColumnSteps {
+ public:
+  // Room for every step a decomposition can make: at most 30 sweeps with
+  // rotations for each value k (the 31st ends it), each of at most k
+  // rotations, a sign change per value and the end mark. The pages are touched
+  // only as far as the steps reach.
+  explicit ColumnSteps(int n)
+      : capacity_(30 * static_cast<long>(n) * n / 2 + n + 1), steps_(new ColumnStep[capacity_]) {}
+
+  void Push(double cs, double sn, int column) {
+    // Never reached by a decomposition that ends; kept so that no other can
+    // write past the steps.
+    if (writtenHere_ == capacity_) return;
+    steps_[static_cast<std::size_t>(writtenHere_)] = {cs, sn, column};
+    // Published a batch at a time: every store to the line the reader polls
+    // waits for the line to come back.
+    if (++writtenHere_ % kBatch == 0 || column == kEnd)
+      written_.store(writtenHere_, std::memory_order_release);
+  }
+
+  // The number of steps written, at least next + 1: waits until step next is written.
+  long WaitFor(long next) {
+    for (;;) {
+      const long available = written_.load(std::memory_order_acquire);
+      if (available > next) return available;
+      // The sweeps are a few steps ahead; on a busy machine they may not be running.
+      std::this_thread::yield();
+    }
+  }
+  const ColumnStep& operator[](long i) const { return steps_[static_cast<std::size_t>(i)]; }
+
+  // Who accumulates and applies: the helper, or the caller when its sweeps
+  // end before the helper has started (a busy machine). The first to ask.
+  bool Claim() {
+    int unclaimed = 0;
+    return owner_.compare_exchange_strong(unclaimed, 1);
+  }
+
+ private:
+  static constexpr long kBatch = 32;
+  long capacity_;
+  std::unique_ptr<ColumnStep[]> steps_;
+  long writtenHere_ = 0;  // the writer's own count
+  alignas(64) std::atomic<long> written_{0};
+  alignas(64) std::atomic<int> owner_{0};
+};
+
+// Whether the calling thread may run on two processors or more: a process held
+// to one (taskset) would only take turns with its helper.
+bool SeveralProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+#endif
+  return std::thread::hardware_concurrency() > 1;
+}
 
 // sqrt(a^2 + b^2) divided through by the larger magnitude, so that neither
 // square can overflow or underflow.
-double Hypotenuse(double a, double b) {
+inline double Hypotenuse(double a, double b) {
   const double absA = std::fabs(a);
   const double absB = std::fabs(b);
   if (absA > absB) {
@@ -35,7 +138,7 @@ double Hypotenuse(double a, double b) {
 
 // Cosine and sine of the rotation that maps (f, h) onto (z, 0); a zero
 // hypotenuse gives the identity rotation.
-void Rotation(double f, double h, double z, double& cs, double& sn) {
+inline void Rotation(double f, double h, double z, double& cs, double& sn) {
   if (z == 0.0) {
     cs = 1.0;
     sn = 0.0;
@@ -45,55 +148,40 @@ void Rotation(double f, double h, double z, double& cs, double& sn) {
   }
 }
 
-}  // namespace
+// The block of n rows of n doubles, row i at b + i n.
+struct Block {
+  double* b;
+  std::size_t size;
+  double* row(int i) const { return b + static_cast<std::size_t>(i) * size; }
+};
 
-void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, double* q, int n) {
-  Factorise(machinePrecision, tol, a, q, n, false);
+// row[j] += v[j] * a for j < count, row and v apart; inlined into each build
+// of its callers.
+[[gnu::always_inline]] inline void AddMultiple(double* __restrict row, const double* __restrict v,
+                                               double a, int count) {
+  for (int j = 0; j < count; ++j) row[j] += v[j] * a;
 }
 
-void MatrixTools::DecomposeToRows(double machinePrecision, double tol, Matrix& a, double* q,
-                                  int n) {
-  Factorise(machinePrecision, tol, a, q, n, true);
-}
-
-// The steps are those of Golub and Reinsch, each number formed by the same
-// operations in the same order; only the memory order differs. The matrix is
-// copied into one block of rows, and every loop that the description writes
-// down a column runs along rows instead: the sums of a reflection for all
-// later columns are gathered row by row (each sum still adds its terms in row
-// order, and no update of one column feeds the sum of another), and the QR
-// sweeps rotate pairs of columns of the transposed block, where a column is
-// contiguous.
-KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a,
-                                                 double* q, int n, bool rowsOut) {
-  if (n <= 0) {
-    status = kOk;
-    return;
-  }
-  const std::size_t size = static_cast<std::size_t>(n);
-  try {
-    decompositionWork.assign(size * size + 2 * size, 0.0);
-  } catch (const std::bad_alloc&) {
-    decompositionWork = {};
-    status = kNoMemory;
-    return;
-  }
-  double* e = decompositionWork.data();
-  double* sums = e + size;  // the sums of one reflection, one per later column
-  double* b = sums + size;  // the matrix, row i at b + i n
-  for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, b + i * size);
-  auto row = [b, size](int i) { return b + static_cast<std::size_t>(i) * size; };
-
-  // Householder reduction to bidiagonal form: q the diagonal, e the superdiagonal
-  // (e[i] couples q[i-1] and q[i]); x estimates the norm.
+// Householder reduction to bidiagonal form: q the diagonal, e the superdiagonal
+// (e[i] couples q[i-1] and q[i]). Returns the norm estimate x; g receives the
+// last right reflection's value, where the accumulation starts.
+//
+// After the sums of the left reflection, one pass over the rows below row i
+// makes the rest of the step, a row at a time: its left update, its right
+// reflection (which needs only row i and the row itself) and its term of the
+// next column's sum of squares, added in row order as a pass down the column
+// would add it.
+KARVEN_VECTOR_CLONES double Bidiagonalise(double tol, Block m, double* q, double* e, double* sums,
+                                          int n, double& gOut) {
   double g = 0.0;
   double x = 0.0;
+  double s = 0.0;  // the sum of squares of column i from row i down
+  for (int j = 0; j < n; ++j) s += m.row(j)[0] * m.row(j)[0];
   for (int i = 0; i < n; ++i) {
-    double* ri = row(i);
+    double* ri = m.row(i);
     e[i] = g;
-    double s = 0.0;
-    for (int j = i; j < n; ++j) s += row(j)[i] * row(j)[i];
-    if (s < tol) {
+    const bool left = !(s < tol);
+    if (!left) {
       g = 0.0;
     } else {
       const double f = ri[i];
@@ -103,21 +191,18 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       // kappa_j = (sum over k >= i of a[k][i] a[k][j]) / h for every j > i.
       for (int j = i + 1; j < n; ++j) sums[j] = 0.0;
       for (int k = i; k < n; ++k) {
-        const double* rk = row(k);
-        const double aki = rk[i];
-        for (int j = i + 1; j < n; ++j) sums[j] += aki * rk[j];
+        const double* rk = m.row(k);
+        AddMultiple(sums + i + 1, rk + i + 1, rk[i], n - i - 1);
       }
       for (int j = i + 1; j < n; ++j) sums[j] /= h;
-      for (int k = i; k < n; ++k) {
-        double* rk = row(k);
-        const double aki = rk[i];
-        for (int j = i + 1; j < n; ++j) rk[j] += sums[j] * aki;
-      }
+      const double aii = ri[i];
+      for (int j = i + 1; j < n; ++j) ri[j] += sums[j] * aii;
     }
     q[i] = g;
     s = 0.0;
     for (int j = i + 1; j < n; ++j) s += ri[j] * ri[j];
-    if (i + 1 >= n || s < tol) {
+    const bool right = !(i + 1 >= n || s < tol);
+    if (!right) {
       g = 0.0;
     } else {
       const double f = ri[i + 1];
@@ -125,15 +210,25 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       const double h = f * g - s;
       ri[i + 1] = f - g;
       for (int j = i + 1; j < n; ++j) e[j] = ri[j] / h;
-      // kappa_j = sum over k > i of a[j][k] a[i][k]; row j += kappa_j e. The
-      // rows are taken four at a time, their sums side by side, so that the
-      // additions of one sum need not wait for each other.
-      int j = i + 1;
-      for (; j + 3 < n; j += 4) {
-        double* r0 = row(j);
-        double* r1 = row(j + 1);
-        double* r2 = row(j + 2);
-        double* r3 = row(j + 3);
+    }
+    // Rows i + 1 ... n - 1: the left update, then kappa_j = sum over k > i of
+    // a[j][k] a[i][k] and row j += kappa_j e. The rows are taken four at a
+    // time, their sums side by side, so that the additions of one sum need not
+    // wait for each other.
+    s = 0.0;
+    int j = i + 1;
+    for (; j + 3 < n; j += 4) {
+      double* r0 = m.row(j);
+      double* r1 = m.row(j + 1);
+      double* r2 = m.row(j + 2);
+      double* r3 = m.row(j + 3);
+      if (left) {
+        AddMultiple(r0 + i + 1, sums + i + 1, r0[i], n - i - 1);
+        AddMultiple(r1 + i + 1, sums + i + 1, r1[i], n - i - 1);
+        AddMultiple(r2 + i + 1, sums + i + 1, r2[i], n - i - 1);
+        AddMultiple(r3 + i + 1, sums + i + 1, r3[i], n - i - 1);
+      }
+      if (right) {
         double k0 = 0.0, k1 = 0.0, k2 = 0.0, k3 = 0.0;
         for (int k = i + 1; k < n; ++k) {
           k0 += r0[k] * ri[k];
@@ -146,61 +241,106 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
         for (int k = i + 1; k < n; ++k) r2[k] += k2 * e[k];
         for (int k = i + 1; k < n; ++k) r3[k] += k3 * e[k];
       }
-      for (; j < n; ++j) {
-        double* rj = row(j);
+      s += r0[i + 1] * r0[i + 1];
+      s += r1[i + 1] * r1[i + 1];
+      s += r2[i + 1] * r2[i + 1];
+      s += r3[i + 1] * r3[i + 1];
+    }
+    for (; j < n; ++j) {
+      double* rj = m.row(j);
+      if (left) AddMultiple(rj + i + 1, sums + i + 1, rj[i], n - i - 1);
+      if (right) {
         double kappa = 0.0;
         for (int k = i + 1; k < n; ++k) kappa += rj[k] * ri[k];
         for (int k = i + 1; k < n; ++k) rj[k] += kappa * e[k];
       }
+      s += rj[i + 1] * rj[i + 1];
     }
     const double y = std::fabs(q[i]) + std::fabs(e[i]);
     if (y > x) x = y;
   }
+  gOut = g;
+  return x;
+}
 
-  // Accumulation of the right-hand transformations.
-  int l = n;
+// Accumulation of the right-hand transformations from the reflections' vectors
+// left in the block and the superdiagonal e of the reduction; the block then
+// holds the transpose of V: column j of V at b + j n, so that a rotation of
+// two columns walks two contiguous runs.
+//
+// Step i updates the rows below i and clears column i; step i - 1 sums over
+// the same rows, row i first (already final: 1 on the diagonal, 0 after it).
+// So one pass over each row does both: the update of step i, the clearing,
+// and the row's term of every sum of step i - 1, the terms in row order as
+// before. sums holds the sums of the step under way, next those of the next.
+KARVEN_VECTOR_CLONES void Accumulate(Block m, const double* e, double* sums, double* next, int n,
+                                     double g) {
   for (int i = n - 1; i >= 0; --i) {
-    double* ri = row(i);
-    if (g != 0.0 && l < n) {
-      const double h = ri[i + 1] * g;
-      for (int j = l; j < n; ++j) row(j)[i] = ri[j] / h;
-      // sigma_j = sum over k >= l of a[i][k] a[k][j], for every j >= l.
-      for (int j = l; j < n; ++j) sums[j] = 0.0;
-      for (int k = l; k < n; ++k) {
-        const double* rk = row(k);
-        const double aik = ri[k];
-        for (int j = l; j < n; ++j) sums[j] += aik * rk[j];
-      }
-      for (int k = l; k < n; ++k) {
-        double* rk = row(k);
-        const double aki = rk[i];
-        for (int j = l; j < n; ++j) rk[j] += sums[j] * aki;
-      }
+    double* ri = m.row(i);
+    const int l = i + 1;
+    const bool active = g != 0.0 && l < n;
+    if (active) {
+      const double h = ri[l] * g;
+      for (int j = l; j < n; ++j) m.row(j)[i] = ri[j] / h;
     }
-    for (int j = l; j < n; ++j) {
-      ri[j] = 0.0;
-      row(j)[i] = 0.0;
-    }
+    for (int j = l; j < n; ++j) ri[j] = 0.0;
     ri[i] = 1.0;
     g = e[i];
-    l = i;
+    // sigma_j = sum over k >= i of a[i-1][k] a[k][j], for every j >= i.
+    const bool gather = i > 0 && g != 0.0;
+    const double* above = gather ? m.row(i - 1) : nullptr;
+    if (gather) {
+      std::fill(next + i, next + n, 0.0);
+      AddMultiple(next + i, ri + i, above[i], n - i);
+    }
+    for (int k = l; k < n; ++k) {
+      double* rk = m.row(k);
+      if (active) AddMultiple(rk + l, sums + l, rk[i], n - l);
+      rk[i] = 0.0;
+      if (gather) {
+        // Column i apart, so that the loads meet the stores just made whole.
+        next[i] += above[k] * rk[i];
+        AddMultiple(next + l, rk + l, above[k], n - l);
+      }
+    }
+    std::swap(sums, next);
   }
-
-  // From here on the block holds the transpose: column j of the matrix at
-  // b + j n, so that a rotation of two columns walks two contiguous runs.
   for (int i = 0; i < n; ++i) {
-    for (int j = i + 1; j < n; ++j) std::swap(row(i)[j], row(j)[i]);
+    for (int j = i + 1; j < n; ++j) std::swap(m.row(i)[j], m.row(j)[i]);
   }
+}
 
-  // Diagonalisation of the bidiagonal form by shifted QR sweeps.
-  const double eps = machinePrecision * x;
+// Rotates columns column - 1 and column of V (rows of the transposed block).
+[[gnu::always_inline]] inline void RotateColumns(Block v, int column, double cs, double sn, int n) {
+  double* left = v.row(column - 1);
+  double* right = v.row(column);
+  for (int j = 0; j < n; ++j) {
+    const double u = left[j];
+    const double w = right[j];
+    left[j] = u * cs + w * sn;
+    right[j] = w * cs - u * sn;
+  }
+}
+
+[[gnu::always_inline]] inline void NegateColumn(Block v, int column, int n) {
+  double* c = v.row(column);
+  for (int j = 0; j < n; ++j) c[j] = -c[j];
+}
+
+// Diagonalisation of the bidiagonal form by shifted QR sweeps. Each rotation
+// and sign change of the vectors goes to v at once or, kHelper, to the
+// helper that applies them.
+template <bool kHelper>
+[[gnu::always_inline]] inline void Sweeps(double eps, double* q, double* e, int n, Block v,
+                                          ColumnSteps* steps) {
   for (int k = n - 1; k >= 0; --k) {
     int sweeps = 0;
     for (;;) {
       if (++sweeps > 30) e[k] = 0.0;
       // Splitting: find the top l of the unreduced block ending at k.
       bool cancel = false;
-      for (l = k; l >= 0; --l) {
+      int l = k;
+      for (; l >= 0; --l) {
         if (std::fabs(e[l]) <= eps) break;
         if (l > 0 && std::fabs(q[l - 1]) <= eps) {
           cancel = true;
@@ -232,8 +372,11 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       if (l == k) {
         if (z < 0.0) {
           q[k] = -z;
-          double* ck = row(k);
-          for (int j = 0; j < n; ++j) ck[j] = -ck[j];
+          if constexpr (kHelper) {
+            steps->Push(0.0, 0.0, kNegate - k);
+          } else {
+            NegateColumn(v, k, n);
+          }
         }
         break;
       }
@@ -264,13 +407,10 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
         gs = gs * cs - xs * sn;
         h = y * sn;
         y = y * cs;
-        double* left = row(i - 1);
-        double* right = row(i);
-        for (int j = 0; j < n; ++j) {
-          const double u = left[j];
-          const double v = right[j];
-          left[j] = u * cs + v * sn;
-          right[j] = v * cs - u * sn;
+        if constexpr (kHelper) {
+          steps->Push(cs, sn, i);
+        } else {
+          RotateColumns(v, i, cs, sn, n);
         }
         z = Hypotenuse(f, h);
         q[i - 1] = z;
@@ -283,14 +423,93 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       q[k] = xs;
     }
   }
+  if constexpr (kHelper) steps->Push(0.0, 0.0, kEnd);
+}
+
+KARVEN_VECTOR_CLONES void Diagonalise(double eps, double* q, double* e, int n, Block v) {
+  Sweeps<false>(eps, q, e, n, v, nullptr);
+}
+
+KARVEN_VECTOR_CLONES void DiagonaliseForHelper(double eps, double* q, double* e, int n,
+                                               ColumnSteps& steps) {
+  Sweeps<true>(eps, q, e, n, Block{nullptr, 0}, &steps);
+}
+
+// The helper's share: the accumulation, then every step of the sweeps.
+KARVEN_VECTOR_CLONES void AccumulateAndApply(Block m, const double* e, double* sums, double* next,
+                                             int n, double g, ColumnSteps& steps) {
+  Accumulate(m, e, sums, next, n, g);
+  for (long next = 0;;) {
+    const long available = steps.WaitFor(next);
+    for (; next < available; ++next) {
+      const ColumnStep& step = steps[next];
+      if (step.column == kEnd) return;
+      if (step.column >= 1) {
+        RotateColumns(m, step.column, step.cs, step.sn, n);
+      } else {
+        NegateColumn(m, kNegate - step.column, n);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a, double* q, int n,
+                            bool rowsOut) {
+  if (n <= 0) {
+    status = kOk;
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(n);
+  try {
+    decompositionWork.assign(size * size + 4 * size, 0.0);
+  } catch (const std::bad_alloc&) {
+    decompositionWork = {};
+    status = kNoMemory;
+    return;
+  }
+  double* e = decompositionWork.data();
+  double* sums = e + size;        // the sums of one reflection, one per later column
+  double* next = sums + size;     // the accumulation's sums of the next step
+  double* reduced = next + size;  // e as the reduction leaves it, for the helper
+  const Block m{reduced + size, size};
+  for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, m.row(i));
+
+  double g = 0.0;
+  const double x = Bidiagonalise(tol, m, q, e, sums, n, g);
+  const double eps = machinePrecision * x;
+
+  // The helper, where it pays and can be had; without it the same steps run here.
+  std::unique_ptr<ColumnSteps> steps;
+  std::thread helper;
+  if (n >= kHelperVariables && SeveralProcessors()) {
+    try {
+      steps = std::make_unique<ColumnSteps>(n);
+      std::copy(e, e + n, reduced);
+      helper = std::thread([m, reduced, sums, next, n, g, &steps] {
+        if (steps->Claim()) AccumulateAndApply(m, reduced, sums, next, n, g, *steps);
+      });
+    } catch (const std::exception&) {  // no memory or no thread
+      steps.reset();
+    }
+  }
+  if (helper.joinable()) {
+    DiagonaliseForHelper(eps, q, e, n, *steps);
+    if (steps->Claim()) AccumulateAndApply(m, reduced, sums, next, n, g, *steps);
+    helper.join();
+  } else {
+    Accumulate(m, e, sums, next, n, g);
+    Diagonalise(eps, q, e, n, m);
+  }
 
   // Column j of the result is the j-th right singular vector: into a's columns,
   // or, for DecomposeToRows, into its rows.
   for (int i = 0; i < n; ++i) {
     if (rowsOut) {
-      std::copy(row(i), row(i) + n, a[i].begin());
+      std::copy(m.row(i), m.row(i) + n, a[i].begin());
     } else {
-      for (int j = 0; j < n; ++j) a[i][j] = row(j)[i];
+      for (int j = 0; j < n; ++j) a[i][j] = m.row(j)[i];
     }
   }
   decompositionWork = {};
