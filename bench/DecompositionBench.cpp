@@ -22,11 +22,10 @@ void DecompositionSection(const Options& options, Report& report) {
       "Powell's method decomposes its n × n direction matrix once per iteration. The first "
       "form walked down columns of the matrix of row vectors; the present one gathers the "
       "sums of each reflection row by row, makes the rest of each step in one pass over each "
-      "row and rotates columns of a transposed block, and from 60 variables on leaves the "
-      "accumulation of the vectors and their rotations to a helper thread while the QR "
-      "sweeps run, with the same operations in the same order (the tests compare every bit "
-      "of both, and the evaluated point sequences of Powell's method with those recorded from "
-      "the first form). "
+      "row, rotates columns of a transposed block and writes each rotation of the vectors "
+      "after the next rotation's divisions and roots, with the same operations in the same "
+      "order (the tests compare every bit of both, and the evaluated point sequences of "
+      "Powell's method with those recorded from the first form). "
       "Random matrices with entries in [-1, 1]; median microseconds per decomposition over "
       "interleaved rounds.");
   Table table({"n", "first form µs", "Decompose µs", "ratio", "DecomposeToRows µs", "ratio"});

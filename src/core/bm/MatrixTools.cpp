@@ -1,17 +1,9 @@
 #include "bm/MatrixTools.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <limits>
-#include <memory>
 #include <new>
-#include <thread>
 #include <utility>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 // The decomposition is compiled twice where the compiler can: for processors
 // with AVX2, whose wider vectors make the same additions and multiplications
@@ -46,81 +38,9 @@ namespace {
 // contiguous.
 //
 // The QR sweeps never read the vectors: their rotations follow from q and e
-// alone. From kHelperVariables variables on, one helper thread accumulates the
-// right-hand transformations and then applies the rotations, in the order the
-// sweeps make them, while the calling thread runs the sweeps on q and e; every
-// element of the vectors still meets the same operations in the same order.
-// Below that size (measured: 5 % faster at 60 variables, 17 % at 100, slower
-// under 50), or for a process held to one processor, the thread costs more
-// than it saves, and one thread does it all.
-constexpr int kHelperVariables = 60;
-
-// The rotations of the sweeps and the sign changes of the values, in the order
-// the sweeps make them, written by the sweeps and read by whoever applies them.
-struct ColumnStep {
-  double cs;
-  double sn;
-  int column;  // >= 1: rotate columns column - 1 and column; kNegate - k: negate column k
-};
-constexpr int kNegate = -1;
-constexpr int kEnd = std::numeric_limits<int>::min();
-
-class ColumnSteps {
- public:
-  // Room for every step a decomposition can make: at most 30 sweeps with
-  // rotations for each value k (the 31st ends it), each of at most k
-  // rotations, a sign change per value and the end mark. The pages are touched
-  // only as far as the steps reach.
-  explicit ColumnSteps(int n)
-      : capacity_(30 * static_cast<long>(n) * n / 2 + n + 1), steps_(new ColumnStep[capacity_]) {}
-
-  void Push(double cs, double sn, int column) {
-    // Never reached by a decomposition that ends; kept so that no other can
-    // write past the steps.
-    if (writtenHere_ == capacity_) return;
-    steps_[static_cast<std::size_t>(writtenHere_)] = {cs, sn, column};
-    // Published a batch at a time: every store to the line the reader polls
-    // waits for the line to come back.
-    if (++writtenHere_ % kBatch == 0 || column == kEnd)
-      written_.store(writtenHere_, std::memory_order_release);
-  }
-
-  // The number of steps written, at least next + 1: waits until step next is written.
-  long WaitFor(long next) {
-    for (;;) {
-      const long available = written_.load(std::memory_order_acquire);
-      if (available > next) return available;
-      // The sweeps are a few steps ahead; on a busy machine they may not be running.
-      std::this_thread::yield();
-    }
-  }
-  const ColumnStep& operator[](long i) const { return steps_[static_cast<std::size_t>(i)]; }
-
-  // Who accumulates and applies: the helper, or the caller when its sweeps
-  // end before the helper has started (a busy machine). The first to ask.
-  bool Claim() {
-    int unclaimed = 0;
-    return owner_.compare_exchange_strong(unclaimed, 1);
-  }
-
- private:
-  static constexpr long kBatch = 32;
-  long capacity_;
-  std::unique_ptr<ColumnStep[]> steps_;
-  long writtenHere_ = 0;  // the writer's own count
-  alignas(64) std::atomic<long> written_{0};
-  alignas(64) std::atomic<int> owner_{0};
-};
-
-// Whether the calling thread may run on two processors or more: a process held
-// to one (taskset) would only take turns with its helper.
-bool SeveralProcessors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
-#endif
-  return std::thread::hardware_concurrency() > 1;
-}
+// alone. So each rotation of the vectors is written a step late, after the
+// next step's divisions and square roots, and the processor does the one while
+// it waits for the others.
 
 // sqrt(a^2 + b^2) divided through by the larger magnitude, so that neither
 // square can overflow or underflow.
@@ -311,10 +231,11 @@ KARVEN_VECTOR_CLONES void Accumulate(Block m, const double* e, double* sums, dou
 }
 
 // Rotates columns column - 1 and column of V (rows of the transposed block).
-[[gnu::always_inline]] inline void RotateColumns(Block v, int column, double cs, double sn, int n) {
+[[gnu::always_inline]] inline void RotateColumns(Block v, int column, double cs, double sn, int n,
+                                                 int from = 0) {
   double* left = v.row(column - 1);
   double* right = v.row(column);
-  for (int j = 0; j < n; ++j) {
+  for (int j = from; j < n; ++j) {
     const double u = left[j];
     const double w = right[j];
     left[j] = u * cs + w * sn;
@@ -327,12 +248,10 @@ KARVEN_VECTOR_CLONES void Accumulate(Block m, const double* e, double* sums, dou
   for (int j = 0; j < n; ++j) c[j] = -c[j];
 }
 
-// Diagonalisation of the bidiagonal form by shifted QR sweeps. Each rotation
-// and sign change of the vectors goes to v at once or, kHelper, to the
-// helper that applies them.
-template <bool kHelper>
-[[gnu::always_inline]] inline void Sweeps(double eps, double* q, double* e, int n, Block v,
-                                          ColumnSteps* steps) {
+// Diagonalisation of the bidiagonal form by shifted QR sweeps, the rotations
+// and sign changes applied to the columns of V, rows of the block v.
+KARVEN_VECTOR_CLONES void Diagonalise(double eps, double* q, double* e, int n, Block v) {
+  const int half = n / 2 / 4 * 4;  // where a rotation of the vectors is split
   for (int k = n - 1; k >= 0; --k) {
     int sweeps = 0;
     for (;;) {
@@ -372,11 +291,7 @@ template <bool kHelper>
       if (l == k) {
         if (z < 0.0) {
           q[k] = -z;
-          if constexpr (kHelper) {
-            steps->Push(0.0, 0.0, kNegate - k);
-          } else {
-            NegateColumn(v, k, n);
-          }
+          NegateColumn(v, k, n);
         }
         break;
       }
@@ -395,6 +310,8 @@ template <bool kHelper>
       // One QR sweep by Givens rotations.
       double cs = 1.0;
       double sn = 1.0;
+      double pendingCs = 0.0;
+      double pendingSn = 0.0;
       for (int i = l + 1; i <= k; ++i) {
         gs = e[i];
         y = q[i];
@@ -407,48 +324,26 @@ template <bool kHelper>
         gs = gs * cs - xs * sn;
         h = y * sn;
         y = y * cs;
-        if constexpr (kHelper) {
-          steps->Push(cs, sn, i);
-        } else {
-          RotateColumns(v, i, cs, sn, n);
-        }
+        // The vectors' rotation of the step before, in two parts each written
+        // after one of this step's chains of divisions and roots, so that the
+        // processor has it to do while they run; the rotations still reach
+        // every element in their order.
+        if (i > l + 1) RotateColumns(v, i - 1, pendingCs, pendingSn, half);
+        const double vectorCs = cs;
+        const double vectorSn = sn;
         z = Hypotenuse(f, h);
         q[i - 1] = z;
         Rotation(f, h, z, cs, sn);
         f = cs * gs + sn * y;
         xs = cs * y - sn * gs;
+        if (i > l + 1) RotateColumns(v, i - 1, pendingCs, pendingSn, n, half);
+        pendingCs = vectorCs;
+        pendingSn = vectorSn;
       }
+      RotateColumns(v, k, pendingCs, pendingSn, n);
       e[l] = 0.0;
       e[k] = f;
       q[k] = xs;
-    }
-  }
-  if constexpr (kHelper) steps->Push(0.0, 0.0, kEnd);
-}
-
-KARVEN_VECTOR_CLONES void Diagonalise(double eps, double* q, double* e, int n, Block v) {
-  Sweeps<false>(eps, q, e, n, v, nullptr);
-}
-
-KARVEN_VECTOR_CLONES void DiagonaliseForHelper(double eps, double* q, double* e, int n,
-                                               ColumnSteps& steps) {
-  Sweeps<true>(eps, q, e, n, Block{nullptr, 0}, &steps);
-}
-
-// The helper's share: the accumulation, then every step of the sweeps.
-KARVEN_VECTOR_CLONES void AccumulateAndApply(Block m, const double* e, double* sums, double* next,
-                                             int n, double g, ColumnSteps& steps) {
-  Accumulate(m, e, sums, next, n, g);
-  for (long next = 0;;) {
-    const long available = steps.WaitFor(next);
-    for (; next < available; ++next) {
-      const ColumnStep& step = steps[next];
-      if (step.column == kEnd) return;
-      if (step.column >= 1) {
-        RotateColumns(m, step.column, step.cs, step.sn, n);
-      } else {
-        NegateColumn(m, kNegate - step.column, n);
-      }
     }
   }
 }
@@ -463,45 +358,24 @@ void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a, doub
   }
   const std::size_t size = static_cast<std::size_t>(n);
   try {
-    decompositionWork.assign(size * size + 4 * size, 0.0);
+    decompositionWork.assign(size * size + 3 * size, 0.0);
   } catch (const std::bad_alloc&) {
     decompositionWork = {};
     status = kNoMemory;
     return;
   }
   double* e = decompositionWork.data();
-  double* sums = e + size;        // the sums of one reflection, one per later column
-  double* next = sums + size;     // the accumulation's sums of the next step
-  double* reduced = next + size;  // e as the reduction leaves it, for the helper
-  const Block m{reduced + size, size};
+  double* sums = e + size;     // the sums of one reflection, one per later column
+  double* next = sums + size;  // the accumulation's sums of the next step
+  const Block m{next + size, size};
   for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, m.row(i));
 
   double g = 0.0;
   const double x = Bidiagonalise(tol, m, q, e, sums, n, g);
   const double eps = machinePrecision * x;
 
-  // The helper, where it pays and can be had; without it the same steps run here.
-  std::unique_ptr<ColumnSteps> steps;
-  std::thread helper;
-  if (n >= kHelperVariables && SeveralProcessors()) {
-    try {
-      steps = std::make_unique<ColumnSteps>(n);
-      std::copy(e, e + n, reduced);
-      helper = std::thread([m, reduced, sums, next, n, g, &steps] {
-        if (steps->Claim()) AccumulateAndApply(m, reduced, sums, next, n, g, *steps);
-      });
-    } catch (const std::exception&) {  // no memory or no thread
-      steps.reset();
-    }
-  }
-  if (helper.joinable()) {
-    DiagonaliseForHelper(eps, q, e, n, *steps);
-    if (steps->Claim()) AccumulateAndApply(m, reduced, sums, next, n, g, *steps);
-    helper.join();
-  } else {
-    Accumulate(m, e, sums, next, n, g);
-    Diagonalise(eps, q, e, n, m);
-  }
+  Accumulate(m, e, sums, next, n, g);
+  Diagonalise(eps, q, e, n, m);
 
   // Column j of the result is the j-th right singular vector: into a's columns,
   // or, for DecomposeToRows, into its rows.

@@ -47,9 +47,8 @@ class MatrixTools : public Objective {
 
  protected:
   // Superdiagonal of the bidiagonal form, the sums of one reflection and of the
-  // next, the superdiagonal as the reduction leaves it (for the helper thread of
-  // a large decomposition) and the matrix in one block of n rows; present only
-  // while a decomposition runs.
+  // next, and the matrix in one block of n rows; present only while a
+  // decomposition runs.
   std::vector<double> decompositionWork;
 
  private:

@@ -179,9 +179,9 @@ TEST(MatrixTools, DecomposeComputesTheBitsOfTheReferenceForm) {
   EXPECT_EQ(matrices, 6 * 16);
 }
 
-// Every size up to beyond the method's 100 variables, on both sides of the size
-// from which a helper thread shares the work: a full matrix and one of another
-// kind at each.
+// Every size up to beyond the method's 100 variables (the passes of the
+// reduction take rows four at a time and split a rotation of the vectors in
+// two): a full matrix and one of another kind at each.
 TEST(MatrixTools, DecomposeKeepsTheReferenceBitsAtEverySizeUpTo120) {
   LcgRandomSource random(31);
   for (int n = 1; n <= 120; ++n) {
@@ -193,7 +193,8 @@ TEST(MatrixTools, DecomposeKeepsTheReferenceBitsAtEverySizeUpTo120) {
 }
 
 // Several runs in one process (the Python module solves on several threads)
-// decompose at once, each with its own helper: each still gets its own bits.
+// decompose at once: each gets its own bits, nothing of one decomposition is
+// kept where another could meet it.
 TEST(MatrixTools, DecompositionsOnSeveralThreadsAtOnceKeepTheirBits) {
   constexpr int kThreads = 4;
   std::vector<Matrix> matrices;
