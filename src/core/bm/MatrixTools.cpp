@@ -109,8 +109,25 @@ KARVEN_VECTOR_CLONES double Bidiagonalise(double tol, Block m, double* q, double
       const double h = f * g - s;
       ri[i] = f - g;
       // kappa_j = (sum over k >= i of a[k][i] a[k][j]) / h for every j > i.
+      // Four rows at a time, each sum taking their terms in row order.
       for (int j = i + 1; j < n; ++j) sums[j] = 0.0;
-      for (int k = i; k < n; ++k) {
+      int k = i;
+      for (; k + 3 < n; k += 4) {
+        const double* r0 = m.row(k);
+        const double* r1 = m.row(k + 1);
+        const double* r2 = m.row(k + 2);
+        const double* r3 = m.row(k + 3);
+        const double a0 = r0[i], a1 = r1[i], a2 = r2[i], a3 = r3[i];
+        for (int j = i + 1; j < n; ++j) {
+          double v = sums[j];
+          v += a0 * r0[j];
+          v += a1 * r1[j];
+          v += a2 * r2[j];
+          v += a3 * r3[j];
+          sums[j] = v;
+        }
+      }
+      for (; k < n; ++k) {
         const double* rk = m.row(k);
         AddMultiple(sums + i + 1, rk + i + 1, rk[i], n - i - 1);
       }
