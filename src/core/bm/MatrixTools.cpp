@@ -91,8 +91,8 @@ struct Block {
 // reflection (which needs only row i and the row itself) and its term of the
 // next column's sum of squares, added in row order as a pass down the column
 // would add it.
-KARVEN_VECTOR_CLONES double Bidiagonalise(double tol, Block m, double* q, double* e, double* sums,
-                                          int n, double& gOut) {
+[[gnu::always_inline]] inline double Bidiagonalise(double tol, Block m, double* q, double* e,
+                                                   double* sums, int n, double& gOut) {
   double g = 0.0;
   double x = 0.0;
   double s = 0.0;  // the sum of squares of column i from row i down
@@ -210,8 +210,8 @@ KARVEN_VECTOR_CLONES double Bidiagonalise(double tol, Block m, double* q, double
 // So one pass over each row does both: the update of step i, the clearing,
 // and the row's term of every sum of step i - 1, the terms in row order as
 // before. sums holds the sums of the step under way, next those of the next.
-KARVEN_VECTOR_CLONES void Accumulate(Block m, const double* e, double* sums, double* next, int n,
-                                     double g) {
+[[gnu::always_inline]] inline void Accumulate(Block m, const double* e, double* sums, double* next,
+                                              int n, double g) {
   for (int i = n - 1; i >= 0; --i) {
     double* ri = m.row(i);
     const int l = i + 1;
@@ -267,7 +267,7 @@ KARVEN_VECTOR_CLONES void Accumulate(Block m, const double* e, double* sums, dou
 
 // Diagonalisation of the bidiagonal form by shifted QR sweeps, the rotations
 // and sign changes applied to the columns of V, rows of the block v.
-KARVEN_VECTOR_CLONES void Diagonalise(double eps, double* q, double* e, int n, Block v) {
+[[gnu::always_inline]] inline void Diagonalise(double eps, double* q, double* e, int n, Block v) {
   const int half = n / 2 / 4 * 4;  // where a rotation of the vectors is split
   for (int k = n - 1; k >= 0; --k) {
     int sweeps = 0;
@@ -367,8 +367,9 @@ KARVEN_VECTOR_CLONES void Diagonalise(double eps, double* q, double* e, int n, B
 
 }  // namespace
 
-void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a, double* q, int n,
-                            bool rowsOut) {
+// The steps above are inlined here, into each build of the decomposition.
+KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a,
+                                                 double* q, int n, bool rowsOut) {
   if (n <= 0) {
     status = kOk;
     return;
