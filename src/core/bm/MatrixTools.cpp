@@ -38,9 +38,11 @@ namespace {
 // contiguous.
 //
 // The QR sweeps never read the vectors: their rotations follow from q and e
-// alone. So each rotation of the vectors is written a step late, after the
-// next step's divisions and square roots, and the processor does the one while
-// it waits for the others.
+// alone. So from kDeferredRotationsFrom variables on, each rotation of the
+// vectors is written a step late, after the next step's divisions and square
+// roots, and the processor does the one while it waits for the others; for
+// fewer the rotations are too short to gain.
+constexpr int kDeferredRotationsFrom = 16;
 
 // sqrt(a^2 + b^2) divided through by the larger magnitude, so that neither
 // square can overflow or underflow.
@@ -85,23 +87,16 @@ struct Block {
 // Householder reduction to bidiagonal form: q the diagonal, e the superdiagonal
 // (e[i] couples q[i-1] and q[i]). Returns the norm estimate x; g receives the
 // last right reflection's value, where the accumulation starts.
-//
-// After the sums of the left reflection, one pass over the rows below row i
-// makes the rest of the step, a row at a time: its left update, its right
-// reflection (which needs only row i and the row itself) and its term of the
-// next column's sum of squares, added in row order as a pass down the column
-// would add it.
 [[gnu::always_inline]] inline double Bidiagonalise(double tol, Block m, double* q, double* e,
                                                    double* sums, int n, double& gOut) {
   double g = 0.0;
   double x = 0.0;
-  double s = 0.0;  // the sum of squares of column i from row i down
-  for (int j = 0; j < n; ++j) s += m.row(j)[0] * m.row(j)[0];
   for (int i = 0; i < n; ++i) {
     double* ri = m.row(i);
     e[i] = g;
-    const bool left = !(s < tol);
-    if (!left) {
+    double s = 0.0;
+    for (int j = i; j < n; ++j) s += m.row(j)[i] * m.row(j)[i];
+    if (s < tol) {
       g = 0.0;
     } else {
       const double f = ri[i];
@@ -109,37 +104,23 @@ struct Block {
       const double h = f * g - s;
       ri[i] = f - g;
       // kappa_j = (sum over k >= i of a[k][i] a[k][j]) / h for every j > i.
-      // Four rows at a time, each sum taking their terms in row order.
       for (int j = i + 1; j < n; ++j) sums[j] = 0.0;
-      int k = i;
-      for (; k + 3 < n; k += 4) {
-        const double* r0 = m.row(k);
-        const double* r1 = m.row(k + 1);
-        const double* r2 = m.row(k + 2);
-        const double* r3 = m.row(k + 3);
-        const double a0 = r0[i], a1 = r1[i], a2 = r2[i], a3 = r3[i];
-        for (int j = i + 1; j < n; ++j) {
-          double v = sums[j];
-          v += a0 * r0[j];
-          v += a1 * r1[j];
-          v += a2 * r2[j];
-          v += a3 * r3[j];
-          sums[j] = v;
-        }
-      }
-      for (; k < n; ++k) {
+      for (int k = i; k < n; ++k) {
         const double* rk = m.row(k);
-        AddMultiple(sums + i + 1, rk + i + 1, rk[i], n - i - 1);
+        const double aki = rk[i];
+        for (int j = i + 1; j < n; ++j) sums[j] += aki * rk[j];
       }
       for (int j = i + 1; j < n; ++j) sums[j] /= h;
-      const double aii = ri[i];
-      for (int j = i + 1; j < n; ++j) ri[j] += sums[j] * aii;
+      for (int k = i; k < n; ++k) {
+        double* rk = m.row(k);
+        const double aki = rk[i];
+        for (int j = i + 1; j < n; ++j) rk[j] += sums[j] * aki;
+      }
     }
     q[i] = g;
     s = 0.0;
     for (int j = i + 1; j < n; ++j) s += ri[j] * ri[j];
-    const bool right = !(i + 1 >= n || s < tol);
-    if (!right) {
+    if (i + 1 >= n || s < tol) {
       g = 0.0;
     } else {
       const double f = ri[i + 1];
@@ -147,25 +128,15 @@ struct Block {
       const double h = f * g - s;
       ri[i + 1] = f - g;
       for (int j = i + 1; j < n; ++j) e[j] = ri[j] / h;
-    }
-    // Rows i + 1 ... n - 1: the left update, then kappa_j = sum over k > i of
-    // a[j][k] a[i][k] and row j += kappa_j e. The rows are taken four at a
-    // time, their sums side by side, so that the additions of one sum need not
-    // wait for each other.
-    s = 0.0;
-    int j = i + 1;
-    for (; j + 3 < n; j += 4) {
-      double* r0 = m.row(j);
-      double* r1 = m.row(j + 1);
-      double* r2 = m.row(j + 2);
-      double* r3 = m.row(j + 3);
-      if (left) {
-        AddMultiple(r0 + i + 1, sums + i + 1, r0[i], n - i - 1);
-        AddMultiple(r1 + i + 1, sums + i + 1, r1[i], n - i - 1);
-        AddMultiple(r2 + i + 1, sums + i + 1, r2[i], n - i - 1);
-        AddMultiple(r3 + i + 1, sums + i + 1, r3[i], n - i - 1);
-      }
-      if (right) {
+      // kappa_j = sum over k > i of a[j][k] a[i][k]; row j += kappa_j e. The
+      // rows are taken four at a time, their sums side by side, so that the
+      // additions of one sum need not wait for each other.
+      int j = i + 1;
+      for (; j + 3 < n; j += 4) {
+        double* r0 = m.row(j);
+        double* r1 = m.row(j + 1);
+        double* r2 = m.row(j + 2);
+        double* r3 = m.row(j + 3);
         double k0 = 0.0, k1 = 0.0, k2 = 0.0, k3 = 0.0;
         for (int k = i + 1; k < n; ++k) {
           k0 += r0[k] * ri[k];
@@ -178,24 +149,17 @@ struct Block {
         for (int k = i + 1; k < n; ++k) r2[k] += k2 * e[k];
         for (int k = i + 1; k < n; ++k) r3[k] += k3 * e[k];
       }
-      s += r0[i + 1] * r0[i + 1];
-      s += r1[i + 1] * r1[i + 1];
-      s += r2[i + 1] * r2[i + 1];
-      s += r3[i + 1] * r3[i + 1];
-    }
-    for (; j < n; ++j) {
-      double* rj = m.row(j);
-      if (left) AddMultiple(rj + i + 1, sums + i + 1, rj[i], n - i - 1);
-      if (right) {
+      for (; j < n; ++j) {
+        double* rj = m.row(j);
         double kappa = 0.0;
         for (int k = i + 1; k < n; ++k) kappa += rj[k] * ri[k];
         for (int k = i + 1; k < n; ++k) rj[k] += kappa * e[k];
       }
-      s += rj[i + 1] * rj[i + 1];
     }
     const double y = std::fabs(q[i]) + std::fabs(e[i]);
     if (y > x) x = y;
   }
+
   gOut = g;
   return x;
 }
@@ -268,7 +232,8 @@ struct Block {
 // Diagonalisation of the bidiagonal form by shifted QR sweeps, the rotations
 // and sign changes applied to the columns of V, rows of the block v.
 [[gnu::always_inline]] inline void Diagonalise(double eps, double* q, double* e, int n, Block v) {
-  const int half = n / 2 / 4 * 4;  // where a rotation of the vectors is split
+  const bool deferred = n >= kDeferredRotationsFrom;
+  const int half = n / 2 / 4 * 4;  // where a deferred rotation of the vectors is split
   for (int k = n - 1; k >= 0; --k) {
     int sweeps = 0;
     for (;;) {
@@ -345,7 +310,11 @@ struct Block {
         // after one of this step's chains of divisions and roots, so that the
         // processor has it to do while they run; the rotations still reach
         // every element in their order.
-        if (i > l + 1) RotateColumns(v, i - 1, pendingCs, pendingSn, half);
+        if (!deferred) {
+          RotateColumns(v, i, cs, sn, n);
+        } else if (i > l + 1) {
+          RotateColumns(v, i - 1, pendingCs, pendingSn, half);
+        }
         const double vectorCs = cs;
         const double vectorSn = sn;
         z = Hypotenuse(f, h);
@@ -353,11 +322,11 @@ struct Block {
         Rotation(f, h, z, cs, sn);
         f = cs * gs + sn * y;
         xs = cs * y - sn * gs;
-        if (i > l + 1) RotateColumns(v, i - 1, pendingCs, pendingSn, n, half);
+        if (deferred && i > l + 1) RotateColumns(v, i - 1, pendingCs, pendingSn, n, half);
         pendingCs = vectorCs;
         pendingSn = vectorSn;
       }
-      RotateColumns(v, k, pendingCs, pendingSn, n);
+      if (deferred) RotateColumns(v, k, pendingCs, pendingSn, n);
       e[l] = 0.0;
       e[k] = f;
       q[k] = xs;
