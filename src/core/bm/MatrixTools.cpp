@@ -191,8 +191,9 @@ struct Block {
     const bool gather = i > 0 && g != 0.0;
     const double* above = gather ? m.row(i - 1) : nullptr;
     if (gather) {
-      std::fill(next + i, next + n, 0.0);
-      AddMultiple(next + i, ri + i, above[i], n - i);
+      // The first term, added to the sum's 0 as the plain form adds it.
+      const double a = above[i];
+      for (int j = i; j < n; ++j) next[j] = 0.0 + a * ri[j];
     }
     for (int k = l; k < n; ++k) {
       double* rk = m.row(k);
