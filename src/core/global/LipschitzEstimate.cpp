@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/RunMonitor.h"
 #include "problem/FunctionEvaluator.h"
 #include "problem/Problem.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 
