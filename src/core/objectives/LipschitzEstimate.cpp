@@ -1,4 +1,4 @@
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 
 #include <algorithm>
 #include <cmath>
