@@ -19,8 +19,8 @@
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/UCMObjective.h"
 #include "run/RunReport.h"
 #include "workbench/Workbench.h"
@@ -216,9 +216,9 @@ Side KarvenConstrained(const std::string& name, int inner) {
                 LcgRandomSource random(seed);
                 std::unique_ptr<PenaltyMethod> nlp;
                 if (method == RunMethod::kPenalty)
-                  nlp = std::make_unique<PenaltyMethod>(wb, random);
+                  nlp = std::make_unique<PenaltyMethod>(wb.settings, wb.monitor, random);
                 else
-                  nlp = std::make_unique<LagrangeMethod>(wb, random);
+                  nlp = std::make_unique<LagrangeMethod>(wb.settings, wb.monitor, random);
                 TracedNLPObjective objective(trial);
                 objective.objectiveIndex = p.m();
                 nlp->evaluator = &objective;
@@ -256,7 +256,7 @@ Side KarvenGlobal(const std::string& name) {
                 {
                   KarvenRun run(wb);
                   if (cluster) {
-                    ClusterMethod m(wb, random);
+                    ClusterMethod m(wb.settings, wb.monitor, random);
                     m.evaluator = &objective;
                     end.status = m.Run(p.n, p.m(), p.a(), eps, p.lower.data(), p.upper.data(),
                                        end.x.data(), vector.data(), multipliers.data());
@@ -264,7 +264,7 @@ Side KarvenGlobal(const std::string& name) {
                     end.detail = Format("%d outer iterations, %d local searches, %d final points",
                                         m.outerIterations, m.localSearches, m.finalPointCount);
                   } else {
-                    CoveringMethod m(wb, random);
+                    CoveringMethod m(wb.settings, wb.monitor, random);
                     m.evaluator = &objective;
                     end.status = m.Run(p.n, p.m(), p.a(), eps, p.lower.data(), p.upper.data(),
                                        wb.problem.functionConstants.data(), end.x.data(),

@@ -15,7 +15,7 @@
 #include "Conversions.h"
 #include "ProblemHandle.h"
 #include "base/SafeFile.h"
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "problem/ProblemRules.h"

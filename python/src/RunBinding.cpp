@@ -20,7 +20,7 @@
 #include "StopSignals.h"
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"

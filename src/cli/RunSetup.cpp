@@ -8,7 +8,7 @@
 #include "CliSupport.h"
 #include "Options.h"
 #include "base/NumberText.h"
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
 #include "run/RunCommands.h"
 #include "workbench/PointFile.h"

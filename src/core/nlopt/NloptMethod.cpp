@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/RunMonitor.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "nlp/PenaltyMethod.h"
 #include "problem/Limits.h"
 #include "workbench/Workbench.h"
 
@@ -49,11 +49,9 @@ double Convolve(const Problem& problem, const double* values, int q) {
 
 }  // namespace
 
+// The measure of the constrained methods, which know it without the problem.
 double ConstraintViolation(const double* F, int a, int m) {
-  double v = 0.0;
-  for (int i = 0; i < a; ++i) v += std::fabs(F[i]);
-  for (int j = a; j < m; ++j) v += std::max(0.0, F[j]);
-  return v;
+  return PenaltyMethod::Violation(F, a, m);
 }
 
 double SelectedObjectiveValue(Workbench& workbench, const double* x) {

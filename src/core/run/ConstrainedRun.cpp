@@ -4,8 +4,8 @@
 #include "global/CoveringMethod.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -92,7 +92,8 @@ class MethodRun : public ConstrainedRun {
 
 template <typename Base, typename Method>
 std::unique_ptr<ConstrainedRun> MakeRun(Workbench& workbench, RandomSource& random) {
-  return std::make_unique<MethodRun<Base>>(std::make_unique<Method>(workbench, random));
+  return std::make_unique<MethodRun<Base>>(
+      std::make_unique<Method>(workbench.settings, workbench.monitor, random));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/NlpTestProblems.h"
+#include "objectives/NLPObjective.h"
 #include "workbench/Workbench.h"
 
 namespace karven {

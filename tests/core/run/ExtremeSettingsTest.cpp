@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "base/MessagePump.h"
+#include "base/RunMonitor.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "run/RunCommands.h"
 #include "settings/MethodSettings.h"
-#include "workbench/RunMonitor.h"
 #include "workbench/Workbench.h"
 
 namespace karven {

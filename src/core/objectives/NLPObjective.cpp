@@ -1,4 +1,6 @@
-#include "nlp/NLPObjective.h"
+#include "objectives/NLPObjective.h"
+
+#include <algorithm>
 
 #include "objectives/ProblemFunctions.h"
 #include "workbench/Workbench.h"
@@ -11,7 +13,10 @@ void NLPObjective::EvaluateVector(const double* x, double* out) {
   FillVector(x, out);
   status = StatusAfterEvaluation(workbench_, status);
   ++evaluationCount;
-  workbench_.monitor.ReportProgress(out[objectiveIndex], evaluationCount);
+  const int shown = objectiveIndex >= 0
+                        ? objectiveIndex
+                        : std::clamp(workbench_.problem.constraintCount, 0, kMaxConstraints);
+  workbench_.monitor.ReportProgress(out[shown], evaluationCount);
 }
 
 }  // namespace karven

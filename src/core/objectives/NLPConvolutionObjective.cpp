@@ -1,4 +1,4 @@
-#include "nlp/NLPConvolutionObjective.h"
+#include "objectives/NLPConvolutionObjective.h"
 
 #include "objectives/ProblemFunctions.h"
 
