@@ -68,8 +68,9 @@ double Tied(double setting, double tied) {
 // While NLopt runs, reads the stop flag every few milliseconds and hands a
 // stop to NLopt itself. Some loops of NLopt call no function for long (AUGLAG
 // around LD_LBFGS on a problem without a feasible point: LBFGS returns again
-// and again without evaluating), so a stop read only in the callbacks would
-// not reach them; NLopt's loops read its force-stop flag as they read maxtime.
+// and again without evaluating), so a stop read only in the callbacks waits
+// for NLopt's next call; NLopt's loops read its force-stop flag as they read
+// maxtime.
 // nlopt_force_stop only sets that flag (and the child's of AUGLAG and MLSL).
 class StopWatcher {
  public:
