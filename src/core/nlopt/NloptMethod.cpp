@@ -75,7 +75,7 @@ double Tied(double setting, double tied) {
 class StopWatcher {
  public:
   static constexpr std::chrono::milliseconds kInterval{5};
-  StopWatcher(const int* stopFlag, nlopt_opt opt) : flag_(stopFlag), opt_(opt) {
+  StopWatcher(int* stopFlag, nlopt_opt opt) : flag_(stopFlag), opt_(opt) {
     if (flag_ != nullptr) thread_ = std::thread([this] { Watch(); });
   }
   ~StopWatcher() { Finish(); }
@@ -98,7 +98,7 @@ class StopWatcher {
     while (!done_) {
       // The flag is a plain int written by the run's own thread, a stop button
       // or a signal handler: read here without ordering.
-      if (std::atomic_ref<const int>(*flag_).load(std::memory_order_relaxed) != 0) {
+      if (std::atomic_ref<int>(*flag_).load(std::memory_order_relaxed) != 0) {
         forced_.store(true, std::memory_order_relaxed);
         nlopt_force_stop(opt_);
         return;
@@ -106,7 +106,7 @@ class StopWatcher {
       wake_.wait_for(lock, kInterval);
     }
   }
-  const int* flag_;
+  int* flag_;
   nlopt_opt opt_;
   std::atomic<bool> forced_{false};
   std::mutex mutex_;
