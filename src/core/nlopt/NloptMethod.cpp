@@ -3,9 +3,14 @@
 #include <nlopt.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "base/RunMonitor.h"
 #include "bm/RandomSource.h"
@@ -59,6 +64,56 @@ double Tied(double setting, double tied) {
   if (setting == 0.0) return tied;
   return setting < 0.0 ? 0.0 : setting;
 }
+
+// While NLopt runs, reads the stop flag every few milliseconds and hands a
+// stop to NLopt itself. Some loops of NLopt call no function for long (AUGLAG
+// around LD_LBFGS on a problem without a feasible point: LBFGS returns again
+// and again without evaluating), so a stop read only in the callbacks waits
+// for NLopt's next call; NLopt's loops read its force-stop flag as they read
+// maxtime.
+// nlopt_force_stop only sets that flag (and the child's of AUGLAG and MLSL).
+class StopWatcher {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{5};
+  StopWatcher(int* stopFlag, nlopt_opt opt) : flag_(stopFlag), opt_(opt) {
+    if (flag_ != nullptr) thread_ = std::thread([this] { Watch(); });
+  }
+  ~StopWatcher() { Finish(); }
+  // Ends the watching; true when the watcher handed a stop to NLopt.
+  bool Finish() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+      }
+      wake_.notify_one();
+      thread_.join();
+    }
+    return forced_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      // The flag is a plain int written by the run's own thread, a stop button
+      // or a signal handler: read here without ordering.
+      if (std::atomic_ref<int>(*flag_).load(std::memory_order_relaxed) != 0) {
+        forced_.store(true, std::memory_order_relaxed);
+        nlopt_force_stop(opt_);
+        return;
+      }
+      wake_.wait_for(lock, kInterval);
+    }
+  }
+  int* flag_;
+  nlopt_opt opt_;
+  std::atomic<bool> forced_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -248,11 +303,15 @@ void NloptMethod::KeepIfBest(const double* x, const double* values) {
   bool feasible = true;
   double violation = 0.0;
   for (int i = 0; i < m_; ++i) {
-    const double excess = i < a_ ? std::fabs(values[i]) : std::max(0.0, values[i]);
+    // A value that is not a number is an excess that is not one either.
+    const double excess = i < a_ ? std::fabs(values[i]) : (values[i] <= 0.0 ? 0.0 : values[i]);
     violation += excess;
     if (!(excess <= constraintTolerance_)) feasible = false;
   }
   const double objective = values[m_];
+  // A point NLopt proposed with a coordinate that is not a number is never
+  // the best one.
+  if (std::any_of(x, x + n, [](double v) { return std::isnan(v); })) return;
   bool better = !haveBest_;
   if (haveBest_) {
     if (feasible != bestFeasible_)
@@ -367,7 +426,9 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
 
   std::vector<double> end = start;
   double value = 0.0;
+  StopWatcher watcher(monitor != nullptr ? &monitor->stopRequested : nullptr, opt);
   nlopt_result result = nlopt_optimize(opt, end.data(), &value);
+  if (watcher.Finish() && status == 0) status = 1;
   // A stop inside a line search can come back as another failure.
   if (status != 0 || repeatsExhausted_) result = NLOPT_FORCED_STOP;
   if (const char* message = nlopt_get_errmsg(opt); message != nullptr && result < 0)

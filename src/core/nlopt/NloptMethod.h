@@ -90,7 +90,10 @@ class NloptMethod : public NumericGradient {
   // The run's monitor (may be null). A call of NLopt at the point just
   // evaluated is answered from the cache, without an evaluation; it still
   // lets the monitor pump and reads the stop flag and the time budget, so that
-  // an algorithm asking for one point again and again can be stopped.
+  // an algorithm asking for one point again and again can be stopped. While
+  // NLopt runs, a thread of the run reads the stop flag every few milliseconds
+  // as well and hands a stop to NLopt (nlopt_force_stop), for loops inside
+  // NLopt that call no function for long.
   RunMonitor* monitor = nullptr;
   // An algorithm that asks for the same point this many times in a row makes
   // no more progress: the run ends there, as a stopped run does.
