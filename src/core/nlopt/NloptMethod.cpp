@@ -290,6 +290,11 @@ bool NloptMethod::ClampInto(const double* point, double* out) const {
 }
 
 std::string NloptMethod::EndText(int result) const {
+  // NLopt's own end by force, after it asked for one point too many times
+  // in a row: neither a stop nor a function without a value.
+  if (result == kForcedStop && repeatsExhausted_ && status == 0)
+    return "FORCED_STOP: NLopt asked for the same point " + std::to_string(kMaxRepeats) +
+           " times in a row; the run ended there";
   const long long asked = nloptCalls;
   const long long evaluated = evaluations - gradientEvaluations;
   if (result != kMaxEvalReached || asked <= evaluated) return "";

@@ -78,6 +78,11 @@ TEST(NloptStop, APointThatIsNotANumberIsNeverTheEndPoint) {
   ASSERT_EQ(report.point.size(), 1u);
   EXPECT_EQ(report.point[0], 0.5);
   EXPECT_EQ(report.value, 0.5);
+  // It ends because NLopt asks for its point again and again, which its text
+  // says, not a function without a value or a stop.
+  EXPECT_EQ(report.StatusText(),
+            "FORCED_STOP: NLopt asked for the same point 1000000 times in a row; the run ended "
+            "there");
 }
 
 }  // namespace
