@@ -184,6 +184,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.detail = methodDetail_;
   out.clampedPoints = clampedPoints_;
   ReportBudget(method, &out);
+  workbench_.monitor.DisarmBudget();
   out.evaluations = workbench_.evaluator.evaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   out.iterations = iterations_;

@@ -114,6 +114,13 @@ TEST(RunBudget, EveryMethodEndsAtItsEvaluationBudgetKeepingItsPoint) {
     EXPECT_DOUBLE_EQ(report.value,
                      (x0 - 1) * (x0 - 1) + (x1 + 0.5) * (x1 + 0.5) + std::sin(3 * x0));
     EXPECT_EQ(report.finalEvaluationStatus, 0);
+    // The budget ends with its run: evaluations made on the workbench after
+    // it (a method run directly, the landscape, a test's own) are not stopped.
+    wb->monitor.stopRequested = 0;
+    wb->monitor.busy = 1;
+    wb->monitor.CheckBudget(10 * kBudget);
+    wb->monitor.busy = 0;
+    EXPECT_EQ(wb->monitor.stopRequested, 0);
   }
 }
 
