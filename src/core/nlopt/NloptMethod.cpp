@@ -52,9 +52,6 @@ std::string TakersOf(bool equalities, bool inequalities) {
   return list;
 }
 
-// a < b, a number counting as below one that is not.
-bool Below(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
-
 double Tied(double setting, double tied) {
   if (setting == 0.0) return tied;
   return setting < 0.0 ? 0.0 : setting;
@@ -162,18 +159,18 @@ void NloptMethod::Release() {
     nlopt_destroy(static_cast<nlopt_opt>(opt_));
     opt_ = nullptr;
   }
-  for (std::vector<double>* store :
-       {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_, &best_}) {
+  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_}) {
     store->clear();
     store->shrink_to_fit();
   }
+  best_.Release();
 }
 
 void NloptMethod::EvaluateVector(const double* point, double* out) {
   evaluator->EvaluateVector(point, out);
   status = evaluator->status;
   ++evaluations;
-  if (status == 0) KeepIfBest(point, out);
+  if (status == 0) best_.Offer(point, out);
 }
 
 bool NloptMethod::At(const double* proposed, bool gradient) {
@@ -200,16 +197,28 @@ bool NloptMethod::At(const double* proposed, bool gradient) {
   } else {
     repeats_ = 0;
     std::memcpy(cacheX_.data(), x, bytes);
-    jacobianValid_ = false;
+    jacobianValid_ = exactTried_ = false;
     cacheValid_ = false;
-    EvaluateVector(x, values_.data());
+    if (gradient && exact_)
+      EvaluateWithGradient(x);
+    else
+      EvaluateVector(x, values_.data());
     if (status != 0) {
       nlopt_force_stop(static_cast<nlopt_opt>(opt_));
       return false;
     }
     cacheValid_ = true;
   }
+  // A point first asked for without its gradient is evaluated again with it.
+  if (gradient && exact_ && !exactTried_) {
+    EvaluateWithGradient(x);
+    if (status != 0) {
+      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+      return false;
+    }
+  }
   if (gradient && !jacobianValid_) {
+    if (exact_) ++differenceFallbacks;
     std::memcpy(point_.data(), x, bytes);
     const long long before = evaluations;
     Jacobian(point_.data(), values_.data(), m_ + 1, lower_, upper_, jacobian_.data(), work_.data());
@@ -221,6 +230,15 @@ bool NloptMethod::At(const double* proposed, bool gradient) {
     jacobianValid_ = true;
   }
   return true;
+}
+
+void NloptMethod::EvaluateWithGradient(const double* x) {
+  exactTried_ = true;
+  jacobianValid_ = evaluator->EvaluateVectorGradient(x, values_.data(), jacobian_.data());
+  status = evaluator->status;
+  ++evaluations;
+  if (jacobianValid_ && status == 0) ++exactEvaluations;
+  if (status == 0) best_.Offer(x, values_.data());
 }
 
 bool NloptMethod::ClampInto(const double* point, double* out) const {
@@ -244,35 +262,11 @@ std::string NloptMethod::EndText(int result) const {
          " repeated the point evaluated before them and were answered without an evaluation";
 }
 
-void NloptMethod::KeepIfBest(const double* x, const double* values) {
-  bool feasible = true;
-  double violation = 0.0;
-  for (int i = 0; i < m_; ++i) {
-    const double excess = i < a_ ? std::fabs(values[i]) : std::max(0.0, values[i]);
-    violation += excess;
-    if (!(excess <= constraintTolerance_)) feasible = false;
-  }
-  const double objective = values[m_];
-  bool better = !haveBest_;
-  if (haveBest_) {
-    if (feasible != bestFeasible_)
-      better = feasible;
-    else if (feasible)
-      better = Below(objective, bestObjective_);
-    else
-      better = Below(violation, bestViolation_);
-  }
-  if (!better) return;
-  std::copy_n(x, n, best_.begin());
-  haveBest_ = true;
-  bestFeasible_ = feasible;
-  bestObjective_ = objective;
-  bestViolation_ = violation;
-}
-
 int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
                      const double* upper, double accuracy) {
   evaluations = gradientEvaluations = nloptCalls = clampedPoints = 0;
+  exactEvaluations = differenceFallbacks = 0;
+  gradients.clear();
   seeded = false;
   seed = 0;
   status = 0;
@@ -285,21 +279,25 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   const NloptAlgorithm* local =
       algorithm.runsLocal ? SelectedNloptLocalAlgorithm(settings_) : nullptr;
   Release();
+  const bool asksGradients =
+      (algorithm.facts.kind == MethodKind::kGradient && !algorithm.runsLocal) ||
+      (local != nullptr && local->facts.kind == MethodKind::kGradient);
+  exact_ = asksGradients && settings_.gradients == 1 && evaluator->HasVectorGradient();
+  if (asksGradients) gradients = exact_ ? "exact" : "differences";
   n = variables;
   m_ = m;
   a_ = a;
   lower_ = lower;
   upper_ = upper;
   const Tolerances tolerances = TolerancesFor(settings_, accuracy);
-  constraintTolerance_ = tolerances.constraint;
+  best_.Reset(n, m, a, tolerances.constraint);
   cacheX_.assign(n, 0.0);
   values_.assign(m + 1, 0.0);
   jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
   work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
   inBox_.assign(n, 0.0);
-  best_.assign(n, 0.0);
-  cacheValid_ = jacobianValid_ = haveBest_ = repeatsExhausted_ = false;
+  cacheValid_ = jacobianValid_ = exactTried_ = repeatsExhausted_ = false;
   repeats_ = 0;
 
   // The start, in the box.
@@ -374,7 +372,7 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
     detail = message;
   const bool usable =
       std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
-  if (result == NLOPT_FORCED_STOP || !usable) end = haveBest_ ? best_ : start;
+  if (result == NLOPT_FORCED_STOP || !usable) end = best_.have ? best_.point : start;
   // The end point is in the box as every evaluated one is.
   if (ClampInto(end.data(), point_.data())) {
     ++clampedPoints;

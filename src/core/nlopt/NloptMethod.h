@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bm/BestPoint.h"
 #include "bm/NumericGradient.h"
 #include "bm/StatusTexts.h"
 
@@ -18,8 +19,11 @@ class RunMonitor;
 // objective at index m, evaluated through the evaluator as the constrained
 // methods evaluate it. NLopt minimises the objective over the box subject to
 // h(x) = 0 and g(x) <= 0 within the constraint tolerance. The values of all
-// its functions at one point come from one evaluation of the vector; the
-// gradients of the LD_ algorithms come from central differences of the vector
+// its functions at one point come from one evaluation of the vector. The
+// gradients of the LD_ algorithms are the functions' own where the settings
+// ask for exact ones and every function has them (one evaluation of the
+// vector with its derivatives, counted as one); else, and at a point where a
+// derivative is not defined, central differences of the vector
 // (NumericGradient::Jacobian), every displaced point an evaluation of its own.
 // After each evaluation the evaluator's status is copied; a non-zero one (the
 // stop flag, a function without a value) stops NLopt through nlopt_force_stop
@@ -100,13 +104,18 @@ class NloptMethod : public NumericGradient {
   // gradients included), the calls NLopt made, whether a seed was drawn and
   // which, and what NLopt or the run said beyond the status ("" for nothing).
   long long evaluations = 0;
-  long long gradientEvaluations = 0;
-  long long nloptCalls = 0;     // the points NLopt asked for (calls of its objective)
-  long long clampedPoints = 0;  // points NLopt proposed outside the box, the end one included
+  long long gradientEvaluations = 0;  // those of the displaced points of differences
+  long long exactEvaluations = 0;     // those that gave exact derivatives which held
+  long long differenceFallbacks = 0;  // exact derivatives not defined: differences there
+  long long nloptCalls = 0;           // the points NLopt asked for (calls of its objective)
+  long long clampedPoints = 0;        // points NLopt proposed outside the box, the end one included
 
   bool seeded = false;
   unsigned long seed = 0;
   std::string detail;
+  // The gradients of the last run: "exact", "differences", or "" when its
+  // algorithm (and its local one) asks for none.
+  std::string gradients;
 
  private:
   struct Callbacks;
@@ -115,8 +124,8 @@ class NloptMethod : public NumericGradient {
   bool At(const double* x, bool gradient);
   // out = point with each coordinate brought into its bounds; true when one moved.
   bool ClampInto(const double* point, double* out) const;
-  // Keeps x as the best point when its values beat the best one's.
-  void KeepIfBest(const double* x, const double* values);
+  // Evaluates the vector with its derivatives at x into the cache.
+  void EvaluateWithGradient(const double* x);
 
   const MethodSettings& settings_;
   RandomSource& random_;
@@ -124,19 +133,16 @@ class NloptMethod : public NumericGradient {
   int a_ = 0;
   const double* lower_ = nullptr;
   const double* upper_ = nullptr;
-  double constraintTolerance_ = 0.0;
   void* opt_ = nullptr;  // the nlopt_opt of the run
 
   std::vector<double> cacheX_, values_, jacobian_, work_, point_, inBox_;
   bool cacheValid_ = false;
   bool jacobianValid_ = false;
-  long long repeats_ = 0;  // calls in a row at the cached point
+  bool exact_ = false;       // the run takes the functions' own derivatives
+  bool exactTried_ = false;  // they were evaluated at the cached point
+  long long repeats_ = 0;    // calls in a row at the cached point
   bool repeatsExhausted_ = false;
-  std::vector<double> best_;
-  bool haveBest_ = false;
-  bool bestFeasible_ = false;
-  double bestObjective_ = 0.0;
-  double bestViolation_ = 0.0;
+  BestPoint best_;
 };
 
 }  // namespace karven

@@ -207,4 +207,28 @@ void FunctionEvaluator::EvaluateProblemVectorGradient(const double* x, double* v
   if (gradientDefined) ++gradientEvaluationCount;
 }
 
+bool FunctionEvaluator::HasFullVectorGradient() const {
+  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
+  const int a = Clamp(problem_.equalityCount, m);
+  return GroupHasGradient(problem_.equalities, a) &&
+         GroupHasGradient(problem_.inequalities, m - a) &&
+         GroupHasGradient(problem_.objectives, Clamp(problem_.objectiveCount, kObjectiveSlots));
+}
+
+void FunctionEvaluator::EvaluateFullVectorGradient(const double* x, double* values,
+                                                   double* gradients) {
+  ++evaluationCount;
+  status = kOk;
+  gradientDefined = true;
+  const int n = VariableCount();
+  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
+  const int a = Clamp(problem_.equalityCount, m);
+  EvaluateGroupGradient(problem_.equalities, a, x, values, gradients, &gradientDefined);
+  EvaluateGroupGradient(problem_.inequalities, m - a, x, values + a, gradients + a * n,
+                        &gradientDefined);
+  EvaluateGroupGradient(problem_.objectives, Clamp(problem_.objectiveCount, kObjectiveSlots), x,
+                        values + m, gradients + m * n, &gradientDefined);
+  if (gradientDefined) ++gradientEvaluationCount;
+}
+
 }  // namespace karven

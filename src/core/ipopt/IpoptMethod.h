@@ -1,0 +1,130 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bm/BestPoint.h"
+#include "bm/NumericGradient.h"
+#include "bm/StatusTexts.h"
+
+namespace karven {
+
+struct MethodSettings;
+class RunMonitor;
+
+// A run of Ipopt, Wächter and Biegler's interior-point method, on the problem
+// vector: m constraint values, the equalities first (h(x) = 0), then the
+// inequalities (g(x) <= 0), then the objective at index m, evaluated through
+// the evaluator as the constrained methods evaluate it. The box gives the
+// variables' bounds. The first derivatives are the functions' own where the
+// settings ask for exact ones and every function has them (one evaluation of
+// the vector with its derivatives, counted as one), else, and at a point
+// where one is not defined, central differences (NumericGradient::Jacobian);
+// the Hessian of the Lagrangian is Ipopt's limited-memory (L-BFGS)
+// approximation. After each evaluation the evaluator's status is copied; a
+// non-zero one (the stop flag, which the budget sets too, or a function
+// without a value) ends the run in Ipopt's intermediate callback at the end of
+// the iteration, and nothing more is evaluated meanwhile: Ipopt is answered
+// with the last values.
+class IpoptMethod : public NumericGradient {
+ public:
+  // Ipopt's ApplicationReturnStatus values are the statuses of a run.
+  enum Status {
+    kSolveSucceeded = 0,
+    kSolvedToAcceptableLevel = 1,
+    kInfeasibleProblemDetected = 2,
+    kSearchDirectionTooSmall = 3,
+    kDivergingIterates = 4,
+    kUserRequestedStop = 5,
+    kFeasiblePointFound = 6,
+    kMaximumIterationsExceeded = -1,
+    kRestorationFailed = -2,
+    kErrorInStepComputation = -3,
+    kMaximumCpuTimeExceeded = -4,
+    kNotEnoughDegreesOfFreedom = -10,
+    kInvalidProblemDefinition = -11,
+    kInvalidOption = -12,
+    kInvalidNumberDetected = -13,
+    kUnrecoverableException = -100,
+    kNonIpoptExceptionThrown = -101,
+    kInsufficientMemory = -102,
+    kInternalError = -199,
+  };
+  // Ipopt's name of each status and what it means.
+  static StatusTable StatusTexts();
+
+  // The tolerances of a run from the accuracy e (one that is not a positive
+  // number ties nothing: Ipopt's own defaults):
+  //   tol, the scaled KKT error, and dual_inf_tol, the unscaled dual
+  //   infeasibility (the gradient of the Lagrangian): the ipoptTolerance
+  //   setting, 0 for e, a negative value for Ipopt's 1e-8 (and its 1);
+  //   constr_viol_tol and compl_inf_tol: e (Ipopt's 1e-4);
+  //   acceptable_tol: 100 tol, as Ipopt's own defaults relate them (1e-6).
+  struct Tolerances {
+    double tol = 1e-8;
+    double dualInfeasibility = 1.0;
+    double constraintViolation = 1e-4;
+    double complementarity = 1e-4;
+    double acceptable = 1e-6;
+  };
+  static Tolerances TolerancesFor(const MethodSettings& settings, double accuracy);
+
+  // Why Ipopt cannot run on this box; "" when it can. A run refused here
+  // evaluates nothing.
+  static std::string Refusal(int n, const double* lower, const double* upper);
+
+  explicit IpoptMethod(const MethodSettings& settings);
+  ~IpoptMethod() override = default;
+
+  // Runs Ipopt from x, each coordinate brought into its box first (one that
+  // is not a number to the box's centre), and leaves the end point in x:
+  // Ipopt's, or after a stop (and when Ipopt's point holds a value that is not
+  // a number) the best point evaluated (BestPoint); the start when nothing
+  // was evaluated. Returns Ipopt's status; a refused run returns
+  // kInvalidProblemDefinition with x as given.
+  int Run(int n, int m, int a, double* x, const double* lower, const double* upper,
+          double accuracy);
+  // Frees the work vectors; repeating it does nothing.
+  void Release();
+
+  // Evaluates the problem vector through the evaluator, copies its status and
+  // counts the evaluation.
+  void EvaluateVector(const double* point, double* out) override;
+
+  Objective* evaluator = nullptr;  // fills the m + 1 values of the problem vector
+  RunMonitor* monitor = nullptr;   // the run's monitor (may be null)
+
+  // Of the last run: the evaluations of the problem vector (all of them), of
+  // these those of the displaced points of differences and those that gave
+  // exact derivatives which held, the points where exact derivatives were
+  // not defined, Ipopt's iterations, the gradients taken ("exact" or
+  // "differences") and what the run said beyond its status ("" for nothing).
+  long long evaluations = 0;
+  long long gradientEvaluations = 0;
+  long long exactEvaluations = 0;
+  long long differenceFallbacks = 0;
+  int iterations = 0;
+  std::string gradients;
+  std::string detail;
+
+ private:
+  struct Callbacks;
+  // Brings the values (and the derivatives when gradient is set) at x into
+  // the cache; false once the status is non-zero (the cache then holds the
+  // last values).
+  bool At(const double* x, bool gradient);
+  void EvaluateWithGradient(const double* x);
+
+  const MethodSettings& settings_;
+  int m_ = 0;
+  const double* lower_ = nullptr;
+  const double* upper_ = nullptr;
+  bool exact_ = false;
+  std::vector<double> cacheX_, values_, jacobian_, work_, point_;
+  bool cacheValid_ = false;
+  bool jacobianValid_ = false;
+  bool exactTried_ = false;
+  BestPoint best_;
+};
+
+}  // namespace karven
