@@ -103,7 +103,7 @@ class Methods(ToolTest):
         self.assertEqual(lines[0].split()[:3], ["METHOD", "KIND", "CONSTRAINTS"])
         names = [line.split()[0] for line in lines[1:]]
         self.assertEqual(names[:7], list(cli_test.ALL_METHODS))
-        self.assertEqual(len(names), 7 + 15)
+        self.assertEqual(len(names), 7 + 15 + 1)
         rows = {line.split()[0]: line for line in lines[1:]}
         # The columns line up under the header.
         kind, constraints = lines[0].index("KIND"), lines[0].index("CONSTRAINTS")
@@ -125,7 +125,7 @@ class Methods(ToolTest):
     def test_json_and_papers(self):
         _, out, _ = run("methods", "--json", check=0)
         methods = json.loads(out)
-        self.assertEqual(len(methods), 22)
+        self.assertEqual(len(methods), 23)
         cobyla = next(m for m in methods if m["method"] == "nlopt:LN_COBYLA")
         self.assertEqual((cobyla["kind"], cobyla["inequalities"], cobyla["equalities"]),
                          ("local", True, True))

@@ -97,6 +97,12 @@ void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
     QMenu* group = SubMenu(more, title);
     QVERIFY2(group != nullptr, qPrintable(title));
     for (QAction* action : group->actions()) {
+      // Ipopt stands beside NLopt's algorithms with gradients.
+      if (action->data().toInt() == kIpopt) {
+        QCOMPARE(kind, MethodKind::kGradient);
+        QCOMPARE(action->text(), QStringLiteral("Ipopt"));
+        continue;
+      }
       const NloptAlgorithm* algorithm = FindNloptAlgorithm(action->text().toStdString());
       QVERIFY2(algorithm != nullptr, qPrintable(action->text()));
       QVERIFY2(algorithm->facts.kind == kind, qPrintable(action->text()));

@@ -143,12 +143,18 @@ IpoptMethod::Tolerances IpoptMethod::TolerancesFor(const MethodSettings& setting
   return tolerances;
 }
 
-std::string IpoptMethod::Refusal(int n, const double* lower, const double* upper) {
+std::string IpoptMethod::Refusal(int n, int a, const double* lower, const double* upper) {
+  int free = 0;  // Ipopt keeps a fixed variable (lower = upper) as a parameter
   for (int i = 0; i < n; ++i) {
     if (!(lower[i] <= upper[i]))
       return "The box of variable " + std::to_string(i) +
              " is empty: its upper bound is below its lower bound.";
+    if (lower[i] < upper[i]) ++free;
   }
+  if (a > free)
+    return "Ipopt needs at least as many free variables as equalities; the problem has " +
+           std::to_string(a) + (a == 1 ? " equality" : " equalities") + " and " +
+           std::to_string(free) + (free == 1 ? " free variable." : " free variables.");
   return "";
 }
 
@@ -211,7 +217,7 @@ int IpoptMethod::Run(int variables, int m, int a, double* x, const double* lower
   iterations = 0;
   status = 0;
   gradients.clear();
-  detail = Refusal(variables, lower, upper);
+  detail = Refusal(variables, a, lower, upper);
   if (!detail.empty() || evaluator == nullptr) {
     if (detail.empty()) detail = "No evaluator was given to the run.";
     return kInvalidProblemDefinition;

@@ -69,9 +69,10 @@ class IpoptMethod : public NumericGradient {
   };
   static Tolerances TolerancesFor(const MethodSettings& settings, double accuracy);
 
-  // Why Ipopt cannot run on this box; "" when it can. A run refused here
+  // Why Ipopt cannot run on this box with a equalities (an empty box, more
+  // equalities than free variables); "" when it can. A run refused here
   // evaluates nothing.
-  static std::string Refusal(int n, const double* lower, const double* upper);
+  static std::string Refusal(int n, int a, const double* lower, const double* upper);
 
   explicit IpoptMethod(const MethodSettings& settings);
   ~IpoptMethod() override = default;

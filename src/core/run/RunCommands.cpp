@@ -312,8 +312,8 @@ void RunCommands::ReportBudget(RunMethod method, RunReport* report) const {
 std::string RunCommands::MethodRefusal(RunMethod method) const {
   const Problem& problem = workbench_.problem;
   if (method == RunMethod::kIpopt)
-    return IpoptMethod::Refusal(problem.variableCount, problem.lowerBounds.data(),
-                                problem.upperBounds.data());
+    return IpoptMethod::Refusal(problem.variableCount, problem.equalityCount,
+                                problem.lowerBounds.data(), problem.upperBounds.data());
   if (method != RunMethod::kNlopt) return "";
   return NloptMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
                               problem.equalityCount, problem.lowerBounds.data(),
