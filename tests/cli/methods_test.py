@@ -46,6 +46,34 @@ class NloptSolve(ToolTest):
             self.assertAlmostEqual(row[0], expected, delta=1e-3)
             self.assertAlmostEqual(row[1], expected, delta=1e-3)
 
+    def test_gradients_exact_or_differences_and_the_report_says_which(self):
+        file = self.rosenbrock()
+        counts = {}
+        for method in ("nlopt:LD_LBFGS", "ipopt"):
+            for given, used in ((None, "exact"), ("exact", "exact"),
+                                ("differences", "differences")):
+                extra = () if given is None else ("--gradients", given)
+                report, _ = self.solve_json(file, "--method", method, "--start", "-1.2,1", *extra)
+                self.assertEqual(report["gradients"], used, (method, given))
+                self.assertLess(report["value"], 1e-8, (method, given))
+                if used == "exact":
+                    self.assertGreater(report["gradientEvaluations"], 0)
+                else:
+                    self.assertEqual(report["gradientEvaluations"], 0)
+                counts[method, used] = report["evaluations"]
+            self.assertLessEqual(2 * counts[method, "exact"], counts[method, "differences"])
+        # Ipopt through compare, beside an NLopt algorithm.
+        _, out, _ = run("compare", CONSTRAINED, "--methods", "ipopt,nlopt:LD_SLSQP", "--json",
+                        check=0)
+        rows = json.loads(out)["methods"]
+        self.assertEqual([r["method"] for r in rows], ["ipopt", "nlopt:LD_SLSQP"])
+        for row in rows:
+            self.assertAlmostEqual(row["runs"][0]["value"], CIRCLE_VALUE, delta=1e-3)
+            self.assertEqual(row["runs"][0]["gradients"], "exact")
+        code, out, err = run("solve", file, "--method", "ipopt", "--gradients", "exactly")
+        self.assertEqual((code, out), (1, ""))
+        self.assertOneErrorLine(err, "--gradients: 'exactly' is neither exact nor differences")
+
     def test_refusals_name_what_is_wrong(self):
         code, out, err = run("solve", CONSTRAINED, "--method", "nlopt:LN_SBPLX")
         self.assertEqual((code, out), (2, ""))
