@@ -181,10 +181,11 @@ void GradientMethodsSection(const Options& options, Report& report) {
 
   // The target: with exact gradients each method solves at least as many
   // problems as with differences, with at most half the evaluations in the median.
-  Table target({"method", "solved exact / differences", "median evaluations exact / differences",
-                "same on the texts", "target"});
+  Table target({"method", "solved exact / differences",
+                "evaluations exact / differences (median ratio)", "on the texts: solved",
+                "on the texts: ratio", "target (all)", "target (texts)"});
   std::size_t s = 0;
-  bool allMet = true;
+  bool allMet = true, textsMet = true;
   for (const GradientMethod& m : methods) {
     const Column& exact = columns[s];
     const Column& differences = columns[s + 1];
@@ -198,15 +199,26 @@ void GradientMethodsSection(const Options& options, Report& report) {
     const int solvedDifferences = SolvedCount(differences, taken);
     const double ratio = MedianRatio(exact, differences, taken);
     const double textRatio = MedianRatio(exact, differences, takenTexts);
+    const int textsExact = SolvedCount(exact, takenTexts);
+    const int textsDifferences = SolvedCount(differences, takenTexts);
     const bool met = solvedExact >= solvedDifferences && ratio <= 0.5;
+    const bool metTexts = textsExact >= textsDifferences && textRatio <= 0.5;
     allMet = allMet && met;
+    textsMet = textsMet && metTexts;
     target.Add({m.name, Format("%d / %d", solvedExact, solvedDifferences), Format("%.2f", ratio),
-                Format("%.2f", textRatio), met ? "met" : "not met"});
+                Format("%d / %d", textsExact, textsDifferences), Format("%.2f", textRatio),
+                met ? "met" : "not met", metTexts ? "met" : "not met"});
   }
   report.Subheading("The target");
   report.Add(target);
-  report.Paragraph(allMet ? "The target is met by every method."
-                          : "The target is not met by every method: see the rows \"not met\".");
+  report.Paragraph(
+      Format("On the problems whose functions are all texts the target is %s. Over all the "
+             "problems it is %s: a problem whose functions are libraries without func_grad has no "
+             "exact gradient, and its runs with \"exact\" take the same differences as those with "
+             "\"differences\" (a ratio of 1), which moves the median of the methods that take "
+             "mostly such problems.",
+             textsMet ? "met by every method" : "not met by every method (see the rows)",
+             allMet ? "met by every method" : "not met by every method (see the rows)"));
 }
 
 }  // namespace
