@@ -161,61 +161,34 @@ std::string IpoptMethod::Refusal(int n, int a, const double* lower, const double
 IpoptMethod::IpoptMethod(const MethodSettings& settings) : settings_(settings) {}
 
 void IpoptMethod::Release() {
-  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_}) {
+  for (std::vector<double>* store : {&cacheX_, &inBox_}) {
     store->clear();
     store->shrink_to_fit();
   }
-  best_.Release();
-}
-
-void IpoptMethod::EvaluateVector(const double* point, double* out) {
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-  ++evaluations;
-  if (status == 0) best_.Offer(point, out);
-}
-
-void IpoptMethod::EvaluateWithGradient(const double* x) {
-  exactTried_ = true;
-  jacobianValid_ = evaluator->EvaluateVectorGradient(x, values_.data(), jacobian_.data());
-  status = evaluator->status;
-  ++evaluations;
-  if (jacobianValid_ && status == 0) ++exactEvaluations;
-  if (status == 0) best_.Offer(x, values_.data());
+  ReleaseVectors();
 }
 
 bool IpoptMethod::At(const double* proposed, bool gradient) {
   if (status != 0) return false;
   // Ipopt relaxes the bounds by a rounding: the point evaluated is in the box.
-  for (int i = 0; i < n; ++i) point_[i] = std::clamp(proposed[i], lower_[i], upper_[i]);
-  const double* x = point_.data();
+  for (int i = 0; i < n; ++i) inBox_[i] = std::clamp(proposed[i], lower_[i], upper_[i]);
+  const double* x = inBox_.data();
   if (!cacheValid_ || std::memcmp(cacheX_.data(), x, sizeof(double) * n) != 0) {
     std::copy_n(x, n, cacheX_.begin());
-    cacheValid_ = jacobianValid_ = exactTried_ = false;
+    cacheValid_ = false;
     // Ipopt asks for the derivatives at nearly every point it evaluates:
     // exact ones come with the values.
-    if (exact_)
-      EvaluateWithGradient(x);
-    else
-      EvaluateVector(x, values_.data());
+    EvaluateAt(x, true);
     if (status != 0) return false;
     cacheValid_ = true;
   }
-  if (!gradient || jacobianValid_) return true;
-  if (exact_) ++differenceFallbacks;
-  const long long before = evaluations;
-  Jacobian(point_.data(), values_.data(), m_ + 1, lower_, upper_, jacobian_.data(), work_.data());
-  gradientEvaluations += evaluations - before;
-  if (status != 0) return false;
-  jacobianValid_ = true;
-  return true;
+  return !gradient || DerivativesAt(x);
 }
 
 int IpoptMethod::Run(int variables, int m, int a, double* x, const double* lower,
                      const double* upper, double accuracy) {
-  evaluations = gradientEvaluations = exactEvaluations = differenceFallbacks = 0;
+  ResetCounts();
   iterations = 0;
-  status = 0;
   gradients.clear();
   detail = Refusal(variables, a, lower, upper);
   if (!detail.empty() || evaluator == nullptr) {
@@ -223,20 +196,13 @@ int IpoptMethod::Run(int variables, int m, int a, double* x, const double* lower
     return kInvalidProblemDefinition;
   }
   Release();
-  n = variables;
-  m_ = m;
-  lower_ = lower;
-  upper_ = upper;
-  exact_ = settings_.gradients == 1 && evaluator->HasVectorGradient();
-  gradients = exact_ ? "exact" : "differences";
+  const bool exact = settings_.gradients == 1 && evaluator->HasVectorGradient();
+  gradients = exact ? "exact" : "differences";
   const Tolerances tolerances = TolerancesFor(settings_, accuracy);
+  Prepare(variables, m, a, lower, upper, exact, tolerances.constraintViolation);
   cacheX_.assign(n, 0.0);
-  values_.assign(m + 1, 0.0);
-  jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
-  work_.assign(m + 1, 0.0);
-  point_.assign(n, 0.0);
-  best_.Reset(n, m, a, tolerances.constraintViolation);
-  cacheValid_ = jacobianValid_ = exactTried_ = false;
+  inBox_.assign(n, 0.0);
+  cacheValid_ = false;
 
   std::vector<double> start(x, x + n);
   for (int i = 0; i < n; ++i)

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "bm/BestPoint.h"
-#include "bm/NumericGradient.h"
 #include "bm/StatusTexts.h"
+#include "bm/VectorMethod.h"
 
 namespace karven {
 
@@ -26,7 +25,7 @@ class RunMonitor;
 // without a value) ends the run in Ipopt's intermediate callback at the end of
 // the iteration, and nothing more is evaluated meanwhile: Ipopt is answered
 // with the last values.
-class IpoptMethod : public NumericGradient {
+class IpoptMethod : public VectorMethod {
  public:
   // Ipopt's ApplicationReturnStatus values are the statuses of a run.
   enum Status {
@@ -88,22 +87,11 @@ class IpoptMethod : public NumericGradient {
   // Frees the work vectors; repeating it does nothing.
   void Release();
 
-  // Evaluates the problem vector through the evaluator, copies its status and
-  // counts the evaluation.
-  void EvaluateVector(const double* point, double* out) override;
+  RunMonitor* monitor = nullptr;  // the run's monitor (may be null)
 
-  Objective* evaluator = nullptr;  // fills the m + 1 values of the problem vector
-  RunMonitor* monitor = nullptr;   // the run's monitor (may be null)
-
-  // Of the last run: the evaluations of the problem vector (all of them), of
-  // these those of the displaced points of differences and those that gave
-  // exact derivatives which held, the points where exact derivatives were
-  // not defined, Ipopt's iterations, the gradients taken ("exact" or
-  // "differences") and what the run said beyond its status ("" for nothing).
-  long long evaluations = 0;
-  long long gradientEvaluations = 0;
-  long long exactEvaluations = 0;
-  long long differenceFallbacks = 0;
+  // Of the last run (beside the evaluations' counts): Ipopt's iterations, the
+  // gradients taken ("exact" or "differences") and what the run said beyond
+  // its status ("" for nothing).
   int iterations = 0;
   std::string gradients;
   std::string detail;
@@ -114,18 +102,10 @@ class IpoptMethod : public NumericGradient {
   // the cache; false once the status is non-zero (the cache then holds the
   // last values).
   bool At(const double* x, bool gradient);
-  void EvaluateWithGradient(const double* x);
 
   const MethodSettings& settings_;
-  int m_ = 0;
-  const double* lower_ = nullptr;
-  const double* upper_ = nullptr;
-  bool exact_ = false;
-  std::vector<double> cacheX_, values_, jacobian_, work_, point_;
+  std::vector<double> cacheX_, inBox_;
   bool cacheValid_ = false;
-  bool jacobianValid_ = false;
-  bool exactTried_ = false;
-  BestPoint best_;
 };
 
 }  // namespace karven

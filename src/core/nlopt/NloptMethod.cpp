@@ -159,18 +159,11 @@ void NloptMethod::Release() {
     nlopt_destroy(static_cast<nlopt_opt>(opt_));
     opt_ = nullptr;
   }
-  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_}) {
+  for (std::vector<double>* store : {&cacheX_, &point_, &inBox_}) {
     store->clear();
     store->shrink_to_fit();
   }
-  best_.Release();
-}
-
-void NloptMethod::EvaluateVector(const double* point, double* out) {
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-  ++evaluations;
-  if (status == 0) best_.Offer(point, out);
+  ReleaseVectors();
 }
 
 bool NloptMethod::At(const double* proposed, bool gradient) {
@@ -197,48 +190,19 @@ bool NloptMethod::At(const double* proposed, bool gradient) {
   } else {
     repeats_ = 0;
     std::memcpy(cacheX_.data(), x, bytes);
-    jacobianValid_ = exactTried_ = false;
     cacheValid_ = false;
-    if (gradient && exact_)
-      EvaluateWithGradient(x);
-    else
-      EvaluateVector(x, values_.data());
+    EvaluateAt(x, gradient);
     if (status != 0) {
       nlopt_force_stop(static_cast<nlopt_opt>(opt_));
       return false;
     }
     cacheValid_ = true;
   }
-  // A point first asked for without its gradient is evaluated again with it.
-  if (gradient && exact_ && !exactTried_) {
-    EvaluateWithGradient(x);
-    if (status != 0) {
-      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
-      return false;
-    }
-  }
-  if (gradient && !jacobianValid_) {
-    if (exact_) ++differenceFallbacks;
-    std::memcpy(point_.data(), x, bytes);
-    const long long before = evaluations;
-    Jacobian(point_.data(), values_.data(), m_ + 1, lower_, upper_, jacobian_.data(), work_.data());
-    gradientEvaluations += evaluations - before;
-    if (status != 0) {
-      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
-      return false;
-    }
-    jacobianValid_ = true;
+  if (gradient && !DerivativesAt(x)) {
+    nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+    return false;
   }
   return true;
-}
-
-void NloptMethod::EvaluateWithGradient(const double* x) {
-  exactTried_ = true;
-  jacobianValid_ = evaluator->EvaluateVectorGradient(x, values_.data(), jacobian_.data());
-  status = evaluator->status;
-  ++evaluations;
-  if (jacobianValid_ && status == 0) ++exactEvaluations;
-  if (status == 0) best_.Offer(x, values_.data());
 }
 
 bool NloptMethod::ClampInto(const double* point, double* out) const {
@@ -264,12 +228,11 @@ std::string NloptMethod::EndText(int result) const {
 
 int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
                      const double* upper, double accuracy) {
-  evaluations = gradientEvaluations = nloptCalls = clampedPoints = 0;
-  exactEvaluations = differenceFallbacks = 0;
+  ResetCounts();
+  nloptCalls = clampedPoints = 0;
   gradients.clear();
   seeded = false;
   seed = 0;
-  status = 0;
   detail = Refusal(settings_, variables, m, a, lower, upper);
   if (!detail.empty() || evaluator == nullptr) {
     if (detail.empty()) detail = "No evaluator was given to the run.";
@@ -282,22 +245,15 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   const bool asksGradients =
       (algorithm.facts.kind == MethodKind::kGradient && !algorithm.runsLocal) ||
       (local != nullptr && local->facts.kind == MethodKind::kGradient);
-  exact_ = asksGradients && settings_.gradients == 1 && evaluator->HasVectorGradient();
-  if (asksGradients) gradients = exact_ ? "exact" : "differences";
-  n = variables;
-  m_ = m;
+  const bool exact = asksGradients && settings_.gradients == 1 && evaluator->HasVectorGradient();
+  if (asksGradients) gradients = exact ? "exact" : "differences";
   a_ = a;
-  lower_ = lower;
-  upper_ = upper;
   const Tolerances tolerances = TolerancesFor(settings_, accuracy);
-  best_.Reset(n, m, a, tolerances.constraint);
+  Prepare(variables, m, a, lower, upper, exact, tolerances.constraint);
   cacheX_.assign(n, 0.0);
-  values_.assign(m + 1, 0.0);
-  jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
-  work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
   inBox_.assign(n, 0.0);
-  cacheValid_ = jacobianValid_ = exactTried_ = repeatsExhausted_ = false;
+  cacheValid_ = repeatsExhausted_ = false;
   repeats_ = 0;
 
   // The start, in the box.

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "bm/BestPoint.h"
-#include "bm/NumericGradient.h"
 #include "bm/StatusTexts.h"
+#include "bm/VectorMethod.h"
 
 namespace karven {
 
@@ -28,7 +27,7 @@ class RunMonitor;
 // After each evaluation the evaluator's status is copied; a non-zero one (the
 // stop flag, a function without a value) stops NLopt through nlopt_force_stop
 // and nothing more is evaluated.
-class NloptMethod : public NumericGradient {
+class NloptMethod : public VectorMethod {
  public:
   // NLopt's result codes are the statuses of a run.
   enum Status {
@@ -86,11 +85,6 @@ class NloptMethod : public NumericGradient {
   // Frees the work vectors; repeating it does nothing.
   void Release();
 
-  // Evaluates the problem vector through the evaluator, copies its status and
-  // counts the evaluation.
-  void EvaluateVector(const double* point, double* out) override;
-
-  Objective* evaluator = nullptr;  // fills the m + 1 values of the problem vector
   // The run's monitor (may be null). A call of NLopt at the point just
   // evaluated is answered from the cache, without an evaluation; it still
   // lets the monitor pump and reads the stop flag and the time budget, so that
@@ -100,15 +94,11 @@ class NloptMethod : public NumericGradient {
   // no more progress: the run ends there, as a stopped run does.
   static constexpr long long kMaxRepeats = 1000000;
 
-  // Of the last run: the evaluations of the problem vector (those of the
-  // gradients included), the calls NLopt made, whether a seed was drawn and
-  // which, and what NLopt or the run said beyond the status ("" for nothing).
-  long long evaluations = 0;
-  long long gradientEvaluations = 0;  // those of the displaced points of differences
-  long long exactEvaluations = 0;     // those that gave exact derivatives which held
-  long long differenceFallbacks = 0;  // exact derivatives not defined: differences there
-  long long nloptCalls = 0;           // the points NLopt asked for (calls of its objective)
-  long long clampedPoints = 0;        // points NLopt proposed outside the box, the end one included
+  // Of the last run (beside the evaluations' counts): the calls NLopt made,
+  // whether a seed was drawn and which, and what NLopt or the run said beyond
+  // the status ("" for nothing).
+  long long nloptCalls = 0;     // the points NLopt asked for (calls of its objective)
+  long long clampedPoints = 0;  // points NLopt proposed outside the box, the end one included
 
   bool seeded = false;
   unsigned long seed = 0;
@@ -124,25 +114,16 @@ class NloptMethod : public NumericGradient {
   bool At(const double* x, bool gradient);
   // out = point with each coordinate brought into its bounds; true when one moved.
   bool ClampInto(const double* point, double* out) const;
-  // Evaluates the vector with its derivatives at x into the cache.
-  void EvaluateWithGradient(const double* x);
 
   const MethodSettings& settings_;
   RandomSource& random_;
-  int m_ = 0;
   int a_ = 0;
-  const double* lower_ = nullptr;
-  const double* upper_ = nullptr;
   void* opt_ = nullptr;  // the nlopt_opt of the run
 
-  std::vector<double> cacheX_, values_, jacobian_, work_, point_, inBox_;
+  std::vector<double> cacheX_, point_, inBox_;
   bool cacheValid_ = false;
-  bool jacobianValid_ = false;
-  bool exact_ = false;       // the run takes the functions' own derivatives
-  bool exactTried_ = false;  // they were evaluated at the cached point
-  long long repeats_ = 0;    // calls in a row at the cached point
+  long long repeats_ = 0;  // calls in a row at the cached point
   bool repeatsExhausted_ = false;
-  BestPoint best_;
 };
 
 }  // namespace karven

@@ -85,6 +85,10 @@ class FunctionEvaluator {
                              double* gradients, bool* defined);
   template <typename Slots>
   static bool GroupHasGradient(const Slots& slots, int count);
+  // Counts a vector evaluation with gradients, clears the status and then
+  // evaluates the constraint groups with their gradients (a row of n each);
+  // returns m.
+  int BeginVectorGradient(const double* x, double* values, double* gradients);
   int VariableCount() const;
 
   Problem& problem_;
