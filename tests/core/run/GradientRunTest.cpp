@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/RunObserver.h"
+#include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "forms/FunctionCalculator.h"
 #include "ipopt/IpoptMethod.h"
@@ -55,7 +56,12 @@ TEST(GradientRun, ExactGradientsSolveWithFewerEvaluationsAndAreCountedAsOne) {
   for (const char* name : {"nlopt:LD_SLSQP", "nlopt:LD_LBFGS", "ipopt"}) {
     SCOPED_TRACE(name);
     auto exactBench = Rosenbrock();
+    RunTrace trace;
+    exactBench->monitor.AddObserver(&trace);
     const RunReport exact = RunMethod(*exactBench, name, "exact");
+    exactBench->monitor.RemoveObserver(&trace);
+    // The trace has one row for each evaluation, those with gradients among them.
+    EXPECT_EQ(static_cast<long long>(trace.Size()), exact.evaluations);
     auto differencesBench = Rosenbrock();
     const RunReport differences = RunMethod(*differencesBench, name, "differences");
     EXPECT_LT(exact.value, kSolved) << exact.StatusText();
