@@ -221,6 +221,8 @@ int IpoptMethod::Run(int variables, int m, int a, double* x, const double* lower
     Release();
     return kInvalidProblemDefinition;
   }
+  // No options file: an ipopt.opt in the working folder would change the run.
+  Option(problem, "option_file_name", "");
   Option(problem, "print_level", 0);
   Option(problem, "sb", "yes");
   Option(problem, "hessian_approximation", "limited-memory");

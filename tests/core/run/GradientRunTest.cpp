@@ -4,6 +4,7 @@
 // solved, a stop, a refusal, the Pareto point.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "nlopt/NloptAlgorithms.h"
 #include "run/MethodCatalogue.h"
 #include "run/RunCommands.h"
+#include "support/TempFolder.h"
 #include "support/TestSupport.h"
 #include "support/TwoBowls.h"
 #include "workbench/Workbench.h"
@@ -223,6 +225,24 @@ TEST(IpoptRun, AMulticriteriaRunAddsItsParetoPointWithTheConvolutionsGradient) {
   EXPECT_TRUE(report.paretoPointAdded);
   ASSERT_EQ(wb->paretoSet.GetPointCount(), 1);
   EXPECT_EQ(wb->paretoSet.GetVariable(0, 0), report.point[0]);
+}
+
+// Ipopt reads an options file ipopt.opt from the working folder unless told
+// not to; a run of the workbench is the same wherever it is started.
+class IpoptOptionsFile : public test::TempFolder {};
+
+TEST_F(IpoptOptionsFile, AnIpoptOptInTheWorkingFolderChangesNothing) {
+  auto elsewhere = Rosenbrock();
+  const RunReport plain = RunMethod(*elsewhere, "ipopt", "exact");
+  WriteFile(Path("ipopt.opt"), "max_iter 1\ntol 0.5\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  auto here = Rosenbrock();
+  const RunReport report = RunMethod(*here, "ipopt", "exact");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(report.status, IpoptMethod::kSolveSucceeded) << report.StatusText();
+  EXPECT_EQ(report.evaluations, plain.evaluations);
+  EXPECT_EQ(report.point, plain.point);
 }
 
 TEST(IpoptRun, TheAccuracyGivesItsTolerances) {
