@@ -12,7 +12,7 @@ void VectorMethod::EvaluateVector(const double* point, double* out) {
 }
 
 void VectorMethod::ResetCounts() {
-  evaluations = gradientEvaluations = exactEvaluations = differenceFallbacks = 0;
+  evaluations = gradientEvaluations = exactEvaluations = differenceFallbacks = reevaluations = 0;
   status = 0;
 }
 
@@ -61,6 +61,7 @@ bool VectorMethod::DerivativesAt(const double* x) {
   if (jacobianValid_) return true;
   // A point first evaluated without its derivatives is evaluated again with them.
   if (exact_ && !exactTried_) {
+    ++reevaluations;
     EvaluateWithGradient(x);
     if (status != 0) return false;
     if (jacobianValid_) return true;

@@ -31,6 +31,9 @@ class VectorMethod : public NumericGradient {
   long long gradientEvaluations = 0;
   long long exactEvaluations = 0;
   long long differenceFallbacks = 0;
+  // Points evaluated again for their exact derivatives, first asked for
+  // without them.
+  long long reevaluations = 0;
 
  protected:
   // Clears the counts and the status.

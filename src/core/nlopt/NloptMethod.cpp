@@ -218,7 +218,7 @@ bool NloptMethod::ClampInto(const double* point, double* out) const {
 
 std::string NloptMethod::EndText(int result) const {
   const long long asked = nloptCalls;
-  const long long evaluated = evaluations - gradientEvaluations;
+  const long long evaluated = evaluations - gradientEvaluations - reevaluations;
   if (result != kMaxEvalReached || asked <= evaluated) return "";
   return "MAXEVAL_REACHED: NLopt asked for " + std::to_string(asked) + " points and " +
          std::to_string(evaluated) + " of them were evaluated; the other " +
