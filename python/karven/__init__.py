@@ -84,6 +84,9 @@ class Result:
     budget: "evaluations" or "time" when the run's budget ended it (as a stop
     ends a run, but stopped stays False: that is the user's; status_text says
     which budget), else "".
+    gradients: "exact" or "differences", the gradients the method took (""
+    for a method that takes none); gradient_evaluations: the evaluations that
+    gave exact gradients (each also one of evaluations).
     """
 
     method: str
@@ -111,6 +114,8 @@ class Result:
     iterations: object = None
     limit_reached: bool = False
     budget: str = ""
+    gradients: str = ""
+    gradient_evaluations: int = 0
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
@@ -121,7 +126,7 @@ class Result:
 
 
 def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
-          pareto=None, lipschitz=None, max_evaluations=None, max_seconds=None):
+          pareto=None, lipschitz=None, max_evaluations=None, max_seconds=None, gradients=None):
     """One run of a method on the problem by the workbench's run protocol.
 
     method: a name as the command line spells it (see methods()): "powell",
@@ -144,13 +149,25 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
     evaluations) and status (the evaluator's). max_evaluations, max_seconds: the
     run's budget (the settings budgetEvaluations and budgetSeconds): it ends as
     a stopped run does once it has made that many evaluations or run that many
-    seconds, keeping its point. Returns a Result; the problem is not changed,
-    but for the constants that lipschitz gives it.
+    seconds, keeping its point. gradients: "exact" (the functions' own
+    derivatives where every function has them, else differences: the
+    default) or "differences", for the methods that take gradients (NLopt's
+    LD_ algorithms, "ipopt"; the setting gradients). Returns a Result; the
+    problem is not changed, but for the constants that lipschitz gives it.
     """
-    settings = _with_budget(settings, max_evaluations, max_seconds)
+    settings = _with_gradients(_with_budget(settings, max_evaluations, max_seconds), gradients)
     fields = _karven._solve(problem, method, start, settings, seed, bool(trace), pareto,
                             lipschitz)
     return _result(fields)
+
+
+def _with_gradients(settings, gradients):
+    """The settings with the gradients setting of gradients= in them."""
+    if gradients is None:
+        return settings
+    if gradients not in ("exact", "differences"):
+        raise ValueError(f"gradients: {gradients!r} is neither 'exact' nor 'differences'")
+    return {**(settings or {}), "gradients": gradients}
 
 
 def _with_budget(settings, max_evaluations, max_seconds):
@@ -247,7 +264,8 @@ class SweepResult:
 
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
-          trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None):
+          trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None,
+          gradients=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
@@ -258,7 +276,7 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     (default: a new
     one). trace=True: each run's Result has its trace, as solve gives it. The
     problem keeps its own multipliers. max_evaluations, max_seconds: the budget
-    of each run, as solve takes it. Ctrl+C stops the sweep; the points made
+    of each run, and gradients, as solve takes them. Ctrl+C stops the sweep; the points made
     so far are recounted and returned."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
@@ -268,7 +286,7 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     if weights.ndim != 2:
         raise ValueError("sweep: weights is a sequence of weight vectors")
     target = ParetoSet() if into is None else into
-    settings = _with_budget(settings, max_evaluations, max_seconds)
+    settings = _with_gradients(_with_budget(settings, max_evaluations, max_seconds), gradients)
     fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
                             target, lipschitz)
     if fields["failed"] > 0:
@@ -347,7 +365,7 @@ def _constraint_functions(constraints):
 
 
 def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed=None,
-             max_evaluations=None, max_seconds=None, **settings):
+             max_evaluations=None, max_seconds=None, gradients=None, **settings):
     """Minimises fun over the box by a workbench method, as scipy.optimize.minimize.
 
     fun: a Python callable taking a numpy array of the n values and returning a
@@ -358,8 +376,8 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
     or "ineq", "fun": callable, "args": ...}, an "ineq" meaning fun(x) >= 0;
     a constrained or global method takes them into account. tol: the
     accuracy handed to the method (default 0.01, the workbench's). seed: fixes
-    the random choices. max_evaluations, max_seconds: the run's budget, as
-    solve takes it. settings: method settings by field name
+    the random choices. max_evaluations, max_seconds: the run's budget, and
+    gradients, as solve takes them. settings: method settings by field name
     (ucmMaxIterations=500, ...).
 
     Returns an OptimizeResult with x, fun, nfev, nit (the method's iterations,
@@ -396,7 +414,7 @@ def minimize(fun, x0, bounds, method="powell", constraints=(), tol=None, *, seed
         warnings.warn(f"the method {method} takes {info['constraints']}: it does not see "
                       "the constraints", RunWarning, stacklevel=2)
     result = solve(problem, method, start=start, settings=settings or None, seed=seed,
-                   max_evaluations=max_evaluations, max_seconds=max_seconds)
+                   max_evaluations=max_evaluations, max_seconds=max_seconds, gradients=gradients)
     status, message = _verdict(result)
     fields = dict(x=result.x, fun=result.value, nfev=result.evaluations, status=status,
                   success=status == 0, message=message)

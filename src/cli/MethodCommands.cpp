@@ -147,6 +147,8 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
       text += ",\"violation\":" + JsonNumber(run.violation);
       text += ",\"feasible\":" + Bool(report.feasible);
       text += ",\"evaluations\":" + std::to_string(report.evaluations);
+      text += ",\"gradients\":" +
+              (report.gradients.empty() ? std::string("null") : JsonString(report.gradients));
       text += ",\"seconds\":" + JsonNumber(report.seconds);
       text += ",\"point\":" + JsonArray(report.point) + "}";
     }

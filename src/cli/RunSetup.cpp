@@ -28,6 +28,7 @@ constexpr OptionRule kRunOptions[] = {
     {"--trust-libraries", false},
     {"--max-evaluations", true},
     {"--max-seconds", true},
+    {"--gradients", true},
 };
 
 // "I=L": constant I of the covering method. The constant is a number of 0 or
@@ -89,6 +90,10 @@ bool RunSetup::TakeOption(const GivenOption& given) {
     if (!ParseDouble(value, &seconds) || !(seconds > 0.0) || seconds > 2147483647.0)
       UsageError(option + ": '" + value + "' is not a number of seconds above 0");
     settings.push_back("budgetSeconds=" + FormatExact(seconds));
+  } else if (option == "--gradients") {
+    if (value != "exact" && value != "differences")
+      UsageError(option + ": '" + value + "' is neither exact nor differences");
+    settings.push_back("gradients=" + value);
   } else if (option == "--trust-libraries") {
     trustLibraries = true;
   } else if (option == "--start") {

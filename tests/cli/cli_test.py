@@ -435,7 +435,10 @@ class Solve(ToolTest):
                                            "evaluations", "seconds", "note",
                                            "estimateEvaluations", "estimatePoint",
                                            "estimateValue", "seed", "violation",
-                                           "feasible", "budget"})
+                                           "feasible", "budget", "gradients",
+                                           "gradientEvaluations"})
+            # Only the conjugate gradients take gradients among the seven.
+            self.assertEqual(report["gradients"], "differences" if method == "cg" else None)
             self.assertEqual(report["method"], method)
             self.assertEqual((report["seed"], report["violation"], report["feasible"]),
                              (3, 0, True))

@@ -5,7 +5,7 @@
 namespace karven {
 
 // What a method asks of the problem's functions: values only (local), values
-// and gradients by differences (with gradients), values over the whole box
+// and gradients, exact or by differences (with gradients), values over the whole box
 // (global).
 enum class MethodKind { kLocal, kGradient, kGlobal };
 

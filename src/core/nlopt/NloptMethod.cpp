@@ -57,9 +57,6 @@ std::string TakersOf(bool equalities, bool inequalities) {
   return list;
 }
 
-// a < b, a number counting as below one that is not.
-bool Below(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
-
 double Tied(double setting, double tied) {
   if (setting == 0.0) return tied;
   return setting < 0.0 ? 0.0 : setting;
@@ -217,18 +214,11 @@ void NloptMethod::Release() {
     nlopt_destroy(static_cast<nlopt_opt>(opt_));
     opt_ = nullptr;
   }
-  for (std::vector<double>* store :
-       {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_, &best_}) {
+  for (std::vector<double>* store : {&cacheX_, &point_, &inBox_}) {
     store->clear();
     store->shrink_to_fit();
   }
-}
-
-void NloptMethod::EvaluateVector(const double* point, double* out) {
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-  ++evaluations;
-  if (status == 0) KeepIfBest(point, out);
+  ReleaseVectors();
 }
 
 bool NloptMethod::At(const double* proposed, bool gradient) {
@@ -255,25 +245,17 @@ bool NloptMethod::At(const double* proposed, bool gradient) {
   } else {
     repeats_ = 0;
     std::memcpy(cacheX_.data(), x, bytes);
-    jacobianValid_ = false;
     cacheValid_ = false;
-    EvaluateVector(x, values_.data());
+    EvaluateAt(x, gradient);
     if (status != 0) {
       nlopt_force_stop(static_cast<nlopt_opt>(opt_));
       return false;
     }
     cacheValid_ = true;
   }
-  if (gradient && !jacobianValid_) {
-    std::memcpy(point_.data(), x, bytes);
-    const long long before = evaluations;
-    Jacobian(point_.data(), values_.data(), m_ + 1, lower_, upper_, jacobian_.data(), work_.data());
-    gradientEvaluations += evaluations - before;
-    if (status != 0) {
-      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
-      return false;
-    }
-    jacobianValid_ = true;
+  if (gradient && !DerivativesAt(x)) {
+    nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+    return false;
   }
   return true;
 }
@@ -296,7 +278,7 @@ std::string NloptMethod::EndText(int result) const {
     return "FORCED_STOP: NLopt asked for the same point " + std::to_string(kMaxRepeats) +
            " times in a row; the run ended there";
   const long long asked = nloptCalls;
-  const long long evaluated = evaluations - gradientEvaluations;
+  const long long evaluated = evaluations - gradientEvaluations - reevaluations;
   if (result != kMaxEvalReached || asked <= evaluated) return "";
   return "MAXEVAL_REACHED: NLopt asked for " + std::to_string(asked) + " points and " +
          std::to_string(evaluated) + " of them were evaluated; the other " +
@@ -304,42 +286,13 @@ std::string NloptMethod::EndText(int result) const {
          " repeated the point evaluated before them and were answered without an evaluation";
 }
 
-void NloptMethod::KeepIfBest(const double* x, const double* values) {
-  bool feasible = true;
-  double violation = 0.0;
-  for (int i = 0; i < m_; ++i) {
-    // A value that is not a number is an excess that is not one either.
-    const double excess = i < a_ ? std::fabs(values[i]) : (values[i] <= 0.0 ? 0.0 : values[i]);
-    violation += excess;
-    if (!(excess <= constraintTolerance_)) feasible = false;
-  }
-  const double objective = values[m_];
-  // A point NLopt proposed with a coordinate that is not a number is never
-  // the best one.
-  if (std::any_of(x, x + n, [](double v) { return std::isnan(v); })) return;
-  bool better = !haveBest_;
-  if (haveBest_) {
-    if (feasible != bestFeasible_)
-      better = feasible;
-    else if (feasible)
-      better = Below(objective, bestObjective_);
-    else
-      better = Below(violation, bestViolation_);
-  }
-  if (!better) return;
-  std::copy_n(x, n, best_.begin());
-  haveBest_ = true;
-  bestFeasible_ = feasible;
-  bestObjective_ = objective;
-  bestViolation_ = violation;
-}
-
 int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
                      const double* upper, double accuracy) {
-  evaluations = gradientEvaluations = nloptCalls = clampedPoints = 0;
+  ResetCounts();
+  nloptCalls = clampedPoints = 0;
+  gradients.clear();
   seeded = false;
   seed = 0;
-  status = 0;
   detail = Refusal(settings_, variables, m, a, lower, upper);
   if (!detail.empty() || evaluator == nullptr) {
     if (detail.empty()) detail = "No evaluator was given to the run.";
@@ -349,21 +302,18 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   const NloptAlgorithm* local =
       algorithm.runsLocal ? SelectedNloptLocalAlgorithm(settings_) : nullptr;
   Release();
-  n = variables;
-  m_ = m;
+  const bool asksGradients =
+      (algorithm.facts.kind == MethodKind::kGradient && !algorithm.runsLocal) ||
+      (local != nullptr && local->facts.kind == MethodKind::kGradient);
+  const bool exact = asksGradients && settings_.gradients == 1 && evaluator->HasVectorGradient();
+  if (asksGradients) gradients = exact ? "exact" : "differences";
   a_ = a;
-  lower_ = lower;
-  upper_ = upper;
   const Tolerances tolerances = TolerancesFor(settings_, accuracy);
-  constraintTolerance_ = tolerances.constraint;
+  Prepare(variables, m, a, lower, upper, exact, tolerances.constraint);
   cacheX_.assign(n, 0.0);
-  values_.assign(m + 1, 0.0);
-  jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
-  work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
   inBox_.assign(n, 0.0);
-  best_.assign(n, 0.0);
-  cacheValid_ = jacobianValid_ = haveBest_ = repeatsExhausted_ = false;
+  cacheValid_ = repeatsExhausted_ = false;
   repeats_ = 0;
 
   // The start, in the box.
@@ -440,7 +390,7 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
     detail = message;
   const bool usable =
       std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
-  if (result == NLOPT_FORCED_STOP || !usable) end = haveBest_ ? best_ : start;
+  if (result == NLOPT_FORCED_STOP || !usable) end = best_.have ? best_.point : start;
   // The end point is in the box as every evaluated one is.
   if (ClampInto(end.data(), point_.data())) {
     ++clampedPoints;

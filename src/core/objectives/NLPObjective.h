@@ -21,6 +21,10 @@ class NLPObjective : public Objective {
   explicit NLPObjective(Workbench& workbench) : workbench_(workbench) {}
 
   void EvaluateVector(const double* x, double* out) override;
+  // F with its derivatives (rows of n), where every function of the problem
+  // has them; status, count and progress as EvaluateVector.
+  bool HasVectorGradient() const override;
+  bool EvaluateVectorGradient(const double* x, double* out, double* jacobian) override;
 
   // Position in F of the value shown as progress; -1: m, the problem's
   // constraint count (taken at each evaluation), where the objective stands.
@@ -30,6 +34,9 @@ class NLPObjective : public Objective {
  protected:
   // Fills out; the convolution objective replaces the objective by F.
   virtual void FillVector(const double* x, double* out);
+  virtual bool FillVectorGradient(const double* x, double* out, double* jacobian);
+  // The status rule, the count and the progress after an evaluation.
+  void AfterEvaluation(const double* out);
 
   Workbench& workbench_;
 };

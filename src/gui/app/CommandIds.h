@@ -25,6 +25,7 @@ enum CommandId : int {
   kCompareMethods = 32810,       // beside them as well: Solve > "Compare methods..."
   kMoreMethodsSettings = 32811,  // Options > "More methods..."
   kBudgetSettings = 32812,       // Options > "Budget..."
+  kIpopt = 32819,                // Solve > More methods > With gradients: "Ipopt"
   // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the
   // catalogue.
   kNloptFirst = 32820,

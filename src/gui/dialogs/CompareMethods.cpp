@@ -58,11 +58,12 @@ QString Number(double value) {
   return QString::number(value, 'g', 8);
 }
 
-// The groups of the method list: the workbench's own methods, then NLopt's by
-// kind.
-enum Group { kWorkbench, kNloptLocal, kNloptGradient, kNloptGlobal, kGroupCount };
+// The groups of the method list: the workbench's own methods, NLopt's by
+// kind, then those of other libraries (Ipopt).
+enum Group { kWorkbench, kNloptLocal, kNloptGradient, kNloptGlobal, kOtherLibraries, kGroupCount };
 
 Group GroupOf(const MethodEntry& entry) {
+  if (entry.method == RunMethod::kIpopt) return kOtherLibraries;
   if (entry.method != RunMethod::kNlopt) return kWorkbench;
   switch (entry.facts.kind) {
     case MethodKind::kLocal:
@@ -83,6 +84,8 @@ QString GroupTitle(Group group) {
       return CompareMethods::tr("NLopt: local");
     case kNloptGradient:
       return CompareMethods::tr("NLopt: with gradients");
+    case kOtherLibraries:
+      return CompareMethods::tr("Other libraries");
     default:
       return CompareMethods::tr("NLopt: global");
   }

@@ -50,6 +50,9 @@ class NloptMethodTest : public ::testing::Test {
     wb = std::make_unique<Workbench>();
     test::Load(*wb, p);
     wb->problem.accuracy = 1e-6;
+    // The counts below are those of difference gradients (exact ones pass by
+    // EvaluateVectorGradient, counted by the run protocol's tests).
+    wb->settings.gradients = 0;
   }
   // One run of the named algorithm; the objective records it.
   int Run(const char* name, RandomSource& random, int stopAt = -1) {

@@ -200,6 +200,8 @@ std::vector<Combination> NloptCombinations() {
     for (std::string_view local : locals->choices)
       all.push_back({RunMethod::kNlopt, -1, -1, std::string(algorithm.name), std::string(local)});
   }
+  // Ipopt's settings are in NLopt's group.
+  all.push_back({RunMethod::kIpopt, -1, -1});
   return all;
 }
 

@@ -19,7 +19,11 @@ namespace {
 
 TEST(MethodCatalogue, TheSevenThenNloptsAlgorithmsByTheirCommandLineNames) {
   const auto catalogue = MethodCatalogue();
-  ASSERT_EQ(catalogue.size(), kRunMethodCount + NloptAlgorithms().size());
+  ASSERT_EQ(catalogue.size(), kRunMethodCount + NloptAlgorithms().size() + 1);
+  EXPECT_EQ(catalogue.back().name, "ipopt");
+  EXPECT_EQ(catalogue.back().method, RunMethod::kIpopt);
+  EXPECT_EQ(catalogue.back().facts.kind, MethodKind::kGradient);
+  EXPECT_EQ(ConstraintsText(catalogue.back()), "inequalities and equalities");
   for (int k = 0; k < kRunMethodCount; ++k) {
     EXPECT_EQ(catalogue[k].method, static_cast<RunMethod>(k));
     EXPECT_EQ(catalogue[k].name, RunMethodName(static_cast<RunMethod>(k)));

@@ -42,6 +42,7 @@ constexpr Method kMethods[] = {
     {RunMethod::kNlopt, "LD_SLSQP", ""},
     {RunMethod::kNlopt, "GN_ISRES", ""},
     {RunMethod::kNlopt, "LN_AUGLAG", "LN_SBPLX"},
+    {RunMethod::kIpopt, "", ""},
 };
 
 std::string Name(const Method& m) {
@@ -59,6 +60,8 @@ std::unique_ptr<Workbench> Problem2(const Method& m) {
   p.variableCount = 2;
   p.constraintCount = 1;
   p.accuracy = 1e-9;
+  // Differences, so that the gradient methods need more than the budget.
+  wb->settings.gradients = 0;
   EXPECT_TRUE(p.objectives[0].AssignText("(x0,x1)=sqr(x0-1)+sqr(x1+0.5)+sin(3*x0)"));
   EXPECT_TRUE(p.inequalities[0].AssignText("(x0,x1)=x0+x1"));
   p.inequalities[0].active = 1;
