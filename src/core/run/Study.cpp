@@ -331,6 +331,25 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
   const auto stopJobs = [&] {
     for (auto& copy : copies) std::atomic_ref<int>(copy->monitor.stopRequested).store(1);
   };
+  // However the delivery below ends (a caller's exception included), the jobs
+  // are stopped and joined before the copies go.
+  struct Join {
+    std::vector<std::thread>& threads;
+    std::mutex& mutex;
+    bool& ending;
+    const std::function<void()> stop;
+    ~Join() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ending = true;
+      }
+      for (std::thread& thread : threads) {
+        if (!thread.joinable()) continue;
+        stop();
+        thread.join();
+      }
+    }
+  } join{threads, mutex, ending, stopJobs};
   std::size_t deliver = 0;  // the next run to hand back
   bool stopping = false;
   {
@@ -368,7 +387,6 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
       ready.wait_for(lock, std::chrono::milliseconds(10));
     }
   }
-  for (std::thread& thread : threads) thread.join();
   return count;
 }
 
