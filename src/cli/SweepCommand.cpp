@@ -210,6 +210,7 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
   FILE* const lines = IsStandardStream(request.out) ? stderr : stdout;
   SweepOutcome outcome;
   std::string refusal;
+  bool setFull = false;  // with --jsonl, the set's first refusal is told alone
   Study::Run(workbench, runs, options, [&](std::size_t r, StudyResult& result) {
     const Weights& w = runs[r].weights;
     const RunReport& report = result.report;
@@ -217,11 +218,12 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
       refusal = report.message;
       return false;
     }
-    if (!result.paretoPointAdded)
+    if (!result.paretoPointAdded && !(setFull && !request.study.jsonl.empty()))
       std::fprintf(stderr,
                    "karven-cli sweep: warning: the set is full; point of weights %s "
                    "not added\n",
                    WeightsText(w).c_str());
+    setFull = setFull || !result.paretoPointAdded;
     // The run's seed repeats it alone (solve --seed, with these weights); the
     // verdict on the constraints when there are any.
     std::string verdict;
@@ -288,8 +290,10 @@ int SweepCommand(std::vector<std::string> argv) {
     // finish and the points be saved.
     InterruptGuard interrupts(&workbench->monitor);
     FileLock setLock;  // held from the read of the set file to its write
-    OpenSetForAppend(*workbench, request.out,
-                     static_cast<long long>(request.part.Runs(all.size()).size()), setLock);
+    // With --jsonl every run is kept in its lines; the set then takes the
+    // points it has room for.
+    const long long runs = static_cast<long long>(request.part.Runs(all.size()).size());
+    OpenSetForAppend(*workbench, request.out, request.study.jsonl.empty() ? runs : 0, setLock);
     outcome = SweepPart(*workbench, request, all);
     RecountAndWrite(*workbench, request.out);
     outcome.stopped = outcome.stopped || InterruptGuard::Interrupted();
