@@ -5,6 +5,7 @@ import argparse
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import stat
@@ -1470,9 +1471,10 @@ class Studies(ToolTest):
         folder = self.path(f"{command}-{jobs}")
         os.makedirs(folder)
         extra = []
+        if command in ("sweep", "compare"):
+            extra = ["--trace-dir", os.path.join(folder, "traces")]
         if command == "sweep":
-            extra = ["--out", os.path.join(folder, "s.set"), "--trace-dir",
-                     os.path.join(folder, "traces")]
+            extra += ["--out", os.path.join(folder, "s.set")]
         code, out, err = run(command, file, *args, *extra, "--jobs", str(jobs), "--jsonl",
                              os.path.join(folder, "runs.jsonl"))
         self.assertEqual(code, 0, err)
@@ -1492,6 +1494,9 @@ class Studies(ToolTest):
              ("--method", "cluster", "--grid", "5", "--seed", "3")),
             ("sweep", tri_objective(self, "tri-lip.kvn"),
              ("--method", "powell", "--grid", "4", "--seed", "4", "--lipschitz", "auto")),
+            ("compare", self.rosenbrock(),
+             ("--methods", "powell,cluster,direct,nlopt:GN_CRS2_LM,nlopt:LN_COBYLA", "--seeds",
+              "4", "--seed", "6", "--json", "--set", "nloptMaxEvaluations=300")),
             ("multistart", self.rosenbrock(),
              ("--method", "powell", "--starts", "12", "--seed", "9")),
             ("multistart", sum_problem,
@@ -1504,6 +1509,10 @@ class Studies(ToolTest):
                 shutil.rmtree(self.path(f"{command}-4"), ignore_errors=True)
                 one = self.outputs(command, file, 1, *args)
                 four = self.outputs(command, file, 4, *args)
+                if command == "compare":
+                    # Every byte but the runs' wall times.
+                    one, four = [(re.sub(r'"seconds":[^,}]*', "", out), err, files)
+                                 for out, err, files in (one, four)]
                 self.assertEqual(one, four)
                 lines = one[2]["runs.jsonl"].decode().splitlines()
                 self.assertGreater(len(lines), 8)
@@ -1546,16 +1555,22 @@ class Studies(ToolTest):
              "--threads-for-libraries", "--set", "ucmMaxIterations=2", "--seed", "1",
              "--jobs", "4", "--out", out, "--jsonl", jsonl],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        printed = [process.stdout.readline() for _ in range(5)]
+        # The signal comes once five runs have ended, the others under way.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(jsonl) and read_bytes(jsonl).count(b"\n") >= 5:
+                break
+            time.sleep(0.01)
         process.send_signal(signal.SIGTERM)
-        rest, err = process.communicate(timeout=60)
-        printed += rest.splitlines(keepends=True)
+        printed, err = process.communicate(timeout=60)
+        printed = printed.splitlines()
         self.assertEqual(process.returncode, 0, err)
-        self.assertIn(f"stopped after {len(printed)} run(s) (SIGTERM)", err)
-        self.assertLess(len(printed), 41)
         runs = read_jsonl(jsonl)
-        # Runs 0 ... k-1 in order: none lost between them.
-        self.assertEqual([r["run"] for r in runs], list(range(len(printed))))
+        self.assertIn(f"stopped after {len(runs)} run(s) (SIGTERM)", err)
+        self.assertLess(len(runs), 41)
+        # Runs 0 ... k-1 in order: none lost between them, each with its line.
+        self.assertEqual([r["run"] for r in runs], list(range(len(runs))))
+        self.assertEqual(len(printed), len(runs))
         rows = read_set(out)["rows"]
         self.assertEqual(len(rows), len(printed))
         for row, r in zip(rows, runs):
