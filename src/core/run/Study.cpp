@@ -362,11 +362,13 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
   monitor.stopRequested = 0;
   double best = std::numeric_limits<double>::quiet_NaN();
   const auto showProgress = [&] {
-    if (options.progress == nullptr) return;
-    options.progress->SetCountText(std::to_string(count) + " of " + std::to_string(runs.size()) +
-                                   " runs");
-    options.progress->SetValueText(std::isnan(best) ? "-" : FormatDouble("%.10g", best));
-    options.progress->Refresh();
+    if (options.progress != nullptr) {
+      options.progress->SetCountText(std::to_string(count) + " of " + std::to_string(runs.size()) +
+                                     " runs");
+      options.progress->SetValueText(std::isnan(best) ? "-" : FormatDouble("%.10g", best));
+      options.progress->Refresh();
+    }
+    monitor.PumpNow();
   };
   showProgress();
   {
