@@ -41,7 +41,10 @@ from ._karven import (
 )
 
 __all__ = [
+    "Comparison",
+    "ComparisonRow",
     "LoadWarning",
+    "MultistartResult",
     "OptimizeResult",
     "ParetoSet",
     "Problem",
@@ -49,11 +52,13 @@ __all__ = [
     "RunWarning",
     "Slot",
     "SweepResult",
+    "compare",
     "default_settings",
     "grid_weights",
     "method_info",
     "methods",
     "minimize",
+    "multistart",
     "setting_fields",
     "solve",
     "study_seed",
@@ -234,16 +239,7 @@ def grid_weights(q, steps):
     count = math.comb(steps + q - 1, q - 1)
     if count > 1000:
         raise ValueError(f"grid_weights: {count} weight vectors; a set holds at most 1000 points")
-
-    def compositions(k, remaining):
-        if k == q - 1:
-            yield (remaining,)
-            return
-        for first in range(remaining, -1, -1):
-            for rest in compositions(k + 1, remaining - first):
-                yield (first,) + rest
-
-    return np.array([[c / steps for c in composition] for composition in compositions(0, steps)])
+    return _karven._grid_weights(q, steps)
 
 
 @dataclass(frozen=True, repr=False, eq=False)
@@ -265,7 +261,7 @@ class SweepResult:
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
           trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None,
-          gradients=None):
+          gradients=None, jobs=1, threads_for_libraries=False):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
@@ -276,8 +272,13 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     (default: a new
     one). trace=True: each run's Result has its trace, as solve gives it. The
     problem keeps its own multipliers. max_evaluations, max_seconds: the budget
-    of each run, and gradients, as solve takes them. Ctrl+C stops the sweep; the points made
-    so far are recounted and returned."""
+    of each run, and gradients, as solve takes them. jobs: runs at once (0 for
+    every core), as karven-cli sweep --jobs runs them, with the same results in
+    the same order: each job runs on its own copy of the problem without the
+    GIL; a library's func is then called from several threads and must be
+    reentrant (threads_for_libraries=True says it is); a problem holding Python
+    functions runs on one job, under the GIL. Ctrl+C stops the sweep; the
+    points made so far are recounted and returned."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
     if grid is not None:
@@ -288,13 +289,104 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     target = ParetoSet() if into is None else into
     settings = _with_gradients(_with_budget(settings, max_evaluations, max_seconds), gradients)
     fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
-                            target, lipschitz)
+                            target, lipschitz, int(jobs), bool(threads_for_libraries))
     if fields["failed"] > 0:
         import warnings
         warnings.warn(f"{fields['failed']} point(s) could not be evaluated", RunWarning,
                       stacklevel=2)
     return SweepResult(set=target, weights=weights, runs=[_result(r) for r in fields["runs"]],
                        stopped=fields["stopped"], failed=fields["failed"])
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class MultistartResult:
+    """A multistart: the start points drawn in the box, the Result of the run
+    from each in their order, the best of them (the least feasible value, else
+    the least violation) and whether it was stopped."""
+
+    starts: np.ndarray
+    runs: list
+    best: object
+    stopped: bool
+
+    def __repr__(self):
+        best = "none" if self.best is None else f"{self.best.value:.10g}"
+        return f"<MultistartResult {len(self.runs)} runs, best {best}, stopped={self.stopped}>"
+
+
+def multistart(problem, method, starts, *, settings=None, seed=None, trace=False,
+               lipschitz=None, max_evaluations=None, max_seconds=None, jobs=1,
+               threads_for_libraries=False):
+    """Draws starts points uniformly in the problem's box from the base seed and
+    runs the method once from each, as karven-cli multistart does: run k (from
+    0) takes study_seed(seed, k). jobs, threads_for_libraries: as sweep takes
+    them. Returns a MultistartResult; Ctrl+C stops the runs and keeps those
+    that ended."""
+    settings = _with_budget(settings, max_evaluations, max_seconds)
+    fields = _karven._multistart(problem, method, int(starts), settings, seed, bool(trace),
+                                 lipschitz, int(jobs), bool(threads_for_libraries))
+    runs = [_result(r) for r in fields["runs"]]
+
+    def rank(result):
+        value = result.value if math.isfinite(result.value) else math.inf
+        violation = result.violation if math.isfinite(result.violation) else math.inf
+        return (0, value, 0.0) if result.feasible else (1, violation, value)
+
+    best = min(runs, key=rank) if runs else None
+    return MultistartResult(starts=np.array(fields["starts"]).reshape(-1, problem.variable_count),
+                            runs=runs, best=best, stopped=fields["stopped"])
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class ComparisonRow:
+    """One method of a comparison: its name, why it was refused ("" when it
+    ran), whether its first run drew random numbers (then it ran once per
+    seed), whether it took the box only on a problem with constraints, its rank
+    (1 the best: feasible rows by value, then the others by violation; None for
+    a refused method) and the Result of each of its runs."""
+
+    method: str
+    refusal: str
+    randomised: bool
+    box_only: bool
+    rank: object
+    runs: list
+
+    def __repr__(self):
+        return f"<ComparisonRow {self.method} rank={self.rank} runs={len(self.runs)}>"
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class Comparison:
+    """A comparison: one row per method reached, in the order of the list, and
+    whether it was stopped."""
+
+    rows: list
+    stopped: bool
+
+    def ranked(self):
+        """The rows that ran, best first."""
+        return sorted((row for row in self.rows if row.rank is not None), key=lambda r: r.rank)
+
+    def __repr__(self):
+        return f"<Comparison {len(self.rows)} methods, stopped={self.stopped}>"
+
+
+def compare(problem, methods, *, start=None, settings=None, seeds=1, seed=None, trace=False,
+            max_evaluations=None, max_seconds=None, jobs=1, threads_for_libraries=False):
+    """Runs each method on the problem from the same start, as karven-cli
+    compare does: methods is a list of names (or "all"); a method whose first
+    run draws random numbers runs once per seed, run k taking study_seed(seed,
+    k). jobs, threads_for_libraries: as sweep takes them; the rows are those of
+    jobs=1. Returns a Comparison; Ctrl+C stops it with the rows reached."""
+    names = methods if isinstance(methods, str) else ",".join(methods)
+    settings = _with_budget(settings, max_evaluations, max_seconds)
+    fields = _karven._compare(problem, names, start, settings, int(seeds), seed, bool(trace),
+                              int(jobs), bool(threads_for_libraries))
+    rows = [ComparisonRow(method=r["method"], refusal=r["refusal"], randomised=r["randomised"],
+                          box_only=r["box_only"], rank=r["rank"],
+                          runs=[_result(run) for run in r["runs"]]) for r in fields["rows"]]
+    return Comparison(rows=rows, stopped=fields["stopped"])
 
 
 class OptimizeResult(dict):
