@@ -101,11 +101,14 @@ namespace {
 // The JSON keeps the rows in the order they ran (as the traces are numbered)
 // and gives each its rank.
 std::string ComparisonJson(const std::string& file, const std::vector<double>& start,
-                           const std::vector<ComparisonRow>& rows, int seeds, bool stopped) {
+                           const std::vector<ComparisonRow>& rows, int seeds, bool stopped,
+                           long long estimateEvaluations) {
   const std::vector<int> ranks = RowRanks(rows);
   std::string text = "{\"problem\":" + JsonString(file);
   text += ",\"start\":" + JsonArray(start);
   text += ",\"seeds\":" + std::to_string(seeds);
+  // The Lipschitz estimate made once before every run (--lipschitz auto).
+  text += ",\"estimateEvaluations\":" + std::to_string(estimateEvaluations);
   text += ",\"stopped\":" + Bool(stopped);
   text += ",\"methods\":[";
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -131,6 +134,8 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
       text += ",\"violation\":" + JsonNumber(run.violation);
       text += ",\"feasible\":" + Bool(report.feasible);
       text += ",\"evaluations\":" + std::to_string(report.evaluations);
+      // A Lipschitz estimate the run made first (--lipschitz auto), counted apart.
+      text += ",\"estimateEvaluations\":" + std::to_string(report.estimateEvaluations);
       text += ",\"gradients\":" +
               (report.gradients.empty() ? std::string("null") : JsonString(report.gradients));
       text += ",\"seconds\":" + JsonNumber(report.seconds);
@@ -385,7 +390,8 @@ int CompareCommand(std::vector<std::string> argv) {
   jsonl.Close();
 
   if (json)
-    std::fputs(ComparisonJson(file, start, rows, seeds, stopped).c_str(), stdout);
+    std::fputs(ComparisonJson(file, start, rows, seeds, stopped, setup.estimateEvaluations).c_str(),
+               stdout);
   else if (csvFile != "-")
     // With the set on standard output, the table goes to stderr.
     std::fputs(ComparisonTable(rows).c_str(), IsStandardStream(paretoFile) ? stderr : stdout);

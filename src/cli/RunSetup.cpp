@@ -202,6 +202,7 @@ void RunSetup::ApplyLipschitz(Workbench& workbench, bool note, bool estimate) co
     // The note names the estimated constants, before those given replace them.
     const LipschitzEstimate made = LipschitzEstimate::Run(problem);
     made.ApplyTo(problem);
+    estimateEvaluations = made.evaluations;
     if (note) NoteEstimate(made, problem);
   }
   request.ApplyGiven(problem);

@@ -30,6 +30,8 @@ struct RunSetup {
   std::vector<std::string> settings;              // NAME=VALUE, in the order given
   std::vector<std::pair<int, double>> lipschitz;  // functionConstants entries
   bool lipschitzAuto = false;                     // --lipschitz auto: estimated first
+  // The evaluations of the estimate ApplyLipschitz made (0 without one).
+  mutable long long estimateEvaluations = 0;
   bool haveSeed = false;
   std::uint32_t seed = 0;
   bool trustLibraries = false;

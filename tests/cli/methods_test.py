@@ -222,6 +222,21 @@ class Compare(ToolTest):
                            in zip(lines[1:7], verdicts) if verdict == "yes"]
         self.assertEqual(feasible_values, sorted(feasible_values))
 
+    def test_a_lipschitz_estimate_is_counted_apart_from_the_runs(self):
+        # The comparison makes one estimate before its runs (the covering
+        # method reads the constants); its evaluations are counted beside the
+        # runs', not in them: a run counts as many as without the estimate.
+        report, _ = self.compare_json(CONSTRAINED, "--methods", "covering,penalty",
+                                      "--lipschitz", "auto", "--seed", "1")
+        self.assertGreater(report["estimateEvaluations"], 1000)
+        for row in report["methods"]:
+            for run_ in row["runs"]:
+                self.assertEqual(run_["estimateEvaluations"], 0, row["method"])
+        plain, _ = self.compare_json(CONSTRAINED, "--methods", "penalty", "--seed", "1")
+        self.assertEqual(plain["estimateEvaluations"], 0)
+        self.assertEqual(plain["methods"][0]["runs"][0]["evaluations"],
+                         report["methods"][1]["runs"][0]["evaluations"])
+
     def test_json_holds_every_run_and_randomised_methods_run_once_per_seed(self):
         report, _ = self.compare_json(CONSTRAINED, "--methods", self.METHODS, "--seeds", "3",
                                       "--seed", "10", "--start", "0.5,0.5")

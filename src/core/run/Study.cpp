@@ -208,15 +208,21 @@ void RunOne(Workbench& workbench, const StudyBase& base, const StudyRun& run,
       run.method != nullptr ? SelectMethod(*run.method, workbench.settings) : run.runMethod;
   for (std::size_t k = 0; k < run.weights.size() && k < problem.convolutionMultipliers.size(); ++k)
     problem.convolutionMultipliers[k] = run.weights[k];
-  // The convolution's constant follows the weights.
-  options.lipschitz.Apply(problem);
-  // A stop that came during the estimate: the run protocol would clear it,
-  // so the run is not begun.
+  // The constants given; an estimate (the convolution's constant follows the
+  // weights) is made by the run itself, counted and traced apart from its
+  // own evaluations, and the constants given then replace estimated ones.
+  if (!options.lipschitz.automatic) options.lipschitz.ApplyGiven(problem);
   if (options.stopRequested && options.stopRequested()) return;
   std::copy(run.start.begin(), run.start.end(), problem.currentPoint.begin());
   CountingRandom random(run.seed);
   if (options.beforeRun) options.beforeRun(index, workbench, result);
   RunCommands commands(workbench, progress, &random);
+  if (options.lipschitz.automatic) {
+    const LipschitzRequest& request = options.lipschitz;
+    commands.EstimateLipschitzFirst([&request](const LipschitzEstimate&, Problem& estimated) {
+      request.ApplyGiven(estimated);
+    });
+  }
   result.begun = true;
   result.refusal = commands.Run(method, &result.report);
   result.draws = random.draws;
