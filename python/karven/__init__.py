@@ -23,6 +23,9 @@ is raised again, with its traceback, once the run has ended cleanly.
 
 import math
 import numbers
+import pickle
+import secrets
+import warnings
 from dataclasses import dataclass
 
 import numpy as np
@@ -233,13 +236,16 @@ def grid_weights(q, steps):
 class SweepResult:
     """A sweep: the set with every end point, recounted; the Result of each run
     in the order of the weights; whether it was stopped; and the number of
-    points whose recount failed."""
+    points whose recount failed. weights: every weight vector of the sweep;
+    indexes: the index in weights of each run (0, 1, ... for a whole sweep;
+    K, K + N, ... for its part (K, N))."""
 
     set: ParetoSet
     weights: np.ndarray
     runs: list
     stopped: bool
     failed: int
+    indexes: np.ndarray = None
 
     def __repr__(self):
         return (f"<karven.SweepResult {len(self.runs)} of {len(self.weights)} runs, "
@@ -247,7 +253,8 @@ class SweepResult:
 
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
-          trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None):
+          trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None,
+          part=None, executor=None, tasks=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
@@ -259,7 +266,21 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     one). trace=True: each run's Result has its trace, as solve gives it. The
     problem keeps its own multipliers. max_evaluations, max_seconds: the budget
     of each run, as solve takes it. Ctrl+C stops the sweep; the points made
-    so far are recounted and returned."""
+    so far are recounted and returned.
+
+    part=(K, N): only the runs K, K + N, K + 2N, ... of the whole sweep, with
+    the seeds they have in it, as karven-cli sweep --part K/N makes them; with
+    the same seed the parts 0 ... N-1 together make exactly the whole sweep's
+    runs (give seed: without one every part draws its own base seed).
+
+    executor: a concurrent.futures.Executor (a ProcessPoolExecutor, a
+    distributed.Client) that makes the runs, as tasks of tasks parts of the
+    sweep (default: four per worker of the executor, or 32, at most one per
+    run); each task gets a pickled copy of the problem (see Problem.copy).
+    The runs, their seeds and the set are those of the serial sweep, in its
+    order; the points are recounted here at the end. A Ctrl+C cancels the
+    tasks not yet begun and returns the runs of the parts that have ended,
+    stopped."""
     if (weights is None) == (grid is None):
         raise ValueError("sweep: give either weights or grid")
     if grid is not None:
@@ -267,16 +288,149 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     weights = np.asarray(weights, dtype=float)
     if weights.ndim != 2:
         raise ValueError("sweep: weights is a sequence of weight vectors")
+    part_index, part_count = _part(part)
     target = ParetoSet() if into is None else into
     settings = _with_budget(settings, max_evaluations, max_seconds)
+    if executor is not None:
+        if part is not None:
+            raise ValueError("sweep: give either part or executor: the executor makes every part")
+        return _sweep_by(executor, tasks, problem, method, weights, start, settings, seed,
+                         bool(trace), target, lipschitz)
     fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
-                            target, lipschitz)
+                            target, lipschitz, part_index, part_count)
     if fields["failed"] > 0:
-        import warnings
         warnings.warn(f"{fields['failed']} point(s) could not be evaluated", RunWarning,
                       stacklevel=2)
-    return SweepResult(set=target, weights=weights, runs=[_result(r) for r in fields["runs"]],
-                       stopped=fields["stopped"], failed=fields["failed"])
+    runs = [_result(r) for r in fields["runs"]]
+    indexes = np.arange(part_index, part_index + part_count * len(runs), part_count)
+    return SweepResult(set=target, weights=weights, runs=runs, stopped=fields["stopped"],
+                       failed=fields["failed"], indexes=indexes)
+
+
+def _part(part):
+    """The (K, N) of a part of a study, (0, 1) for the whole of it."""
+    if part is None:
+        return 0, 1
+    try:
+        index, count = part
+    except (TypeError, ValueError):
+        raise ValueError(f"part: (K, N) with 0 <= K < N, not {part!r}") from None
+    if not all(isinstance(v, numbers.Integral) and not isinstance(v, bool) for v in (index, count)) \
+            or not 0 <= index < count:
+        raise ValueError(f"part: (K, N) with 0 <= K < N, not {part!r}")
+    return int(index), int(count)
+
+
+def _task_count(executor, tasks, runs):
+    """How many parts an executor makes of a study of the given runs: tasks when
+    given, else four per worker the executor names (concurrent.futures' pools,
+    a distributed.Client's threads) or 32; never more than the runs."""
+    if tasks is not None:
+        if isinstance(tasks, bool) or not isinstance(tasks, numbers.Integral) or tasks < 1:
+            raise ValueError(f"tasks: a number of tasks >= 1, not {tasks!r}")
+        return max(1, min(int(tasks), runs))
+    workers = getattr(executor, "_max_workers", None)
+    if workers is None and callable(getattr(executor, "nthreads", None)):
+        try:
+            workers = sum(executor.nthreads().values())
+        except Exception:  # a client that cannot tell
+            workers = None
+    count = 4 * workers if workers else 32
+    return max(1, min(count, runs))
+
+
+def _sweep_task(problem, method, weights, start, settings, seed, trace, lipschitz, part):
+    """One part of a sweep made by an executor's worker. Its warnings stay
+    here: the sweep that gathers the parts recounts the set and warns."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return sweep(problem, method, weights, start=start, settings=settings, seed=seed,
+                     trace=trace, lipschitz=lipschitz, part=part)
+
+
+def _gather(futures):
+    """The results of the futures in their order, and whether a Ctrl+C came:
+    then the futures not yet begun are cancelled and those not ended left
+    out (None)."""
+    results = [None] * len(futures)
+    try:
+        for k, future in enumerate(futures):
+            results[k] = future.result()
+    except KeyboardInterrupt:
+        for future in futures:
+            future.cancel()
+        for k, future in enumerate(futures):
+            if results[k] is None and future.done() and not future.cancelled() \
+                    and future.exception() is None:
+                results[k] = future.result()
+        return results, True
+    return results, False
+
+
+def _sweep_by(executor, tasks, problem, method, weights, start, settings, seed, trace, target,
+              lipschitz):
+    """A sweep whose parts an executor makes: the same base seed for every
+    part (drawn here when none is given), the runs put back into the order of
+    the weights, their points into the set in that order, then recounted."""
+    if problem.type != "multi":
+        raise ValueError("a sweep needs a multicriteria problem (type 'multi')")
+    _karven._prepare_set(problem, target, len(weights))
+    base = secrets.randbits(32) if seed is None else seed
+    count = _task_count(executor, tasks, len(weights))
+    futures = [executor.submit(_sweep_task, problem, method, weights, start, settings, base,
+                               trace, lipschitz, (k, count)) for k in range(count)]
+    parts, interrupted = _gather(futures)
+    ended = [(index, run, point) for part in parts if part is not None
+             for index, run, point in zip(part.indexes, part.runs, part.set.x)]
+    ended.sort(key=lambda entry: entry[0])
+    for _, _, point in ended:
+        target.append(point)
+    failed = target.recount(problem) if len(target) > 0 else 0
+    if failed > 0:
+        warnings.warn(f"{failed} point(s) could not be evaluated", RunWarning, stacklevel=3)
+    stopped = interrupted or any(part is None or part.stopped for part in parts)
+    return SweepResult(set=target, weights=weights, runs=[run for _, run, _ in ended],
+                       stopped=stopped, failed=failed,
+                       indexes=np.array([index for index, _, _ in ended], dtype=np.int64))
+
+
+class _ByValue:
+    """A Python function pickled by value (cloudpickle's bytes), which any
+    pickler carries and which unpickles as the function itself."""
+
+    def __init__(self, data):
+        self.data = data
+
+    def __reduce__(self):
+        return pickle.loads, (self.data,)
+
+
+def _portable_function(function, slot):
+    """A slot's Python function as a pickled problem carries it: itself when
+    pickle takes it (a function by its module and name, an object by its
+    state), else by value through cloudpickle when that is installed (a
+    lambda, a closure, a function of __main__ that pickle takes by a name the
+    worker lacks); pickle.PicklingError naming the slot when neither can."""
+    try:
+        pickle.dumps(function, protocol=pickle.HIGHEST_PROTOCOL)
+        return function
+    except Exception as error:  # pickle raises what the object's reduction raises
+        reason = error
+    try:
+        import cloudpickle
+    except ImportError:
+        cloudpickle = None
+    if cloudpickle is not None:
+        try:
+            return _ByValue(cloudpickle.dumps(function, protocol=pickle.HIGHEST_PROTOCOL))
+        except Exception as error:
+            reason = error
+    raise pickle.PicklingError(
+        f"the problem cannot be pickled: the Python function of {slot} ({function!r}) cannot "
+        f"be pickled ({type(reason).__name__}: {reason}). Give the slot a function pickle "
+        "takes by its name (defined at the top level of a module), a text or a library"
+        + ("" if cloudpickle is not None else ", or install cloudpickle for lambdas and "
+           "closures")) from reason
 
 
 class OptimizeResult(dict):

@@ -323,7 +323,8 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
 
 py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
                const py::object& start, const py::object& settings, const py::object& seed,
-               bool traced, ParetoHandle& into, const py::object& lipschitz) {
+               bool traced, ParetoHandle& into, const py::object& lipschitz, int partIndex,
+               int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
@@ -340,7 +341,15 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
-  PrepareSet(into.set, problem, static_cast<long long>(all.size()));
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  // The part K of N makes the runs K, K + N, K + 2N, ... of the whole sweep.
+  const std::size_t first = static_cast<std::size_t>(partIndex);
+  const std::size_t step = static_cast<std::size_t>(partCount);
+  const long long partRuns =
+      first < all.size() ? static_cast<long long>((all.size() - first + step - 1) / step) : 0;
+  PrepareSet(into.set, problem, partRuns);
 
   py::list runs;
   bool stopped = false;
@@ -361,7 +370,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     } restore{problem, multipliers};
     SetLoan loan(workbench.paretoSet, &into.set);
     const std::uint32_t base = SeedFor(runSeed);
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t i = first; i < all.size(); i += step) {
       // A Ctrl+C or a stop signal between two runs ends the sweep as well.
       StopSignals::Poll(calls);
       if (calls.interrupts > 0 || calls.pending) {
@@ -454,7 +463,13 @@ void BindRun(py::module_& m) {
         py::arg("lipschitz"));
   m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
         py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("into"),
-        py::arg("lipschitz"));
+        py::arg("lipschitz"), py::arg("part_index") = 0, py::arg("part_count") = 1);
+  m.def(
+      "_prepare_set",
+      [](ProblemHandle& handle, ParetoHandle& set, long long runs) {
+        PrepareSet(set.set, handle.problem(), runs);
+      },
+      py::arg("problem"), py::arg("set"), py::arg("runs"));
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
