@@ -8,6 +8,7 @@ import os
 import pickle
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -254,3 +255,36 @@ def test_a_dask_cluster_of_two_worker_processes_makes_the_runs_of_the_serial_swe
         futures = [client.submit(karven.solve, problem, "direct", seed=s, pure=False)
                    for s in seeds]
         same_runs(client.gather(futures), [karven.solve(problem, "direct", seed=s) for s in seeds])
+
+
+class InterruptedPool(concurrent.futures.ProcessPoolExecutor):
+    """A process pool that sends its program a Ctrl+C (SIGINT) as soon as the
+    first task it was given has ended."""
+
+    def submit(self, *args, **kwargs):
+        future = super().submit(*args, **kwargs)
+        if not getattr(self, "armed", False):
+            self.armed = True
+            # To the main thread, which waits for the tasks.
+            main = threading.main_thread().ident
+            future.add_done_callback(lambda _: signal.pthread_kill(main, signal.SIGINT))
+        return future
+
+
+def test_ctrl_c_during_a_sweep_by_an_executor_returns_the_parts_that_have_ended(slow_library):
+    problem = karven.Problem()
+    problem.variable_count = 2
+    problem.type = "multi"
+    problem.objective_count = 2
+    problem.set_objective(0, library=slow_library, active=True)  # 10 ms per evaluation
+    problem.set_objective(1, "(x0,x1)=x0", active=True)
+    args = dict(grid=23, seed=2, settings={"ucmMaxIterations": 2})
+    with InterruptedPool(1) as pool:
+        # Three parts of eight runs of about 0.1 s: the first ends, the
+        # second is under way in the worker when the Ctrl+C comes.
+        stopped = karven.sweep(problem, "direct", executor=pool, tasks=3, **args)
+    assert stopped.stopped
+    np.testing.assert_array_equal(stopped.indexes, range(0, 24, 3))
+    whole = karven.sweep(problem, "direct", **args)
+    same_runs(stopped.runs, whole.runs[0::3])
+    np.testing.assert_array_equal(stopped.set.points, whole.set.points[0::3])
