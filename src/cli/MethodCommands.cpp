@@ -31,26 +31,6 @@ namespace {
 
 constexpr OptionRule kMethodsOptions[] = {{"--json", false}, {"--papers", false}};
 
-// Rows of cells as columns padded to their widest cell, two blanks apart; the
-// last column is not padded.
-std::string Columns(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  for (const auto& row : rows) {
-    widths.resize(std::max(widths.size(), row.size()), 0);
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  std::string text;
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
-    }
-    text += line + "\n";
-  }
-  return text;
-}
-
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.

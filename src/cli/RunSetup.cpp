@@ -181,21 +181,25 @@ void RunSetup::EstimateInRun(RunCommands& commands) const {
   });
 }
 
+LipschitzRequest RunSetup::Lipschitz() const {
+  LipschitzRequest request;
+  request.automatic = lipschitzAuto;
+  request.given = lipschitz;
+  return request;
+}
+
 void RunSetup::ApplyLipschitz(Workbench& workbench, bool note, bool estimate) const {
   Problem& problem = workbench.problem;
+  LipschitzRequest request = Lipschitz();
+  const std::string refusal = request.Check(problem);
+  if (!refusal.empty()) InputError("--lipschitz " + refusal);
   if (lipschitzAuto && estimate) {
+    // The note names the estimated constants, before those given replace them.
     const LipschitzEstimate made = LipschitzEstimate::Run(problem);
     made.ApplyTo(problem);
     if (note) NoteEstimate(made, problem);
   }
-  const int m = problem.constraintCount;
-  for (const auto& [index, value] : lipschitz) {
-    // Entries 0 ... m-1 belong to the constraints, entry m to the objective.
-    if (index < 0 || index > m || index >= kFunctionConstantCount)
-      InputError("--lipschitz " + std::to_string(index) + ": the problem has constants 0 ... " +
-                 std::to_string(m));
-    problem.functionConstants[index] = value;
-  }
+  request.ApplyGiven(problem);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "bm/RandomSource.h"
 #include "run/RunReport.h"
+#include "run/Study.h"
 
 namespace karven {
 class LipschitzEstimate;
@@ -59,6 +60,8 @@ struct RunSetup {
   // (counted and traced apart from the run's evaluations), noted on stderr,
   // and the constants given as I=L then replace the estimated ones.
   void EstimateInRun(RunCommands& commands) const;
+  // The --lipschitz options as the request of each run of a study.
+  LipschitzRequest Lipschitz() const;
   // The random source of the run: seeded with --seed, else with a fresh seed.
   std::unique_ptr<RandomSource> MakeRandom() const;
 };
