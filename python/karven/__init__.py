@@ -367,6 +367,15 @@ def _gather(futures):
     return results, False
 
 
+def _parts_by(executor, tasks, runs, task, *args):
+    """The parts of a study of the given runs made by an executor's workers:
+    task(*args, (K, N)) for K = 0 ... N-1, N by _task_count. Returns their
+    results in the order of K (None for a part a Ctrl+C left out) and whether
+    a Ctrl+C came."""
+    count = _task_count(executor, tasks, runs)
+    return _gather([executor.submit(task, *args, (k, count)) for k in range(count)])
+
+
 def _sweep_by(executor, tasks, problem, method, weights, start, settings, seed, trace, target,
               lipschitz):
     """A sweep whose parts an executor makes: the same base seed for every
@@ -376,10 +385,8 @@ def _sweep_by(executor, tasks, problem, method, weights, start, settings, seed, 
         raise ValueError("a sweep needs a multicriteria problem (type 'multi')")
     _karven._prepare_set(problem, target, len(weights))
     base = secrets.randbits(32) if seed is None else seed
-    count = _task_count(executor, tasks, len(weights))
-    futures = [executor.submit(_sweep_task, problem, method, weights, start, settings, base,
-                               trace, lipschitz, (k, count)) for k in range(count)]
-    parts, interrupted = _gather(futures)
+    parts, interrupted = _parts_by(executor, tasks, len(weights), _sweep_task, problem, method,
+                                   weights, start, settings, base, trace, lipschitz)
     ended = [(index, run, point) for part in parts if part is not None
              for index, run, point in zip(part.indexes, part.runs, part.set.x)]
     ended.sort(key=lambda entry: entry[0])

@@ -29,9 +29,10 @@ import unittest
 
 TOOL = SLOWLIB = RECIPE = None
 PARTS = 3
-# A sweep of 61 runs of about 0.1 s each: a part of about two seconds.
-SWEEP = ["--method", "direct", "--grid", "60", "--trust-libraries", "--set",
-         "ucmMaxIterations=2", "--seed", "5"]
+CPUS_PER_TASK = 2  # each part makes two runs at once (--jobs 2)
+# A sweep of 91 runs of about 0.1 s each: a part of about 1.5 s on two CPUs.
+SWEEP = ["--method", "direct", "--grid", "90", "--trust-libraries", "--threads-for-libraries",
+         "--set", "ucmMaxIterations=2", "--seed", "5"]
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 
 
@@ -70,6 +71,7 @@ class Cluster:
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("SLURM_")}
         self.env["SLURM_CONF"] = self.conf
         self.env["KARVEN_CLI"] = TOOL
+        self.env["KARVEN_SBATCH_OPTIONS"] = f"--cpus-per-task={CPUS_PER_TASK}"
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -86,7 +88,7 @@ class Cluster:
         wait_for("munged's socket", lambda: os.path.exists(self.socket), 10)
         for name in ("state", "spool"):
             os.mkdir(self.path(name))
-        cpus = PARTS + 1
+        cpus = PARTS * CPUS_PER_TASK
         with open(self.conf, "w") as f:
             f.write(f"""ClusterName=karventest
 SlurmctldHost=localhost(127.0.0.1)
@@ -216,21 +218,23 @@ class SlurmRecipe(unittest.TestCase):
         subprocess.run([TOOL, "sweep", file, *SWEEP, "--out", whole], check=True, timeout=120,
                        capture_output=True)
         runs = set_rows(whole)
-        self.assertEqual(len(runs), 61)
+        self.assertEqual(len(runs), 91)
         parts = [set_rows(os.path.join(out, f"part-{k}.set")) for k in range(PARTS)]
         for k in (0, 2):
             self.assertEqual(parts[k], runs[k::PARTS], f"part {k}")
         # Part 1 ended early and saved every run it made: each printed run is a
-        # point of its set; the runs before the last one are the whole sweep's
-        # (the last one may be the run the signal stopped).
-        printed = [line for line in read(os.path.join(out, "part-1.out")).splitlines()
-                   if "  Function value = " in line]
-        self.assertRegex(read(os.path.join(out, "part-1.out")),
-                         rf"stopped after {len(printed)} run\(s\) \(SIGTERM\); their points "
-                         r"are saved")
+        # point of its set; the runs before the last two are the whole sweep's
+        # (the last two may be the runs under way on its two jobs, which the
+        # signal stopped).
+        log = read(os.path.join(out, "part-1.out"))
+        printed = [line for line in log.splitlines() if "  Function value = " in line]
+        self.assertIn(f" --jobs {CPUS_PER_TASK} --part 1/{PARTS} ", log)
+        self.assertRegex(log, rf"stopped after {len(printed)} run\(s\) \(SIGTERM\); their "
+                         r"points are saved")
         self.assertLess(len(printed), len(runs[1::PARTS]))
         self.assertEqual(len(parts[1]), len(printed))
-        self.assertEqual(parts[1][:-1], runs[1::PARTS][:len(printed) - 1])
+        finished = len(printed) - CPUS_PER_TASK
+        self.assertEqual(parts[1][:finished], runs[1::PARTS][:finished])
         merged = set_rows(os.path.join(out, "sweep.set"))
         self.assertEqual(merged, parts[0] + parts[1] + parts[2], read(os.path.join(out,
                                                                                    "merge.out")))

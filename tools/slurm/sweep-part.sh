@@ -8,8 +8,10 @@
 #   sbatch --array=0-$((N - 1)) sweep-part.sh OUTDIR FILE --seed S SWEEP-OPTION...
 #
 # submit-sweep.sh submits it with the merge job behind it. karven-cli is
-# $KARVEN_CLI, else the one on PATH. Each task runs with --jobs
-# $SLURM_CPUS_PER_TASK where karven-cli has --jobs.
+# $KARVEN_CLI, else the one on PATH. A task of several CPUs
+# (--cpus-per-task) makes as many runs at once (--jobs $SLURM_CPUS_PER_TASK);
+# a problem with library slots then needs --threads-for-libraries among the
+# sweep's options, for a library whose func may be called from several threads.
 #
 # When the time limit is reached, or on scancel --full --signal=TERM, Slurm
 # sends SIGTERM: karven-cli is this task's process itself (exec), so it gets
@@ -30,7 +32,9 @@ cli=${KARVEN_CLI:-karven-cli}
 part=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
 count=${SLURM_ARRAY_TASK_COUNT:-1}
 jobs=()
-if [ -n "${SLURM_CPUS_PER_TASK:-}" ] && "$cli" sweep --help 2>/dev/null | grep -q -- '--jobs'; then
+if [ "${SLURM_CPUS_PER_TASK:-1}" -gt 1 ] && "$cli" sweep --help 2>/dev/null | grep -q -- '--jobs'; then
   jobs=(--jobs "$SLURM_CPUS_PER_TASK")
 fi
-exec "$cli" sweep "$file" "$@" "${jobs[@]}" --part "$part/$count" --out "$outdir/part-$part.set"
+command=("$cli" sweep "$file" "$@" "${jobs[@]}" --part "$part/$count" --out "$outdir/part-$part.set")
+echo "sweep-part: ${command[*]}" >&2
+exec "${command[@]}"
