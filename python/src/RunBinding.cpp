@@ -25,6 +25,7 @@
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
+#include "run/Study.h"
 
 namespace karven::python {
 
@@ -345,11 +346,8 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
                     std::to_string(partCount) + ")");
   // The part K of N makes the runs K, K + N, K + 2N, ... of the whole sweep.
-  const std::size_t first = static_cast<std::size_t>(partIndex);
-  const std::size_t step = static_cast<std::size_t>(partCount);
-  const long long partRuns =
-      first < all.size() ? static_cast<long long>((all.size() - first + step - 1) / step) : 0;
-  PrepareSet(into.set, problem, partRuns);
+  const std::vector<std::size_t> partRuns = StudyPart{partIndex, partCount}.Runs(all.size());
+  PrepareSet(into.set, problem, static_cast<long long>(partRuns.size()));
 
   py::list runs;
   bool stopped = false;
@@ -370,7 +368,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     } restore{problem, multipliers};
     SetLoan loan(workbench.paretoSet, &into.set);
     const std::uint32_t base = SeedFor(runSeed);
-    for (std::size_t i = first; i < all.size(); i += step) {
+    for (const std::size_t i : partRuns) {
       // A Ctrl+C or a stop signal between two runs ends the sweep as well.
       StopSignals::Poll(calls);
       if (calls.interrupts > 0 || calls.pending) {

@@ -32,7 +32,8 @@ cli=${KARVEN_CLI:-karven-cli}
 part=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
 count=${SLURM_ARRAY_TASK_COUNT:-1}
 jobs=()
-if [ "${SLURM_CPUS_PER_TASK:-1}" -gt 1 ] && "$cli" sweep --help 2>/dev/null | grep -q -- '--jobs'; then
+help=$("$cli" sweep --help 2>/dev/null || true)
+if [ "${SLURM_CPUS_PER_TASK:-1}" -gt 1 ] && [[ "$help" == *--jobs* ]]; then
   jobs=(--jobs "$SLURM_CPUS_PER_TASK")
 fi
 command=("$cli" sweep "$file" "$@" "${jobs[@]}" --part "$part/$count" --out "$outdir/part-$part.set")
