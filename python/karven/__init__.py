@@ -381,8 +381,10 @@ def _sweep_by(executor, tasks, problem, method, weights, start, settings, seed, 
     """A sweep whose parts an executor makes: the same base seed for every
     part (drawn here when none is given), the runs put back into the order of
     the weights, their points into the set in that order, then recounted."""
-    if problem.type != "multi":
-        raise ValueError("a sweep needs a multicriteria problem (type 'multi')")
+    # Everything is checked here before anything runs or changes: a part
+    # beyond the last run makes no run, but refuses what the sweep refuses.
+    _karven._sweep(problem, method, list(weights), start, settings, seed, trace, ParetoSet(),
+                   lipschitz, len(weights), len(weights) + 1)
     _karven._prepare_set(problem, target, len(weights))
     base = secrets.randbits(32) if seed is None else seed
     parts, interrupted = _parts_by(executor, tasks, len(weights), _sweep_task, problem, method,

@@ -232,6 +232,16 @@ def test_a_process_pool_makes_the_runs_of_the_serial_sweep():
     problem = with_python_functions(lambda x: abs(x[0] - x[1]) + x[1] ** 2)
     with concurrent.futures.ProcessPoolExecutor(2) as pool:
         done = sweeps_by(pool, problem, method="penalty", grid=9, seed=4, trace=True)
+        # What the sweep refuses is refused before any task is sent, the set
+        # it was to add to left as it was.
+        into = karven.ParetoSet()
+        for args, says in [(dict(method="simplex", grid=2), "unknown method 'simplex'"),
+                           (dict(method="direct", weights=[[1, 0, 0]]), "weights 0"),
+                           (dict(method="direct", grid=2, settings={"ucmMaxIterations": "many"}),
+                            "settings ucmMaxIterations=many")]:
+            with pytest.raises(ValueError, match=says):
+                karven.sweep(problem, into=into, executor=pool, **args)
+            assert (len(into), into.variable_count) == (0, 0)
     assert len(done.runs) == 10 and not done.stopped
     with pytest.raises(ValueError, match="either part or executor"):
         karven.sweep(problem, "direct", grid=2, part=(0, 2), executor=pool)
