@@ -96,11 +96,6 @@ std::optional<std::uint32_t> SeedOf(const py::object& seed) {
 // The Lipschitz constants of a run: None keeps the problem's, "auto"
 // estimates them, a dict {i: L} sets entries (the estimate first, as
 // --lipschitz auto with I=L does).
-struct LipschitzRequest {
-  bool automatic = false;
-  std::vector<std::pair<int, double>> given;
-};
-
 LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
   LipschitzRequest request;
   if (value.is_none()) return request;
@@ -124,11 +119,6 @@ LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
     request.given.emplace_back(index, c);
   }
   return request;
-}
-
-void ApplyLipschitz(Problem& problem, const LipschitzRequest& request) {
-  if (request.automatic) LipschitzEstimate::Run(problem).ApplyTo(problem);
-  for (const auto& [index, constant] : request.given) problem.functionConstants[index] = constant;
 }
 
 // A set that will take the end points of `runs` runs of the problem: an empty
@@ -183,7 +173,7 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
     if (estimate != nullptr) {
       commands.EstimateLipschitzFirst(
           [given = estimate->given](const LipschitzEstimate&, Problem& problem) {
-            for (const auto& [index, constant] : given) problem.functionConstants[index] = constant;
+            LipschitzRequest{false, given}.ApplyGiven(problem);
           });
     }
     refusal = commands.Run(method, &report);
@@ -305,7 +295,7 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
     // its own evaluations; the constants given are applied after it.
     LipschitzRequest before = constants;
     before.automatic = false;
-    ApplyLipschitz(problem, before);
+    before.Apply(problem);
     // A Ctrl+C, a stop signal or an exception before the run: it does not start.
     StopSignals::Poll(handle.calls());
     ran = !handle.calls().pending && handle.calls().interrupts == 0;
@@ -376,7 +366,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
         break;
       }
       std::copy(all[i].begin(), all[i].end(), problem.convolutionMultipliers.begin());
-      ApplyLipschitz(problem, constants);  // the convolution's constant follows the weights
+      constants.Apply(problem);  // the convolution's constant follows the weights
       StopSignals::Poll(calls);
       if (calls.interrupts > 0 || calls.pending) {
         stopped = true;

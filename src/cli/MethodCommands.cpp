@@ -1,10 +1,13 @@
 // karven-cli methods: every method with its kind and constraints.
 // karven-cli compare: several methods on one problem from one start point.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "ProblemIO.h"
 #include "RunSetup.h"
 #include "SetIO.h"
+#include "StudyOutput.h"
 #include "Terminal.h"
 #include "TraceIO.h"
 #include "base/FileLock.h"
@@ -218,23 +222,28 @@ std::string ComparisonTraceName(const std::string& folder, std::size_t row, std:
 }  // namespace
 
 int CompareCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionRule> rules = RunSetup::OptionRules({{"--methods", true},
-                                                                      {"--seeds", true},
-                                                                      {"--json", false},
-                                                                      {"--csv", true},
-                                                                      {"--pareto", true},
-                                                                      {"--trace-dir", true}},
-                                                                     false);
+  static const std::vector<OptionRule> rules = [] {
+    std::vector<OptionRule> all = RunSetup::OptionRules({{"--methods", true},
+                                                         {"--seeds", true},
+                                                         {"--json", false},
+                                                         {"--csv", true},
+                                                         {"--pareto", true},
+                                                         {"--trace-dir", true}},
+                                                        false);
+    all.insert(all.end(), StudyOptions::Rules().begin(), StudyOptions::Rules().end());
+    return all;
+  }();
   const ParsedArgs args = ParseArgs(argv, rules, "compare");
   if (args.help) return PrintRunHelp(kCompareHelp);
   const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;
+  StudyOptions study;
   std::vector<const MethodEntry*> methods;
   bool haveMethods = false, json = false;
   int seeds = 1;
   std::string csvFile, paretoFile, traceFolder;
   for (const GivenOption& option : args.options) {
-    if (setup.TakeOption(option)) continue;
+    if (setup.TakeOption(option) || study.TakeOption(option)) continue;
     if (option.name == "--methods") {
       std::string error;
       if (!MethodComparison::ParseMethods(option.value, &methods, &error))
@@ -264,6 +273,14 @@ int CompareCommand(std::vector<std::string> argv) {
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
   if (!paretoFile.empty() && !csvFile.empty())
     RefuseSameOutput("--csv", csvFile, "--pareto", paretoFile);
+  if (!study.jsonl.empty() && study.jsonl != "-") {
+    RefuseSameFile(study.jsonl, file, "--jsonl");
+    if (!csvFile.empty() && csvFile != "-")
+      RefuseSameOutput("--csv", csvFile, "--jsonl", study.jsonl);
+    if (!paretoFile.empty()) RefuseSameOutput("--pareto", paretoFile, "--jsonl", study.jsonl);
+  }
+  if (study.jsonl == "-" && (json || csvFile == "-" || IsStandardStream(paretoFile)))
+    UsageError("--jsonl - and another output would both write to standard output");
   if (!traceFolder.empty()) {
     PrepareTraceFolder(traceFolder);
     for (std::size_t r = 0; r < methods.size(); ++r) {
@@ -281,6 +298,7 @@ int CompareCommand(std::vector<std::string> argv) {
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
   setup.Apply(*workbench);
+  study.Check(*workbench);
   Problem& problem = workbench->problem;
   const bool multi = problem.problemType == kMultiCriteria;
   // Ctrl+C, SIGTERM and SIGHUP stop the running method and the comparison and
@@ -304,28 +322,45 @@ int CompareCommand(std::vector<std::string> argv) {
   options.seeded = setup.haveSeed;
   options.seed = setup.seed;
   options.keepParetoPoints = !paretoFile.empty() && multi;
+  options.jobs = study.jobs;
   // Each run's trace written while it goes. The first that cannot be written
   // ends the tracing (a full disk would refuse the next ones too); a run that
-  // never started (a refused method) leaves no file.
-  std::unique_ptr<TraceWriter> trace;
+  // never started (a refused method) leaves no file. With several jobs the
+  // runs' writers are made and finished on the jobs' threads.
+  std::mutex traceMutex;
+  std::atomic<bool> tracing = !traceFolder.empty();
+  std::map<RunObserver*, std::unique_ptr<TraceWriter>> writers;
   std::string traceFailure;
-  const auto endTrace = [&] {
-    std::string message;
-    if (trace && trace->Started() && !trace->Finish(&message))
-      traceFailure = message + " The runs after it have no trace.";
-    trace.reset();
-  };
-  if (!traceFolder.empty()) {
+  if (tracing) {
     options.observeRun = [&](std::size_t row, int k) -> RunObserver* {
-      endTrace();
-      if (!traceFailure.empty()) return nullptr;
-      trace = std::make_unique<TraceWriter>();
-      trace->Open(ComparisonTraceName(traceFolder, row, methods.size(), methods[row]->name, k + 1));
-      return trace.get();
+      if (!tracing) return nullptr;
+      auto writer = std::make_unique<TraceWriter>();
+      writer->Open(
+          ComparisonTraceName(traceFolder, row, methods.size(), methods[row]->name, k + 1));
+      RunObserver* const observer = writer.get();
+      std::lock_guard<std::mutex> lock(traceMutex);
+      writers.emplace(observer, std::move(writer));
+      return observer;
+    };
+    options.runEnded = [&](std::size_t, int, RunObserver* observer) {
+      std::unique_ptr<TraceWriter> writer;
+      {
+        std::lock_guard<std::mutex> lock(traceMutex);
+        auto found = writers.find(observer);
+        writer = std::move(found->second);
+        writers.erase(found);
+      }
+      std::string message;
+      if (writer->Started() && !writer->Finish(&message)) {
+        tracing = false;
+        std::lock_guard<std::mutex> lock(traceMutex);
+        if (traceFailure.empty()) traceFailure = message + " The runs after it have no trace.";
+      }
     };
   }
   std::unique_ptr<TerminalProgress> progress;
-  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+  if (StderrIsTerminal() && StudyJobs(study.jobs) <= 1)
+    progress = std::make_unique<TerminalProgress>();
   std::vector<ComparisonRow> rows;
   bool stopped = false;
   if (InterruptGuard::Interrupted()) {
@@ -336,9 +371,16 @@ int CompareCommand(std::vector<std::string> argv) {
     rows = comparison.Run(
         methods, options, [](const ComparisonRow&) { return !InterruptGuard::Interrupted(); },
         &stopped);
-    endTrace();
   }
   if (progress) progress->Clear();
+
+  // The runs' lines in the order of the rows, every run that ended.
+  JsonlOutput jsonl(study.jsonl);
+  std::size_t line = 0;
+  for (const ComparisonRow& row : rows)
+    for (const ComparisonRun& run : row.runs)
+      jsonl.Write(line++, row.method->name, {}, start, run.report);
+  jsonl.Close();
 
   if (json)
     std::fputs(ComparisonJson(file, start, rows, seeds, stopped).c_str(), stdout);

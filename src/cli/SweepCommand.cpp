@@ -185,19 +185,20 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
   // the sweep goes on, so that the set still receives every point.
   std::atomic<bool> tracing = !request.traceFolder.empty();
   if (tracing) {
-    options.observeRun = [&](std::size_t r, StudyResult& result) -> RunObserver* {
-      if (!tracing) return nullptr;
+    options.beforeRun = [&](std::size_t r, Workbench& job, StudyResult& result) {
+      if (!tracing) return;
       auto trace = std::make_shared<SweepRunTrace>();
       trace->writer.Open(TraceFileName(request.traceFolder, static_cast<long long>(indices[r]),
                                        static_cast<long long>(all.size())));
+      job.monitor.AddObserver(&trace->writer);
       result.attachment = trace;
-      return &trace->writer;
     };
   }
   options.afterRun = [&](std::size_t, Workbench& job, StudyResult& result) {
     if (progress) progress->Clear();
     result.finalEvaluationFailure = FinalEvaluationFailure(job, setup.method);
     if (auto* trace = static_cast<SweepRunTrace*>(result.attachment.get())) {
+      job.monitor.RemoveObserver(&trace->writer);
       std::string message;
       if (!trace->writer.Finish(&message)) {
         result.traceFailure = message;

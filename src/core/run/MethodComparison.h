@@ -90,6 +90,13 @@ class MethodComparison {
     // run's (both from 0): an observer of that run (such as its trace written
     // while it goes), or null.
     std::function<RunObserver*(std::size_t row, int run)> observeRun;
+    // Called after each run that observeRun observed, with its observer.
+    std::function<void(std::size_t row, int run, RunObserver* observer)> runEnded;
+    // Runs at once, each on its own copy of the workbench (Study): 0 for every
+    // core. With more than one, observeRun and runEnded are called from the
+    // jobs' threads, the first run of every method goes first and then the
+    // further seeds of the randomised ones; the rows are those of one job.
+    int jobs = 1;
   };
 
   // The methods of a comma-separated list of names as the command line

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
 #include <thread>
 
 #include "base/NumberText.h"
-#include "base/RunObserver.h"
+#include "base/ProgressDisplay.h"
 #include "bm/RandomSource.h"
 #include "multi/ParetoSet.h"
 #include "problem/LibraryPolicy.h"
@@ -213,12 +215,10 @@ void RunOne(Workbench& workbench, const StudyBase& base, const StudyRun& run,
   if (options.stopRequested && options.stopRequested()) return;
   std::copy(run.start.begin(), run.start.end(), problem.currentPoint.begin());
   CountingRandom random(run.seed);
-  RunObserver* const observer = options.observeRun ? options.observeRun(index, result) : nullptr;
-  if (observer != nullptr) workbench.monitor.AddObserver(observer);
+  if (options.beforeRun) options.beforeRun(index, workbench, result);
   RunCommands commands(workbench, progress, &random);
   result.begun = true;
   result.refusal = commands.Run(method, &result.report);
-  if (observer != nullptr) workbench.monitor.RemoveObserver(observer);
   result.draws = random.draws;
   result.paretoPointAdded = result.report.paretoPointAdded;
   if (options.afterRun) options.afterRun(index, workbench, result);
@@ -352,10 +352,27 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
   } join{threads, mutex, ending, stopJobs};
   std::size_t deliver = 0;  // the next run to hand back
   bool stopping = false;
+  // The study's own monitor stands for every job: busy while they run, its
+  // stop flag (the stop button, a stop signal) stops them all, its pump keeps
+  // the window live, and its progress display shows the runs finished and the
+  // best value so far.
+  RunMonitor& monitor = workbench.monitor;
+  monitor.busy = 1;
+  monitor.stopRequested = 0;
+  double best = std::numeric_limits<double>::quiet_NaN();
+  const auto showProgress = [&] {
+    if (options.progress == nullptr) return;
+    options.progress->SetCountText(std::to_string(count) + " of " + std::to_string(runs.size()) +
+                                   " runs");
+    options.progress->SetValueText(std::isnan(best) ? "-" : FormatDouble("%.10g", best));
+    options.progress->Refresh();
+  };
+  showProgress();
   {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      if (!stopping && stopAsked()) stopping = true;
+      if (!stopping && (stopAsked() || std::atomic_ref<int>(monitor.stopRequested).load() != 0))
+        stopping = true;
       if (stopping) {
         ending = true;
         stopJobs();
@@ -376,6 +393,11 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
               result.report.point.data(), std::min<int>(n, result.report.point.size()));
         result.paretoPointAdded = result.report.paretoPointAdded;
         ++count;
+        const double value = result.report.value;
+        if (result.refusal == RunCommands::kRunDone && std::isfinite(value) &&
+            (std::isnan(best) || value < best))
+          best = value;
+        showProgress();
         const bool stopped = result.report.stopped;
         if (!delivered(deliver - 1, result) || stopped) stopping = true;
         lock.lock();
@@ -384,9 +406,13 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
       // Every run taken ends and is handed back; none is left once the jobs
       // have ended.
       if (running == 0 && finished.empty()) break;
+      lock.unlock();
+      monitor.PumpNow();
+      lock.lock();
       ready.wait_for(lock, std::chrono::milliseconds(10));
     }
   }
+  monitor.busy = 0;
   return count;
 }
 

@@ -121,12 +121,12 @@ class Study {
     // The progress display of a study on one job; several jobs show no
     // per-run progress (the caller shows the runs finished).
     ProgressDisplay* progress = nullptr;
-    // Called on the run's job before it begins: an observer of the run (its
-    // trace written while it goes), or null. With several jobs it is called
+    // Called on the run's job before it begins, with the workbench it runs on:
+    // the observers of the run (its trace written while it goes) are added to
+    // its monitor here and removed in afterRun. With several jobs it is called
     // from several threads at once.
-    std::function<RunObserver*(std::size_t run, StudyResult& result)> observeRun;
-    // Called on the run's job after it ended, with the workbench it ran on
-    // (its observer is removed by then).
+    std::function<void(std::size_t run, Workbench& workbench, StudyResult& result)> beforeRun;
+    // Called on the run's job after it ended, with the workbench it ran on.
     std::function<void(std::size_t run, Workbench& workbench, StudyResult& result)> afterRun;
     // Polled between runs and while the jobs run: true ends the study. With
     // several jobs, every running run is then stopped as by the stop flag.
