@@ -124,7 +124,7 @@ PartitionName=karven Nodes=karven0 Default=YES MaxTime=INFINITE State=UP
         self.launch(["slurmd", "-D", "-N", "karven0", "-f", self.conf], "slurmd.out")
         wait_for("the node to be idle",
                  lambda: self.command("sinfo", "-h", "-o", "%T", check=False).strip() == "idle",
-                 30)
+                 60)
 
     def launch(self, argv, output):
         with open(self.path(output), "w") as out:
@@ -183,7 +183,10 @@ class SlurmRecipe(unittest.TestCase):
         self.cluster = Cluster(self.folder)
         self.jobs = []
         self.addCleanup(lambda: self.cluster.stop(self.jobs))
-        self.cluster.start()
+        try:
+            self.cluster.start()
+        except AssertionError as error:
+            raise AssertionError(f"{error}\n{self.cluster.logs()}") from None
 
     def problem(self):
         file = os.path.join(self.folder, "slowmulti.kvn")
