@@ -367,13 +367,15 @@ def _gather(futures):
     return results, False
 
 
-def _parts_by(executor, tasks, runs, task, *args):
+def _parts_by(executor, tasks, runs, task, problem, *args):
     """The parts of a study of the given runs made by an executor's workers:
-    task(*args, (K, N)) for K = 0 ... N-1, N by _task_count. Returns their
-    results in the order of K (None for a part a Ctrl+C left out) and whether
-    a Ctrl+C came."""
+    task(problem, *args, (K, N)) for K = 0 ... N-1, N by _task_count, each
+    with a copy of the problem of its own (an executor of threads shares
+    what it is given). Returns their results in the order of K (None for a
+    part a Ctrl+C left out) and whether a Ctrl+C came."""
     count = _task_count(executor, tasks, runs)
-    return _gather([executor.submit(task, *args, (k, count)) for k in range(count)])
+    return _gather([executor.submit(task, problem.copy(), *args, (k, count))
+                    for k in range(count)])
 
 
 def _sweep_by(executor, tasks, problem, method, weights, start, settings, seed, trace, target,

@@ -228,9 +228,16 @@ def sweeps_by(executor, problem, **args):
     return parallel
 
 
-def test_a_process_pool_makes_the_runs_of_the_serial_sweep():
-    problem = with_python_functions(lambda x: abs(x[0] - x[1]) + x[1] ** 2)
-    with concurrent.futures.ProcessPoolExecutor(2) as pool:
+@pytest.mark.parametrize("executor, make", [
+    # Processes: the lambda goes by value.
+    (concurrent.futures.ProcessPoolExecutor,
+     lambda: with_python_functions(lambda x: abs(x[0] - x[1]) + x[1] ** 2)),
+    # Threads: each part has a problem of its own, whose runs let the GIL go.
+    (concurrent.futures.ThreadPoolExecutor, constrained_multi),
+], ids=["processes", "threads"])
+def test_a_pool_makes_the_runs_of_the_serial_sweep(executor, make):
+    problem = make()
+    with executor(2) as pool:
         done = sweeps_by(pool, problem, method="penalty", grid=9, seed=4, trace=True)
         # What the sweep refuses is refused before any task is sent, the set
         # it was to add to left as it was.
