@@ -276,7 +276,8 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     executor: a concurrent.futures.Executor (a ProcessPoolExecutor, a
     distributed.Client) that makes the runs, as tasks of tasks parts of the
     sweep (default: four per worker of the executor, or 32, at most one per
-    run); each task gets a pickled copy of the problem (see Problem.copy).
+    run); each task gets a copy of the problem of its own (see Problem.copy),
+    pickled where the executor sends it to another process.
     The runs, their seeds and the set are those of the serial sweep, in its
     order; the points are recounted here at the end. A Ctrl+C cancels the
     tasks not yet begun and returns the runs of the parts that have ended,
@@ -420,8 +421,8 @@ def _portable_function(function, slot):
     """A slot's Python function as a pickled problem carries it: itself when
     pickle takes it (a function by its module and name, an object by its
     state), else by value through cloudpickle when that is installed (a
-    lambda, a closure, a function of __main__ that pickle takes by a name the
-    worker lacks); pickle.PicklingError naming the slot when neither can."""
+    lambda, a closure); pickle.PicklingError naming the slot when neither
+    can."""
     try:
         pickle.dumps(function, protocol=pickle.HIGHEST_PROTOCOL)
         return function
