@@ -45,6 +45,7 @@ from ._karven import (
 
 __all__ = [
     "LoadWarning",
+    "MultistartResult",
     "OptimizeResult",
     "ParetoSet",
     "Problem",
@@ -57,6 +58,7 @@ __all__ = [
     "method_info",
     "methods",
     "minimize",
+    "multistart",
     "setting_fields",
     "solve",
     "study_seed",
@@ -220,16 +222,7 @@ def grid_weights(q, steps):
     count = math.comb(steps + q - 1, q - 1)
     if count > 1000:
         raise ValueError(f"grid_weights: {count} weight vectors; a set holds at most 1000 points")
-
-    def compositions(k, remaining):
-        if k == q - 1:
-            yield (remaining,)
-            return
-        for first in range(remaining, -1, -1):
-            for rest in compositions(k + 1, remaining - first):
-                yield (first,) + rest
-
-    return np.array([[c / steps for c in composition] for composition in compositions(0, steps)])
+    return _karven._grid_weights(q, steps)
 
 
 @dataclass(frozen=True, repr=False, eq=False)
@@ -254,7 +247,7 @@ class SweepResult:
 
 def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None, seed=None,
           trace=False, into=None, lipschitz=None, max_evaluations=None, max_seconds=None,
-          part=None, executor=None, tasks=None):
+          jobs=1, threads_for_libraries=False, part=None, executor=None, tasks=None):
     """Runs the method on a multicriteria problem once per weight vector, as
     karven-cli sweep does: each run from the same start point with the weights
     as the convolution multipliers, every end point into one set, then a
@@ -265,8 +258,13 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     (default: a new
     one). trace=True: each run's Result has its trace, as solve gives it. The
     problem keeps its own multipliers. max_evaluations, max_seconds: the budget
-    of each run, as solve takes it. Ctrl+C stops the sweep; the points made
-    so far are recounted and returned.
+    of each run, as solve takes it. jobs: runs at once (0 for every core), as
+    karven-cli sweep --jobs runs them, with the same results in the same
+    order: each job runs on its own copy of the problem without the GIL; a
+    library's func is then called from several threads and must be reentrant
+    (threads_for_libraries=True says it is); a problem holding Python
+    functions runs on one job, under the GIL. Ctrl+C stops the sweep; the
+    points made so far are recounted and returned.
 
     part=(K, N): only the runs K, K + N, K + 2N, ... of the whole sweep, with
     the seeds they have in it, as karven-cli sweep --part K/N makes them; with
@@ -277,7 +275,8 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
     distributed.Client) that makes the runs, as tasks of tasks parts of the
     sweep (default: four per worker of the executor, or 32, at most one per
     run); each task gets a copy of the problem of its own (see Problem.copy),
-    pickled where the executor sends it to another process.
+    pickled where the executor sends it to another process, and makes its
+    runs on jobs runs at once there.
     The runs, their seeds and the set are those of the serial sweep, in its
     order; the points are recounted here at the end. A Ctrl+C cancels the
     tasks not yet begun and returns the runs of the parts that have ended,
@@ -296,9 +295,10 @@ def sweep(problem, method, weights=None, *, grid=None, start=None, settings=None
         if part is not None:
             raise ValueError("sweep: give either part or executor: the executor makes every part")
         return _sweep_by(executor, tasks, problem, method, weights, start, settings, seed,
-                         bool(trace), target, lipschitz)
+                         bool(trace), target, lipschitz, int(jobs), bool(threads_for_libraries))
     fields = _karven._sweep(problem, method, list(weights), start, settings, seed, bool(trace),
-                            target, lipschitz, part_index, part_count)
+                            target, lipschitz, int(jobs), bool(threads_for_libraries), part_index,
+                            part_count)
     if fields["failed"] > 0:
         warnings.warn(f"{fields['failed']} point(s) could not be evaluated", RunWarning,
                       stacklevel=2)
@@ -340,13 +340,16 @@ def _task_count(executor, tasks, runs):
     return max(1, min(count, runs))
 
 
-def _sweep_task(problem, method, weights, start, settings, seed, trace, lipschitz, part):
-    """One part of a sweep made by an executor's worker. Its warnings stay
-    here: the sweep that gathers the parts recounts the set and warns."""
+def _sweep_task(problem, method, weights, start, settings, seed, trace, lipschitz, jobs,
+                threads_for_libraries, part):
+    """One part of a sweep made by an executor's worker (on its jobs). Its
+    warnings stay here: the sweep that gathers the parts recounts the set and
+    warns."""
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         return sweep(problem, method, weights, start=start, settings=settings, seed=seed,
-                     trace=trace, lipschitz=lipschitz, part=part)
+                     trace=trace, lipschitz=lipschitz, jobs=jobs,
+                     threads_for_libraries=threads_for_libraries, part=part)
 
 
 def _gather(futures):
@@ -380,18 +383,19 @@ def _parts_by(executor, tasks, runs, task, problem, *args):
 
 
 def _sweep_by(executor, tasks, problem, method, weights, start, settings, seed, trace, target,
-              lipschitz):
+              lipschitz, jobs, threads_for_libraries):
     """A sweep whose parts an executor makes: the same base seed for every
     part (drawn here when none is given), the runs put back into the order of
     the weights, their points into the set in that order, then recounted."""
     # Everything is checked here before anything runs or changes: a part
     # beyond the last run makes no run, but refuses what the sweep refuses.
     _karven._sweep(problem, method, list(weights), start, settings, seed, trace, ParetoSet(),
-                   lipschitz, len(weights), len(weights) + 1)
+                   lipschitz, jobs, threads_for_libraries, len(weights), len(weights) + 1)
     _karven._prepare_set(problem, target, len(weights))
     base = secrets.randbits(32) if seed is None else seed
     parts, interrupted = _parts_by(executor, tasks, len(weights), _sweep_task, problem, method,
-                                   weights, start, settings, base, trace, lipschitz)
+                                   weights, start, settings, base, trace, lipschitz, jobs,
+                                   threads_for_libraries)
     ended = [(index, run, point) for part in parts if part is not None
              for index, run, point in zip(part.indexes, part.runs, part.set.x)]
     ended.sort(key=lambda entry: entry[0])
@@ -443,6 +447,45 @@ def _portable_function(function, slot):
         "takes by its name (defined at the top level of a module), a text or a library"
         + ("" if cloudpickle is not None else ", or install cloudpickle for lambdas and "
            "closures")) from reason
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class MultistartResult:
+    """A multistart: the start points drawn in the box, the Result of the run
+    from each in their order, the best of them (the least feasible value, else
+    the least violation) and whether it was stopped."""
+
+    starts: np.ndarray
+    runs: list
+    best: object
+    stopped: bool
+
+    def __repr__(self):
+        best = "none" if self.best is None else f"{self.best.value:.10g}"
+        return f"<MultistartResult {len(self.runs)} runs, best {best}, stopped={self.stopped}>"
+
+
+def multistart(problem, method, starts, *, settings=None, seed=None, trace=False,
+               lipschitz=None, max_evaluations=None, max_seconds=None, jobs=1,
+               threads_for_libraries=False):
+    """Draws starts points uniformly in the problem's box from the base seed and
+    runs the method once from each, as karven-cli multistart does: run k (from
+    0) takes study_seed(seed, k). jobs, threads_for_libraries: as sweep takes
+    them. Returns a MultistartResult; Ctrl+C stops the runs and keeps those
+    that ended."""
+    settings = _with_budget(settings, max_evaluations, max_seconds)
+    fields = _karven._multistart(problem, method, int(starts), settings, seed, bool(trace),
+                                 lipschitz, int(jobs), bool(threads_for_libraries))
+    runs = [_result(r) for r in fields["runs"]]
+
+    def rank(result):
+        value = result.value if math.isfinite(result.value) else math.inf
+        violation = result.violation if math.isfinite(result.violation) else math.inf
+        return (0, value, 0.0) if result.feasible else (1, violation, value)
+
+    best = min(runs, key=rank) if runs else None
+    return MultistartResult(starts=np.array(fields["starts"]).reshape(-1, problem.variable_count),
+                            runs=runs, best=best, stopped=fields["stopped"])
 
 
 class OptimizeResult(dict):

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "global/LipschitzEstimate.h"
+#include "multi/ParetoSet.h"
+#include "problem/ProblemFile.h"
 #include "run/MethodCatalogue.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
@@ -125,25 +128,16 @@ LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
 // one takes the problem's sizes; one of other sizes or without room for every
 // point is refused before anything runs.
 void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
-  if (set.GetPointCount() == 0) {
-    if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
-                    problem.equalityCount))
-      RaiseValueError("the problem's points are wider than a set holds (n + m + q > 210)");
-  } else if (set.GetVariableCount() != problem.variableCount) {
-    RaiseValueError("the set's points have " + std::to_string(set.GetVariableCount()) +
-                    " variables, the problem has " + std::to_string(problem.variableCount) +
-                    " (convert it first)");
-  } else if (std::string message;
-             ParetoActions::CheckSizes(set, problem, &message) != ParetoActions::kOk) {
-    // A sweep recounts the whole set at its end, which would cut or pad the
-    // points already there.
-    RaiseValueError(message + " Call convert(problem) first to resize it on purpose.");
-  }
-  const long long room = ParetoSet::kCapacity - set.GetPointCount();
-  if (runs > room)
-    RaiseValueError("the set holds " + std::to_string(set.GetPointCount()) + " of at most " +
-                    std::to_string(ParetoSet::kCapacity) + " points, no room for " +
-                    std::to_string(runs) + " more");
+  const std::string refusal = PrepareSetForRuns(set, problem, runs);
+  if (refusal.empty()) return;
+  // A sweep recounts the whole set at its end, which would cut or pad the
+  // points already there: only a convert asked for resizes a set.
+  std::string hint;
+  if (set.GetPointCount() > 0 && refusal.rfind("the set holds", 0) != 0)
+    hint = set.GetVariableCount() != problem.variableCount
+               ? " (convert it first)"
+               : " Call convert(problem) first to resize it on purpose.";
+  RaiseValueError(refusal + hint);
 }
 
 // One run by the run protocol with Python's signal handlers on the pump,
@@ -312,14 +306,90 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   return ResultOf(report, problem, traced ? &trace : nullptr);
 }
 
+// What a study's runs keep beside their results: their traces.
+struct StudyTraces {
+  RunTrace trace;
+};
+
+// The runs of a study by the study module, with Python's signal handlers on the
+// pump: on jobs > 1 each job runs on its own copy of the problem without the
+// GIL (a problem with Python functions runs on one job, under the GIL, as any
+// run of it does). Each run that ended becomes a Result, in run order. True
+// when the study was stopped.
+bool RunStudy(ProblemHandle& handle, std::span<const StudyRun> runs, int jobs,
+              const LipschitzRequest& constants, bool traced, py::list& results) {
+  Workbench& workbench = handle.workbench();
+  CallState& calls = handle.calls();
+  const bool releaseGil = !handle.HoldsPythonFunctions();
+  SignalPump pump(calls, releaseGil);
+  struct PumpGuard {
+    RunMonitor& monitor;
+    ~PumpGuard() { monitor.SetPump(nullptr); }
+  } guard{workbench.monitor};
+  workbench.monitor.SetPump(&pump);
+  Study::Options options;
+  options.jobs = jobs;
+  options.lipschitz = constants;
+  // A Ctrl+C or a stop signal between two runs ends the study as well.
+  options.stopRequested = [&] {
+    std::optional<py::gil_scoped_acquire> gil;
+    if (releaseGil) gil.emplace();
+    StopSignals::Poll(calls);
+    return calls.interrupts > 0 || calls.pending.has_value();
+  };
+  if (traced) {
+    options.beforeRun = [](std::size_t, Workbench& job, StudyResult& result) {
+      auto traces = std::make_shared<StudyTraces>();
+      job.monitor.AddObserver(&traces->trace);
+      result.attachment = traces;
+    };
+    options.afterRun = [](std::size_t, Workbench& job, StudyResult& result) {
+      job.monitor.RemoveObserver(&static_cast<StudyTraces*>(result.attachment.get())->trace);
+    };
+  }
+  std::string refusal;
+  bool stopped = false;
+  std::size_t made = 0;
+  {
+    std::optional<py::gil_scoped_release> release;
+    if (releaseGil) release.emplace();
+    made = Study::Run(workbench, runs, options, [&](std::size_t, StudyResult& result) {
+      std::optional<py::gil_scoped_acquire> gil;
+      if (releaseGil) gil.emplace();
+      if (result.refusal != RunCommands::kRunDone) {
+        refusal = result.report.message;
+        return false;
+      }
+      auto* traces = static_cast<StudyTraces*>(result.attachment.get());
+      results.append(
+          ResultOf(result.report, workbench.problem, traces != nullptr ? &traces->trace : nullptr));
+      if (result.report.stopped) stopped = true;
+      return true;
+    });
+  }
+  if (!refusal.empty()) RaiseValueError(refusal);
+  return stopped || made < runs.size();
+}
+
+// Several jobs are refused for a problem whose library func is not declared
+// reentrant; a problem of Python functions runs on one job.
+int JobsOf(const Workbench& workbench, int jobs, bool threadsForLibraries) {
+  if (jobs < 0) RaiseValueError("jobs: a number of jobs, 0 for every core");
+  if (StudyJobs(jobs) <= 1 || !CallbackSlotName(workbench.problem).empty()) return 1;
+  const std::string refusal = Study::ParallelRefusal(workbench, threadsForLibraries);
+  if (!refusal.empty())
+    RaiseValueError("jobs=" + std::to_string(jobs) + ": " + refusal +
+                    " (threads_for_libraries=True when it is reentrant)");
+  return jobs;
+}
+
 py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
                const py::object& start, const py::object& settings, const py::object& seed,
-               bool traced, ParetoHandle& into, const py::object& lipschitz, int partIndex,
-               int partCount) {
+               bool traced, ParetoHandle& into, const py::object& lipschitz, int jobs,
+               bool threadsForLibraries, int partIndex, int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
-  const RunMethod method = entry.method;
   if (problem.problemType != kMultiCriteria)
     RaiseValueError("a sweep needs a multicriteria problem (type 'multi')");
   const int q = problem.objectiveCount;
@@ -332,6 +402,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
+  const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
   if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
     RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
                     std::to_string(partCount) + ")");
@@ -349,40 +420,18 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     Workbench& workbench = handle.workbench();
     CallState& calls = handle.calls();
     workbench.settings = runSettings;
-    // The weights are the sweep's: the problem keeps its own multipliers.
-    const auto multipliers = problem.convolutionMultipliers;
-    struct Restore {
-      Problem& problem;
-      const std::array<double, kObjectiveSlots>& multipliers;
-      ~Restore() { problem.convolutionMultipliers = multipliers; }
-    } restore{problem, multipliers};
     SetLoan loan(workbench.paretoSet, &into.set);
+    // Run i takes StudySeed(base, i), as the command line's sweep gives it.
     const std::uint32_t base = SeedFor(runSeed);
+    std::vector<StudyRun> list;
     for (const std::size_t i : partRuns) {
-      // A Ctrl+C or a stop signal between two runs ends the sweep as well.
-      StopSignals::Poll(calls);
-      if (calls.interrupts > 0 || calls.pending) {
-        stopped = true;
-        break;
-      }
-      std::copy(all[i].begin(), all[i].end(), problem.convolutionMultipliers.begin());
-      constants.Apply(problem);  // the convolution's constant follows the weights
-      StopSignals::Poll(calls);
-      if (calls.interrupts > 0 || calls.pending) {
-        stopped = true;
-        break;
-      }
-      std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
-      // Run i takes StudySeed(base, i), as the command line's sweep gives it.
-      LcgRandomSource random(StudySeed(base, i));
-      RunTrace trace;
-      const RunReport report = RunOnce(handle, method, random, traced ? &trace : nullptr);
-      runs.append(ResultOf(report, problem, traced ? &trace : nullptr));
-      if (report.stopped) {
-        stopped = true;
-        break;
-      }
+      StudyRun& run = list.emplace_back();
+      run.runMethod = entry.method;
+      run.weights = all[i];
+      run.start = startPoint;
+      run.seed = StudySeed(base, i);
     }
+    stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
     // Every point made so far is recounted, also after a stop.
     if (!calls.pending &&
         ParetoActions::Recount(workbench, &refusal, &failed) == ParetoActions::kOk)
@@ -395,6 +444,66 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   result["stopped"] = stopped;
   result["failed"] = failed;
   return result;
+}
+
+py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int starts,
+                    const py::object& settings, const py::object& seed, bool traced,
+                    const py::object& lipschitz, int jobs, bool threadsForLibraries) {
+  handle.CheckIdle();
+  Problem& problem = handle.problem();
+  const MethodEntry& entry = MethodOf(methodName);
+  if (starts < 1) RaiseValueError("starts: a number of start points, 1 or more");
+  const MethodSettings runSettings = SettingsOf(settings, entry);
+  const std::optional<std::uint32_t> runSeed = SeedOf(seed);
+  const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
+  const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
+  for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
+
+  py::list runs;
+  py::list points;
+  bool stopped = false;
+  {
+    StopSignals signals;
+    ProblemHandle::Operation operation(handle);
+    Workbench& workbench = handle.workbench();
+    workbench.settings = runSettings;
+    // The points of a multicriteria problem's runs go to no set.
+    SetLoan loan(workbench.paretoSet, nullptr);
+    // The starts are drawn from the base seed, run k takes StudySeed(base, k),
+    // as karven-cli multistart draws them.
+    const std::uint32_t base = SeedFor(runSeed);
+    std::vector<StudyRun> list;
+    for (std::vector<double>& start : DrawStarts(problem, starts, base)) {
+      points.append(ToArray(start));
+      StudyRun& run = list.emplace_back();
+      run.runMethod = entry.method;
+      run.start = std::move(start);
+      run.seed = StudySeed(base, list.size() - 1);
+    }
+    stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
+  }
+  RaiseAfterRun(handle);
+  py::dict result;
+  result["runs"] = runs;
+  result["starts"] = points;
+  result["stopped"] = stopped;
+  return result;
+}
+
+py::array_t<double> GridWeightsOf(int q, int steps) {
+  if (q < 1 || q > kObjectiveSlots || steps < 1)
+    RaiseValueError("grid_weights: 1 ... 10 objectives and steps >= 1 divisions");
+  const long long count = GridSize(q, steps, ParetoSet::kCapacity);
+  if (count < 0)
+    RaiseValueError("grid_weights: more than " + std::to_string(ParetoSet::kCapacity) +
+                    " weight vectors; a set holds at most " + std::to_string(ParetoSet::kCapacity) +
+                    " points");
+  const std::vector<Weights> grid = GridWeights(q, steps);
+  py::array_t<double> array({static_cast<py::ssize_t>(grid.size()), static_cast<py::ssize_t>(q)});
+  auto cells = array.mutable_unchecked<2>();
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    for (int k = 0; k < q; ++k) cells(static_cast<py::ssize_t>(i), k) = grid[i][k];
+  return array;
 }
 
 py::list SettingFields() {
@@ -451,7 +560,12 @@ void BindRun(py::module_& m) {
         py::arg("lipschitz"));
   m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
         py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("into"),
-        py::arg("lipschitz"), py::arg("part_index") = 0, py::arg("part_count") = 1);
+        py::arg("lipschitz"), py::arg("jobs") = 1, py::arg("threads_for_libraries") = false,
+        py::arg("part_index") = 0, py::arg("part_count") = 1);
+  m.def("_multistart", &Multistart, py::arg("problem"), py::arg("method"), py::arg("starts"),
+        py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("lipschitz"),
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
+  m.def("_grid_weights", &GridWeightsOf, py::arg("q"), py::arg("steps"));
   m.def(
       "_prepare_set",
       [](ProblemHandle& handle, ParetoHandle& set, long long runs) {

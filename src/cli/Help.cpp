@@ -197,6 +197,7 @@ const char* const kCompareHelp =
     "                          [--set NAME=VALUE]... [--start X0,... | --start-file FILE]\n"
     "                          [--lipschitz I=L|auto]... [--trust-libraries]\n"
     "                          [--max-evaluations N] [--max-seconds S]\n"
+    "                          [--jobs N] [--threads-for-libraries] [--jsonl FILE]\n"
     "\n"
     "Runs each method on the problem in FILE, one after another, each from the same\n"
     "start point, and prints a table: the method, its status, the function value, the\n"
@@ -222,6 +223,14 @@ const char* const kCompareHelp =
     "  --trace-dir DIR       the trace of every run (as solve --trace writes it) into\n"
     "                        DIR/R-METHOD-K.csv: R the method's place in the list, K its\n"
     "                        run (1 ... seeds), ':' of the name as '-' (made when missing)\n"
+    "  --jobs N              run N runs at once, each on its own copy of the problem\n"
+    "                        (0: every core): the first run of every method, then the\n"
+    "                        further seeds; the rows are those of --jobs 1\n"
+    "  --threads-for-libraries\n"
+    "                        let --jobs call a library's func from several threads\n"
+    "                        (it must be reentrant)\n"
+    "  --jsonl FILE          one JSON line per run, in the order of the rows, once the\n"
+    "                        comparison has ended ('-': standard output)\n"
     "Ctrl+C, SIGTERM and SIGHUP stop the running method; the methods after it do not\n"
     "run.\n";
 

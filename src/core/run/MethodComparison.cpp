@@ -201,6 +201,7 @@ std::vector<ComparisonRow> MethodComparison::Run(
   const auto newRow = [&](std::size_t row) {
     ComparisonRow& added = rows.emplace_back();
     added.method = methods[row];
+    added.place = row;
     added.boxOnly =
         constrained && !methods[row]->facts.inequalities && !methods[row]->facts.equalities;
   };

@@ -34,6 +34,7 @@ struct ComparisonRun {
 // What a comparison found for one method.
 struct ComparisonRow {
   const MethodEntry* method = nullptr;
+  std::size_t place = 0;            // the method's place in the list compared (from 0)
   std::string refusal;              // why the method could not run ("" when it ran)
   std::vector<ComparisonRun> runs;  // one per seed; one when the first run drew nothing
   bool randomised = false;          // its first run drew from the random source

@@ -274,9 +274,10 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
   std::size_t count = 0;
   // Several jobs: each takes the next run not yet taken, on its own copy of
   // the workbench; the results wait here until every run before them is
-  // delivered. A problem that cannot be copied runs on one job.
+  // delivered. A problem that cannot be copied (a callback) runs on one job.
   std::vector<std::unique_ptr<Workbench>> copies;
-  for (int j = 0; jobs > 1 && j < jobs; ++j) {
+  const bool copyable = jobs > 1 && ParallelRefusal(workbench, true).empty();
+  for (int j = 0; copyable && j < jobs; ++j) {
     auto copy = CopyWorkbench(workbench, nullptr);
     if (!copy) break;
     copies.push_back(std::move(copy));
@@ -361,11 +362,13 @@ std::size_t Study::Run(Workbench& workbench, std::span<const StudyRun> runs, con
   monitor.stopRequested = 0;
   double best = std::numeric_limits<double>::quiet_NaN();
   const auto showProgress = [&] {
-    if (options.progress == nullptr) return;
-    options.progress->SetCountText(std::to_string(count) + " of " + std::to_string(runs.size()) +
-                                   " runs");
-    options.progress->SetValueText(std::isnan(best) ? "-" : FormatDouble("%.10g", best));
-    options.progress->Refresh();
+    if (options.progress != nullptr) {
+      options.progress->SetCountText(std::to_string(count) + " of " + std::to_string(runs.size()) +
+                                     " runs");
+      options.progress->SetValueText(std::isnan(best) ? "-" : FormatDouble("%.10g", best));
+      options.progress->Refresh();
+    }
+    monitor.PumpNow();
   };
   showProgress();
   {
