@@ -459,6 +459,7 @@ class MultistartResult:
     runs: list
     best: object
     stopped: bool
+    indexes: np.ndarray = None  # the start of each run (0, 1, ...; K, K + N, ... for a part)
 
     def __repr__(self):
         best = "none" if self.best is None else f"{self.best.value:.10g}"
@@ -467,25 +468,69 @@ class MultistartResult:
 
 def multistart(problem, method, starts, *, settings=None, seed=None, trace=False,
                lipschitz=None, max_evaluations=None, max_seconds=None, jobs=1,
-               threads_for_libraries=False):
+               threads_for_libraries=False, part=None, executor=None, tasks=None):
     """Draws starts points uniformly in the problem's box from the base seed and
     runs the method once from each, as karven-cli multistart does: run k (from
     0) takes study_seed(seed, k). jobs, threads_for_libraries: as sweep takes
     them. Returns a MultistartResult; Ctrl+C stops the runs and keeps those
-    that ended."""
+    that ended. part=(K, N): the runs K, K + N, ... of those (starts holds
+    every start drawn); executor, tasks: the parts made by an executor's
+    workers, as sweep makes them, with the serial multistart's runs in its
+    order."""
     settings = _with_budget(settings, max_evaluations, max_seconds)
+    if executor is not None:
+        if part is not None:
+            raise ValueError("multistart: give either part or executor: the executor makes "
+                             "every part")
+        return _multistart_by(executor, tasks, problem, method, int(starts), settings, seed,
+                              bool(trace), lipschitz, int(jobs), bool(threads_for_libraries))
+    part_index, part_count = _part(part)
     fields = _karven._multistart(problem, method, int(starts), settings, seed, bool(trace),
-                                 lipschitz, int(jobs), bool(threads_for_libraries))
+                                 lipschitz, int(jobs), bool(threads_for_libraries), part_index,
+                                 part_count)
     runs = [_result(r) for r in fields["runs"]]
+    return _multistart_result(problem, fields["starts"], runs, fields["stopped"],
+                              np.arange(part_index, part_index + part_count * len(runs),
+                                        part_count))
 
+
+def _multistart_result(problem, starts, runs, stopped, indexes):
     def rank(result):
         value = result.value if math.isfinite(result.value) else math.inf
         violation = result.violation if math.isfinite(result.violation) else math.inf
         return (0, value, 0.0) if result.feasible else (1, violation, value)
 
     best = min(runs, key=rank) if runs else None
-    return MultistartResult(starts=np.array(fields["starts"]).reshape(-1, problem.variable_count),
-                            runs=runs, best=best, stopped=fields["stopped"])
+    return MultistartResult(starts=np.array(starts).reshape(-1, problem.variable_count),
+                            runs=runs, best=best, stopped=stopped, indexes=indexes)
+
+
+def _multistart_task(problem, method, starts, settings, seed, trace, lipschitz, jobs,
+                     threads_for_libraries, part):
+    """One part of a multistart made by an executor's worker."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        return multistart(problem, method, starts, settings=settings, seed=seed, trace=trace,
+                          lipschitz=lipschitz, jobs=jobs,
+                          threads_for_libraries=threads_for_libraries, part=part)
+
+
+def _multistart_by(executor, tasks, problem, method, starts, settings, seed, trace, lipschitz,
+                   jobs, threads_for_libraries):
+    """A multistart whose parts an executor makes, from one base seed (drawn
+    here when none is given): the runs put back into the order of the starts."""
+    base = secrets.randbits(32) if seed is None else seed
+    # A part beyond the last run checks everything, draws the starts and runs nothing.
+    drawn = _karven._multistart(problem, method, starts, settings, base, trace, lipschitz, jobs,
+                                threads_for_libraries, starts, starts + 1)["starts"]
+    parts, interrupted = _parts_by(executor, tasks, starts, _multistart_task, problem, method,
+                                   starts, settings, base, trace, lipschitz, jobs,
+                                   threads_for_libraries)
+    ended = sorted(((index, run) for part in parts if part is not None
+                    for index, run in zip(part.indexes, part.runs)), key=lambda entry: entry[0])
+    stopped = interrupted or any(part is None or part.stopped for part in parts)
+    return _multistart_result(problem, drawn, [run for _, run in ended], stopped,
+                              np.array([index for index, _ in ended], dtype=np.int64))
 
 
 class OptimizeResult(dict):

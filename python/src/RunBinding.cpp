@@ -448,11 +448,15 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
 
 py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int starts,
                     const py::object& settings, const py::object& seed, bool traced,
-                    const py::object& lipschitz, int jobs, bool threadsForLibraries) {
+                    const py::object& lipschitz, int jobs, bool threadsForLibraries, int partIndex,
+                    int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
   if (starts < 1) RaiseValueError("starts: a number of start points, 1 or more");
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
@@ -472,13 +476,15 @@ py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int st
     // The starts are drawn from the base seed, run k takes StudySeed(base, k),
     // as karven-cli multistart draws them.
     const std::uint32_t base = SeedFor(runSeed);
+    std::vector<std::vector<double>> drawn = DrawStarts(problem, starts, base);
+    for (const std::vector<double>& start : drawn) points.append(ToArray(start));
+    // The part K of N makes the runs K, K + N, ... from every start drawn.
     std::vector<StudyRun> list;
-    for (std::vector<double>& start : DrawStarts(problem, starts, base)) {
-      points.append(ToArray(start));
+    for (const std::size_t k : StudyPart{partIndex, partCount}.Runs(drawn.size())) {
       StudyRun& run = list.emplace_back();
       run.runMethod = entry.method;
-      run.start = std::move(start);
-      run.seed = StudySeed(base, list.size() - 1);
+      run.start = drawn[k];
+      run.seed = StudySeed(base, k);
     }
     stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
   }
@@ -564,7 +570,8 @@ void BindRun(py::module_& m) {
         py::arg("part_index") = 0, py::arg("part_count") = 1);
   m.def("_multistart", &Multistart, py::arg("problem"), py::arg("method"), py::arg("starts"),
         py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("lipschitz"),
-        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
+        py::arg("part_count") = 1);
   m.def("_grid_weights", &GridWeightsOf, py::arg("q"), py::arg("steps"));
   m.def(
       "_prepare_set",

@@ -215,6 +215,26 @@ def test_a_part_is_k_of_n(example, part):
         karven.sweep(problem, "direct", grid=2, part=part)
 
 
+def same_multistarts(left, right):
+    same_runs(left.runs, right.runs)
+    same_runs([left.best], [right.best])
+    np.testing.assert_array_equal(left.indexes, right.indexes)
+    np.testing.assert_array_equal(left.starts, right.starts)
+    assert left.stopped == right.stopped
+
+
+def multistarts_by(executor, problem, method, starts, **args):
+    """The serial multistart, the executor's, and the parts of the serial one."""
+    serial = karven.multistart(problem, method, starts, **args)
+    same_multistarts(karven.multistart(problem, method, starts, executor=executor, tasks=3,
+                                       **args), serial)
+    for k in range(2):
+        part = karven.multistart(problem, method, starts, part=(k, 2), **args)
+        np.testing.assert_array_equal(part.indexes, range(k, starts, 2))
+        np.testing.assert_array_equal(part.starts, serial.starts)
+        same_runs(part.runs, serial.runs[k::2])
+
+
 def sweeps_by(executor, problem, **args):
     """The serial sweep and the executor's, with and without a set to add to."""
     serial = karven.sweep(problem, **args)
@@ -239,6 +259,7 @@ def test_a_pool_makes_the_runs_of_the_serial_sweep(executor, make):
     problem = make()
     with executor(2) as pool:
         done = sweeps_by(pool, problem, method="penalty", grid=9, seed=4, trace=True)
+        multistarts_by(pool, problem, "cluster", 7, seed=6, settings={"clusterSeeds": 2})
         # What the sweep refuses is refused before any task is sent, the set
         # it was to add to left as it was.
         into = karven.ParetoSet()
@@ -267,6 +288,7 @@ def test_a_dask_cluster_of_two_worker_processes_makes_the_runs_of_the_serial_swe
         assert len(pids) == 2 and os.getpid() not in pids
         sweeps_by(client, problem, method="covering", grid=7, seed=9,
                   settings={"globalMaxIterations": 200})
+        multistarts_by(client, problem, "direct", 5, seed=8, trace=True)
         # One run per task, as client.map sends them.
         seeds = [karven.study_seed(3, i) for i in range(6)]
         futures = [client.submit(karven.solve, problem, "direct", seed=s, pure=False)
