@@ -44,6 +44,8 @@ from ._karven import (
 )
 
 __all__ = [
+    "Comparison",
+    "ComparisonRow",
     "LoadWarning",
     "MultistartResult",
     "OptimizeResult",
@@ -53,6 +55,7 @@ __all__ = [
     "RunWarning",
     "Slot",
     "SweepResult",
+    "compare",
     "default_settings",
     "grid_weights",
     "method_info",
@@ -531,6 +534,58 @@ def _multistart_by(executor, tasks, problem, method, starts, settings, seed, tra
     stopped = interrupted or any(part is None or part.stopped for part in parts)
     return _multistart_result(problem, drawn, [run for _, run in ended], stopped,
                               np.array([index for index, _ in ended], dtype=np.int64))
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class ComparisonRow:
+    """One method of a comparison: its name, why it was refused ("" when it
+    ran), whether its first run drew random numbers (then it ran once per
+    seed), whether it took the box only on a problem with constraints, its rank
+    (1 the best: feasible rows by value, then the others by violation; None for
+    a refused method) and the Result of each of its runs."""
+
+    method: str
+    refusal: str
+    randomised: bool
+    box_only: bool
+    rank: object
+    runs: list
+
+    def __repr__(self):
+        return f"<ComparisonRow {self.method} rank={self.rank} runs={len(self.runs)}>"
+
+
+@dataclass(frozen=True, repr=False, eq=False)
+class Comparison:
+    """A comparison: one row per method reached, in the order of the list, and
+    whether it was stopped."""
+
+    rows: list
+    stopped: bool
+
+    def ranked(self):
+        """The rows that ran, best first."""
+        return sorted((row for row in self.rows if row.rank is not None), key=lambda r: r.rank)
+
+    def __repr__(self):
+        return f"<Comparison {len(self.rows)} methods, stopped={self.stopped}>"
+
+
+def compare(problem, methods, *, start=None, settings=None, seeds=1, seed=None, trace=False,
+            max_evaluations=None, max_seconds=None, jobs=1, threads_for_libraries=False):
+    """Runs each method on the problem from the same start, as karven-cli
+    compare does: methods is a list of names (or "all"); a method whose first
+    run draws random numbers runs once per seed, run k taking study_seed(seed,
+    k). jobs, threads_for_libraries: as sweep takes them; the rows are those of
+    jobs=1. Returns a Comparison; Ctrl+C stops it with the rows reached."""
+    names = methods if isinstance(methods, str) else ",".join(methods)
+    settings = _with_budget(settings, max_evaluations, max_seconds)
+    fields = _karven._compare(problem, names, start, settings, int(seeds), seed, bool(trace),
+                              int(jobs), bool(threads_for_libraries))
+    rows = [ComparisonRow(method=r["method"], refusal=r["refusal"], randomised=r["randomised"],
+                          box_only=r["box_only"], rank=r["rank"],
+                          runs=[_result(run) for run in r["runs"]]) for r in fields["rows"]]
+    return Comparison(rows=rows, stopped=fields["stopped"])
 
 
 class OptimizeResult(dict):

@@ -25,6 +25,7 @@
 #include "multi/ParetoSet.h"
 #include "problem/ProblemFile.h"
 #include "run/MethodCatalogue.h"
+#include "run/MethodComparison.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
@@ -496,6 +497,88 @@ py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int st
   return result;
 }
 
+py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py::object& start,
+                 const py::object& settings, int seeds, const py::object& seed, bool traced,
+                 int jobs, bool threadsForLibraries) {
+  handle.CheckIdle();
+  Problem& problem = handle.problem();
+  std::vector<const MethodEntry*> methods;
+  std::string error;
+  if (!MethodComparison::ParseMethods(methodList, &methods, &error))
+    RaiseValueError("methods: " + error + " (see karven.methods())");
+  if (seeds < 1 || seeds > 1000) RaiseValueError("seeds: a number of runs 1 ... 1000");
+  const std::vector<double> startPoint = StartOf(start, problem.variableCount);
+  const MethodSettings runSettings = SettingsOf(settings, *methods.front());
+  const std::optional<std::uint32_t> runSeed = SeedOf(seed);
+  const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
+  for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
+
+  std::vector<ComparisonRow> rows;
+  bool stopped = false;
+  {
+    StopSignals signals;  // SIGTERM and SIGHUP stop the comparison as Ctrl+C does
+    ProblemHandle::Operation operation(handle);
+    Workbench& workbench = handle.workbench();
+    CallState& calls = handle.calls();
+    workbench.settings = runSettings;
+    // The comparison starts every run from the start; the problem keeps its point.
+    struct PointGuard {
+      Problem& problem;
+      const std::array<double, kMaxVariables> point;
+      ~PointGuard() { problem.currentPoint = point; }
+    } point{problem, problem.currentPoint};
+    std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
+    SetLoan loan(workbench.paretoSet, nullptr);  // the runs' points go to no set
+    const bool releaseGil = !handle.HoldsPythonFunctions();
+    SignalPump pump(calls, releaseGil);
+    struct PumpGuard {
+      RunMonitor& monitor;
+      ~PumpGuard() { monitor.SetPump(nullptr); }
+    } guard{workbench.monitor};
+    workbench.monitor.SetPump(&pump);
+    MethodComparison::Options options;
+    options.seeds = seeds;
+    options.seeded = true;
+    options.seed = SeedFor(runSeed);
+    options.keepTraces = traced;
+    options.jobs = runJobs;
+    std::optional<py::gil_scoped_release> release;
+    if (releaseGil) release.emplace();
+    rows = MethodComparison(workbench, nullptr)
+               .Run(
+                   methods, options,
+                   [&](const ComparisonRow&) {
+                     // A Ctrl+C or a stop signal between two runs ends it as well.
+                     std::optional<py::gil_scoped_acquire> gil;
+                     if (releaseGil) gil.emplace();
+                     StopSignals::Poll(calls);
+                     return calls.interrupts == 0 && !calls.pending.has_value();
+                   },
+                   &stopped);
+  }
+  RaiseAfterRun(handle);
+  const std::vector<int> ranks = RowRanks(rows);
+  py::list found;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ComparisonRow& row = rows[r];
+    py::dict fields;
+    fields["method"] = row.method->name;
+    fields["refusal"] = row.refusal;
+    fields["randomised"] = row.randomised;
+    fields["box_only"] = row.boxOnly;
+    fields["rank"] = ranks[r] > 0 ? py::object(py::int_(ranks[r])) : py::object(py::none());
+    py::list runs;
+    for (const ComparisonRun& run : row.runs)
+      runs.append(ResultOf(run.report, problem, run.trace.get()));
+    fields["runs"] = runs;
+    found.append(fields);
+  }
+  py::dict result;
+  result["rows"] = found;
+  result["stopped"] = stopped;
+  return result;
+}
+
 py::array_t<double> GridWeightsOf(int q, int steps) {
   if (q < 1 || q > kObjectiveSlots || steps < 1)
     RaiseValueError("grid_weights: 1 ... 10 objectives and steps >= 1 divisions");
@@ -573,6 +656,9 @@ void BindRun(py::module_& m) {
         py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
         py::arg("part_count") = 1);
   m.def("_grid_weights", &GridWeightsOf, py::arg("q"), py::arg("steps"));
+  m.def("_compare", &Compare, py::arg("problem"), py::arg("methods"), py::arg("start"),
+        py::arg("settings"), py::arg("seeds"), py::arg("seed"), py::arg("trace"),
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
   m.def(
       "_prepare_set",
       [](ProblemHandle& handle, ParetoHandle& set, long long runs) {

@@ -285,3 +285,28 @@ def test_multistart_draws_its_starts_in_the_box_and_names_the_best(cli, example,
     np.testing.assert_array_equal([line["point"] for line in lines], [r.x for r in one.runs])
     with pytest.raises(ValueError, match="starts"):
         karven.multistart(problem, "powell", 0)
+
+
+def test_compare_gives_the_rows_of_karven_cli_compare_on_any_number_of_jobs(cli, example):
+    file = example("constrained.karven")
+    methods = ["powell", "cluster", "nlopt:LN_COBYLA", "nlopt:GN_ISRES"]
+    problem = karven.Problem.load(file)
+    one = karven.compare(problem, methods, seeds=3, seed=8,
+                         settings={"nloptMaxEvaluations": 500})
+    four = karven.compare(problem, methods, seeds=3, seed=8,
+                          settings={"nloptMaxEvaluations": 500}, jobs=4)
+    import json
+    printed = json.loads(cli("compare", file, "--methods", ",".join(methods), "--seeds", 3,
+                             "--seed", 8, "--set", "nloptMaxEvaluations=500", "--json",
+                             "--jobs", 2).stdout)
+    assert [row.method for row in one.rows] == methods
+    for a, b, c in zip(one.rows, four.rows, printed["methods"]):
+        _same_runs(a.runs, b.runs)
+        assert (a.rank, a.randomised) == (b.rank, b.randomised) == (c["rank"], c["randomised"])
+        assert [run.seed for run in a.runs] == [run["seed"] for run in c["runs"]]
+        np.testing.assert_array_equal([run.x for run in a.runs],
+                                      [run["point"] for run in c["runs"]])
+    assert any(len(row.runs) == 3 for row in one.rows)
+    assert one.ranked()[0].rank == 1
+    with pytest.raises(ValueError, match="unknown method"):
+        karven.compare(problem, ["powell", "simplex"])
