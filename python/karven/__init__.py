@@ -21,6 +21,7 @@ second one ends the program at once. An exception raised by a Python callable st
 is raised again, with its traceback, once the run has ended cleanly.
 """
 
+import dataclasses
 import math
 import numbers
 import pickle
@@ -572,20 +573,66 @@ class Comparison:
 
 
 def compare(problem, methods, *, start=None, settings=None, seeds=1, seed=None, trace=False,
-            max_evaluations=None, max_seconds=None, jobs=1, threads_for_libraries=False):
+            max_evaluations=None, max_seconds=None, jobs=1, threads_for_libraries=False,
+            part=None, executor=None, tasks=None):
     """Runs each method on the problem from the same start, as karven-cli
     compare does: methods is a list of names (or "all"); a method whose first
     run draws random numbers runs once per seed, run k taking study_seed(seed,
     k). jobs, threads_for_libraries: as sweep takes them; the rows are those of
-    jobs=1. Returns a Comparison; Ctrl+C stops it with the rows reached."""
+    jobs=1. Returns a Comparison; Ctrl+C stops it with the rows reached.
+    part=(K, N): the rows of the methods K, K + N, ... of the list, ranked
+    among themselves; executor, tasks: the parts made by an executor's
+    workers, as sweep makes them, with the serial comparison's rows and ranks
+    in its order."""
     names = methods if isinstance(methods, str) else ",".join(methods)
     settings = _with_budget(settings, max_evaluations, max_seconds)
+    if executor is not None:
+        if part is not None:
+            raise ValueError("compare: give either part or executor: the executor makes every "
+                             "part")
+        return _compare_by(executor, tasks, problem, names, start, settings, int(seeds), seed,
+                           bool(trace), int(jobs), bool(threads_for_libraries))
+    part_index, part_count = _part(part)
     fields = _karven._compare(problem, names, start, settings, int(seeds), seed, bool(trace),
-                              int(jobs), bool(threads_for_libraries))
+                              int(jobs), bool(threads_for_libraries), part_index, part_count)
     rows = [ComparisonRow(method=r["method"], refusal=r["refusal"], randomised=r["randomised"],
                           box_only=r["box_only"], rank=r["rank"],
                           runs=[_result(run) for run in r["runs"]]) for r in fields["rows"]]
     return Comparison(rows=rows, stopped=fields["stopped"])
+
+
+def _compare_task(problem, names, start, settings, seeds, seed, trace, jobs,
+                  threads_for_libraries, part):
+    """One part of a comparison made by an executor's worker: its rows with
+    their places in the list."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        done = compare(problem, names, start=start, settings=settings, seeds=seeds, seed=seed,
+                       trace=trace, jobs=jobs, threads_for_libraries=threads_for_libraries,
+                       part=part)
+    return [(part[0] + j * part[1], row) for j, row in enumerate(done.rows)], done.stopped
+
+
+def _compare_by(executor, tasks, problem, names, start, settings, seeds, seed, trace, jobs,
+                threads_for_libraries):
+    """A comparison whose parts an executor makes, from one base seed (drawn
+    here when none is given): the rows put back into the order of the list and
+    ranked together, as the comparison ranks its rows."""
+    base = secrets.randbits(32) if seed is None else seed
+    # A part beyond the last method checks everything and runs nothing.
+    count = _karven._compare(problem, names, start, settings, seeds, base, trace, jobs,
+                             threads_for_libraries, 999999, 1000000)["method_count"]
+    parts, interrupted = _parts_by(executor, tasks, count, _compare_task, problem, names, start,
+                                   settings, seeds, base, trace, jobs, threads_for_libraries)
+    found = sorted((entry for part in parts if part is not None for entry in part[0]),
+                   key=lambda entry: entry[0])
+    rows = [row for _, row in found]
+    ranks = _karven._rank_rows([[(run.value, run.violation, run.feasible) for run in row.runs]
+                                for row in rows])
+    rows = [dataclasses.replace(row, rank=rank if rank > 0 else None)
+            for row, rank in zip(rows, ranks)]
+    stopped = interrupted or any(part is None or part[1] for part in parts)
+    return Comparison(rows=rows, stopped=stopped)
 
 
 class OptimizeResult(dict):

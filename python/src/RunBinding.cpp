@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -499,16 +500,28 @@ py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int st
 
 py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py::object& start,
                  const py::object& settings, int seeds, const py::object& seed, bool traced,
-                 int jobs, bool threadsForLibraries) {
+                 int jobs, bool threadsForLibraries, int partIndex, int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   std::vector<const MethodEntry*> methods;
   std::string error;
   if (!MethodComparison::ParseMethods(methodList, &methods, &error))
     RaiseValueError("methods: " + error + " (see karven.methods())");
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  const std::size_t methodCount = methods.size();
+  const MethodEntry* const first = methods.front();  // whose settings the comparison takes
+  {
+    // The part K of N compares the methods K, K + N, ... of the list.
+    std::vector<const MethodEntry*> part;
+    for (const std::size_t k : StudyPart{partIndex, partCount}.Runs(methods.size()))
+      part.push_back(methods[k]);
+    methods = std::move(part);
+  }
   if (seeds < 1 || seeds > 1000) RaiseValueError("seeds: a number of runs 1 ... 1000");
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
-  const MethodSettings runSettings = SettingsOf(settings, *methods.front());
+  const MethodSettings runSettings = SettingsOf(settings, *first);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
   for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
@@ -576,7 +589,25 @@ py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py:
   py::dict result;
   result["rows"] = found;
   result["stopped"] = stopped;
+  result["method_count"] = methodCount;
   return result;
+}
+
+// The ranks of a comparison's rows gathered from its parts, by the rule of
+// the comparison's own ranking: each row a list of the (value, violation,
+// feasible) of its runs; 0 for a row without runs.
+std::vector<int> RanksOf(const std::vector<std::vector<std::tuple<double, double, bool>>>& rows) {
+  std::vector<ComparisonRow> comparison(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (const auto& [value, violation, feasible] : rows[r]) {
+      ComparisonRun& run = comparison[r].runs.emplace_back();
+      run.report.value = value;
+      run.report.violation = violation;
+      run.report.feasible = feasible;
+      run.violation = violation;
+    }
+  }
+  return RowRanks(comparison);
 }
 
 py::array_t<double> GridWeightsOf(int q, int steps) {
@@ -658,7 +689,9 @@ void BindRun(py::module_& m) {
   m.def("_grid_weights", &GridWeightsOf, py::arg("q"), py::arg("steps"));
   m.def("_compare", &Compare, py::arg("problem"), py::arg("methods"), py::arg("start"),
         py::arg("settings"), py::arg("seeds"), py::arg("seed"), py::arg("trace"),
-        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
+        py::arg("part_count") = 1);
+  m.def("_rank_rows", &RanksOf, py::arg("rows"));
   m.def(
       "_prepare_set",
       [](ProblemHandle& handle, ParetoHandle& set, long long runs) {

@@ -235,6 +235,27 @@ def multistarts_by(executor, problem, method, starts, **args):
         same_runs(part.runs, serial.runs[k::2])
 
 
+def same_rows(left, right, ranks=True):
+    assert [(r.method, r.refusal, r.randomised, r.box_only) for r in left] == \
+        [(r.method, r.refusal, r.randomised, r.box_only) for r in right]
+    if ranks:
+        assert [r.rank for r in left] == [r.rank for r in right]
+    for a, b in zip(left, right):
+        same_runs(a.runs, b.runs)
+
+
+def comparisons_by(executor, problem, methods, **args):
+    """The serial comparison, the executor's, and the parts of the serial one."""
+    serial = karven.compare(problem, methods, **args)
+    assert len({row.rank for row in serial.rows}) == len(methods)  # a ranking to keep
+    parallel = karven.compare(problem, methods, executor=executor, tasks=3, **args)
+    same_rows(parallel.rows, serial.rows)
+    assert parallel.stopped == serial.stopped
+    for k in range(2):
+        same_rows(karven.compare(problem, methods, part=(k, 2), **args).rows,
+                  serial.rows[k::2], ranks=False)
+
+
 def sweeps_by(executor, problem, **args):
     """The serial sweep and the executor's, with and without a set to add to."""
     serial = karven.sweep(problem, **args)
@@ -260,6 +281,8 @@ def test_a_pool_makes_the_runs_of_the_serial_sweep(executor, make):
     with executor(2) as pool:
         done = sweeps_by(pool, problem, method="penalty", grid=9, seed=4, trace=True)
         multistarts_by(pool, problem, "cluster", 7, seed=6, settings={"clusterSeeds": 2})
+        comparisons_by(pool, problem, ["powell", "cluster", "penalty", "direct", "lagrange"],
+                       seeds=3, seed=5, start=[0.5, 0.5], settings={"clusterSeeds": 2})
         # What the sweep refuses is refused before any task is sent, the set
         # it was to add to left as it was.
         into = karven.ParetoSet()
@@ -289,6 +312,8 @@ def test_a_dask_cluster_of_two_worker_processes_makes_the_runs_of_the_serial_swe
         sweeps_by(client, problem, method="covering", grid=7, seed=9,
                   settings={"globalMaxIterations": 200})
         multistarts_by(client, problem, "direct", 5, seed=8, trace=True)
+        comparisons_by(client, problem, ["cluster", "covering", "powell"], seeds=2, seed=3,
+                       trace=True, settings={"globalMaxIterations": 100})
         # One run per task, as client.map sends them.
         seeds = [karven.study_seed(3, i) for i in range(6)]
         futures = [client.submit(karven.solve, problem, "direct", seed=s, pure=False)
