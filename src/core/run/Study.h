@@ -96,8 +96,8 @@ int StudyJobs(int requested);
 struct StudyRun {
   const MethodEntry* method = nullptr;       // selected before the run; null: the settings' method
   RunMethod runMethod = RunMethod::kPowell;  // the method run when method is null
-  Weights weights;                           // the convolution multipliers; empty keeps them
-  std::vector<double> start;                 // empty keeps the current point
+  Weights weights;                           // the convolution multipliers; empty: the study's
+  std::vector<double> start;                 // empty: the study's current point
   std::uint32_t seed = 0;                    // of the run's random source
 };
 
@@ -118,8 +118,8 @@ class Study {
   struct Options {
     int jobs = 1;  // StudyJobs: 0 for every core
     LipschitzRequest lipschitz;
-    // The progress display of a study on one job; several jobs show no
-    // per-run progress (the caller shows the runs finished).
+    // The progress display: on one job each run's progress; on several the
+    // runs finished ("3 of 40 runs") and the best value so far.
     ProgressDisplay* progress = nullptr;
     // Called on the run's job before it begins, with the workbench it runs on:
     // the observers of the run (its trace written while it goes) are added to
@@ -129,13 +129,15 @@ class Study {
     // Called on the run's job after it ended, with the workbench it ran on.
     std::function<void(std::size_t run, Workbench& workbench, StudyResult& result)> afterRun;
     // Polled between runs and while the jobs run: true ends the study. With
-    // several jobs, every running run is then stopped as by the stop flag.
+    // several jobs, every running run is then stopped as by the stop flag;
+    // the stop flag of workbench's monitor (the stop button, a stop signal)
+    // does the same, and its pump is called while the jobs run.
     std::function<bool()> stopRequested;
   };
 
   // Why the runs cannot go on several jobs (a problem with a Python callback,
   // which cannot be copied; a library slot without allowLibraries); empty
-  // when they can.
+  // when they can. Run keeps a problem with a callback on one job.
   static std::string ParallelRefusal(const Workbench& workbench, bool allowLibraries);
 
   // A copy of the workbench to run on: the problem's record loaded again
