@@ -558,6 +558,7 @@ library exporting func. active sets the slot's flag; None leaves it.)")
         [group](ProblemHandle& h, int k) { return ViewOf(SlotOf(h.problem(), group, k)); },
         py::arg("k"), group.viewDoc);
   }
+  BindProblemState(problem);
 }
 
 }  // namespace karven::python

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -389,7 +390,7 @@ int JobsOf(const Workbench& workbench, int jobs, bool threadsForLibraries) {
 py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
                const py::object& start, const py::object& settings, const py::object& seed,
                bool traced, ParetoHandle& into, const py::object& lipschitz, int jobs,
-               bool threadsForLibraries) {
+               bool threadsForLibraries, int partIndex, int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
@@ -406,7 +407,12 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
   const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
-  PrepareSet(into.set, problem, static_cast<long long>(all.size()));
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  // The part K of N makes the runs K, K + N, K + 2N, ... of the whole sweep.
+  const std::vector<std::size_t> partRuns = StudyPart{partIndex, partCount}.Runs(all.size());
+  PrepareSet(into.set, problem, static_cast<long long>(partRuns.size()));
 
   py::list runs;
   bool stopped = false;
@@ -422,7 +428,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     // Run i takes StudySeed(base, i), as the command line's sweep gives it.
     const std::uint32_t base = SeedFor(runSeed);
     std::vector<StudyRun> list;
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    for (const std::size_t i : partRuns) {
       StudyRun& run = list.emplace_back();
       run.runMethod = entry.method;
       run.weights = all[i];
@@ -446,11 +452,15 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
 
 py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int starts,
                     const py::object& settings, const py::object& seed, bool traced,
-                    const py::object& lipschitz, int jobs, bool threadsForLibraries) {
+                    const py::object& lipschitz, int jobs, bool threadsForLibraries, int partIndex,
+                    int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
   if (starts < 1) RaiseValueError("starts: a number of start points, 1 or more");
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
@@ -470,13 +480,15 @@ py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int st
     // The starts are drawn from the base seed, run k takes StudySeed(base, k),
     // as karven-cli multistart draws them.
     const std::uint32_t base = SeedFor(runSeed);
+    std::vector<std::vector<double>> drawn = DrawStarts(problem, starts, base);
+    for (const std::vector<double>& start : drawn) points.append(ToArray(start));
+    // The part K of N makes the runs K, K + N, ... from every start drawn.
     std::vector<StudyRun> list;
-    for (std::vector<double>& start : DrawStarts(problem, starts, base)) {
-      points.append(ToArray(start));
+    for (const std::size_t k : StudyPart{partIndex, partCount}.Runs(drawn.size())) {
       StudyRun& run = list.emplace_back();
       run.runMethod = entry.method;
-      run.start = std::move(start);
-      run.seed = StudySeed(base, list.size() - 1);
+      run.start = drawn[k];
+      run.seed = StudySeed(base, k);
     }
     stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
   }
@@ -490,16 +502,28 @@ py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int st
 
 py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py::object& start,
                  const py::object& settings, int seeds, const py::object& seed, bool traced,
-                 int jobs, bool threadsForLibraries) {
+                 int jobs, bool threadsForLibraries, int partIndex, int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   std::vector<const MethodEntry*> methods;
   std::string error;
   if (!MethodComparison::ParseMethods(methodList, &methods, &error))
     RaiseValueError("methods: " + error + " (see karven.methods())");
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  const std::size_t methodCount = methods.size();
+  const MethodEntry* const first = methods.front();  // whose settings the comparison takes
+  {
+    // The part K of N compares the methods K, K + N, ... of the list.
+    std::vector<const MethodEntry*> part;
+    for (const std::size_t k : StudyPart{partIndex, partCount}.Runs(methods.size()))
+      part.push_back(methods[k]);
+    methods = std::move(part);
+  }
   if (seeds < 1 || seeds > 1000) RaiseValueError("seeds: a number of runs 1 ... 1000");
   const std::vector<double> startPoint = StartOf(start, problem.variableCount);
-  const MethodSettings runSettings = SettingsOf(settings, *methods.front());
+  const MethodSettings runSettings = SettingsOf(settings, *first);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
   for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
@@ -567,7 +591,25 @@ py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py:
   py::dict result;
   result["rows"] = found;
   result["stopped"] = stopped;
+  result["method_count"] = methodCount;
   return result;
+}
+
+// The ranks of a comparison's rows gathered from its parts, by the rule of
+// the comparison's own ranking: each row a list of the (value, violation,
+// feasible) of its runs; 0 for a row without runs.
+std::vector<int> RanksOf(const std::vector<std::vector<std::tuple<double, double, bool>>>& rows) {
+  std::vector<ComparisonRow> comparison(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (const auto& [value, violation, feasible] : rows[r]) {
+      ComparisonRun& run = comparison[r].runs.emplace_back();
+      run.report.value = value;
+      run.report.violation = violation;
+      run.report.feasible = feasible;
+      run.violation = violation;
+    }
+  }
+  return RowRanks(comparison);
 }
 
 py::array_t<double> GridWeightsOf(int q, int steps) {
@@ -640,14 +682,24 @@ void BindRun(py::module_& m) {
         py::arg("lipschitz"));
   m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
         py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("into"),
-        py::arg("lipschitz"), py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
+        py::arg("lipschitz"), py::arg("jobs") = 1, py::arg("threads_for_libraries") = false,
+        py::arg("part_index") = 0, py::arg("part_count") = 1);
   m.def("_multistart", &Multistart, py::arg("problem"), py::arg("method"), py::arg("starts"),
         py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("lipschitz"),
-        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
+        py::arg("part_count") = 1);
   m.def("_grid_weights", &GridWeightsOf, py::arg("q"), py::arg("steps"));
   m.def("_compare", &Compare, py::arg("problem"), py::arg("methods"), py::arg("start"),
         py::arg("settings"), py::arg("seeds"), py::arg("seed"), py::arg("trace"),
-        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false);
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
+        py::arg("part_count") = 1);
+  m.def("_rank_rows", &RanksOf, py::arg("rows"));
+  m.def(
+      "_prepare_set",
+      [](ProblemHandle& handle, ParetoHandle& set, long long runs) {
+        PrepareSet(set.set, handle.problem(), runs);
+      },
+      py::arg("problem"), py::arg("set"), py::arg("runs"));
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
