@@ -1,7 +1,9 @@
-// The compiled steps against a plain reading of the code string: random
-// function texts within the limits, evaluated at points that reach every
-// evaluation error, NaN and the infinities, must give the same bits and the
-// same error code both ways.
+// The compiled steps and the machine code against a plain reading of the code
+// string: random function texts within the limits, evaluated at points that
+// reach every evaluation error, NaN and the infinities, must give the same
+// bits and the same error code every way. A build with
+// KARVEN_PORTABLE_DISPATCH runs the steps in one switch and has no machine
+// code.
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,18 @@ using test::PointValue;
 using test::SameBits;
 using test::TextMaker;
 
-TEST(InterpreterSteps, RandomTextsGiveTheBitsAndErrorsOfThePlainReadingOfTheCode) {
+// The parameter: whether the interpreter generates machine code.
+class InterpreterPaths : public ::testing::TestWithParam<bool> {};
+
+TEST_P(InterpreterPaths, RandomTextsGiveTheBitsAndErrorsOfThePlainReadingOfTheCode) {
+  const bool machineCode = GetParam() && MachineCode::Available();
+  if (GetParam() && !machineCode) GTEST_SKIP() << "this build generates no machine code";
   constexpr int kTexts = 4000;
   constexpr int kPointsPerText = 12;
   TextMaker maker(20240615);
   std::mt19937 random(7);
   Interpreter interpreter;
+  interpreter.UseMachineCode(GetParam());
   int compiled = 0;
   int tooComplex = 0;
   int errors[5] = {};
@@ -44,6 +52,7 @@ TEST(InterpreterSteps, RandomTextsGiveTheBitsAndErrorsOfThePlainReadingOfTheCode
       continue;
     }
     ++compiled;
+    ASSERT_EQ(machineCode, interpreter.RunsMachineCode()) << text;
     for (int p = 0; p < kPointsPerText; ++p) {
       double point[12];
       for (double& x : point) x = PointValue(random);
@@ -75,6 +84,11 @@ TEST(InterpreterSteps, RandomTextsGiveTheBitsAndErrorsOfThePlainReadingOfTheCode
   EXPECT_GT(infiniteValues, 100);
   EXPECT_GT(errors[Interpreter::kNoError], kTexts * kPointsPerText / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(InterpreterSteps, InterpreterPaths, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "MachineCode" : "Steps";
+                         });
 
 }  // namespace
 }  // namespace karven
