@@ -1,5 +1,6 @@
 #include "eval/MachineCode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,8 +48,10 @@ constexpr bool kCallsLibrary[] = {KARVEN_FUNCTIONS(KARVEN_MACHINE_CALLS)};
 // scratch, argument and result. A leaf is held back until the next token:
 // an operation on it takes it from memory in its own instruction (the same
 // operands, so the same bits). Without library calls the values are read
-// through rdi and the error written through rsi; with them through rbx and
-// r12, and the slots below a call's operands wait in the frame.
+// through rdi and the error written through rsi, and the variables read more
+// than once wait in the registers above the deepest slot, loaded once; with
+// calls through rbx and r12, and the slots below a call's operands wait in
+// the frame.
 class Writer {
  public:
   Writer(x86::Assembler& a, const double* constants, bool calls)
@@ -68,6 +71,8 @@ class Writer {
       a_.sub(x86::rsp, kFrame);
       a_.mov(x86::rbx, x86::rdi);
       a_.mov(x86::r12, x86::rsi);
+    } else {
+      HoldVariables(code, length);
     }
     for (int i = 0; i < length;) {
       const char token = code[i++];
@@ -118,9 +123,48 @@ class Writer {
   enum { kDivide, kRoot, kLog, kErrorCount };
 
   static x86::Xmm Slot(int i) { return x86::xmm(static_cast<std::uint32_t>(i + 1)); }
-  x86::Mem LeafMemory() const {
-    if (leaf_ == '$') return x86::qword_ptr(values_, 8 * leafIndex_);
+  asmjit::Operand LeafOperand() const {
+    if (leaf_ == '$') {
+      if (held_[leafIndex_] > 0) return x86::xmm(static_cast<std::uint32_t>(held_[leafIndex_]));
+      return x86::qword_ptr(values_, 8 * leafIndex_);
+    }
     return x86::qword_ptr(constantLabels_[leafIndex_]);
+  }
+
+  // The variables read more than once, the most read first, into the
+  // registers that the code's stack never reaches.
+  void HoldVariables(const char* code, int length) {
+    int reads[kMaxVariables] = {};
+    int depth = 0;
+    int deepest = 0;
+    for (int i = 0; i < length;) {
+      const char token = code[i++];
+      if (token == '#' || token == '$') {
+        int index = 0;
+        while (i < length && code[i] >= '0' && code[i] <= '9')
+          index = index * 10 + (code[i++] - '0');
+        if (token == '$' && index < kMaxVariables) ++reads[index];
+        deepest = std::max(deepest, ++depth);
+      } else if (step::FunctionOfToken(token) < 0) {
+        --depth;
+      }
+    }
+    for (int reg = kSlots; reg > deepest; --reg) {
+      const int* most = std::max_element(reads, reads + kMaxVariables);
+      if (*most < 2) break;
+      const int k = static_cast<int>(most - reads);
+      held_[k] = reg;
+      reads[k] = 0;
+      a_.movsd(x86::xmm(static_cast<std::uint32_t>(reg)), x86::qword_ptr(values_, 8 * k));
+    }
+  }
+
+  // dst = dst op operand for the token + - * /.
+  void Arithmetic(char token, const x86::Xmm& dst, const asmjit::Operand& operand) {
+    const x86::Inst::Id ids[] = {x86::Inst::kIdAddsd, x86::Inst::kIdSubsd, x86::Inst::kIdMulsd,
+                                 x86::Inst::kIdDivsd};
+    const int op = token == '+' ? 0 : token == '-' ? 1 : token == '*' ? 2 : 3;
+    a_.emit(ids[op], dst, operand);
   }
 
   // The held-back leaf into its slot.
@@ -130,7 +174,7 @@ class Writer {
       tooDeep_ = true;  // never for the interpreter's codes: it checks their depth
       return;
     }
-    a_.movsd(Slot(depth_++), LeafMemory());
+    a_.emit(x86::Inst::kIdMovsd, Slot(depth_++), LeafOperand());
     leaf_ = 0;
   }
 
@@ -161,39 +205,11 @@ class Writer {
       }
     }
     if (leaf_ != 0) {
-      const x86::Mem right = LeafMemory();
-      switch (token) {
-        case '+':
-          a_.addsd(left, right);
-          break;
-        case '-':
-          a_.subsd(left, right);
-          break;
-        case '*':
-          a_.mulsd(left, right);
-          break;
-        default:
-          a_.divsd(left, right);
-          break;
-      }
+      Arithmetic(token, left, LeafOperand());
       leaf_ = 0;
       return;
     }
-    const x86::Xmm right = Slot(depth_ - 1);
-    switch (token) {
-      case '+':
-        a_.addsd(left, right);
-        break;
-      case '-':
-        a_.subsd(left, right);
-        break;
-      case '*':
-        a_.mulsd(left, right);
-        break;
-      default:
-        a_.divsd(left, right);
-        break;
-    }
+    Arithmetic(token, left, Slot(depth_ - 1));
     --depth_;
   }
 
@@ -274,6 +290,7 @@ class Writer {
   int depth_ = 0;
   char leaf_ = 0;  // '#' or '$' while a leaf is held back
   int leafIndex_ = 0;
+  int held_[kMaxVariables] = {};  // the register holding variable k, or 0
   bool tooDeep_ = false;
 };
 
