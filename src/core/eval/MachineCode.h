@@ -8,9 +8,9 @@ namespace karven {
 // the registers xmm1..xmm15 (the code never holds more than 15 values), each
 // operation of the code string one instruction or one library call, in the
 // code's order and with its operands, so that the value and the error are
-// those of the steps bit for bit. Built where the processor is x86-64 and the
-// assembler (asmjit) is there, and not under KARVEN_PORTABLE_DISPATCH; the
-// interpreter runs its steps everywhere else, and where Build fails.
+// those of the steps bit for bit. Built on x86-64 Linux (System V calls, mmap),
+// not under KARVEN_PORTABLE_DISPATCH; the interpreter runs its steps on every
+// other processor, and where Build fails (no memory that may be executed).
 //
 // A built function is shared by the copies of its MachineCode and freed with
 // the last of them.
