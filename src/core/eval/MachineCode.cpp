@@ -454,20 +454,33 @@ bool CallsLibrary(const char* code, int length) {
 bool MachineCode::Available() { return true; }
 
 bool MachineCode::Build(const char* code, int length, const double* constants) {
-  Clear();
+  function_ = nullptr;
   Writer writer(constants, CallsLibrary(code, length));
-  if (!writer.Write(code, length)) return false;
-  const std::vector<std::uint8_t>& bytes = writer.Bytes();
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t size = (bytes.size() + page - 1) / page * page;
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return false;
-  std::memcpy(memory, bytes.data(), bytes.size());
-  if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
-    munmap(memory, size);
+  if (!writer.Write(code, length)) {
+    Clear();
     return false;
   }
-  code_ = std::shared_ptr<void>(memory, [size](void* p) { munmap(p, size); });
+  const std::vector<std::uint8_t>& bytes = writer.Bytes();
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::size_t size = (bytes.size() + page - 1) / page * page;
+  // The block of the previous function is written again when no copy shares
+  // it and the code fits; else a new one is mapped.
+  void* memory = code_.get();
+  if (memory != nullptr && code_.use_count() == 1 && size <= size_ &&
+      mprotect(memory, size_, PROT_READ | PROT_WRITE) == 0) {
+    size = size_;
+  } else {
+    Clear();
+    memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    code_ = std::shared_ptr<void>(memory, [size](void* p) { munmap(p, size); });
+    size_ = size;
+  }
+  std::memcpy(memory, bytes.data(), bytes.size());
+  if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
+    Clear();
+    return false;
+  }
   function_ = reinterpret_cast<Function>(static_cast<std::uint8_t*>(memory) + Writer::kCodeStart);
   return true;
 }
@@ -485,6 +498,7 @@ bool MachineCode::Build(const char*, int, const double*) {
 
 void MachineCode::Clear() {
   code_.reset();
+  size_ = 0;
   function_ = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace karven {
@@ -13,7 +14,8 @@ namespace karven {
 // other processor, and where Build fails (no memory that may be executed).
 //
 // A built function is shared by the copies of its MachineCode and freed with
-// the last of them.
+// the last of them; a MachineCode that shares it with none writes its next
+// function into the same block.
 class MachineCode {
  public:
   // values: the interpreter's variables; on an evaluation error the function
@@ -32,7 +34,8 @@ class MachineCode {
   Function Entry() const { return function_; }
 
  private:
-  std::shared_ptr<void> code_;
+  std::shared_ptr<void> code_;  // the mapped block: data, then code
+  std::size_t size_ = 0;        // its bytes
   Function function_ = nullptr;
 };
 
