@@ -99,6 +99,25 @@ def put_text_record(path, offset, text, kind=1):
         f.write(bytes(data))
 
 
+def wait_for_handler(process, signum, timeout=20.0):
+    """Waits until the process catches signum (its handler is in place, as
+    /proc/PID/status's SigCgt says): a signal sent before then would end it
+    by the signal's default action, however loaded the machine."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            return False
+        try:
+            with open(f"/proc/{process.pid}/status") as status:
+                for line in status:
+                    if line.startswith("SigCgt:") and int(line.split()[1], 16) >> (signum - 1) & 1:
+                        return True
+        except FileNotFoundError:
+            return False
+        time.sleep(0.01)
+    return False
+
+
 def run_interrupted(case, *args, timeout=30):
     """The tool with args, sent Ctrl+C after 0.3 s; its stdout and stderr (exit 0)."""
     process = subprocess.Popen([TOOL, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -951,6 +970,8 @@ class Signals(ToolTest):
                 process = subprocess.Popen(
                     [TOOL, "solve", file, "--method", "covering", "--trust-libraries"],
                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                # The run is under way once the command has taken the signals over.
+                self.assertTrue(wait_for_handler(process, first), "the run did not start")
                 time.sleep(0.3)
                 process.send_signal(first)
                 time.sleep(0.002)  # two signals sent at once may arrive as one
