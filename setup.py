@@ -45,6 +45,9 @@ class CMakeExtension(Extension):
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
+        if not shutil.which("cmake"):
+            raise RuntimeError("building karven needs CMake (Debian: cmake) with the "
+                               "packages of tools/packages.txt")
         tree = os.environ.get("KARVEN_CMAKE_BUILD_DIR")
         if tree:
             tree = Path(tree).resolve()

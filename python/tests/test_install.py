@@ -69,19 +69,37 @@ def assert_solved(found):
     assert found["x"] == pytest.approx([1.0, -2.0], abs=1e-3)
 
 
-def test_pip_installs_into_a_venv_and_it_imports_from_any_folder(tmp_path, build_tree):
-    # A copy of the checkout as a user has it: no build trees, no repository.
-    sources = tmp_path / "src"
-    shutil.copytree(SOURCE, sources, ignore=lambda folder, names: [
+@pytest.fixture(scope="module")
+def sources(tmp_path_factory):
+    """A copy of the checkout as a user has it: no build trees, no repository."""
+    copy = tmp_path_factory.mktemp("checkout") / "src"
+    shutil.copytree(SOURCE, copy, ignore=lambda folder, names: [
         n for n in names if n in (".git", "__pycache__") or
         (Path(folder) == SOURCE and (n == "build" or n.startswith("build-")))])
+    return copy
+
+
+def pip_install(tmp_path, sources, build_dir, own_pip=True):
+    """A fresh virtual environment and pip's install of the sources into it, the native
+    part from build_dir; returns the environment's folder, the variables and pip's
+    finished process. Without own_pip the environment gets no pip of its own (quicker)
+    and the system's runs in it."""
     env = clean_environment(tmp_path)
     venv = tmp_path / "V"
-    run([sys.executable, "-m", "venv", "--system-site-packages", venv], env, tmp_path)
-    env["KARVEN_CMAKE_BUILD_DIR"] = str(build_tree)
-    run([venv / "bin" / "pip", "install", "--no-build-isolation", "--no-index", "."], env,
-        sources)
-    del env["KARVEN_CMAKE_BUILD_DIR"]
+    run([sys.executable, "-m", "venv", "--system-site-packages",
+         *([] if own_pip else ["--without-pip"]), venv], env, tmp_path)
+    pip = [venv / "bin" / "pip"] if own_pip else [venv / "bin" / "python", "-m", "pip"]
+    done = subprocess.run(
+        [*pip, "install", "--no-build-isolation", "--no-index", "."],
+        env=dict(env, KARVEN_CMAKE_BUILD_DIR=str(build_dir)), cwd=sources,
+        capture_output=True, text=True, timeout=240)
+    return venv, env, done
+
+
+def test_pip_installs_into_a_venv_and_it_imports_from_any_folder(tmp_path, sources,
+                                                                 build_tree):
+    venv, env, done = pip_install(tmp_path, sources, build_tree)
+    assert done.returncode == 0, done.stdout[-4000:] + done.stderr[-4000:]
 
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
@@ -94,6 +112,18 @@ def test_pip_installs_into_a_venv_and_it_imports_from_any_folder(tmp_path, build
     dist_info = next((venv / "lib").glob(f"python3*/site-packages/karven-{project_version()}"
                                          ".dist-info"))
     assert {"LICENSE", "THIRD-PARTY.md"} <= {p.name for p in dist_info.rglob("*")}
+
+
+def test_pip_names_a_build_folder_that_is_no_cmake_tree_and_installs_nothing(
+        tmp_path, sources):
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    venv, env, done = pip_install(tmp_path, sources, empty, own_pip=False)
+    assert done.returncode != 0
+    assert f"KARVEN_CMAKE_BUILD_DIR={empty}: not a CMake build tree" in done.stdout + done.stderr
+    imported = subprocess.run([venv / "bin" / "python", "-c", "import karven"], env=env,
+                              cwd=tmp_path, capture_output=True, text=True)
+    assert "No module named 'karven'" in imported.stderr
 
 
 def cache_entry(tree, name):
