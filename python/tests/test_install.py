@@ -3,6 +3,7 @@ of the sources (its native part taken from the build tree the suites run in, so
 nothing is compiled again), and cmake --install into a prefix; each imported by a
 fresh interpreter from another folder, with no PYTHONPATH, and solving."""
 
+import json
 import os
 import re
 import shutil
@@ -58,7 +59,6 @@ def run(command, env, cwd, timeout=240):
 
 
 def solve_with(python, env, cwd, metadata):
-    import json
     out = run([python, "-c", SOLVE % {"metadata": metadata}], env, cwd)
     return json.loads(out.strip().splitlines()[-1])
 
