@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchFunctions.h"
 #include "BenchProblems.h"
 #include "BenchReport.h"
 #include "BenchSides.h"
@@ -96,6 +99,40 @@ double MedianRatio(const Column& exact, const Column& differences, const std::ve
   return v.empty() ? NAN : Median(v);
 }
 
+// Each library's func_grad against central differences of its func, at the
+// problem's start and at two points beside it: the value bit for bit, each
+// component within 1e-5 (1 + the gradient's largest component), as
+// differences of step 1e-6 (1 + |x|) hold for these functions. Throws on a
+// disagreement.
+void CheckLibraryGradient(const BenchProblem& p, const FunctionDefinition& f) {
+  if (f.library.empty()) return;
+  const NativeFunction value = FindNativeFunction(f.library.c_str());
+  const NativeGradient gradient = FindNativeGradient(f.library.c_str());
+  if (value == nullptr || gradient == nullptr || NativeDimension(f.library.c_str()) != p.n)
+    throw std::runtime_error(f.library + ": no function of " + std::to_string(p.n) + " variables");
+  for (int point = 0; point < 3; ++point) {
+    std::vector<double> x(p.start), g(x.size());
+    for (int k = 0; k < p.n; ++k) x[k] += point == 0 ? 0.0 : 0.01 * point * std::cos(k + point);
+    const double v = value(x.data());
+    const double vg = gradient(x.data(), g.data());
+    if (std::memcmp(&v, &vg, sizeof v) != 0)
+      throw std::runtime_error(f.library + ": func_grad's value is not func's");
+    double largest = 0.0;
+    for (double gk : g) largest = std::max(largest, std::fabs(gk));
+    for (int k = 0; k < p.n; ++k) {
+      const double h = 1e-6 * (1 + std::fabs(x[k]));
+      std::vector<double> up(x), down(x);
+      up[k] += h;
+      down[k] -= h;
+      const double difference = (value(up.data()) - value(down.data())) / (up[k] - down[k]);
+      if (!(std::fabs(difference - g[k]) <= 1e-5 * (1 + largest)))
+        throw std::runtime_error(
+            Format("%s: func_grad's component %d is %.17g, differences give %.17g",
+                   f.library.c_str(), k, g[k], difference));
+    }
+  }
+}
+
 void GradientMethodsSection(const Options& options, Report& report) {
   report.Heading("Gradient methods: exact gradients against differences");
   const long budget = options.quick ? 3000 : 20000;
@@ -129,6 +166,9 @@ void GradientMethodsSection(const Options& options, Report& report) {
   for (std::size_t pi = 0; pi < problems.size(); ++pi) {
     const BenchProblem& p = *problems[pi];
     texts[pi] = AllTexts(p);
+    CheckLibraryGradient(p, p.objective);
+    for (const auto* group : {&p.equalities, &p.inequalities})
+      for (const FunctionDefinition& f : *group) CheckLibraryGradient(p, f);
     if (const std::string error = Load(workbench, p, libraries, kAccuracy); !error.empty()) {
       Note("skipped " + error);
       continue;
@@ -153,9 +193,10 @@ void GradientMethodsSection(const Options& options, Report& report) {
       "Every side starts from the same point in the same box on the unconstrained and "
       "constrained problems of \"Methods against peers\" that its method takes (LD_LBFGS: "
       "box only; LD_MMA: inequalities; LD_SLSQP and ipopt: both). \"exact\" gives the method "
-      "the functions' own derivatives (the interpreter's gradient pass for a text; a problem "
-      "whose functions are libraries without func_grad has none, and its run takes "
-      "differences), \"differences\" central differences, each displaced point one "
+      "the functions' own derivatives (the interpreter's gradient pass for a text, the "
+      "library's func_grad for a library: forward mode over the function's own body, checked "
+      "against central differences before the runs), \"differences\" central differences, each "
+      "displaced point one "
       "evaluation; an evaluation with its gradient counts as one. The NLopt peer is NLopt's "
       "own algorithm with central differences (the same step) written by its caller. A "
       "success is an evaluated point within 1e-6·(1 + |f*|) of f*, feasible within 1e-6 and in "
@@ -211,14 +252,11 @@ void GradientMethodsSection(const Options& options, Report& report) {
   }
   report.Subheading("The target");
   report.Add(target);
-  report.Paragraph(
-      Format("On the problems whose functions are all texts the target is %s. Over all the "
-             "problems it is %s: a problem whose functions are libraries without func_grad has no "
-             "exact gradient, and its runs with \"exact\" take the same differences as those with "
-             "\"differences\" (a ratio of 1), which moves the median of the methods that take "
-             "mostly such problems.",
-             textsMet ? "met by every method" : "not met by every method (see the rows)",
-             allMet ? "met by every method" : "not met by every method (see the rows)"));
+  report.Paragraph(Format(
+      "On the problems whose functions are all texts the target is %s. Over all the problems "
+      "(texts and libraries with func_grad) it is %s.",
+      textsMet ? "met by every method" : "not met by every method (see the rows)",
+      allMet ? "met by every method" : "not met by every method (see the rows)"));
 }
 
 }  // namespace
