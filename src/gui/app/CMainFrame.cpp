@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +31,7 @@
 #include "display/LandscapeView.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "platform/AppTitle.h"
+#include "platform/FileDrop.h"
 #include "platform/Prompter.h"
 #include "workbench/Workbench.h"
 
@@ -140,6 +143,7 @@ QIcon ThemeIcon(const char* name, const char* resource) {
 CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
     : app_(app), doc_(doc), view_(view) {
   setObjectName(QStringLiteral("MainFrame"));
+  setAcceptDrops(true);
   setWindowIcon(CKARVENApp::ApplicationIcon());
   auto* scroll = new QScrollArea(this);
   scroll->setWidget(view_);
@@ -758,6 +762,15 @@ void CMainFrame::SyncViewChecks() {
 
 void CMainFrame::UpdateTitle() {
   setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), AppTitle()));
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptFileDrop(event, QStringLiteral(".karven"));
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QString path = AcceptFileDrop(event, QStringLiteral(".karven"));
+  if (!path.isEmpty()) doc_.OpenDocumentFile(path);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
