@@ -63,6 +63,8 @@ int MergeCommand(const std::vector<std::string>& argv) {
 int ParetoCommand(std::vector<std::string> argv) {
   // "merge" as the first operand picks the other form, whose options are
   // read again.
+  if (argv.size() == 2 && argv[0] == "merge" && argv[1] == kOptionTableRequest)
+    return MergeCommand(argv);
   const ParsedArgs args = ParseArgs(argv, kParetoOptions, "pareto");
   if (args.help) return PrintHelp(kParetoHelp);
   if (!args.operands.empty() && args.operands.front() == "merge") return MergeCommand(argv);

@@ -73,6 +73,7 @@ class tst_MainFrame : public QObject {
   void statusBarHasTheIndicatorPanes();
   void hiddenToolbarStaysHiddenAtTheNextStart();
   void acceleratorsReachTheirCommands();
+  void f10OpensTheFirstMenu();
   void aboutBoxShowsIconVersionAndOk();
   void helpOpensTheGuideAndShiftF1EntersWhatsThis();
 };
@@ -327,6 +328,21 @@ void tst_MainFrame::acceleratorsReachTheirCommands() {
   QSignalSpy cut(frame.Action(kEditCut), &QAction::triggered);
   QTest::keyClick(&frame, Qt::Key_X, Qt::ControlModifier);
   QCOMPARE(cut.count(), 0);
+}
+
+void tst_MainFrame::f10OpensTheFirstMenu() {
+  AppFixture f;
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(QTest::qWaitForWindowExposed(&frame));
+  frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(frame.menuBar()->activeAction() == nullptr);
+  QTest::keyClick(&frame, Qt::Key_F10);
+  QAction* active = frame.menuBar()->activeAction();
+  QVERIFY(active != nullptr);
+  QCOMPARE(active->menu(), frame.FileMenu());
+  QTRY_VERIFY(frame.FileMenu()->isVisible());
+  QTest::keyClick(frame.FileMenu(), Qt::Key_Escape);
 }
 
 void tst_MainFrame::aboutBoxShowsIconVersionAndOk() {

@@ -517,6 +517,16 @@ void CMainFrame::CreateMenus() {
   help->addAction(actions_[kHelpFinder]);
   help->addSeparator();
   help->addAction(actions_[kAppAbout]);
+
+  // F10 opens the first menu, as on the desktops the program runs on.
+  auto* firstMenu = new QAction(this);
+  firstMenu->setObjectName(QStringLiteral("firstMenuAction"));
+  firstMenu->setShortcut(Qt::Key_F10);
+  connect(firstMenu, &QAction::triggered, this, [this] {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty()) menuBar()->setActiveAction(menus.front());
+  });
+  addAction(firstMenu);
 }
 
 void CMainFrame::CreateToolBar() {
