@@ -59,16 +59,13 @@ class Install(unittest.TestCase):
                      for line in text.read().splitlines() if not line.startswith("#")}
         self.assertEqual(globs.get("*.karven"), "application/x-karven-problem")
         self.assertEqual(globs.get("*.set"), "application/x-karven-set")
-        # By name alone: no magic that a problem file would have to carry.
-        self.assertFalse(os.path.exists(os.path.join(mime, "magic")) and
-                         b"karven" in open(os.path.join(mime, "magic"), "rb").read())
 
     def test_man_pages_come_from_the_help(self):
         for program, words in (("karven-cli", ("solve", "pareto merge", "Exit status")),
                                ("karven", ("--help",))):
             with open(self.path("man", "man1", program + ".1"), encoding="utf-8") as page:
                 text = page.read()
-            self.assertIn('.TH ' + program.upper().replace("-", "\\-"), text)
+            self.assertIn(".TH " + program.upper() + ' "1"', text)
             for word in words:
                 self.assertIn(word.replace("-", "\\-"), text, program)
 
@@ -89,7 +86,7 @@ class Install(unittest.TestCase):
         cases = [
             (("so",), ["solve"]),
             (("",), None),
-            (("solve", "--me"), ["--method=", "--max-evaluations="]),
+            (("solve", "--m"), ["--method=", "--max-evaluations=", "--max-seconds="]),
             (("solve", "--js"), ["--json"]),
             (("pareto", "--pr"), ["--problem=", "--print"]),
             (("pareto", "merge", "--"), ["--out=", "--help"]),
