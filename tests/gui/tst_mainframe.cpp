@@ -55,6 +55,13 @@ QMenu* TopMenu(CMainFrame& frame, const QString& text) {
   return nullptr;
 }
 
+// The window shown and active, as keys need it.
+bool ExposedAndActive(QWidget& window) {
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
 // The letter a menu text marks with '&' (upper case), or none ("&&" is a
 // plain ampersand).
 QChar Mnemonic(const QString& text) {
@@ -342,9 +349,7 @@ void tst_MainFrame::hiddenToolbarStaysHiddenAtTheNextStart() {
 void tst_MainFrame::acceleratorsReachTheirCommands() {
   AppFixture f;
   CMainFrame& frame = f.app->Frame();
-  QVERIFY(QTest::qWaitForWindowExposed(&frame));
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ExposedAndActive(frame));
 
   // Ctrl+N on a modified problem asks the save question (answered Cancel).
   f.app->Doc().SetModifiedFlag(true);
@@ -366,9 +371,7 @@ void tst_MainFrame::acceleratorsReachTheirCommands() {
 void tst_MainFrame::f10OpensTheFirstMenu() {
   AppFixture f;
   CMainFrame& frame = f.app->Frame();
-  QVERIFY(QTest::qWaitForWindowExposed(&frame));
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ExposedAndActive(frame));
   QVERIFY(frame.menuBar()->activeAction() == nullptr);
   QTest::keyClick(&frame, Qt::Key_F10);
   QAction* active = frame.menuBar()->activeAction();
@@ -429,9 +432,7 @@ void tst_MainFrame::aboutBoxShowsIconVersionAndOk() {
 void tst_MainFrame::helpOpensTheGuideAndShiftF1EntersWhatsThis() {
   AppFixture f;
   CMainFrame& frame = f.app->Frame();
-  QVERIFY(QTest::qWaitForWindowExposed(&frame));
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ExposedAndActive(frame));
   QTest::keyClick(&frame, Qt::Key_F1);
   HelpWindow* help = f.app->Help();
   QVERIFY(help != nullptr);
