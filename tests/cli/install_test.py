@@ -61,13 +61,16 @@ class Install(unittest.TestCase):
         self.assertEqual(globs.get("*.set"), "application/x-karven-set")
 
     def test_man_pages_come_from_the_help(self):
-        for program, words in (("karven-cli", ("solve", "pareto merge", "Exit status")),
-                               ("karven", ("--help",))):
+        # The tool's page holds every command's own help in its COMMANDS section.
+        for program, words in (("karven-cli", (".SH NAME\nkarven-cli \\- ", ".SH COMMANDS",
+                                                ".SS \"karven-cli sweep\"", "--weights",
+                                                "Exit status")),
+                               ("karven", (".SH NAME\nkarven \\- ", "\\-\\-export\\-landscape"))):
             with open(self.path("man", "man1", program + ".1"), encoding="utf-8") as page:
                 text = page.read()
             self.assertIn(".TH " + program.upper() + ' "1"', text)
             for word in words:
-                self.assertIn(word.replace("-", "\\-"), text, program)
+                self.assertIn(word, text, program)
 
     def complete(self, *words):
         """COMPREPLY of the installed completion for the words typed so far."""
