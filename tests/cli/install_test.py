@@ -116,8 +116,13 @@ class Package(unittest.TestCase):
             debs = [name for name in os.listdir(tmp) if name.endswith(".deb")]
             self.assertEqual(len(debs), 1, debs)
             listing = run("dpkg-deb", "-c", os.path.join(tmp, debs[0])).stdout
-            fields = run("dpkg-deb", "-f", os.path.join(tmp, debs[0]), "Package").stdout
-        self.assertEqual(fields.strip(), "karven")
+            fields = run("dpkg-deb", "-f", os.path.join(tmp, debs[0]), "Package",
+                         "Depends").stdout
+        self.assertIn("Package: karven\n", fields)
+        # The libraries the programs link are the package's dependencies.
+        depends = fields.split("Depends:", 1)[-1]
+        for library in ("libqt6widgets6", "libnlopt", "coinor-libipopt"):
+            self.assertIn(library, depends)
         paths = {line.split()[-1].lstrip(".") for line in listing.splitlines()}
         for path in ("/usr/bin/karven", "/usr/bin/karven-cli",
                      "/usr/share/applications/karven.desktop",
