@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
       {"sweep", SweepCommand},     {"methods", MethodsCommand},
       {"compare", CompareCommand}, {"multistart", MultistartCommand},
   };
+  if (command == "--command-table") {
+    // The command words, one a line, for the shell completion made at build time.
+    for (const Entry& entry : kCommands) std::printf("%s\n", entry.name);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitInput;
+  }
   for (const Entry& entry : kCommands) {
     if (command != entry.name) continue;
     bool failed = false;

@@ -1,5 +1,8 @@
 #include "Options.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "CliSupport.h"
 
 namespace karven::cli {
@@ -62,10 +65,24 @@ ParsedArgs Parse(const std::vector<std::string>& args, std::span<const OptionRul
   return parsed;
 }
 
+// The command's option table, one option a line ("--name=" when it takes a
+// value), for the shell completion made at build time.
+[[noreturn]] void PrintOptionTable(std::span<const OptionRule> options) {
+  for (const OptionRule& option : options)
+    std::printf("%.*s%s\n", static_cast<int>(option.name.size()), option.name.data(),
+                option.takesValue ? "=" : "");
+  std::exit(std::fflush(stdout) == 0 ? kExitOk : kExitInput);
+}
+
 }  // namespace
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> options,
                      std::string_view command) {
+  if (!args.empty() && args.back() == kOptionTableRequest) {
+    bool operandsBefore = true;
+    for (size_t i = 0; i + 1 < args.size(); ++i) operandsBefore &= !LooksLikeOption(args[i]);
+    if (operandsBefore) PrintOptionTable(options);
+  }
   ParsedArgs help = Parse(args, options, command, false);
   if (help.help) return ParsedArgs{true, {}, {}};
   return Parse(args, options, command, true);

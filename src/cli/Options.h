@@ -32,6 +32,10 @@ struct ParsedArgs {
   bool operator==(const ParsedArgs&) const = default;
 };
 
+// The last argument that asks a subcommand, after its subcommand words alone
+// ("pareto merge"), for its option table instead of a run; not in the help.
+inline constexpr std::string_view kOptionTableRequest = "--option-table";
+
 // Reads args against the subcommand's options. A request for help wins over
 // every other fault of the line; otherwise an unknown option, a missing value
 // or a value given to a flag is a usage error whose hint names the command

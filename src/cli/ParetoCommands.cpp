@@ -144,6 +144,8 @@ long long ReadRunLines(const std::string& path, Workbench& workbench, bool haveP
 int ParetoCommand(std::vector<std::string> argv) {
   // "merge" as the first operand picks the other form, whose options are
   // read again.
+  if (argv.size() == 2 && argv[0] == "merge" && argv[1] == kOptionTableRequest)
+    return MergeCommand(argv);
   const ParsedArgs args = ParseArgs(argv, kParetoOptions, "pareto");
   if (args.help) return PrintHelp(kParetoHelp);
   if (!args.operands.empty() && args.operands.front() == "merge") return MergeCommand(argv);

@@ -328,7 +328,7 @@ int main(int argc, char* argv[]) {
     Settle(300);
     QAction* more = nullptr;
     for (QAction* action : solve->actions())
-      if (action->text() == QStringLiteral("More methods")) more = action;
+      if (action->text() == QStringLiteral("M&ore methods")) more = action;
     solve->setActiveAction(more);
     Settle(400);
     more->menu()->setActiveAction(more->menu()->actions().first());

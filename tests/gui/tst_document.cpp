@@ -1,6 +1,6 @@
 // The document's file commands: New, Open, Save, Save As, the question about a
-// modified problem, library trust, the recent-file list in the INI file and the
-// start with a file.
+// modified problem, files dropped on the windows, library trust, the recent-file list in the INI
+// file and the start with a file.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -56,6 +57,21 @@ QStringList RecentMenuTexts(CMainFrame& frame) {
   return texts;
 }
 
+// Drags files onto widget and drops them there, as a file manager does:
+// whether the widget took the drag, and whether it took the drop.
+std::pair<bool, bool> DropFiles(QWidget* widget, const QStringList& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  data.setUrls(urls);
+  const QPoint at = widget->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  return {enter.isAccepted(), drop.isAccepted()};
+}
+
 }  // namespace
 
 class tst_Document : public QObject {
@@ -69,6 +85,8 @@ class tst_Document : public QObject {
   void changedParetoSetIsAskedAboutAfterTheProblem_data();
   void changedParetoSetIsAskedAboutAfterTheProblem();
   void paretoSetIsAskedAboutOnlyWhenItDiffersFromTheFileSavedOrLoaded();
+  void droppedProblemFileOpensAfterTheQuestion();
+  void droppedSetFileLoadsIntoTheSetWindow();
   void failedOpenShowsTheReasonAndKeepsTheProblem_data();
   void failedOpenShowsTheReasonAndKeepsTheProblem();
   void librariesOfAFileLoadOnlyAfterOneQuestion();
@@ -306,6 +324,64 @@ void tst_Document::paretoSetIsAskedAboutOnlyWhenItDiffersFromTheFileSavedOrLoade
   f.app->Frame().Action(kAppExit)->trigger();
   QVERIFY(f.prompter.boxes.isEmpty());
   QVERIFY(!f.app->Frame().isVisible());
+}
+
+void tst_Document::droppedProblemFileOpensAfterTheQuestion() {
+  AppFixture f;
+  const QString other = SaveProblem(f, QStringLiteral("other.karven"), 2);
+  const QString path = SaveProblem(f, QStringLiteral("current.karven"), 4);
+  Workbench& wb = f.app->GetWorkbench();
+  CMainFrame& frame = f.app->Frame();
+  const QString text = f.Path(QStringLiteral("notes.txt"));
+  WriteBytes(text, "x");
+  // Anything but one problem file is refused at the door, asking nothing.
+  for (const QStringList& refused : {QStringList{text}, QStringList{other, path}})
+    QCOMPARE(DropFiles(&frame, refused), std::make_pair(false, false));
+  QVERIFY(f.prompter.boxes.isEmpty());
+
+  wb.problem.variableCount = 6;  // an unsaved change
+  f.app->Doc().SetModifiedFlag(true);
+  f.prompter.answers = {QMessageBox::Cancel};
+  QCOMPARE(DropFiles(&frame, {other}), std::make_pair(true, true));
+  QCOMPARE(f.prompter.Texts(), QStringList{"Save changes to " + path + "?"});
+  QCOMPARE(wb.problem.variableCount, 6);
+  QCOMPARE(f.app->Doc().PathName(), path);
+
+  f.prompter.boxes.clear();
+  f.prompter.answers = {QMessageBox::No};
+  QCOMPARE(DropFiles(&frame, {other}), std::make_pair(true, true));
+  QCOMPARE(f.prompter.Texts(), QStringList{"Save changes to " + path + "?"});
+  QCOMPARE(wb.problem.variableCount, 2);
+  QCOMPARE(f.app->Doc().PathName(), other);
+  QCOMPARE(frame.windowTitle(), QStringLiteral("other.karven - KARVEN"));
+}
+
+void tst_Document::droppedSetFileLoadsIntoTheSetWindow() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  const QString setFile = f.Path(QStringLiteral("table.set"));
+  f.chooser.saveNames << setFile;
+  InTheParetoTable(f, [](ParTab& t) {
+    t.Cell(0, 1)->setText(QStringLiteral("7"));
+    QTest::mouseClick(t.Button(ParTab::kSave), Qt::LeftButton);
+  });
+  const int saved = wb.paretoSet.GetPointCount();
+  QVERIFY(saved >= 2);
+  const QString problemFile = SaveProblem(f, QStringLiteral("p.karven"), 3);
+  InTheParetoTable(f, [&](ParTab& t) {
+    QTest::mouseClick(t.Cell(0, 1), Qt::LeftButton);
+    QTest::mouseClick(t.Button(ParTab::kDelete), Qt::LeftButton);
+    QCOMPARE(wb.paretoSet.GetPointCount(), saved - 1);
+    // A problem file is not a set: the Set window does not take it.
+    QCOMPARE(DropFiles(&t, {problemFile}), std::make_pair(false, false));
+    QCOMPARE(wb.paretoSet.GetPointCount(), saved - 1);
+    QCOMPARE(DropFiles(&t, {setFile}), std::make_pair(true, true));
+    QCOMPARE(wb.paretoSet.GetPointCount(), saved);
+    QCOMPARE(t.Cell(0, 1)->text().toDouble(), 7.0);  // the deleted point is back
+    QVERIFY(t.isVisible());
+  });
+  QVERIFY(!f.app->Doc().IsSetModified());
+  QVERIFY(f.prompter.boxes.isEmpty());
 }
 
 void tst_Document::failedOpenShowsTheReasonAndKeepsTheProblem_data() {

@@ -55,6 +55,42 @@ QMenu* TopMenu(CMainFrame& frame, const QString& text) {
   return nullptr;
 }
 
+// The window shown and active, as keys need it.
+bool ExposedAndActive(QWidget& window) {
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
+// The letter a menu text marks with '&' (upper case), or none ("&&" is a
+// plain ampersand).
+QChar Mnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toUpper();
+    ++i;
+  }
+  return {};
+}
+
+// Every two entries of one menu (the menu bar, a menu, a submenu) that mark
+// the same letter, as "menu: first / second".
+QStringList MnemonicClashes(const QString& where, const QList<QAction*>& actions) {
+  QStringList clashes;
+  QHash<QChar, QString> taken;
+  for (QAction* action : actions) {
+    if (!action->isVisible() || action->isSeparator()) continue;
+    const QChar letter = Mnemonic(action->text());
+    if (!letter.isNull()) {
+      if (taken.contains(letter)) clashes << where + ": " + taken[letter] + " / " + action->text();
+      taken.insert(letter, action->text());
+    }
+    if (action->menu() != nullptr)
+      clashes << MnemonicClashes(where + " > " + action->text(), action->menu()->actions());
+  }
+  return clashes;
+}
+
 }  // namespace
 
 class tst_MainFrame : public QObject {
@@ -73,6 +109,8 @@ class tst_MainFrame : public QObject {
   void statusBarHasTheIndicatorPanes();
   void hiddenToolbarStaysHiddenAtTheNextStart();
   void acceleratorsReachTheirCommands();
+  void f10OpensTheFirstMenu();
+  void addedItemsHaveMnemonicsThatClashWithNoOther();
   void aboutBoxShowsIconVersionAndOk();
   void helpOpensTheGuideAndShiftF1EntersWhatsThis();
 };
@@ -122,7 +160,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                        "Recent File",
                                        "-",
                                        "E&xit"};
-  QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "Landscape"};
+  QTest::newRow("View") << "&View" << QStringList{"&Toolbar", "&Status Bar", "-", "&Landscape"};
   // The seven methods and "&Function", then after them NLopt's algorithms by kind and the
   // comparison.
   QTest::newRow("Solve") << "&Solve"
@@ -139,7 +177,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "&Multicriteria",
                                         "&Function",
                                         "-",
-                                        "More methods>",
+                                        "M&ore methods>",
                                         "  &Local>",
                                         "    LN_COBYLA",
                                         "    LN_BOBYQA",
@@ -147,7 +185,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    LN_NELDERMEAD",
                                         "    LN_PRAXIS",
                                         "    LN_AUGLAG",
-                                        "  With &gradients>",
+                                        "  &With gradients>",
                                         "    LD_SLSQP",
                                         "    LD_LBFGS",
                                         "    LD_MMA",
@@ -159,11 +197,14 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    GN_MLSL_LDS",
                                         "    GN_ISRES",
                                         "    GN_ESCH",
-                                        "Compare methods..."};
-  QTest::newRow("Options")
-      << "Options"
-      << QStringList{"UCM settings",           "NLP settings",    "Global settings", "-",
-                     "Lipschitz constants...", "More methods...", "Budget..."};
+                                        "&Compare methods..."};
+  QTest::newRow("Options") << "Options" << QStringList{"UCM settings",
+                                                       "NLP settings",
+                                                       "Global settings",
+                                                       "-",
+                                                       "&Lipschitz constants...",
+                                                       "&More methods...",
+                                                       "&Budget..."};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
 }
 
@@ -308,9 +349,7 @@ void tst_MainFrame::hiddenToolbarStaysHiddenAtTheNextStart() {
 void tst_MainFrame::acceleratorsReachTheirCommands() {
   AppFixture f;
   CMainFrame& frame = f.app->Frame();
-  QVERIFY(QTest::qWaitForWindowExposed(&frame));
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ExposedAndActive(frame));
 
   // Ctrl+N on a modified problem asks the save question (answered Cancel).
   f.app->Doc().SetModifiedFlag(true);
@@ -327,6 +366,37 @@ void tst_MainFrame::acceleratorsReachTheirCommands() {
   QSignalSpy cut(frame.Action(kEditCut), &QAction::triggered);
   QTest::keyClick(&frame, Qt::Key_X, Qt::ControlModifier);
   QCOMPARE(cut.count(), 0);
+}
+
+void tst_MainFrame::f10OpensTheFirstMenu() {
+  AppFixture f;
+  CMainFrame& frame = f.app->Frame();
+  QVERIFY(ExposedAndActive(frame));
+  QVERIFY(frame.menuBar()->activeAction() == nullptr);
+  QTest::keyClick(&frame, Qt::Key_F10);
+  QAction* active = frame.menuBar()->activeAction();
+  QVERIFY(active != nullptr);
+  QCOMPARE(active->menu(), frame.FileMenu());
+  QTRY_VERIFY(frame.FileMenu()->isVisible());
+  QTest::keyClick(frame.FileMenu(), Qt::Key_Escape);
+}
+
+void tst_MainFrame::addedItemsHaveMnemonicsThatClashWithNoOther() {
+  AppFixture f;
+  CMainFrame& frame = f.app->Frame();
+  const QStringList clashes =
+      MnemonicClashes(QStringLiteral("menu bar"), frame.menuBar()->actions());
+  QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+  // The items beside the original menus are reached from the keyboard too.
+  for (int id : {kViewLandscape, kCompareMethods, kLipschitzConstants, kMoreMethodsSettings,
+                 kBudgetSettings})
+    QVERIFY2(!Mnemonic(frame.Action(id)->text()).isNull(), qPrintable(frame.Action(id)->text()));
+  QMenu* solve = TopMenu(frame, QStringLiteral("&Solve"));
+  QVERIFY(solve != nullptr);
+  QStringList submenus;
+  for (QAction* action : solve->actions())
+    if (action->menu() != nullptr && Mnemonic(action->text()).isNull()) submenus << action->text();
+  QCOMPARE(submenus, QStringList());
 }
 
 void tst_MainFrame::aboutBoxShowsIconVersionAndOk() {
@@ -362,9 +432,7 @@ void tst_MainFrame::aboutBoxShowsIconVersionAndOk() {
 void tst_MainFrame::helpOpensTheGuideAndShiftF1EntersWhatsThis() {
   AppFixture f;
   CMainFrame& frame = f.app->Frame();
-  QVERIFY(QTest::qWaitForWindowExposed(&frame));
-  frame.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QVERIFY(ExposedAndActive(frame));
   QTest::keyClick(&frame, Qt::Key_F1);
   HelpWindow* help = f.app->Help();
   QVERIFY(help != nullptr);

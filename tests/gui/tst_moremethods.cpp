@@ -88,10 +88,10 @@ void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
   for (QAction* action : frame.menuBar()->actions())
     if (action->text() == QStringLiteral("&Solve")) solve = action->menu();
   QVERIFY(solve != nullptr);
-  QMenu* more = SubMenu(solve, QStringLiteral("More methods"));
+  QMenu* more = SubMenu(solve, QStringLiteral("M&ore methods"));
   QVERIFY(more != nullptr);
   const QList<QPair<QString, MethodKind>> groups = {{"&Local", MethodKind::kLocal},
-                                                    {"With &gradients", MethodKind::kGradient},
+                                                    {"&With gradients", MethodKind::kGradient},
                                                     {"&Global", MethodKind::kGlobal}};
   int listed = 0;
   for (const auto& [title, kind] : groups) {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +31,7 @@
 #include "display/LandscapeView.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "platform/AppTitle.h"
+#include "platform/FileDrop.h"
 #include "platform/Prompter.h"
 #include "workbench/Workbench.h"
 
@@ -140,6 +143,7 @@ QIcon ThemeIcon(const char* name, const char* resource) {
 CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
     : app_(app), doc_(doc), view_(view) {
   setObjectName(QStringLiteral("MainFrame"));
+  setAcceptDrops(true);
   setWindowIcon(CKARVENApp::ApplicationIcon());
   auto* scroll = new QScrollArea(this);
   scroll->setWidget(view_);
@@ -269,7 +273,7 @@ void CMainFrame::CreateActions() {
        .prompt = QT_TR_NOOP("Show or hide the status bar"),
        .check = 1},
       {.id = kViewLandscape,
-       .text = QT_TR_NOOP("Landscape"),
+       .text = QT_TR_NOOP("&Landscape"),
        .prompt = QT_TR_NOOP("Show or hide the landscape of the problem beside the summary"),
        .whatsThis = QT_TR_NOOP(
            "Landscape: the objective over two variables as a coloured map with contour lines, "
@@ -318,7 +322,7 @@ void CMainFrame::CreateActions() {
            "limited-memory Hessian approximation; it takes inequalities and equalities, and the "
            "box as the variables' bounds.")},
       {.id = kCompareMethods,
-       .text = QT_TR_NOOP("Compare methods..."),
+       .text = QT_TR_NOOP("&Compare methods..."),
        .prompt = QT_TR_NOOP("Run several methods from the current point and compare them"),
        .whatsThis = QT_TR_NOOP(
            "Compare methods: runs the methods you tick one after another from the current "
@@ -332,19 +336,19 @@ void CMainFrame::CreateActions() {
        .text = QT_TR_NOOP("Global settings"),
        .prompt = QT_TR_NOOP("Global optimization settings")},
       {.id = kLipschitzConstants,
-       .text = QT_TR_NOOP("Lipschitz constants..."),
+       .text = QT_TR_NOOP("&Lipschitz constants..."),
        .prompt = QT_TR_NOOP("The covering method's bounds of the functions' slopes"),
        .whatsThis = QT_TR_NOOP(
            "Lipschitz constants: the bound of each function's slope that the covering method "
            "(\"Triple sheme\") uses, with an estimate from samples over the box.")},
       {.id = kMoreMethodsSettings,
-       .text = QT_TR_NOOP("More methods..."),
+       .text = QT_TR_NOOP("&More methods..."),
        .prompt = QT_TR_NOOP("Settings of the algorithms of Solve > More methods"),
        .whatsThis = QT_TR_NOOP("More methods: the algorithm, its local algorithm, the evaluation "
                                "limit, the stopping tests and the population of NLopt's "
                                "algorithms.")},
       {.id = kBudgetSettings,
-       .text = QT_TR_NOOP("Budget..."),
+       .text = QT_TR_NOOP("&Budget..."),
        .prompt = QT_TR_NOOP("The evaluations and seconds after which every run ends"),
        .whatsThis = QT_TR_NOOP("Budget: a run of any method ends as a stopped run does once it "
                                "has made this many evaluations or run this many seconds.")},
@@ -485,11 +489,11 @@ void CMainFrame::CreateMenus() {
   solve->addAction(actions_[kFunction]);
   // After the seven methods and "&Function": NLopt's algorithms by kind, and the comparison.
   solve->addSeparator();
-  QMenu* more = solve->addMenu(tr("More methods"));
+  QMenu* more = solve->addMenu(tr("M&ore methods"));
   more->setObjectName(QStringLiteral("moreMethodsMenu"));
   const QList<QPair<MethodKind, QString>> kinds = {
       {MethodKind::kLocal, tr("&Local")},
-      {MethodKind::kGradient, tr("With &gradients")},
+      {MethodKind::kGradient, tr("&With gradients")},
       {MethodKind::kGlobal, tr("&Global")},
   };
   for (const auto& [kind, title] : kinds) {
@@ -513,6 +517,16 @@ void CMainFrame::CreateMenus() {
   help->addAction(actions_[kHelpFinder]);
   help->addSeparator();
   help->addAction(actions_[kAppAbout]);
+
+  // F10 opens the first menu, as on the desktops the program runs on.
+  auto* firstMenu = new QAction(this);
+  firstMenu->setObjectName(QStringLiteral("firstMenuAction"));
+  firstMenu->setShortcut(Qt::Key_F10);
+  connect(firstMenu, &QAction::triggered, this, [this] {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty()) menuBar()->setActiveAction(menus.front());
+  });
+  addAction(firstMenu);
 }
 
 void CMainFrame::CreateToolBar() {
@@ -758,6 +772,15 @@ void CMainFrame::SyncViewChecks() {
 
 void CMainFrame::UpdateTitle() {
   setWindowTitle(QStringLiteral("%1 - %2").arg(doc_.Title(), AppTitle()));
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptFileDrop(event, QStringLiteral(".karven"));
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QString path = AcceptFileDrop(event, QStringLiteral(".karven"));
+  if (!path.isEmpty()) doc_.OpenDocumentFile(path);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -66,6 +66,10 @@ class CMainFrame : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  // A .karven file dropped on the window opens as File > Open opens it, after
+  // the question about a modified problem.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QAction* AddCommand(int id, const QString& text, const QString& prompt = QString(),

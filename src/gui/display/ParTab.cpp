@@ -1,5 +1,7 @@
 #include "display/ParTab.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <string>
 
 #include "display/EditCell.h"
@@ -7,6 +9,7 @@
 #include "forms/ParetoTableShape.h"
 #include "multi/SetFile.h"
 #include "platform/FileChooser.h"
+#include "platform/FileDrop.h"
 #include "platform/Prompter.h"
 #include "run/ParetoActions.h"
 #include "settings/FieldText.h"
@@ -17,6 +20,7 @@ namespace karven::gui {
 ParTab::ParTab(Workbench& workbench, Prompter& prompter, FileChooser& chooser, QWidget* parent)
     : Table(parent), workbench_(workbench), prompter_(prompter), chooser_(chooser) {
   setObjectName(QStringLiteral("ParTab"));
+  setAcceptDrops(true);
   const ParetoSet& set = workbench_.paretoSet;
   const int columns = set.GetVariableCount() + set.GetConstraintCount() + set.GetObjectiveCount();
   const int rows = set.GetPointCount() + 1;
@@ -141,6 +145,10 @@ void ParTab::OnSave() {
 void ParTab::OnLoad() {
   const QString path = chooser_.OpenFileName(this, tr("Load"), QString(), SetFilter());
   if (path.isEmpty()) return;
+  LoadSetFile(path);
+}
+
+void ParTab::LoadSetFile(const QString& path) {
   std::string message;
   // The file is read whole first; a refused file leaves the set as it was.
   if (SetFile::Read(path.toStdString(), workbench_.paretoSet, &message) != SetFile::kOk) {
@@ -149,6 +157,15 @@ void ParTab::OnLoad() {
   }
   RefreshCells();
   emit setSavedOrLoaded();
+}
+
+void ParTab::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptFileDrop(event, QStringLiteral(".set"));
+}
+
+void ParTab::dropEvent(QDropEvent* event) {
+  const QString path = AcceptFileDrop(event, QStringLiteral(".set"));
+  if (!path.isEmpty()) LoadSetFile(path);
 }
 
 void ParTab::OnDelete() {

@@ -56,6 +56,9 @@ class ParTab : public Table {
   void setSavedOrLoaded();
 
  protected:
+  // A .set file dropped on the window is loaded as "Load" loads it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void StoreCellText(int column, int row, const QString& text) override;
   QString CellText(int column, int row) override;
   void OnTableButton(int k) override;
@@ -65,6 +68,8 @@ class ParTab : public Table {
   void OnResizingButton(int k);
   void OnSave();
   void OnLoad();
+  // Reads the set file at path into the set, as "Load" does with the file chosen.
+  void LoadSetFile(const QString& path);
   void OnDelete();
   void Tell(const QString& text);
 
