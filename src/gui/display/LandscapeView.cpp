@@ -302,7 +302,7 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
   const LandscapeGrid& grid = *grid_;
   const QFontMetricsF metrics(painter.font());
   const double barRoom =
-      kBarWidth + metrics.horizontalAdvance(QStringLiteral("-0.000e+00")) + metrics.height() * 2;
+      kBarWidth + metrics.horizontalAdvance(QStringLiteral("-0.000e+00")) + metrics.height() * 3;
   const QRectF area = PlotFrame::PlotArea(picture, painter, barRoom);
   const PlotFrame::Range xRange = AxisRange(grid.X());
   const PlotFrame::Range yRange = AxisRange(grid.Y());
@@ -397,15 +397,30 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
   painter.fillRect(bar, gradient);
   painter.setPen(QPen(QColor(40, 40, 40), 1));
   painter.drawRect(bar);
-  constexpr int kBarTicks = 4;
-  for (int k = 0; k <= kBarTicks; ++k) {
-    const double t = static_cast<double>(k) / kBarTicks;
-    const double y = bar.bottom() - t * bar.height();
+  // Ticks at round values, about one for every three lines of the bar.
+  const int barTicks = std::max(2, static_cast<int>(bar.height() / (metrics.height() * 3)));
+  const std::vector<double> ticks = scale.Ticks(barTicks);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
+  double widest = 0.0;
+  for (double v : ticks) {
+    const double y = bar.bottom() - scale.Position(v) * bar.height();
     painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-    const QString text = QString::number(scale.ValueAt(t), 'g', 4);
+    const QString text =
+        scale.Logarithmic() ? QString::number(v, 'g', 4) : PlotFrame::TickText(v, step);
+    widest = std::max(widest, metrics.horizontalAdvance(text));
     painter.drawText(QPointF(bar.right() + 6, y + metrics.ascent() / 2 - 1), text);
   }
+  // The bar's title, upwards beside its labels: the function and the scale.
+  painter.translate(bar.right() + 10 + widest + metrics.ascent(), bar.bottom());
+  painter.rotate(-90);
+  painter.drawText(QPointF(0, 0), metrics.elidedText(ColourBarTitle(scale.Logarithmic()),
+                                                     Qt::ElideMiddle, bar.height()));
   painter.restore();
+}
+
+QString LandscapeView::ColourBarTitle(bool logarithmic) const {
+  return logarithmic ? tr("%1, logarithmic scale").arg(Title())
+                     : tr("%1, linear scale").arg(Title());
 }
 
 template <typename Place>

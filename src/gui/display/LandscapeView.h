@@ -86,6 +86,8 @@ class LandscapeView : public PlotPanel {
 
   void Paint(QPainter& painter, const QRectF& area) const override;
   QString Title() const override;
+  // The colour bar's title: the function and the scale of its colours.
+  QString ColourBarTitle(bool logarithmic) const;
   QLabel* StatusLabel() const { return status_; }
 
  signals:

@@ -29,10 +29,10 @@ class PlotFrame {
   // right of it for rightMargin (a colour bar).
   static QRectF PlotArea(const QRectF& picture, const QPainter& painter, double rightMargin);
 
-  // Ticks at round numbers (1, 2 or 5 times a power of ten) inside the range,
-  // about count of them.
+  // The major ticks of AxisTicks' linear rule inside the range, about count
+  // intervals apart.
   static std::vector<double> Ticks(double low, double high, int count = 6);
-  // A tick's label: the shortest of %.4g that tells the ticks apart.
+  // A tick's label, a step apart from its neighbours, as AxisTicks writes it.
   static QString TickText(double value, double step);
 
   // Where value lies along the area: left to right, bottom to top.
