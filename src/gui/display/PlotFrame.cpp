@@ -19,7 +19,11 @@ PlotFrame::Range PlotFrame::Range::Widened() const {
 }
 
 QRectF PlotFrame::PlotArea(const QRectF& picture, const QPainter& painter, double rightMargin) {
-  const QFontMetricsF metrics(painter.font());
+  return PlotArea(picture, painter.font(), rightMargin);
+}
+
+QRectF PlotFrame::PlotArea(const QRectF& picture, const QFont& font, double rightMargin) {
+  const QFontMetricsF metrics(font);
   const double line = metrics.height();
   const double left = metrics.horizontalAdvance(QStringLiteral("-0.0000e+00")) + line * 1.5;
   const double bottom = line * 2.6;

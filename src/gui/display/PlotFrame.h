@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 namespace karven::gui {
@@ -28,6 +29,7 @@ class PlotFrame {
   // labels, below it for the horizontal axis's, above it for a title line and
   // right of it for rightMargin (a colour bar).
   static QRectF PlotArea(const QRectF& picture, const QPainter& painter, double rightMargin);
+  static QRectF PlotArea(const QRectF& picture, const QFont& font, double rightMargin);
 
   // The major ticks of AxisTicks' linear rule inside the range, about count
   // intervals apart.
