@@ -216,21 +216,21 @@ PlotExport::Painter ConvergencePlot::Painter() {
 }
 
 bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize size,
-                            QString* message) {
+                            QString* message, double dpi) {
   ConvergenceSeries series;
   series.TakeTrace(trace);
-  return SaveConvergencePicture(series, path, size, message);
+  return SaveConvergencePicture(series, path, size, message, dpi);
 }
 
 bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
-                            QString* message) {
+                            QString* message, double dpi) {
   ConvergencePlot plot;
   plot.Show(series);
   // Never shown: the chart takes the picture's size itself.
   plot.resize(size);
   plot.chart()->resize(QSizeF(size));
   return PlotExport::Save(path, size, plot.Painter(), QObject::tr("Convergence of the run"),
-                          message);
+                          message, dpi);
 }
 
 }  // namespace karven::gui

@@ -110,6 +110,9 @@ void PlotFrame::DrawLegend(QPainter& painter, const QRectF& area, bool right,
   double width = 0.0;
   for (const LegendEntry& e : entries) width = std::max(width, metrics.horizontalAdvance(e.text));
   const QSizeF size(width + line * 2.2, line * static_cast<double>(entries.size()) + 6);
+  // A legend that does not fit inside the area is left out rather than
+  // spread over the axes and the colour bar of a small picture.
+  if (size.width() > area.width() - 12 || size.height() > area.height() - 12) return;
   const QPointF corner = right ? QPointF(area.right() - 6 - size.width(), area.top() + 6)
                                : QPointF(area.left() + 6, area.top() + 6);
   const QRectF box(corner, size);

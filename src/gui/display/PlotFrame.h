@@ -52,7 +52,7 @@ class PlotFrame {
     QString text;
   };
   // The legend in a box inside the area's top left (or top right) corner,
-  // its lines at least markHeight apart.
+  // its lines at least markHeight apart; none where the box does not fit.
   static void DrawLegend(QPainter& painter, const QRectF& area, bool right,
                          const std::vector<LegendEntry>& entries, double markHeight = 0.0);
 
