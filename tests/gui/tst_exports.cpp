@@ -229,12 +229,10 @@ void tst_Exports::refusedLinesWriteNothing_data() {
       << QStringList{"--export-landscape", out, ros, "--variables", "0,2"} << 2;
   QTest::newRow("size of nothing")
       << QStringList{"--export-landscape", out, ros, "--size", "0,100"} << 1;
-  QTest::newRow("resolution of nothing")
-      << QStringList{"--export-landscape", out, ros, "--dpi", "0"} << 1;
-  QTest::newRow("resolution not a number")
-      << QStringList{"--export-landscape", out, ros, "--dpi", "fine"} << 1;
-  QTest::newRow("resolution beyond the largest picture")
-      << QStringList{"--export-landscape", out, ros, "--dpi", "2400"} << 1;
+  // Resolutions of nothing, not a number, and beyond the largest picture.
+  for (const char* dpi : {"0", "fine", "2400"})
+    QTest::addRow("resolution %s", dpi)
+        << QStringList{"--export-landscape", out, ros, "--dpi", dpi} << 1;
   QTest::newRow("resolution without a picture") << QStringList{"--dpi", "150", ros} << 1;
   QTest::newRow("variables without the landscape")
       << QStringList{"--export-front", out, "SET", "--variables", "0,1"} << 1;
