@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "PictureTexts.h"
 #include "app/CKARVENDoc.h"
 #include "base/RunTrace.h"
 #include "base/SafeFile.h"
@@ -209,6 +210,15 @@ void tst_Exports::frontOfASetFileDecodes() {
   QCOMPARE(f.Start(QStringList{"--export-front", out, set} + options), 0);
   const int size = options.indexOf(QStringLiteral("--size"));
   CheckPicture(out, size < 0 ? QSize(640, 480) : QSize(300, 200));
+  if (out.endsWith(QLatin1String(".svg"))) {
+    // The axes tick at round numbers.
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int numbers = 0;
+    const QStringList unround = UnroundNumbers(SvgTexts(file.readAll()), &numbers);
+    QVERIFY2(unround.isEmpty(), qPrintable(unround.join(QLatin1Char('|'))));
+    QVERIFY(numbers >= 6);
+  }
 }
 
 void tst_Exports::refusedLinesWriteNothing_data() {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "PictureTexts.h"
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
 #include "app/CMainFrame.h"
@@ -426,26 +427,10 @@ void tst_LandscapeView::svgAndPngAreClippedToThePlotWithRoundTicksAndAFullLegend
   }
 
   // The texts: round tick labels, the colour bar's title, the whole legend.
-  QStringList texts;
-  QXmlStreamReader xml(svg);
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
-      texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-  }
-  QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  const QStringList texts = SvgTexts(svg);
   int numbers = 0;
-  for (const QString& text : texts) {
-    bool number = false;
-    text.toDouble(&number);
-    if (!number) continue;
-    ++numbers;
-    // At most two significant digits: 0.5, 25, 1e+03, never 11.65.
-    QString digits = text.section(QLatin1Char('e'), 0, 0);
-    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-    while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-    QVERIFY2(digits.size() <= 2, qPrintable(text));
-  }
+  const QStringList unround = UnroundNumbers(texts, &numbers);
+  QVERIFY2(unround.isEmpty(), qPrintable(unround.join(QLatin1Char('|'))));
   QVERIFY2(numbers >= 10, qPrintable(texts.join(QLatin1Char('|'))));
   // The colour bar's title: the function (shortened here) and its scale.
   const QString scale = LandscapeView::ScaleText(view.Scale().Logarithmic());
