@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ChartTicks.h"
 #include "GuiTestSupport.h"
 #include "app/SimpleIll.h"
 #include "base/RunTrace.h"
@@ -86,6 +87,8 @@ class tst_ConvergencePlot : public QObject {
   void exportDrawsATraceWithoutAWindow();
   void valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges_data();
   void valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges();
+  void axesTickAtRoundNumbers_data();
+  void axesTickAtRoundNumbers();
 };
 
 void tst_ConvergencePlot::seriesAfterARunIsTheRunsBestAndCurrentValues() {
@@ -428,6 +431,49 @@ void tst_ConvergencePlot::valuesAtTheEndsOfTheDoublesDrawWithinFiniteRanges() {
     for (int xPixel = 0; xPixel < image.width(); ++xPixel)
       bestPixels += image.pixelColor(xPixel, y) == QColor(20, 60, 150);
   QVERIFY2(bestPixels > 50, qPrintable(QString::number(bestPixels)));
+}
+
+void tst_ConvergencePlot::axesTickAtRoundNumbers_data() {
+  QTest::addColumn<double>("first");
+  QTest::addColumn<double>("last");
+  QTest::addColumn<int>("evaluations");
+  QTest::addColumn<bool>("logarithmic");
+  QTest::newRow("small values, linear") << 0.0001763 << 46.58 << 37 << false;
+  QTest::newRow("small values, log") << 0.0001763 << 46.58 << 37 << true;
+  QTest::newRow("narrow range") << 2.5 << 5.25 << 1234 << false;
+  QTest::newRow("below zero") << -17.3 << 3.9 << 7 << false;
+  QTest::newRow("many decades") << 3e-11 << 2e9 << 101 << true;
+  QTest::newRow("one value") << 3.0 << 3.0 << 2 << true;
+}
+
+void tst_ConvergencePlot::axesTickAtRoundNumbers() {
+  QFETCH(double, first);
+  QFETCH(double, last);
+  QFETCH(int, evaluations);
+  QFETCH(bool, logarithmic);
+  ConvergenceSeries series;
+  const double x[] = {0.0};
+  for (long long k = 1; k <= evaluations; ++k) {
+    EvaluationRecord record;
+    record.number = k;
+    record.point = x;
+    record.variableCount = 1;
+    // From last down to first, geometrically where both are above 0.
+    const double t = evaluations > 1 ? double(k - 1) / (evaluations - 1) : 1.0;
+    record.value = logarithmic ? last * std::pow(first / last, t) : last + (first - last) * t;
+    series.Evaluated(record);
+  }
+  ConvergencePlot plot;
+  plot.SetLogarithmicWanted(logarithmic);
+  plot.resize(400, 300);
+  plot.Show(series);
+  QCOMPARE(plot.IsLogarithmic(), logarithmic);
+  const QString faults = RoundChartFaults(plot.chart());
+  QVERIFY2(faults.isEmpty(), qPrintable(faults));
+  // The axes still hold every value.
+  const QPointF values = plot.ValueRange();
+  QVERIFY(values.x() <= std::min(first, last) && values.y() >= std::max(first, last));
+  QVERIFY(plot.EvaluationRange().y() >= evaluations);
 }
 
 QTEST_MAIN(tst_ConvergencePlot)

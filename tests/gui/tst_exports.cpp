@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "PictureTexts.h"
 #include "app/CKARVENDoc.h"
 #include "base/RunTrace.h"
 #include "base/SafeFile.h"
@@ -109,6 +110,13 @@ void tst_Exports::landscapeOfAnExampleDecodes_data() {
                                 << QStringList{"--variables", "1,0"} << QSize(640, 480);
   QTest::newRow("a curve") << "front.svg" << Example("front.karven")
                            << QStringList{"--variables", "0"} << QSize(640, 480);
+  // A PNG at a resolution: the same drawing in more pixels; an SVG keeps its size.
+  QTest::newRow("png at 192 dpi") << "fine.png" << Example("constrained.karven")
+                                  << QStringList{"--size", "300,200", "--dpi", "192"}
+                                  << QSize(600, 400);
+  QTest::newRow("svg at 300 dpi") << "fine.svg" << Example("constrained.karven")
+                                  << QStringList{"--size", "300,200", "--dpi", "300"}
+                                  << QSize(300, 200);
 }
 
 void tst_Exports::landscapeOfAnExampleDecodes() {
@@ -121,6 +129,21 @@ void tst_Exports::landscapeOfAnExampleDecodes() {
   QCOMPARE(f.Start(QStringList{"--export-landscape", out, file} + options), 0);
   QVERIFY(!f.app->Frame().isVisible());
   CheckPicture(out, size);
+  if (options.contains(QStringLiteral("192"))) {
+    // The resolution is written in the file, and the drawing is the one at
+    // 96 dpi scaled: its frame as far in from the edges, in twice the pixels.
+    const QImage fine(out);
+    QCOMPARE(fine.dotsPerMeterX(), 7559);
+    const QString plain = f.Path(QStringLiteral("plain.png"));
+    QCOMPARE(f.Start({"--export-landscape", plain, file, "--size", "300,200"}), 0);
+    const QImage scaled =
+        QImage(plain).scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    long long differing = 0;
+    for (int y = 0; y < fine.height(); ++y)
+      for (int x = 0; x < fine.width(); ++x)
+        if (qGray(fine.pixel(x, y)) / 64 != qGray(scaled.pixel(x, y)) / 64) ++differing;
+    QVERIFY2(differing < fine.width() * fine.height() / 10, qPrintable(QString::number(differing)));
+  }
   if (options.contains(QStringLiteral("1,0"))) {
     QCOMPARE(f.app->Frame().Landscape()->XVariable(), 1);
     QCOMPARE(f.app->Frame().Landscape()->YVariable(), 0);
@@ -187,6 +210,15 @@ void tst_Exports::frontOfASetFileDecodes() {
   QCOMPARE(f.Start(QStringList{"--export-front", out, set} + options), 0);
   const int size = options.indexOf(QStringLiteral("--size"));
   CheckPicture(out, size < 0 ? QSize(640, 480) : QSize(300, 200));
+  if (out.endsWith(QLatin1String(".svg"))) {
+    // The axes tick at round numbers.
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int numbers = 0;
+    const QStringList unround = UnroundNumbers(SvgTexts(file.readAll()), &numbers);
+    QVERIFY2(unround.isEmpty(), qPrintable(unround.join(QLatin1Char('|'))));
+    QVERIFY(numbers >= 6);
+  }
 }
 
 void tst_Exports::refusedLinesWriteNothing_data() {
@@ -207,6 +239,11 @@ void tst_Exports::refusedLinesWriteNothing_data() {
       << QStringList{"--export-landscape", out, ros, "--variables", "0,2"} << 2;
   QTest::newRow("size of nothing")
       << QStringList{"--export-landscape", out, ros, "--size", "0,100"} << 1;
+  // Resolutions of nothing, not a number, and beyond the largest picture.
+  for (const char* dpi : {"0", "fine", "2400"})
+    QTest::addRow("resolution %s", dpi)
+        << QStringList{"--export-landscape", out, ros, "--dpi", dpi} << 1;
+  QTest::newRow("resolution without a picture") << QStringList{"--dpi", "150", ros} << 1;
   QTest::newRow("variables without the landscape")
       << QStringList{"--export-front", out, "SET", "--variables", "0,1"} << 1;
   QTest::newRow("objectives without the front")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/AxisTicks.h"
 #include "forms/LandscapeGrid.h"
 
 namespace karven {
@@ -58,6 +59,34 @@ std::vector<double> LandscapeScale::Levels(int bands) const {
   if (!valid_ || !(high_ > low_)) return levels;
   for (int k = 1; k < bands; ++k) levels.push_back(ValueAt(static_cast<double>(k) / bands));
   return levels;
+}
+
+std::vector<double> LandscapeScale::Ticks(int count) const {
+  if (!valid_ || !(high_ > low_)) return {};
+  const std::vector<double> linear = AxisTicks::Linear(low_, high_, count).Major();
+  if (!logarithmic_) return linear;
+  // The candidates by weight: 0, then the powers from the largest down.
+  std::vector<double> round;
+  if (low_ <= 0.0 && 0.0 <= high_) round.push_back(0.0);
+  const double largest = std::max(std::fabs(low_), std::fabs(high_));
+  if (largest > 0.0 && std::isfinite(largest)) {
+    const int top = static_cast<int>(std::ceil(std::log10(largest)));
+    for (int p = top; p >= top - 40 && p >= -300; --p) {
+      const double power = p < 0 ? 1.0 / std::pow(10.0, -p) : std::pow(10.0, p);
+      for (double v : {power, -power})
+        if (low_ <= v && v <= high_) round.push_back(v);
+    }
+  }
+  std::vector<double> kept;
+  const double gap = 1.0 / std::max(count, 1);
+  for (double v : round) {
+    const bool apart = std::all_of(kept.begin(), kept.end(), [&](double k) {
+      return std::fabs(Position(v) - Position(k)) >= gap;
+    });
+    if (apart) kept.push_back(v);
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept.size() >= 2 ? kept : linear;
 }
 
 }  // namespace karven

@@ -40,6 +40,12 @@ class LandscapeScale {
   // The levels of bands contour lines: the values at positions k / bands for
   // k = 1 ... bands - 1 (none when the range is empty).
   std::vector<double> Levels(int bands = kDefaultLevels) const;
+  // The values a colour bar labels, ascending, at round numbers: AxisTicks'
+  // linear ticks for about count intervals on a linear scale; 0 and the
+  // powers of ten (and their negatives) on a logarithmic one, 0 and the
+  // larger powers first, each at least a count-th of the bar from the others,
+  // or the linear ticks where fewer than two such values lie in the range.
+  std::vector<double> Ticks(int count) const;
 
  private:
   double low_ = 0.0;

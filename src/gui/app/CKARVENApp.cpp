@@ -162,7 +162,11 @@ struct StartOptions {
                 QStringLiteral("PROBLEM")),
         size(QStringLiteral("size"),
              CKARVENApp::tr("The picture's width and height in pixels (640,480)."),
-             QStringLiteral("W,H")) {
+             QStringLiteral("W,H")),
+        dpi(QStringLiteral("dpi"),
+            CKARVENApp::tr("The PNG picture's resolution in dots per inch (96): the same "
+                           "drawing in W,H times DPI/96 pixels."),
+            QStringLiteral("DPI")) {
     parser.setApplicationDescription(
         CKARVENApp::tr("%1: a workbench for numerical optimisation. Without FILE it starts "
                        "with a new problem.")
@@ -179,11 +183,12 @@ struct StartOptions {
     parser.addOption(objectives);
     parser.addOption(problem);
     parser.addOption(size);
+    parser.addOption(dpi);
     parser.addPositionalArgument(QStringLiteral("FILE"), CKARVENApp::tr("A problem file to open."),
                                  QStringLiteral("[FILE]"));
   }
   QCommandLineOption help, version, print, pdf, landscape, front, convergence, variables, trace,
-      objectives, problem, size;
+      objectives, problem, size, dpi;
 };
 
 // A list "I,J" (or "I" when one is allowed) of numbers from 0; empty when the
@@ -238,12 +243,12 @@ int CheckAxes(const std::vector<int>& axes, int count, const QString& option, co
 }
 
 // Writes the picture; 0, or 2 with the reason told.
-int SavePicture(const QString& out, const QSize& size, const PlotPanel& plot,
-                const QString& title) {
+int SavePicture(const QString& out, const QSize& size, const PlotPanel& plot, const QString& title,
+                double dpi) {
   QString message;
   if (!PlotExport::Save(
           out, size, [&plot](QPainter& painter, const QRectF& area) { plot.Paint(painter, area); },
-          title, &message)) {
+          title, &message, dpi)) {
     PrintLine(stderr, message);
     return 2;
   }
@@ -366,6 +371,7 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
       {options.objectives, parser.isSet(options.front), "--export-front"},
       {options.problem, parser.isSet(options.front), "--export-front"},
       {options.size, exporting, "--export-landscape, --export-front or --export-convergence"},
+      {options.dpi, exporting, "--export-landscape, --export-front or --export-convergence"},
   };
   for (const auto& companion : companions) {
     if (parser.isSet(companion.option) && !companion.given) {
@@ -384,6 +390,21 @@ int CKARVENApp::InitInstance(const QStringList& arguments) {
       return 1;
     }
     size = QSize(sides[0], sides[1]);
+  }
+  if (parser.isSet(options.dpi)) {
+    bool number = false;
+    pictureDpi_ = parser.value(options.dpi).toDouble(&number);
+    if (!number || !(pictureDpi_ >= PlotExport::kLeastDpi) ||
+        !(pictureDpi_ <= PlotExport::kGreatestDpi) ||
+        size.width() * pictureDpi_ / PlotExport::kScreenDpi > kMaxPictureSide ||
+        size.height() * pictureDpi_ / PlotExport::kScreenDpi > kMaxPictureSide) {
+      PrintLine(stderr, tr("--dpi needs a number from %1 to %2 that keeps the picture within "
+                           "%3 pixels a side.")
+                            .arg(PlotExport::kLeastDpi)
+                            .arg(PlotExport::kGreatestDpi)
+                            .arg(kMaxPictureSide));
+      return 1;
+    }
   }
   if (const int status = RefuseOutputOverInput(parser, options)) return status;
   if (parser.isSet(options.convergence)) {
@@ -512,7 +533,7 @@ int CKARVENApp::ExportConvergence(const QString& out, const QString& traceFile, 
     return 2;
   }
   QString error;
-  if (!SaveConvergencePicture(series, out, size, &error)) {
+  if (!SaveConvergencePicture(series, out, size, &error, pictureDpi_)) {
     PrintLine(stderr, error);
     return 2;
   }
@@ -555,7 +576,7 @@ int CKARVENApp::ExportLandscape(const QString& out, const QString& file, const Q
   }
   view.Refresh();
   view.ComputeNow();
-  return SavePicture(out, size, view, doc_->Title());
+  return SavePicture(out, size, view, doc_->Title(), pictureDpi_);
 }
 
 int CKARVENApp::ExportFront(const QString& out, const QString& setFile, const QString& objectives,
@@ -593,7 +614,7 @@ int CKARVENApp::ExportFront(const QString& out, const QString& setFile, const QS
     return status;
   ParetoFrontPlot plot(set, problem, *chooser_, *prompter_);
   if (!axes.empty()) plot.SetObjectives(axes[0], axes[1]);
-  return SavePicture(out, size, plot, QFileInfo(setFile).fileName());
+  return SavePicture(out, size, plot, QFileInfo(setFile).fileName(), pictureDpi_);
 }
 
 bool CKARVENApp::PrintToPdf(const QString& outFile) {

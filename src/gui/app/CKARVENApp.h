@@ -104,6 +104,8 @@ class CKARVENApp : public QObject {
                   const QString& problemFile, const QSize& size);
   // The convergence of the run traced in traceFile, as the progress window draws it.
   int ExportConvergence(const QString& out, const QString& traceFile, const QSize& size);
+  // The exported pictures' resolution in dots per inch (--dpi; 96 as on screen).
+  double pictureDpi_ = 96.0;
   // Closes the modal dialogs, then the main window, once no run is in progress.
   void CloseUnasked();
 

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ChartAxes.h"
+
 namespace karven::gui {
 
 namespace {
 constexpr double kLinearMargin = 0.05;  // of the span of the values, on each side
 constexpr int kMostDecadeLabels = 6;    // a logarithmic axis labels at most so many powers
+constexpr int kValueTicks = 4;          // intervals of a linear axis, about
 
 // Colours that tell a dozen curves apart; beyond them the colours come again
 // with dashes.
@@ -23,21 +26,6 @@ const QColor kColours[] = {{31, 119, 180},  {255, 127, 14}, {44, 160, 44},   {21
                            {188, 189, 34},  {23, 190, 207}, {0, 0, 0},       {255, 187, 120}};
 constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
 
-// A logarithmic axis over low ... high (both above 0) in whole decades,
-// labelled at no more than kMostDecadeLabels powers.
-void FitDecades(QLogValueAxis* axis, double low, double high) {
-  int lowPower = static_cast<int>(std::floor(std::log10(low)));
-  int highPower = static_cast<int>(std::ceil(std::log10(high)));
-  if (highPower <= lowPower) highPower = lowPower + 1;
-  const int step = (highPower - lowPower + kMostDecadeLabels - 1) / kMostDecadeLabels;
-  lowPower = static_cast<int>(std::floor(static_cast<double>(lowPower) / step)) * step;
-  highPower = static_cast<int>(std::ceil(static_cast<double>(highPower) / step)) * step;
-  axis->setBase(std::pow(10.0, step));
-  // Qt's automatic minor ticks are base - 2 of them between two labels: none
-  // between labels more than a decade apart.
-  axis->setMinorTickCount(step > 1 ? 0 : -1);
-  axis->setRange(std::pow(10.0, lowPower), std::pow(10.0, highPower));
-}
 }  // namespace
 
 ConvergenceChart::ConvergenceChart(QWidget* parent) : QChartView(parent) {
@@ -105,22 +93,19 @@ void ConvergenceChart::Rebuild() {
 
   auto* evaluations = new QLogValueAxis;
   evaluations->setTitleText(tr("Evaluations"));
-  evaluations->setLabelFormat(QStringLiteral("%g"));
-  FitDecades(evaluations, 1.0, std::max(last, 10.0));
+  ChartAxes::FitLogarithmic(evaluations, 1.0, std::max(last, 10.0), kMostDecadeLabels);
   chart->addAxis(evaluations, Qt::AlignBottom);
   QAbstractAxis* values = nullptr;
   if (logarithmic_) {
     auto* axis = new QLogValueAxis;
-    axis->setLabelFormat(QStringLiteral("%g"));
-    FitDecades(axis, low, high);
+    ChartAxes::FitLogarithmic(axis, low, high, kMostDecadeLabels);
     values = axis;
   } else {
     auto* axis = new QValueAxis;
-    axis->setLabelFormat(QStringLiteral("%g"));
-    axis->setTickCount(5);
     double span = high - low;
     if (!(span > 0.0)) span = std::max(std::fabs(high), 1.0);
-    axis->setRange(low - kLinearMargin * span, high + kLinearMargin * span);
+    ChartAxes::FitLinear(axis, low - kLinearMargin * span, high + kLinearMargin * span,
+                         kValueTicks);
     values = axis;
   }
   values->setTitleText(tr("Best value"));

@@ -14,7 +14,9 @@
 #include <limits>
 
 #include "base/RunTrace.h"
+#include "forms/AxisTicks.h"
 #include "forms/ConvergenceSeries.h"
+#include "platform/ChartAxes.h"
 
 namespace karven::gui {
 
@@ -24,26 +26,14 @@ const QColor kCurrentColour(110, 140, 190, 120);
 const QColor kBestColour(20, 60, 150);
 constexpr double kLinearMargin = 0.05;  // of the span of the values, on each side
 constexpr int kMostDecadeLabels = 6;    // a logarithmic axis labels at most so many powers
+constexpr int kEvaluationTicks = 5;     // intervals of the evaluations' axis, about
+constexpr int kValueTicks = 4;          // and of a linear value axis
 // At most a twentieth of a run's time goes to its plot.
 constexpr qint64 kWorkShare = 20;
 // A linear axis draws values up to this size as they are, larger ones divided
 // by a power of ten: the span of the axis and its margins stays a finite number.
 constexpr double kLargestDrawn = 1e300;
-// The powers of ten a logarithmic axis may end at: numbers greater than 0.
-constexpr int kLeastPower = -323;
-constexpr int kGreatestPower = 308;
 
-// The least round number (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power
-// of 10) that is at least value (value >= 1): the axis outgrows the
-// evaluations by at most a quarter.
-double NiceCeiling(double value) {
-  double power = 1.0;
-  while (power * 10.0 < value) power *= 10.0;
-  for (double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
-    if (step * power >= value) return step * power;
-  }
-  return 10.0 * power;
-}
 }  // namespace
 
 ConvergencePlot::ConvergencePlot(QWidget* parent) : QChartView(parent) {
@@ -75,19 +65,13 @@ void ConvergencePlot::BuildChart(bool logarithmic) {
 
   evaluations_ = new QValueAxis;
   evaluations_->setTitleText(tr("Evaluations"));
-  evaluations_->setLabelFormat(QStringLiteral("%g"));
-  evaluations_->setTickCount(6);
   QAbstractAxis* value = nullptr;
   if (logarithmic) {
     log_ = new QLogValueAxis;
-    log_->setLabelFormat(QStringLiteral("%g"));
-    log_->setMinorTickCount(0);
     linear_ = nullptr;
     value = log_;
   } else {
     linear_ = new QValueAxis;
-    linear_->setLabelFormat(QStringLiteral("%g"));
-    linear_->setTickCount(5);
     log_ = nullptr;
     value = linear_;
   }
@@ -185,31 +169,18 @@ void ConvergencePlot::Show(const ConvergenceSeries& series) {
 
 // A change of an axis' range lays the whole chart out again, which costs
 // more than drawing it: the ranges change only when the values leave them (or
-// shrink to much less), in round steps for the evaluations and of whole
-// decades for a logarithmic axis, labelled at no more than six powers; a
-// linear axis is rounded to numbers that read well.
+// shrink to much less), ending at a round tick of AxisTicks: whole steps of
+// the evaluations and of a linear axis, whole decades of a logarithmic one,
+// labelled at no more than six powers.
 void ConvergencePlot::FitRanges(bool force) {
-  const double evaluations = NiceCeiling(std::max(lastNumber_, 1.0));
-  if (force || evaluations != evaluations_->max()) evaluations_->setRange(0.0, evaluations);
+  const double evaluations =
+      AxisTicks::Linear(0.0, std::max(lastNumber_, 1.0), kEvaluationTicks).FittedHigh();
+  if (force || evaluations != evaluations_->max())
+    ChartAxes::FitLinear(evaluations_, 0.0, evaluations, kEvaluationTicks);
   if (log_ != nullptr) {
-    int lowPower = static_cast<int>(std::floor(std::log10(minValue_ > 0.0 ? minValue_ : 1.0)));
-    int highPower = static_cast<int>(std::ceil(std::log10(maxValue_ > 0.0 ? maxValue_ : 1.0)));
-    if (highPower <= lowPower) highPower = lowPower + 1;
-    const int step = (highPower - lowPower + kMostDecadeLabels - 1) / kMostDecadeLabels;
-    lowPower = static_cast<int>(std::floor(static_cast<double>(lowPower) / step)) * step;
-    highPower = static_cast<int>(std::ceil(static_cast<double>(highPower) / step)) * step;
-    // A hair wider than the powers, so that rounding never leaves the end
-    // lines without their labels.
-    // The ends of the doubles where the powers are beyond them.
-    const double low = lowPower < kLeastPower ? std::numeric_limits<double>::denorm_min()
-                                              : std::pow(10.0, lowPower) * (1.0 - 1e-9);
-    const double high = highPower > kGreatestPower ? std::numeric_limits<double>::max()
-                                                   : std::pow(10.0, highPower) * (1.0 + 1e-9);
-    const double base = std::pow(10.0, step);
-    if (force || low != log_->min() || high != log_->max() || base != log_->base()) {
-      log_->setBase(base);
-      log_->setRange(low, high);
-    }
+    const double low = minValue_ > 0.0 ? minValue_ : 1.0;
+    const double high = maxValue_ > 0.0 ? maxValue_ : 1.0;
+    ChartAxes::FitLogarithmic(log_, low, std::max(low, high), kMostDecadeLabels);
     return;
   }
   double span = maxValue_ - minValue_;
@@ -220,10 +191,7 @@ void ConvergencePlot::FitRanges(bool force) {
   const double high = maxValue_ + kLinearMargin * span;
   const bool inside = linear_->min() <= minValue_ && maxValue_ <= linear_->max();
   const bool tooWide = linear_->max() - linear_->min() > 2.0 * (high - low);
-  if (force || !inside || tooWide) {
-    linear_->setRange(low, high);
-    linear_->applyNiceNumbers();
-  }
+  if (force || !inside || tooWide) ChartAxes::FitLinear(linear_, low, high, kValueTicks);
 }
 
 QPointF ConvergencePlot::EvaluationRange() const {
@@ -248,21 +216,21 @@ PlotExport::Painter ConvergencePlot::Painter() {
 }
 
 bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize size,
-                            QString* message) {
+                            QString* message, double dpi) {
   ConvergenceSeries series;
   series.TakeTrace(trace);
-  return SaveConvergencePicture(series, path, size, message);
+  return SaveConvergencePicture(series, path, size, message, dpi);
 }
 
 bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
-                            QString* message) {
+                            QString* message, double dpi) {
   ConvergencePlot plot;
   plot.Show(series);
   // Never shown: the chart takes the picture's size itself.
   plot.resize(size);
   plot.chart()->resize(QSizeF(size));
   return PlotExport::Save(path, size, plot.Painter(), QObject::tr("Convergence of the run"),
-                          message);
+                          message, dpi);
 }
 
 }  // namespace karven::gui

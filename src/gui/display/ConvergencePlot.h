@@ -92,9 +92,9 @@ class ConvergencePlot : public QChartView {
 // Draws the convergence of a recorded run as a picture of size pixels at path
 // (.png or .svg); on failure *message says why.
 bool SaveConvergencePicture(const RunTrace& trace, const QString& path, QSize size,
-                            QString* message);
+                            QString* message, double dpi = PlotExport::kScreenDpi);
 // The same for the series of a run, as gathered from its trace.
 bool SaveConvergencePicture(const ConvergenceSeries& series, const QString& path, QSize size,
-                            QString* message);
+                            QString* message, double dpi = PlotExport::kScreenDpi);
 
 }  // namespace karven::gui

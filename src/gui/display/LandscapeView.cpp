@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -50,18 +51,54 @@ PlotFrame::Range AxisRange(const LandscapeGrid::Axis& axis) {
 
 QString VariableName(int variable) { return QStringLiteral("x%1").arg(variable); }
 
-// Diagonal lines over the region, for the hatching of what is infeasible.
-void Hatch(QPainter& painter, const QPainterPath& region, const QRectF& area) {
+// Diagonal lines over the rectangles (within the area), for the hatching of
+// what is infeasible. The lines are cut to the rectangles here rather than by
+// a clip, which an SVG picture does not keep: they never run over the axes.
+void Hatch(QPainter& painter, const std::vector<QRectF>& rects, const QRectF& area) {
+  QPainterPath region;
+  QVector<QLineF> lines;
+  // The lines x + y = c, every step apart, as across the whole area.
+  constexpr double kStep = 8.0;
+  const double origin = area.left() + area.top();
+  for (const QRectF& rect : rects) {
+    const QRectF r = rect.intersected(area);
+    if (r.isEmpty()) continue;
+    region.addRect(r);
+    for (double c = origin + std::ceil((r.left() + r.top() - origin) / kStep) * kStep;
+         c <= r.right() + r.bottom(); c += kStep) {
+      const double x0 = std::max(r.left(), c - r.bottom());
+      const double x1 = std::min(r.right(), c - r.top());
+      if (x1 > x0) lines.append(QLineF(QPointF(x0, c - x0), QPointF(x1, c - x1)));
+    }
+  }
   if (region.isEmpty()) return;
   painter.save();
-  painter.setClipPath(region, Qt::IntersectClip);
   painter.fillPath(region, kInfeasibleVeil);
   painter.setPen(QPen(kHatchColour, 1));
-  const double step = 8.0;
-  for (double d = -area.height(); d < area.width(); d += step)
-    painter.drawLine(QPointF(area.left() + d, area.bottom()),
-                     QPointF(area.left() + d + area.height(), area.top()));
+  painter.drawLines(lines);
   painter.restore();
+}
+
+// The map's image over the area, each pixel's centre on its node, so that
+// the image reaches half a node beyond the area. A raster picture clips it;
+// for others (SVG keeps no clip) the image is resampled to the area's own
+// pixels first.
+void DrawMapImage(QPainter& painter, const QRectF& area, const QImage& image) {
+  const double halfW = area.width() / (2.0 * std::max(1, image.width() - 1));
+  const double halfH = area.height() / (2.0 * std::max(1, image.height() - 1));
+  const QRectF reach = area.adjusted(-halfW, -halfH, halfW, halfH);
+  const QPaintEngine* engine = painter.paintEngine();
+  if (engine != nullptr && engine->type() == QPaintEngine::Raster) {
+    painter.drawImage(reach, image);
+    return;
+  }
+  const QSize size(std::max(1, static_cast<int>(std::lround(reach.width()))),
+                   std::max(1, static_cast<int>(std::lround(reach.height()))));
+  const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QRect inside(static_cast<int>(std::lround(halfW)), static_cast<int>(std::lround(halfH)),
+                     std::max(1, static_cast<int>(std::lround(area.width()))),
+                     std::max(1, static_cast<int>(std::lround(area.height()))));
+  painter.drawImage(area, scaled.copy(inside));
 }
 
 // The current point: a ring with a cross, seen on every colour.
@@ -301,24 +338,19 @@ void LandscapeView::Paint(QPainter& painter, const QRectF& area) const {
 void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
   const LandscapeGrid& grid = *grid_;
   const QFontMetricsF metrics(painter.font());
-  const double barRoom =
-      kBarWidth + metrics.horizontalAdvance(QStringLiteral("-0.000e+00")) + metrics.height() * 2;
-  const QRectF area = PlotFrame::PlotArea(picture, painter, barRoom);
+  PaintHeldLine(painter, picture);
+  const QRectF area = MapArea(picture, painter.font());
   const PlotFrame::Range xRange = AxisRange(grid.X());
   const PlotFrame::Range yRange = AxisRange(grid.Y());
   const LandscapeScale scale = Scale();
 
-  // The image's pixels are the nodes: each pixel's centre on its node, so the
-  // image reaches half a node beyond the area, which clips it.
-  const double halfW = area.width() / (2.0 * (grid.Columns() - 1));
-  const double halfH = area.height() / (2.0 * (grid.Rows() - 1));
   painter.save();
   painter.setClipRect(area);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(area.adjusted(-halfW, -halfH, halfW, halfH), MapImage());
+  DrawMapImage(painter, area, MapImage());
 
   // Where a constraint does not hold: the runs of such nodes of every row.
-  QPainterPath infeasible;
+  std::vector<QRectF> infeasible;
   for (int r = 0; r < grid.Rows(); ++r) {
     for (int c = 0; c < grid.Columns();) {
       if (grid.State(c, r) != LandscapeGrid::kInfeasible) {
@@ -329,7 +361,7 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
       while (c < grid.Columns() && grid.State(c, r) == LandscapeGrid::kInfeasible) ++c;
       const QPointF a = NodeToArea(area, grid, first - 0.5, r + 0.5);
       const QPointF b = NodeToArea(area, grid, c - 0.5, r - 0.5);
-      infeasible.addRect(QRectF(a, b).normalized());
+      infeasible.push_back(QRectF(a, b).normalized());
     }
   }
   Hatch(painter, infeasible, area);
@@ -397,15 +429,32 @@ void LandscapeView::PaintMap(QPainter& painter, const QRectF& picture) const {
   painter.fillRect(bar, gradient);
   painter.setPen(QPen(QColor(40, 40, 40), 1));
   painter.drawRect(bar);
-  constexpr int kBarTicks = 4;
-  for (int k = 0; k <= kBarTicks; ++k) {
-    const double t = static_cast<double>(k) / kBarTicks;
-    const double y = bar.bottom() - t * bar.height();
+  // Ticks at round values, about one for every three lines of the bar.
+  const int barTicks = std::max(2, static_cast<int>(bar.height() / (metrics.height() * 3)));
+  const std::vector<double> ticks = scale.Ticks(barTicks);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
+  double widest = 0.0;
+  for (double v : ticks) {
+    const double y = bar.bottom() - scale.Position(v) * bar.height();
     painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-    const QString text = QString::number(scale.ValueAt(t), 'g', 4);
+    const QString text =
+        scale.Logarithmic() ? QString::number(v, 'g', 4) : PlotFrame::TickText(v, step);
+    widest = std::max(widest, metrics.horizontalAdvance(text));
     painter.drawText(QPointF(bar.right() + 6, y + metrics.ascent() / 2 - 1), text);
   }
+  // The bar's title, upwards beside its labels: the function and the scale.
+  painter.translate(bar.right() + 10 + widest + metrics.ascent(), bar.bottom());
+  painter.rotate(-90);
+  // A long function is shortened, never the scale.
+  const QString scaleText = ScaleText(scale.Logarithmic());
+  const QString function = metrics.elidedText(Title(), Qt::ElideRight,
+                                              bar.height() - metrics.horizontalAdvance(scaleText));
+  painter.drawText(QPointF(0, 0), function + scaleText);
   painter.restore();
+}
+
+QString LandscapeView::ScaleText(bool logarithmic) {
+  return logarithmic ? tr(", logarithmic scale") : tr(", linear scale");
 }
 
 template <typename Place>
@@ -440,11 +489,43 @@ void LandscapeView::PaintPath(QPainter& painter, const Place& place) const {
   painter.restore();
 }
 
+QRectF LandscapeView::MapArea(const QRectF& picture, const QFont& font) const {
+  const QFontMetricsF metrics(font);
+  const QRectF rest = HeldText().isEmpty() ? picture : picture.adjusted(0, 0, 0, -metrics.height());
+  if (grid_ && grid_->IsCurve()) return PlotFrame::PlotArea(rest, font, 0.0);
+  const double barRoom =
+      kBarWidth + metrics.horizontalAdvance(QStringLiteral("-0.000e+00")) + metrics.height() * 3;
+  return PlotFrame::PlotArea(rest, font, barRoom);
+}
+
+QString LandscapeView::HeldText() const {
+  if (!grid_) return QString();
+  QStringList held;
+  for (int v = 0; v < grid_->VariableCount(); ++v) {
+    if (v == grid_->X().variable || v == grid_->Y().variable) continue;
+    held << QStringLiteral("%1 = %2").arg(VariableName(v)).arg(grid_->BasePoint()[v], 0, 'g', 6);
+  }
+  return held.isEmpty() ? QString() : tr("Held at: %1").arg(held.join(QStringLiteral(", ")));
+}
+
+void LandscapeView::PaintHeldLine(QPainter& painter, const QRectF& picture) const {
+  const QString text = HeldText();
+  if (text.isEmpty()) return;
+  const QFontMetricsF metrics(painter.font());
+  painter.save();
+  painter.setPen(QColor(40, 40, 40));
+  painter.drawText(
+      QPointF(picture.left() + metrics.height(), picture.bottom() - metrics.descent() - 1),
+      metrics.elidedText(text, Qt::ElideRight, picture.width() - metrics.height()));
+  painter.restore();
+}
+
 void LandscapeView::PaintLegend(QPainter& painter, const QRectF& area) const {
-  if (path_.Empty() || path_.VariableCount() != grid_->VariableCount()) return;
   bool own = false;
   bool local = false;
-  for (const RunPath::Leg& leg : path_.Legs()) (leg.localSearch ? local : own) = true;
+  const bool path = !path_.Empty() && path_.VariableCount() == grid_->VariableCount();
+  if (path)
+    for (const RunPath::Leg& leg : path_.Legs()) (leg.localSearch ? local : own) = true;
   // The marks as PaintPath and Paint draw them.
   const auto dot = [](const QColor& colour, double radius, bool line) {
     return [colour, radius, line](QPainter& p, const QPointF& at) {
@@ -460,9 +541,37 @@ void LandscapeView::PaintLegend(QPainter& painter, const QRectF& area) const {
   std::vector<PlotFrame::LegendEntry> entries;
   if (own) entries.push_back({dot(kPathColour, 2.4, true), tr("path of the last run")});
   if (local) entries.push_back({dot(kLocalColour, 2.4, true), tr("local searches")});
-  if (path_.SampleCount() > 0) entries.push_back({dot(kSampleColour, 1.8, false), tr("samples")});
+  if (path && path_.SampleCount() > 0)
+    entries.push_back({dot(kSampleColour, 1.8, false), tr("samples")});
   entries.push_back(
       {[](QPainter& p, const QPointF& at) { DrawPointMarker(p, at); }, tr("current point")});
+  const QRectF swatch(-7, -5, 14, 10);
+  entries.push_back({[swatch, dashed = grid_->IsCurve()](QPainter& p, const QPointF& at) {
+                       p.setPen(
+                           QPen(QColor(20, 20, 20), 1.5, dashed ? Qt::DashLine : Qt::SolidLine));
+                       p.setBrush(Qt::NoBrush);
+                       p.drawRect(swatch.translated(at));
+                     },
+                     tr("box")});
+  bool infeasible = false;
+  for (int i = 0; i < grid_->ComputedNodes() && !infeasible; ++i)
+    infeasible =
+        grid_->State(i % grid_->Columns(), i / grid_->Columns()) == LandscapeGrid::kInfeasible;
+  if (infeasible)
+    entries.push_back({[swatch](QPainter& p, const QPointF& at) {
+                         const QRectF r = swatch.translated(at);
+                         p.fillRect(r, QColor(120, 120, 120));
+                         Hatch(p, {r}, QRectF(r.left(), r.top(), r.width(), r.height()));
+                       },
+                       tr("inequality violated")});
+  if (grid_->EqualityLines() > 0)
+    entries.push_back({[](QPainter& p, const QPointF& at) {
+                         p.setPen(QPen(Qt::white, 4));
+                         p.drawLine(at - QPointF(7, 0), at + QPointF(7, 0));
+                         p.setPen(QPen(kEqualityColour, 2));
+                         p.drawLine(at - QPointF(7, 0), at + QPointF(7, 0));
+                       },
+                       tr("equality holds")});
   // Room for the point's ring between the lines.
   constexpr double kMarkHeight = 20.0;
   PlotFrame::DrawLegend(painter, area, false, entries, kMarkHeight);
@@ -470,7 +579,8 @@ void LandscapeView::PaintLegend(QPainter& painter, const QRectF& area) const {
 
 void LandscapeView::PaintCurve(QPainter& painter, const QRectF& picture) const {
   const LandscapeGrid& grid = *grid_;
-  const QRectF area = PlotFrame::PlotArea(picture, painter, 0.0);
+  PaintHeldLine(painter, picture);
+  const QRectF area = MapArea(picture, painter.font());
   const PlotFrame::Range xRange = AxisRange(grid.X());
   double low = 0.0;
   double high = 1.0;
@@ -481,12 +591,12 @@ void LandscapeView::PaintCurve(QPainter& painter, const QRectF& picture) const {
   painter.save();
   painter.setClipRect(area);
   // Where a constraint does not hold, and outside the box: bands of the nodes.
-  QPainterPath infeasible;
+  std::vector<QRectF> infeasible;
   for (int c = 0; c < grid.Columns(); ++c) {
     if (grid.State(c, 0) != LandscapeGrid::kInfeasible) continue;
     const double left = NodeToArea(area, grid, c - 0.5, 0).x();
     const double right = NodeToArea(area, grid, c + 0.5, 0).x();
-    infeasible.addRect(QRectF(QPointF(left, area.top()), QPointF(right, area.bottom())));
+    infeasible.push_back(QRectF(QPointF(left, area.top()), QPointF(right, area.bottom())));
   }
   Hatch(painter, infeasible, area);
   const double boxLeft = PlotFrame::MapX(area, xRange, grid.X().lower);

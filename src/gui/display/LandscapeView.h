@@ -86,6 +86,15 @@ class LandscapeView : public PlotPanel {
 
   void Paint(QPainter& painter, const QRectF& area) const override;
   QString Title() const override;
+  // The colour bar's title is the function (Title) and this, the scale of
+  // its colours.
+  static QString ScaleText(bool logarithmic);
+  // The values at which the variables not drawn are held ("Held at: x2 = 1"),
+  // empty when every variable is drawn.
+  QString HeldText() const;
+  // The plotting area of a picture of the map (or the curve) in the font: the
+  // frame that everything of the map is drawn within.
+  QRectF MapArea(const QRectF& picture, const QFont& font) const;
   QLabel* StatusLabel() const { return status_; }
 
  signals:
@@ -108,6 +117,8 @@ class LandscapeView : public PlotPanel {
   void PaintPath(QPainter& painter, const Place& place) const;
   // What the marks of the path and the current point are, in a corner of area.
   void PaintLegend(QPainter& painter, const QRectF& area) const;
+  // The line under the picture with the values of the variables not drawn.
+  void PaintHeldLine(QPainter& painter, const QRectF& picture) const;
 
   Workbench& workbench_;
   std::unique_ptr<LandscapeGrid> grid_;

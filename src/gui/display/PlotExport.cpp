@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/SafeFile.h"
@@ -23,7 +25,7 @@ PlotExport::Format PlotExport::FormatOf(const QString& path) {
 }
 
 QByteArray PlotExport::Render(Format format, const QSize& size, const Painter& paint,
-                              const QString& title) {
+                              const QString& title, double dpi) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -39,18 +41,28 @@ QByteArray PlotExport::Render(Format format, const QSize& size, const Painter& p
     paint(painter, area);
     painter.end();
   } else if (format == kPng) {
-    QImage image(size, QImage::Format_RGB32);
+    const double scale = dpi / kScreenDpi;
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width() * scale))),
+                       std::max(1, static_cast<int>(std::lround(size.height() * scale))));
+    QImage image(pixels, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    paint(painter, area);
-    painter.end();
+    {
+      QPainter painter(&image);
+      painter.scale(static_cast<double>(pixels.width()) / size.width(),
+                    static_cast<double>(pixels.height()) / size.height());
+      paint(painter, area);
+    }
+    // Written after the drawing, whose fonts keep the screen's size.
+    constexpr double kInchesPerMetre = 1.0 / 0.0254;
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi * kInchesPerMetre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dpi * kInchesPerMetre)));
     image.save(&buffer, "PNG");
   }
   return bytes;
 }
 
 bool PlotExport::Save(const QString& path, const QSize& size, const Painter& paint,
-                      const QString& title, QString* message) {
+                      const QString& title, QString* message, double dpi) {
   const Format format = FormatOf(path);
   if (format == kUnknown) {
     *message = QObject::tr("%1: the picture's file name must end in .png or .svg.").arg(path);
@@ -60,7 +72,14 @@ bool PlotExport::Save(const QString& path, const QSize& size, const Painter& pai
     *message = QObject::tr("%1: the picture needs a size of at least 1 x 1 pixels.").arg(path);
     return false;
   }
-  const QByteArray bytes = Render(format, size, paint, title);
+  if (!(dpi >= kLeastDpi && dpi <= kGreatestDpi)) {
+    *message = QObject::tr("%1: the resolution must lie from %2 to %3 dots per inch.")
+                   .arg(path)
+                   .arg(kLeastDpi)
+                   .arg(kGreatestDpi);
+    return false;
+  }
+  const QByteArray bytes = Render(format, size, paint, title, dpi);
   if (bytes.isEmpty()) {
     *message = QObject::tr("%1: the picture could not be drawn.").arg(path);
     return false;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "forms/AxisTicks.h"
+
 namespace karven::gui {
 
 PlotFrame::Range PlotFrame::Range::Widened() const {
@@ -17,7 +19,11 @@ PlotFrame::Range PlotFrame::Range::Widened() const {
 }
 
 QRectF PlotFrame::PlotArea(const QRectF& picture, const QPainter& painter, double rightMargin) {
-  const QFontMetricsF metrics(painter.font());
+  return PlotArea(picture, painter.font(), rightMargin);
+}
+
+QRectF PlotFrame::PlotArea(const QRectF& picture, const QFont& font, double rightMargin) {
+  const QFontMetricsF metrics(font);
   const double line = metrics.height();
   const double left = metrics.horizontalAdvance(QStringLiteral("-0.0000e+00")) + line * 1.5;
   const double bottom = line * 2.6;
@@ -30,32 +36,11 @@ QRectF PlotFrame::PlotArea(const QRectF& picture, const QPainter& painter, doubl
 }
 
 std::vector<double> PlotFrame::Ticks(double low, double high, int count) {
-  std::vector<double> ticks;
-  if (!(high > low) || !std::isfinite(high - low) || count < 1) return ticks;
-  const double raw = (high - low) / count;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = power;
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    step = m * power;
-    if (step >= raw) break;
-  }
-  const double first = std::ceil(low / step - 1e-9) * step;
-  for (int k = 0; k < 4 * count + 2; ++k) {
-    const double v = first + k * step;
-    if (v > high + step * 1e-9) break;
-    // A tick at zero reads 0, not a rounding residue.
-    ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
-  }
-  return ticks;
+  return AxisTicks::Linear(low, high, count).Major();
 }
 
 QString PlotFrame::TickText(double value, double step) {
-  // As many digits as the step needs, so that neighbouring ticks differ.
-  const double magnitude = std::max(std::fabs(value), std::fabs(step));
-  int digits = 1;
-  if (step > 0.0 && magnitude > 0.0)
-    digits = std::clamp(static_cast<int>(std::ceil(std::log10(magnitude / step))) + 1, 1, 10);
-  return QString::number(value, 'g', std::max(digits, 2));
+  return QString::fromStdString(AxisTicks::Label(value, step));
 }
 
 double PlotFrame::MapX(const QRectF& area, const Range& x, double value) {
@@ -76,22 +61,28 @@ void PlotFrame::DrawAxes(QPainter& painter, const QRectF& area, const Range& x, 
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(area);
 
-  const std::vector<double> xTicks = Ticks(x.low, x.high, std::max(2, int(area.width() / 60)));
-  const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : 0.0;
-  for (double v : xTicks) {
+  const AxisTicks xTicks = AxisTicks::Linear(x.low, x.high, std::max(2, int(area.width() / 60)));
+  for (double v : xTicks.Minor()) {
+    const double px = MapX(area, x, v);
+    painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + tick / 2));
+  }
+  for (double v : xTicks.Major()) {
     const double px = MapX(area, x, v);
     painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + tick));
-    const QString text = TickText(v, xStep);
+    const QString text = QString::fromStdString(xTicks.Label(v));
     const double w = metrics.horizontalAdvance(text);
     painter.drawText(QPointF(px - w / 2, area.bottom() + tick + metrics.ascent()), text);
   }
-  const std::vector<double> yTicks = Ticks(y.low, y.high, std::max(2, int(area.height() / 45)));
-  const double yStep = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : 0.0;
+  const AxisTicks yTicks = AxisTicks::Linear(y.low, y.high, std::max(2, int(area.height() / 45)));
+  for (double v : yTicks.Minor()) {
+    const double py = MapY(area, y, v);
+    painter.drawLine(QPointF(area.left() - tick / 2, py), QPointF(area.left(), py));
+  }
   double widest = 0.0;
-  for (double v : yTicks) {
+  for (double v : yTicks.Major()) {
     const double py = MapY(area, y, v);
     painter.drawLine(QPointF(area.left() - tick, py), QPointF(area.left(), py));
-    const QString text = TickText(v, yStep);
+    const QString text = QString::fromStdString(yTicks.Label(v));
     const double w = metrics.horizontalAdvance(text);
     widest = std::max(widest, w);
     painter.drawText(QPointF(area.left() - tick * 2 - w, py + metrics.ascent() / 2 - 1), text);
@@ -119,6 +110,9 @@ void PlotFrame::DrawLegend(QPainter& painter, const QRectF& area, bool right,
   double width = 0.0;
   for (const LegendEntry& e : entries) width = std::max(width, metrics.horizontalAdvance(e.text));
   const QSizeF size(width + line * 2.2, line * static_cast<double>(entries.size()) + 6);
+  // A legend that does not fit inside the area is left out rather than
+  // spread over the axes and the colour bar of a small picture.
+  if (size.width() > area.width() - 12 || size.height() > area.height() - 12) return;
   const QPointF corner = right ? QPointF(area.right() - 6 - size.width(), area.top() + 6)
                                : QPointF(area.left() + 6, area.top() + 6);
   const QRectF box(corner, size);

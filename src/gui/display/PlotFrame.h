@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 namespace karven::gui {
@@ -28,11 +29,12 @@ class PlotFrame {
   // labels, below it for the horizontal axis's, above it for a title line and
   // right of it for rightMargin (a colour bar).
   static QRectF PlotArea(const QRectF& picture, const QPainter& painter, double rightMargin);
+  static QRectF PlotArea(const QRectF& picture, const QFont& font, double rightMargin);
 
-  // Ticks at round numbers (1, 2 or 5 times a power of ten) inside the range,
-  // about count of them.
+  // The major ticks of AxisTicks' linear rule inside the range, about count
+  // intervals apart.
   static std::vector<double> Ticks(double low, double high, int count = 6);
-  // A tick's label: the shortest of %.4g that tells the ticks apart.
+  // A tick's label, a step apart from its neighbours, as AxisTicks writes it.
   static QString TickText(double value, double step);
 
   // Where value lies along the area: left to right, bottom to top.
@@ -50,7 +52,7 @@ class PlotFrame {
     QString text;
   };
   // The legend in a box inside the area's top left (or top right) corner,
-  // its lines at least markHeight apart.
+  // its lines at least markHeight apart; none where the box does not fit.
   static void DrawLegend(QPainter& painter, const QRectF& area, bool right,
                          const std::vector<LegendEntry>& entries, double markHeight = 0.0);
 

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "ChartTicks.h"
 #include "GuiTestSupport.h"
 #include "app/CKARVENDoc.h"
 #include "app/CMainFrame.h"
@@ -156,8 +157,13 @@ void tst_CompareMethods::oneRowPerMethodFromTheSameStartAndNothingElseChanges() 
     ConvergenceChart* chart = dialog.Chart();
     QCOMPARE(dialog.LogarithmicBox()->isEnabled(), chart->LogarithmicPossible());
     QCOMPARE(chart->IsLogarithmic(), chart->LogarithmicPossible());
+    // Both axes tick at round numbers, on either scale.
+    QString faults = RoundChartFaults(chart->chart());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     dialog.LogarithmicBox()->setChecked(false);
     QVERIFY(!chart->IsLogarithmic());
+    faults = RoundChartFaults(chart->chart());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QVERIFY(dialog.CloseButton()->isEnabled());
   });
   watch.stop();

@@ -8,16 +8,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "PictureTexts.h"
 #include "app/CKARVENDoc.h"
 #include "app/CKARVENView.h"
 #include "app/CMainFrame.h"
@@ -25,6 +28,7 @@
 #include "base/RunTrace.h"
 #include "display/AxisChoice.h"
 #include "display/LandscapeView.h"
+#include "display/PlotExport.h"
 #include "eval/Interpreter.h"
 #include "forms/LandscapeGrid.h"
 #include "objectives/ProblemFunctions.h"
@@ -87,6 +91,7 @@ class tst_LandscapeView : public QObject {
   void viewMenuShowsTheLandscapeWhichFollowsRunsAndChanges();
   void pathOfARunIsTheRowsOfItsTrace();
   void contextMenuSavesAPngAndAnSvg();
+  void svgAndPngAreClippedToThePlotWithRoundTicksAndAFullLegend();
 };
 
 void tst_LandscapeView::mapValuesAreTheInterpretersAtSampledNodes() {
@@ -363,6 +368,79 @@ void tst_LandscapeView::contextMenuSavesAPngAndAnSvg() {
   QApplication::sendEvent(view.Canvas(), &again);
   QCOMPARE(f.prompter.boxes.size(), 1);
   QVERIFY(f.prompter.boxes.front().text.startsWith(QStringLiteral("Cannot write ")));
+}
+
+void tst_LandscapeView::svgAndPngAreClippedToThePlotWithRoundTicksAndAFullLegend() {
+  // A font sized in pixels lays the picture out alike in both formats.
+  const QFont before = QApplication::font();
+  QFont font = before;
+  font.setPixelSize(12);
+  QApplication::setFont(font);
+  const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+
+  Fixture f;
+  Problem& p = f.wb->problem;
+  Assign(p.objectives[0], kValley);
+  p.constraintCount = 2;
+  p.equalityCount = 1;
+  Assign(p.equalities[0], "(x0,x1,x2)=x0-x1");
+  Assign(p.inequalities[0], "(x0,x1,x2)=sqr(x0)+sqr(x1)-50");
+  LandscapeView& view = f.Open();
+  QVERIFY(f.WaitForMap());
+  QVERIFY2(view.HeldText().startsWith(QStringLiteral("Held at: x2 = ")),
+           qPrintable(view.HeldText()));
+
+  const QSize size(600, 450);
+  const PlotExport::Painter paint = [&](QPainter& painter, const QRectF& target) {
+    view.Paint(painter, target);
+  };
+  QImage png;
+  QVERIFY(png.loadFromData(PlotExport::Render(PlotExport::kPng, size, paint, QString()), "PNG"));
+  const QByteArray svg = PlotExport::Render(PlotExport::kSvg, size, paint, QString());
+  QImage drawn(size, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter painter(&drawn);
+    QSvgRenderer renderer(svg);
+    QVERIFY(renderer.isValid());
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+
+  // Nothing of the map outside its area: no equality line's colour anywhere
+  // outside, and the gap between the area and the colour bar left white.
+  const QRect area = view.MapArea(QRectF(QPointF(0, 0), QSizeF(size)), font).toAlignedRect();
+  const QRect gap(area.right() + 3, area.top(), QFontMetrics(font).height() - 5, area.height());
+  for (const QImage* image : {&png, &drawn}) {
+    int magenta = 0;
+    int inGap = 0;
+    for (int y = 0; y < image->height(); ++y) {
+      for (int x = 0; x < image->width(); ++x) {
+        const QColor c = image->pixelColor(x, y);
+        if (area.adjusted(-3, -3, 3, 3).contains(x, y)) continue;
+        if (c.red() > 180 && c.green() < 110 && c.blue() > 110) ++magenta;
+        if (gap.contains(x, y) && c != QColor(Qt::white)) ++inGap;
+      }
+    }
+    const char* which = image == &png ? "png" : "svg";
+    QVERIFY2(magenta == 0, qPrintable(QStringLiteral("%1: %2").arg(which).arg(magenta)));
+    QVERIFY2(inGap == 0, qPrintable(QStringLiteral("%1: %2").arg(which).arg(inGap)));
+  }
+
+  // The texts: round tick labels, the colour bar's title, the whole legend.
+  const QStringList texts = SvgTexts(svg);
+  int numbers = 0;
+  const QStringList unround = UnroundNumbers(texts, &numbers);
+  QVERIFY2(unround.isEmpty(), qPrintable(unround.join(QLatin1Char('|'))));
+  QVERIFY2(numbers >= 10, qPrintable(texts.join(QLatin1Char('|'))));
+  // The colour bar's title: the function (shortened here) and its scale.
+  const QString scale = LandscapeView::ScaleText(view.Scale().Logarithmic());
+  QVERIFY(std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+    return text.startsWith(view.Title().left(12)) && text.endsWith(scale);
+  }));
+  for (const QString& wanted :
+       {QStringLiteral("current point"), QStringLiteral("box"),
+        QStringLiteral("inequality violated"), QStringLiteral("equality holds"), view.HeldText()})
+    QVERIFY2(texts.contains(wanted), qPrintable(wanted + " in " + texts.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(tst_LandscapeView)
