@@ -197,7 +197,8 @@ def test_the_methods_are_those_of_the_command_line(cli):
     for name in karven.methods():
         assert name in listed
         info = karven.method_info(name)
-        assert info["name"] == name and info["kind"] in ("local", "with gradients", "global")
+        assert info["name"] == name and info["kind"] in (
+            "local", "with gradients", "global", "population", "several objectives")
     assert karven.methods()[:7] == ["powell", "cg", "direct", "penalty", "lagrange", "cluster",
                                     "covering"]
     assert karven.method_info("penalty")["constraints"] == "inequalities and equalities"

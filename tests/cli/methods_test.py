@@ -103,7 +103,7 @@ class Methods(ToolTest):
         self.assertEqual(lines[0].split()[:3], ["METHOD", "KIND", "CONSTRAINTS"])
         names = [line.split()[0] for line in lines[1:]]
         self.assertEqual(names[:7], list(cli_test.ALL_METHODS))
-        self.assertEqual(len(names), 7 + 15)
+        self.assertEqual(len(names), 7 + 15 + 14)
         rows = {line.split()[0]: line for line in lines[1:]}
         # The columns line up under the header.
         kind, constraints = lines[0].index("KIND"), lines[0].index("CONSTRAINTS")
@@ -112,20 +112,26 @@ class Methods(ToolTest):
                 ("covering", "global", "inequalities and equalities"),
                 ("nlopt:LD_MMA", "with gradients", "inequalities"),
                 ("nlopt:LN_SBPLX", "local", "box only"),
-                ("nlopt:GN_ISRES", "global", "inequalities and equalities")):
+                ("nlopt:GN_ISRES", "global", "inequalities and equalities"),
+                ("pagmo:de", "population", "box only"),
+                ("pagmo:gaco", "population", "inequalities and equalities"),
+                ("pagmo:nsga2", "several objectives", "box only")):
             self.assertEqual(rows[name][kind:].split("  ")[0], kind_text, name)
             self.assertTrue(rows[name][constraints:].startswith(constraints_text), name)
         # Every name listed is one solve takes.
         file = self.rosenbrock()
         for name in names:
-            code, _, err = run("solve", file, "--method", name, "--set",
-                               "nloptMaxEvaluations=50", "--set", "globalMaxIterations=20")
+            # The algorithms of several objectives take a multicriteria problem.
+            several = rows[name][kind:].startswith("several objectives")
+            code, _, err = run("solve", TWO_OBJECTIVES if several else file, "--method", name,
+                               "--set", "nloptMaxEvaluations=50", "--set",
+                               "globalMaxIterations=20", "--set", "pagmoGenerations=5")
             self.assertEqual(code, 0, name + ": " + err)
 
     def test_json_and_papers(self):
         _, out, _ = run("methods", "--json", check=0)
         methods = json.loads(out)
-        self.assertEqual(len(methods), 22)
+        self.assertEqual(len(methods), 36)
         cobyla = next(m for m in methods if m["method"] == "nlopt:LN_COBYLA")
         self.assertEqual((cobyla["kind"], cobyla["inequalities"], cobyla["equalities"]),
                          ("local", True, True))
