@@ -153,21 +153,11 @@ void tst_PopulationMethods::optionsPopulationMethodsEditsTheGroupAndTheMenuChoic
 
 void tst_PopulationMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
   AppFixture f;  // registers the resources
-  QFile file(QStringLiteral(":/help/index.html"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QTextDocument guide;
-  guide.setHtml(QString::fromUtf8(file.readAll()));
-  const QStringList lines = guide.toPlainText().split(QLatin1Char('\n'));
-  for (const PagmoAlgorithm& algorithm : PagmoAlgorithms()) {
-    const QString name = Text(algorithm.name);
-    int found = 0;
-    for (const QString& line : lines)
-      if (line.startsWith(name + QStringLiteral(" (")) &&
-          line.contains(Text(algorithm.facts.description)) &&
-          line.contains(Text(algorithm.facts.citation)))
-        ++found;
-    QVERIFY2(found == 1, qPrintable(name));
-  }
+  const QStringList lines = GuideLines();
+  QVERIFY(!lines.isEmpty());
+  for (const PagmoAlgorithm& algorithm : PagmoAlgorithms())
+    QVERIFY2(GuideLinesOf(lines, algorithm.name, algorithm.facts) == 1,
+             std::string(algorithm.name).c_str());
 }
 
 void tst_PopulationMethods::nsga2sFrontFillsTheParetoTableAndItsPanel() {

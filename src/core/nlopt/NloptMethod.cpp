@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bm/BestPoint.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
@@ -33,27 +34,6 @@ constexpr StatusEntry kNloptTexts[] = {
     {NloptMethod::kForcedStop, "FORCED_STOP: stopped by the user", StatusCase::kStopSeen},
     {NloptMethod::kForcedStop, "FORCED_STOP: a function gave no value"},
 };
-
-// "an inequality" / "2 inequalities".
-std::string Count(int count, const char* one, const char* many) {
-  return count == 1 ? std::string("1 ") + one : std::to_string(count) + " " + many;
-}
-
-// The algorithms that take the constraints of a problem with equalities (when
-// equalities is set) and inequalities (when inequalities is set).
-std::string TakersOf(bool equalities, bool inequalities) {
-  std::string list;
-  for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
-    if ((equalities && !algorithm.facts.equalities) ||
-        (inequalities && !algorithm.facts.inequalities))
-      continue;
-    list += (list.empty() ? "" : ", ") + std::string(algorithm.name);
-  }
-  return list;
-}
-
-// a < b, a number counting as below one that is not.
-bool Below(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
 
 double Tied(double setting, double tied) {
   if (setting == 0.0) return tied;
@@ -123,15 +103,11 @@ std::string NloptMethod::Refusal(const MethodSettings& settings, int n, int m, i
   const int inequalities = m - a;
   if ((a > 0 && !algorithm->facts.equalities) ||
       (inequalities > 0 && !algorithm->facts.inequalities)) {
-    std::string constraints;
-    if (a > 0) constraints = Count(a, "equality", "equalities");
-    if (inequalities > 0)
-      constraints +=
-          (constraints.empty() ? "" : " and ") + Count(inequalities, "inequality", "inequalities");
     std::string takes = "takes no constraints besides the box";
     if (algorithm->facts.inequalities) takes = "takes no equality constraints";
-    return name + " " + takes + "; the problem has " + constraints +
-           ". Algorithms that take them: " + TakersOf(a > 0, inequalities > 0) + ".";
+    return name + " " + takes + "; the problem has " + ConstraintCountText(a, inequalities) +
+           ". Algorithms that take them: " + TakersOf(NloptAlgorithms(), a > 0, inequalities > 0) +
+           ".";
   }
   if (algorithm->runsLocal) {
     const NloptAlgorithm* local = SelectedNloptLocalAlgorithm(settings);
@@ -162,11 +138,11 @@ void NloptMethod::Release() {
     nlopt_destroy(static_cast<nlopt_opt>(opt_));
     opt_ = nullptr;
   }
-  for (std::vector<double>* store :
-       {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_, &best_}) {
+  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_}) {
     store->clear();
     store->shrink_to_fit();
   }
+  best_.Release();
 }
 
 void NloptMethod::EvaluateVector(const double* point, double* out) {
@@ -252,22 +228,7 @@ void NloptMethod::KeepIfBest(const double* x, const double* values) {
     violation += excess;
     if (!(excess <= constraintTolerance_)) feasible = false;
   }
-  const double objective = values[m_];
-  bool better = !haveBest_;
-  if (haveBest_) {
-    if (feasible != bestFeasible_)
-      better = feasible;
-    else if (feasible)
-      better = Below(objective, bestObjective_);
-    else
-      better = Below(violation, bestViolation_);
-  }
-  if (!better) return;
-  std::copy_n(x, n, best_.begin());
-  haveBest_ = true;
-  bestFeasible_ = feasible;
-  bestObjective_ = objective;
-  bestViolation_ = violation;
+  best_.Offer(x, values[m_], violation, feasible);
 }
 
 int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
@@ -298,8 +259,8 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
   inBox_.assign(n, 0.0);
-  best_.assign(n, 0.0);
-  cacheValid_ = jacobianValid_ = haveBest_ = repeatsExhausted_ = false;
+  best_.Reset(n);
+  cacheValid_ = jacobianValid_ = repeatsExhausted_ = false;
   repeats_ = 0;
 
   // The start, in the box.
@@ -374,7 +335,7 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
     detail = message;
   const bool usable =
       std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
-  if (result == NLOPT_FORCED_STOP || !usable) end = haveBest_ ? best_ : start;
+  if (result == NLOPT_FORCED_STOP || !usable) end = best_.Have() ? best_.Point() : start;
   // The end point is in the box as every evaluated one is.
   if (ClampInto(end.data(), point_.data())) {
     ++clampedPoints;

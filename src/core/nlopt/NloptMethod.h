@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bm/BestPoint.h"
 #include "bm/NumericGradient.h"
 #include "bm/StatusTexts.h"
 
@@ -132,11 +133,7 @@ class NloptMethod : public NumericGradient {
   bool jacobianValid_ = false;
   long long repeats_ = 0;  // calls in a row at the cached point
   bool repeatsExhausted_ = false;
-  std::vector<double> best_;
-  bool haveBest_ = false;
-  bool bestFeasible_ = false;
-  double bestObjective_ = 0.0;
-  double bestViolation_ = 0.0;
+  BestPoint best_;
 };
 
 }  // namespace karven

@@ -29,6 +29,7 @@
 
 #include "bm/Objective.h"
 #include "bm/RandomSource.h"
+#include "objectives/ProblemFunctions.h"
 #include "pagmo/PagmoAlgorithms.h"
 #include "settings/MethodSettings.h"
 #include "workbench/RunMonitor.h"
@@ -54,31 +55,6 @@ struct StopRun {};
 
 // The value of a point that has none: worse than every value a function gives.
 constexpr double kNoValue = std::numeric_limits<double>::max();
-
-// "an inequality" / "2 inequalities".
-std::string Count(int count, const char* one, const char* many) {
-  return count == 1 ? std::string("1 ") + one : std::to_string(count) + " " + many;
-}
-
-std::string TakersOf(bool equalities, bool inequalities) {
-  std::string list;
-  for (const PagmoAlgorithm& algorithm : PagmoAlgorithms()) {
-    if ((equalities && !algorithm.facts.equalities) ||
-        (inequalities && !algorithm.facts.inequalities))
-      continue;
-    list += (list.empty() ? "" : ", ") + std::string(algorithm.name);
-  }
-  return list;
-}
-
-bool Below(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
-
-double Violation(const double* values, int a, int m) {
-  double v = 0.0;
-  for (int i = 0; i < a; ++i) v += std::fabs(values[i]);
-  for (int j = a; j < m; ++j) v += std::max(0.0, values[j]);
-  return v;
-}
 
 // The algorithm of the settings, set to evolve one generation a call and to
 // keep what it adapts between the calls.
@@ -205,13 +181,9 @@ std::string PagmoMethod::Refusal(const MethodSettings& settings, int n, int m, i
   const int inequalities = m - a;
   if ((a > 0 && !algorithm->facts.equalities) ||
       (inequalities > 0 && !algorithm->facts.inequalities)) {
-    std::string constraints;
-    if (a > 0) constraints = Count(a, "equality", "equalities");
-    if (inequalities > 0)
-      constraints +=
-          (constraints.empty() ? "" : " and ") + Count(inequalities, "inequality", "inequalities");
-    const std::string takers = TakersOf(a > 0, inequalities > 0);
-    return name + " takes no constraints besides the box; the problem has " + constraints +
+    const std::string takers = TakersOf(PagmoAlgorithms(), a > 0, inequalities > 0);
+    return name + " takes no constraints besides the box; the problem has " +
+           ConstraintCountText(a, inequalities) +
            ". Population methods that take them: " + (takers.empty() ? "none" : takers) + ".";
   }
   if (name == "de" && settings.pagmoVariant > 10)
@@ -241,10 +213,11 @@ PagmoMethod::PagmoMethod(const MethodSettings& settings, RandomSource& random)
 PagmoMethod::~PagmoMethod() { Release(); }
 
 void PagmoMethod::Release() {
-  for (std::vector<double>* store : {&inBox_, &values_, &best_}) {
+  for (std::vector<double>* store : {&inBox_, &values_}) {
     store->clear();
     store->shrink_to_fit();
   }
+  best_.Release();
 }
 
 std::vector<double> PagmoMethod::Fitness(const std::vector<double>& proposed) {
@@ -274,29 +247,11 @@ std::vector<double> PagmoMethod::Fitness(const std::vector<double>& proposed) {
   // pagmo's order: the objectives, the equalities, the inequalities (g <= 0).
   std::copy_n(values_.begin() + m_, q, f.begin());
   std::copy_n(values_.begin(), m_, f.begin() + q);
-  if (q == 1) KeepIfBest(inBox_.data(), values_.data());
-  return f;
-}
-
-void PagmoMethod::KeepIfBest(const double* x, const double* values) {
-  const double objective = values[m_];
-  const double violation = Violation(values, a_, m_);
-  const bool feasible = violation <= accuracy_;
-  bool better = !haveBest_;
-  if (haveBest_) {
-    if (feasible != bestFeasible_)
-      better = feasible;
-    else if (feasible)
-      better = Below(objective, bestObjective_);
-    else
-      better = Below(violation, bestViolation_);
+  if (q == 1) {
+    const double violation = ConstraintViolation(values_.data(), a_, m_);
+    best_.Offer(inBox_.data(), values_[m_], violation, violation <= accuracy_);
   }
-  if (!better) return;
-  haveBest_ = true;
-  bestFeasible_ = feasible;
-  bestObjective_ = objective;
-  bestViolation_ = violation;
-  std::copy_n(x, n_, best_.begin());
+  return f;
 }
 
 int PagmoMethod::Nearest(const std::vector<std::vector<double>>& objectives,
@@ -346,7 +301,7 @@ void PagmoMethod::BuildFront(const std::vector<std::vector<double>>& xs,
     point.x = xs[p];
     point.objectives.assign(f.begin(), f.begin() + q);
     point.constraints.assign(f.begin() + q, f.end());
-    point.feasible = Violation(point.constraints.data(), a_, m_) <= accuracy_;
+    point.feasible = ConstraintViolation(point.constraints.data(), a_, m_) <= accuracy_;
     // The same point twice (an individual copied into the next generation)
     // is one point of the front.
     if (std::none_of(points.begin(), points.end(),
@@ -403,7 +358,6 @@ int PagmoMethod::Run(int n, int m, int a, double* x, const double* lower, const 
   front.clear();
   hypervolume = 0.0;
   reference.clear();
-  haveBest_ = false;
   const int q = std::max(1, objectiveCount);
   if (!Refusal(settings_, n, m, a, q, lower, upper).empty()) return kInvalidArguments;
   const PagmoAlgorithm& chosen = *SelectedPagmoAlgorithm(settings_);
@@ -415,7 +369,7 @@ int PagmoMethod::Run(int n, int m, int a, double* x, const double* lower, const 
   upper_ = upper;
   inBox_.assign(n, 0.0);
   values_.assign(m + q, 0.0);
-  best_.assign(n, 0.0);
+  best_.Reset(n);
   for (int i = 0; i < n; ++i)
     x[i] = std::isnan(x[i]) ? 0.5 * (lower[i] + upper[i]) : std::clamp(x[i], lower[i], upper[i]);
 
@@ -494,7 +448,7 @@ int PagmoMethod::Run(int n, int m, int a, double* x, const double* lower, const 
   detail = detail.empty() ? said : said + "; " + detail;
 
   if (q == 1) {
-    if (haveBest_) std::copy(best_.begin(), best_.end(), x);
+    if (best_.Have()) std::copy(best_.Point().begin(), best_.Point().end(), x);
   } else {
     std::vector<std::vector<double>> xs(population.get_x().begin(), population.get_x().end());
     std::vector<std::vector<double>> fs(population.get_f().begin(), population.get_f().end());

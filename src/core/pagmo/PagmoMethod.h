@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bm/BestPoint.h"
 #include "bm/StatusTexts.h"
 
 namespace karven {
@@ -119,7 +120,6 @@ class PagmoMethod {
   // The values pagmo asks for at x: the objectives, the equalities, the
   // inequalities.
   std::vector<double> Fitness(const std::vector<double>& x);
-  void KeepIfBest(const double* x, const double* values);
   void BuildFront(const std::vector<std::vector<double>>& xs,
                   const std::vector<std::vector<double>>& fs);
 
@@ -132,11 +132,7 @@ class PagmoMethod {
   const double* lower_ = nullptr;
   const double* upper_ = nullptr;
   std::vector<double> inBox_, values_;
-  std::vector<double> best_;
-  bool haveBest_ = false;
-  bool bestFeasible_ = false;
-  double bestObjective_ = 0.0;
-  double bestViolation_ = 0.0;
+  BestPoint best_;
 };
 
 }  // namespace karven

@@ -18,8 +18,6 @@
 namespace karven {
 namespace {
 
-using test::CountingLibrary;
-
 enum Function { kBowl = 0, kShiftedBowl = 1, kCamel = 2, kSlowCamel = 3 };
 
 // A problem of two variables with the counting library as its objective.
@@ -70,21 +68,11 @@ const Case kCases[] = {
     {"GN_ESCH", "", kCamel, "", "", -3, 3, -2, 2, -1.7, 0.8, -1.031628, 0.089842, -0.712656, 2e-2},
 };
 
-class NloptRunTest : public ::testing::Test {
+class NloptRunTest : public test::CountingLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(library.Loaded()) << library.Path();
-    wb = std::make_unique<Workbench>();
-    wb->New();
-    wb->paretoSet.Clear();
-  }
   void Load(const Case& c) {
+    AttachObjective(c.function, 1e-6);
     Problem& p = wb->problem;
-    p.variableCount = 2;
-    p.accuracy = 1e-6;
-    std::string message;
-    ASSERT_TRUE(p.objectives[0].AttachLibrary(library.Path(), &message)) << message;
-    library.Choose(c.function);
     p.equalityCount = *c.equality ? 1 : 0;
     p.constraintCount = p.equalityCount + (*c.inequality ? 1 : 0);
     if (*c.equality) {
@@ -110,9 +98,6 @@ class NloptRunTest : public ::testing::Test {
     RunCommands commands(*wb, nullptr, &random);
     return commands.Run(RunMethod::kNlopt, report);
   }
-
-  CountingLibrary library;
-  std::unique_ptr<Workbench> wb;
 };
 
 TEST_F(NloptRunTest, EveryAlgorithmSolvesAProblemOfItsKindCountingEveryCall) {

@@ -21,8 +21,6 @@
 namespace karven {
 namespace {
 
-using test::CountingLibrary;
-
 enum Function { kBowl = 0, kShiftedBowl = 1, kCamel = 2, kSlowCamel = 3 };
 
 // The bowl: 3 at (1, -0.5) in [-5, 5]^2. The shifted bowl under the half
@@ -53,21 +51,11 @@ const Case kCases[] = {
     {"ihs", kShiftedBowl, true, 20, 3000, 0.5, 1.5, 0.5, 5e-2},
 };
 
-class PagmoRunTest : public ::testing::Test {
+class PagmoRunTest : public test::CountingLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(library.Loaded()) << library.Path();
-    wb = std::make_unique<Workbench>();
-    wb->New();
-    wb->paretoSet.Clear();
-  }
   void Load(const Case& c) {
+    AttachObjective(c.function, 1e-4);
     Problem& p = wb->problem;
-    p.variableCount = 2;
-    p.accuracy = 1e-4;
-    std::string message;
-    ASSERT_TRUE(p.objectives[0].AttachLibrary(library.Path(), &message)) << message;
-    library.Choose(c.function);
     p.equalityCount = 0;
     p.constraintCount = c.halfPlane ? 1 : 0;
     ASSERT_TRUE(p.inequalities[0].AssignText("(x0,x1)=x0+x1-2"));
@@ -89,9 +77,6 @@ class PagmoRunTest : public ::testing::Test {
     RunCommands commands(*wb, nullptr, &random);
     return commands.Run(RunMethod::kPagmo, report);
   }
-
-  CountingLibrary library;
-  std::unique_ptr<Workbench> wb;
 };
 
 TEST(PagmoAlgorithms, FollowTheSettingsChoiceAndTheCatalogue) {

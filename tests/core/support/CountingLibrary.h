@@ -1,10 +1,13 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/TestSupport.h"
+#include "workbench/Workbench.h"
 
 namespace karven::test {
 
@@ -32,6 +35,30 @@ class CountingLibrary {
   void* handle_ = nullptr;
   long* calls_ = nullptr;
   int* which_ = nullptr;
+};
+
+// A new workbench with an empty Pareto set, whose problem of two variables
+// takes the counting library's function as its objective.
+class CountingLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(library.Loaded()) << library.Path();
+    wb = std::make_unique<Workbench>();
+    wb->New();
+    wb->paretoSet.Clear();
+  }
+  // Two variables, the library's function of that number as objective 0.
+  void AttachObjective(int function, double accuracy) {
+    Problem& p = wb->problem;
+    p.variableCount = 2;
+    p.accuracy = accuracy;
+    std::string message;
+    ASSERT_TRUE(p.objectives[0].AttachLibrary(library.Path(), &message)) << message;
+    library.Choose(function);
+  }
+
+  CountingLibrary library;
+  std::unique_ptr<Workbench> wb;
 };
 
 }  // namespace karven::test
