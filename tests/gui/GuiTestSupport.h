@@ -120,6 +120,17 @@ inline int GuideLinesOf(const QStringList& lines, std::string_view name, const M
   return found;
 }
 
+// The first algorithm of a catalogue (entries with a name and facts) that
+// the guide does not describe on exactly one line; "" when it describes all.
+template <typename Catalogue>
+QString FirstNotInGuide(const Catalogue& catalogue) {
+  const QStringList lines = GuideLines();
+  for (const auto& algorithm : catalogue)
+    if (GuideLinesOf(lines, algorithm.name, algorithm.facts) != 1)
+      return QString::fromUtf8(algorithm.name.data(), algorithm.name.size());
+  return lines.isEmpty() ? QStringLiteral("(no guide)") : QString();
+}
+
 // The bowl with its minimum 0 at (1, -2, 0) that the run suites minimise.
 inline const char* const kBowlText = "(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)";
 

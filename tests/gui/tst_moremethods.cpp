@@ -264,11 +264,7 @@ void tst_MoreMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
   AppFixture f;  // registers the resources
   // One line per algorithm: its name, what it does and its paper, as the
   // catalogue has them.
-  const QStringList lines = GuideLines();
-  QVERIFY(!lines.isEmpty());
-  for (const NloptAlgorithm& algorithm : NloptAlgorithms())
-    QVERIFY2(GuideLinesOf(lines, algorithm.name, algorithm.facts) == 1,
-             std::string(algorithm.name).c_str());
+  QCOMPARE(FirstNotInGuide(NloptAlgorithms()), QString());
 }
 
 void tst_MoreMethods::optionsBudgetEndsTheNextRunAtItsEvaluations() {

@@ -153,11 +153,8 @@ void tst_PopulationMethods::optionsPopulationMethodsEditsTheGroupAndTheMenuChoic
 
 void tst_PopulationMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
   AppFixture f;  // registers the resources
-  const QStringList lines = GuideLines();
-  QVERIFY(!lines.isEmpty());
-  for (const PagmoAlgorithm& algorithm : PagmoAlgorithms())
-    QVERIFY2(GuideLinesOf(lines, algorithm.name, algorithm.facts) == 1,
-             std::string(algorithm.name).c_str());
+  // One line per algorithm: its name, what it does and its paper.
+  QCOMPARE(FirstNotInGuide(PagmoAlgorithms()), QString());
 }
 
 void tst_PopulationMethods::nsga2sFrontFillsTheParetoTableAndItsPanel() {

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace karven {
 
 // The best of the points a run has evaluated, for a method whose own end point

@@ -173,17 +173,10 @@ TEST_F(NloptRunTest, AnAlgorithmThatCannotTakeTheConstraintsRefusesBeforeEvaluat
   EXPECT_EQ(library.Calls(), 0);
 }
 
-// The pump is paced (about every 10 ms); with a function of some 0.2 ms a
-// call it presses the stop button in the middle of a run of a global
-// algorithm, which goes on to its 10000 evaluations otherwise.
-struct StopAfter : MessagePump {
-  Workbench* workbench = nullptr;
-  long long after = 0;
-  int PumpMessages() override {
-    if (workbench->evaluator.evaluationCount >= after) workbench->monitor.stopRequested = 1;
-    return workbench->monitor.stopRequested;
-  }
-};
+// The pump (test::StopAfter) is paced (about every 10 ms); with a function of
+// some 0.2 ms a call it presses the stop button in the middle of a run of a
+// global algorithm, which goes on to its 10000 evaluations otherwise.
+using test::StopAfter;
 
 TEST_F(NloptRunTest, AStopInTheMiddleEndsTheRunWithItsBestPointAndTheProtocol) {
   for (const char* algorithm : {"GN_DIRECT_L", "GN_CRS2_LM", "GN_MLSL_LDS", "GN_ESCH"}) {

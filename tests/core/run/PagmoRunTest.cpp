@@ -163,15 +163,7 @@ TEST_F(PagmoRunTest, PagmosOwnCountOfTheFitnessCallsIsTheEvaluatorsCount) {
   }
 }
 
-// Presses the stop button once the run has made `after` evaluations.
-struct StopAfter : MessagePump {
-  Workbench* workbench = nullptr;
-  long long after = 0;
-  int PumpMessages() override {
-    if (workbench->evaluator.evaluationCount >= after) workbench->monitor.stopRequested = 1;
-    return workbench->monitor.stopRequested;
-  }
-};
+using test::StopAfter;
 
 TEST_F(PagmoRunTest, AStopWithinAGenerationEndsTheRunAtOnceWithItsBestPoint) {
   for (const char* algorithm : {"de", "cmaes", "pso", "simulated_annealing"}) {

@@ -37,6 +37,16 @@ class CountingLibrary {
   int* which_ = nullptr;
 };
 
+// Presses the stop button once the run has made `after` evaluations.
+struct StopAfter : MessagePump {
+  Workbench* workbench = nullptr;
+  long long after = 0;
+  int PumpMessages() override {
+    if (workbench->evaluator.evaluationCount >= after) workbench->monitor.stopRequested = 1;
+    return workbench->monitor.stopRequested;
+  }
+};
+
 // A new workbench with an empty Pareto set, whose problem of two variables
 // takes the counting library's function as its objective.
 class CountingLibraryTest : public ::testing::Test {
