@@ -357,6 +357,43 @@ TEST_F(PagmoFrontTest, EachAlgorithmOfSeveralObjectivesFindsTheWholeNonConvexFro
   }
 }
 
+TEST_F(PagmoFrontTest, TheSetTakesWhatItHasRoomForAndKeepsTheValuesItHad) {
+  ASSERT_TRUE(SelectPagmoAlgorithm(wb->settings, "nsga2"));
+  wb->settings.pagmoPopulation = 40;
+  wb->settings.pagmoGenerations = 30;
+  ParetoSet& set = wb->paretoSet;
+  // Room for 5 more points, in the problem's layout.
+  ASSERT_TRUE(set.Resize(2, 2, 0, 0));
+  const double x[2] = {0.25, 0.75};
+  while (set.GetPointCount() < ParetoSet::kCapacity - 5) set.AppendPoint(x, 2);
+  LcgRandomSource random(7);
+  RunCommands commands(*wb, nullptr, &random);
+  RunReport report;
+  ASSERT_EQ(commands.Run(RunMethod::kPagmo, &report), RunCommands::kRunDone);
+  EXPECT_GT(report.frontSize, 5);
+  EXPECT_EQ(report.frontPointsAdded, 5);
+  EXPECT_EQ(set.GetPointCount(), ParetoSet::kCapacity);
+  const int p = set.GetPointCount() - 1;
+  EXPECT_EQ(set.GetObjective(0, p), set.GetVariable(0, p));
+
+  // A set laid out for 3 objectives would lose a value to the problem's 2: it
+  // keeps its layout, its point keeps its third objective, and the front's
+  // points hold their variables.
+  set.Clear();
+  ASSERT_TRUE(set.Resize(2, 3, 0, 0));
+  set.AppendPoint(x, 2);
+  set.SetObjective(2, 0, 42.0);
+  wb->problem.currentPoint.fill(0.5);
+  ASSERT_EQ(commands.Run(RunMethod::kPagmo, &report), RunCommands::kRunDone);
+  EXPECT_EQ(set.GetObjectiveCount(), 3);
+  EXPECT_EQ(set.GetObjective(2, 0), 42.0);
+  EXPECT_EQ(set.GetPointCount(), 1 + report.frontSize);
+  EXPECT_EQ(set.GetObjective(0, 1), 0.0);
+  EXPECT_NE(report.detail.find("the Pareto set keeps a layout other than the problem's"),
+            std::string::npos)
+      << report.detail;
+}
+
 TEST(PagmoMethod, TheNearestFrontPointFollowsTheWeightsDirection) {
   const std::vector<std::vector<double>> front = {{0, 1}, {0.5, 0.75}, {0.8, 0.36}, {1, 0}};
   // Equal weights: the least largest value, 0.75.
