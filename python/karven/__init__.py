@@ -134,7 +134,8 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
 
     method: a name as the command line spells it (see methods()): "powell",
     "cg", "direct", "penalty", "lagrange", "cluster", "covering", or one of
-    NLopt's algorithms as "nlopt:LN_COBYLA" and the like. start: the
+    NLopt's algorithms as "nlopt:LN_COBYLA" and the like, or one of pagmo2's
+    as "pagmo:de", "pagmo:nsga2" and the like. start: the
     start point (default: the origin, as karven-cli solve starts). settings: a
     dict of method settings by field name (see setting_fields()), each
     validated as --set validates it; the others take their defaults. seed:
