@@ -17,6 +17,7 @@
 #include "app/CKARVENDoc.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "app/SimpleIll.h"
 #include "dialogs/SettingsDialog.h"
 #include "display/ParTab.h"
 #include "display/ParetoFrontPlot.h"
@@ -72,6 +73,7 @@ class tst_PopulationMethods : public QObject {
   void submenusGroupPagmosAlgorithmsByKind();
   void optionsPopulationMethodsEditsTheGroupAndTheMenuChoiceShowsThere();
   void guideDescribesEachAlgorithmAndCitesItsPaper();
+  void progressWindowStopsAPopulationRunWithinAGeneration();
   void nsga2sFrontFillsTheParetoTableAndItsPanel();
 };
 
@@ -155,6 +157,37 @@ void tst_PopulationMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
   AppFixture f;  // registers the resources
   // One line per algorithm: its name, what it does and its paper.
   QCOMPARE(FirstNotInGuide(PagmoAlgorithms()), QString());
+}
+
+// Cancel in the progress window after 30 evaluations of a slow function: the
+// run ends within the second generation (20 points each), not at its 100th.
+void tst_PopulationMethods::progressWindowStopsAPopulationRunWithinAGeneration() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  QVERIFY(wb.problem.objectives[0].AttachLibrary(SlowLibrary().toStdString()));
+  for (int i = 0; i < 3; ++i) {
+    wb.problem.lowerBounds[i] = -5;
+    wb.problem.upperBounds[i] = 5;
+  }
+  auto* timer = new QTimer(f.app.get());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [&f, timer] {
+    SimpleIll* window = f.app->Doc().ProgressWindow();
+    if (window == nullptr || window->CountField().trimmed().toInt() < 30) return;
+    timer->stop();
+    QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
+  });
+  timer->start();
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  f.app->Frame().Action(CommandOf("pso"))->trigger();
+  QCOMPARE(finished.count(), 1);
+  const RunReport report = finished.at(0).at(0).value<RunReport>();
+  QVERIFY(report.stopped);
+  QCOMPARE(report.statusText, std::string("stopped by the user"));
+  QVERIFY2(report.evaluations < 100, qPrintable(QString::number(report.evaluations)));
+  QVERIFY(report.iterations <= 2);
+  QCOMPARE(f.prompter.boxes.size(), 1);
+  QCOMPARE(f.prompter.boxes[0].text, FunctionValueText(wb.problem.currentValue));
 }
 
 void tst_PopulationMethods::nsga2sFrontFillsTheParetoTableAndItsPanel() {
