@@ -1,9 +1,12 @@
 // karven-bench: runs every registered section and writes RESULTS.md.
 //
-//   karven-bench [--output FILE] [--rounds N] [--seeds N] [--quick] [--only TEXT]
+//   karven-bench [--output FILE | --update FILE] [--rounds N] [--seeds N] [--quick]
+//                [--only TEXT]
 //
 // Without --output the report goes to standard output. --only runs the
-// sections whose name contains TEXT.
+// sections whose name contains TEXT. --update FILE replaces in FILE only the
+// sections that ran (each from its heading to the next one), adding those it
+// lacks before its last line, and keeps the rest of it.
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +14,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BenchReport.h"
 
@@ -32,9 +37,28 @@ std::string Processor() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: karven-bench [--output FILE] [--rounds N] [--seeds N] [--quick] "
-               "[--only TEXT]\n");
+               "usage: karven-bench [--output FILE | --update FILE] [--rounds N] [--seeds N] "
+               "[--quick] [--only TEXT]\n");
   return 2;
+}
+
+// FILE's text with each section of sections in place of the one of the same
+// heading, or added before its closing "Whole run" line.
+std::string Updated(std::string text, const std::vector<std::string>& sections) {
+  for (const std::string& section : sections) {
+    const std::string heading = section.substr(0, section.find('\n') + 1);
+    std::size_t at = text.find(heading);
+    std::size_t end = std::string::npos;
+    if (at != std::string::npos) {
+      end = text.find("\n## ", at + heading.size());
+      end = end == std::string::npos ? text.rfind("Whole run:") : end + 1;
+    } else {
+      at = end = text.rfind("Whole run:");
+    }
+    if (at == std::string::npos) at = end = text.size();
+    text.replace(at, end - at, section);
+  }
+  return text;
 }
 
 }  // namespace
@@ -42,7 +66,7 @@ int Usage() {
 int main(int argc, char** argv) {
   using namespace karven::bench;
   Options options;
-  std::string output, only;
+  std::string output, only, update;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](int& target) {
@@ -52,6 +76,8 @@ int main(int argc, char** argv) {
     };
     if (arg == "--output" && i + 1 < argc) {
       output = argv[++i];
+    } else if (arg == "--update" && i + 1 < argc) {
+      update = argv[++i];
     } else if (arg == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else if (arg == "--rounds") {
@@ -87,14 +113,26 @@ int main(int argc, char** argv) {
 #endif
       options.rounds, options.seeds, options.quick ? " (quick run)" : "");
   const double start = Now();
+  std::vector<std::string> written;
   for (const Section& section : sections) {
     if (!only.empty() && std::strstr(section.name, only.c_str()) == nullptr) continue;
     Note(std::string("section ") + section.name);
     Report report;
     section.run(options, report);
     text += report.Text();
+    written.push_back(report.Text());
   }
-  text += Format("Whole run: %.0f s.\n", Now() - start);
+  if (!update.empty()) {
+    std::ifstream in(update, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "karven-bench: cannot read %s\n", update.c_str());
+      return 1;
+    }
+    text = Updated(old, written);
+    output = update;
+  }
+  if (update.empty()) text += Format("Whole run: %.0f s.\n", Now() - start);
 
   if (output.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);

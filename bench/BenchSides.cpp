@@ -16,11 +16,12 @@
 #include "bm/RandomSource.h"
 #include "global/ClusterMethod.h"
 #include "global/CoveringMethod.h"
+#include "ipopt/IpoptMethod.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/UCMObjective.h"
 #include "run/RunReport.h"
 #include "workbench/Workbench.h"
@@ -141,6 +142,13 @@ class TracedNLPObjective : public NLPObjective {
     NLPObjective::EvaluateVector(x, out);
     trial_.Record(x, out[objectiveIndex], trial_.MaxViolation(out));
   }
+  // An evaluation with exact derivatives is one evaluation too.
+  bool EvaluateVectorGradient(const double* x, double* out, double* jacobian) override {
+    if (trial_.OverBudget()) trial_.workbench.monitor.stopRequested = 1;
+    const bool held = NLPObjective::EvaluateVectorGradient(x, out, jacobian);
+    trial_.Record(x, out[objectiveIndex], trial_.MaxViolation(out));
+    return held;
+  }
 
  private:
   Trial& trial_;
@@ -216,9 +224,9 @@ Side KarvenConstrained(const std::string& name, int inner) {
                 LcgRandomSource random(seed);
                 std::unique_ptr<PenaltyMethod> nlp;
                 if (method == RunMethod::kPenalty)
-                  nlp = std::make_unique<PenaltyMethod>(wb, random);
+                  nlp = std::make_unique<PenaltyMethod>(wb.settings, wb.monitor, random);
                 else
-                  nlp = std::make_unique<LagrangeMethod>(wb, random);
+                  nlp = std::make_unique<LagrangeMethod>(wb.settings, wb.monitor, random);
                 TracedNLPObjective objective(trial);
                 objective.objectiveIndex = p.m();
                 nlp->evaluator = &objective;
@@ -256,7 +264,7 @@ Side KarvenGlobal(const std::string& name) {
                 {
                   KarvenRun run(wb);
                   if (cluster) {
-                    ClusterMethod m(wb, random);
+                    ClusterMethod m(wb.settings, wb.monitor, random);
                     m.evaluator = &objective;
                     end.status = m.Run(p.n, p.m(), p.a(), eps, p.lower.data(), p.upper.data(),
                                        end.x.data(), vector.data(), multipliers.data());
@@ -264,7 +272,7 @@ Side KarvenGlobal(const std::string& name) {
                     end.detail = Format("%d outer iterations, %d local searches, %d final points",
                                         m.outerIterations, m.localSearches, m.finalPointCount);
                   } else {
-                    CoveringMethod m(wb, random);
+                    CoveringMethod m(wb.settings, wb.monitor, random);
                     m.evaluator = &objective;
                     end.status = m.Run(p.n, p.m(), p.a(), eps, p.lower.data(), p.upper.data(),
                                        wb.problem.functionConstants.data(), end.x.data(),
@@ -279,18 +287,21 @@ Side KarvenGlobal(const std::string& name) {
               }};
 }
 
-Side KarvenNlopt(const std::string& algorithm, const std::string& local) {
+Side KarvenNlopt(const std::string& algorithm, const std::string& local,
+                 const std::string& gradients) {
   const NloptAlgorithm* chosen = FindNloptAlgorithm(algorithm);
   const NloptAlgorithm* inner = local.empty() ? nullptr : FindNloptAlgorithm(local);
   const bool random = (chosen != nullptr && chosen->facts.randomised) ||
                       (inner != nullptr && inner->facts.randomised);
-  const std::string label =
-      "KARVEN " + algorithm + (local.empty() ? std::string() : " (local " + local + ")");
-  return Side{label, random, [algorithm, local](Trial& trial, std::uint32_t seed) {
+  const std::string label = "KARVEN " + algorithm +
+                            (local.empty() ? std::string() : " (local " + local + ")") +
+                            (gradients.empty() ? std::string() : ", " + gradients);
+  return Side{label, random, [algorithm, local, gradients](Trial& trial, std::uint32_t seed) {
                 Workbench& wb = trial.workbench;
                 const BenchProblem& p = trial.problem;
                 MethodSettings& settings = wb.settings;
                 SelectNloptAlgorithm(settings, algorithm);
+                if (!gradients.empty()) settings.SetFromText("gradients", gradients, nullptr);
                 if (!local.empty()) settings.SetFromText("nloptLocalAlgorithm", local, nullptr);
                 settings.nloptMaxEvaluations = static_cast<int>(trial.budget);
                 settings.nloptXTolRel = kAccuracy;
@@ -320,10 +331,61 @@ Side KarvenNlopt(const std::string& algorithm, const std::string& local) {
               }};
 }
 
+Side KarvenIpopt(const std::string& gradients) {
+  return Side{"KARVEN ipopt, " + gradients, false, [gradients](Trial& trial, std::uint32_t) {
+                Workbench& wb = trial.workbench;
+                const BenchProblem& p = trial.problem;
+                wb.settings.SetFromText("gradients", gradients, nullptr);
+                // Ipopt's stopping tests from the peers' accuracy, its
+                // iterations bounded by the evaluation budget alone.
+                wb.settings.ipoptMaxIterations = static_cast<int>(trial.budget);
+                IpoptMethod method(wb.settings);
+                TracedNLPObjective objective(trial);
+                objective.objectiveIndex = p.m();
+                method.evaluator = &objective;
+                method.monitor = &wb.monitor;
+                RunEnd end;
+                end.x = p.start;
+                {
+                  KarvenRun run(wb);
+                  end.status = method.Run(p.n, p.m(), p.a(), end.x.data(), p.lower.data(),
+                                          p.upper.data(), kAccuracy);
+                  method.Release();
+                }
+                end.statusText = StatusText(RunMethod::kIpopt, end.status);
+                end.detail = Format("%d iterations, %lld exact gradients", method.iterations,
+                                    method.exactEvaluations);
+                BenchSettings(wb);
+                return end;
+              }};
+}
+
 namespace {
 
-double NloptObjective(unsigned, const double* x, double*, void* data) {
-  return static_cast<Trial*>(data)->PeerObjective(x);
+// The central difference a caller of NLopt writes for its LD_ algorithms,
+// with the step of KARVEN's differences: e = (1 + 0.001 |x_i|) 1e-5. Each
+// displaced point is an evaluation of the problem vector; rows of the vector
+// F[first ... first + count - 1] into grad (count x n).
+void PeerDifferences(Trial& trial, const double* x, int first, int count, double* grad) {
+  const int n = trial.problem.n;
+  std::vector<double> point(x, x + n), plus(count);
+  for (int i = 0; i < n; ++i) {
+    const double e = (1.0 + 0.001 * std::fabs(x[i])) * 1e-5;
+    point[i] = x[i] + e;
+    const double* F = trial.PeerVector(point.data());
+    std::copy_n(F + first, count, plus.begin());
+    point[i] = x[i] - e;
+    F = trial.PeerVector(point.data());
+    for (int k = 0; k < count; ++k) grad[k * n + i] = (plus[k] - F[first + k]) / (2 * e);
+    point[i] = x[i];
+  }
+}
+
+double NloptObjective(unsigned, const double* x, double* grad, void* data) {
+  auto* trial = static_cast<Trial*>(data);
+  const double value = trial->PeerObjective(x);
+  if (grad != nullptr) PeerDifferences(*trial, x, trial->problem.m(), 1, grad);
+  return value;
 }
 
 struct ConstraintData {
@@ -331,11 +393,12 @@ struct ConstraintData {
   int offset;  // 0 for the equalities, a for the inequalities
 };
 
-void NloptConstraints(unsigned count, double* result, unsigned, const double* x, double*,
+void NloptConstraints(unsigned count, double* result, unsigned, const double* x, double* grad,
                       void* data) {
   const auto* c = static_cast<ConstraintData*>(data);
   const double* F = c->trial->PeerVector(x);
   for (unsigned i = 0; i < count; ++i) result[i] = F[c->offset + static_cast<int>(i)];
+  if (grad != nullptr) PeerDifferences(*c->trial, x, c->offset, static_cast<int>(count), grad);
 }
 
 // Algorithms whose starts or steps are random: seeded per run.

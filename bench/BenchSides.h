@@ -85,11 +85,18 @@ Side KarvenGlobal(const std::string& method);
 // One of NLopt's algorithms as the workbench runs it ("More methods"):
 // NloptMethod on the workbench's NLPObjective, with the peers' stopping tests
 // (x within kAccuracy relatively, constraints within 1e-8, the budget as
-// NLopt's maxeval) and a local algorithm for AUGLAG and MLSL.
-Side KarvenNlopt(const std::string& algorithm, const std::string& local = "");
+// NLopt's maxeval) and a local algorithm for AUGLAG and MLSL; gradients
+// "exact" or "differences" sets the gradients of an LD_ algorithm ("": the
+// default, exact where every function has them).
+Side KarvenNlopt(const std::string& algorithm, const std::string& local = "",
+                 const std::string& gradients = "");
+// Ipopt as the workbench runs it, with "exact" or "differences" gradients,
+// its tolerances from the peers' accuracy.
+Side KarvenIpopt(const std::string& gradients);
 
 // An NLopt algorithm by its name without the NLOPT_ prefix ("LN_PRAXIS"),
-// with a local algorithm for AUGLAG and MLSL.
+// with a local algorithm for AUGLAG and MLSL; the gradients of an LD_
+// algorithm are central differences, as its caller would write them.
 Side Nlopt(const std::string& algorithm, const std::string& local = "");
 // GSL's Polak-Ribière conjugate gradients with the central-difference
 // gradient of KARVEN's conjugate gradient method.

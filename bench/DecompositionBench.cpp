@@ -21,9 +21,12 @@ void DecompositionSection(const Options& options, Report& report) {
   report.Paragraph(
       "Powell's method decomposes its n × n direction matrix once per iteration. The first "
       "form walked down columns of the matrix of row vectors; the present one gathers the "
-      "sums of each reflection row by row and rotates columns of a transposed block, with the "
+      "sums of each reflection row by row, makes each step of the accumulation in one pass "
+      "over each row, rotates columns of a transposed block and, from 16 variables on, writes "
+      "each rotation of the vectors after the next rotation's divisions and roots, with the "
       "same operations in the same order (the tests compare every bit of both, and the "
-      "evaluated point sequences of Powell's method with those recorded from the first form). "
+      "evaluated point sequences of Powell's method with those recorded from the first "
+      "form). "
       "Random matrices with entries in [-1, 1]; median microseconds per decomposition over "
       "interleaved rounds.");
   Table table({"n", "first form µs", "Decompose µs", "ratio", "DecomposeToRows µs", "ratio"});

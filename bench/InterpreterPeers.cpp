@@ -1,7 +1,9 @@
 // The section "Interpreter" of karven-bench: the same texts evaluated at the
-// same points by the interpreter's compiled steps ("new"), by its former token
-// loop ("old", BaselineInterpreter), by muparser and by native C++, all in
-// this process, the four sides in turn in every round, several rounds.
+// same points by the interpreter as it runs by default ("new": machine code
+// where the build generates it), by its compiled steps alone ("steps", the
+// portable path), by its former token loop ("old", BaselineInterpreter), by
+// muparser and by native C++, all in this process, the five sides in turn in
+// every round, several rounds; and the cost of compiling each text.
 
 #include <muParser.h>
 
@@ -41,14 +43,21 @@ struct InterpreterBenchRow {
   bool transcendental = false;  // calls cos, sin, ln, exp or atan
   int steps = 0;                // steps that the new evaluation runs
   int codeLength = 0;           // characters of the postfix code
+  bool machineCode = false;     // the new side runs machine code
   // Median nanoseconds per evaluation over the rounds.
-  double oldNs = 0, newNs = 0, muparserNs = 0, nativeNs = 0;
+  double oldNs = 0, newNs = 0, muparserNs = 0, nativeNs = 0, stepsNs = 0;
   // Median over the rounds of the ratio within each round.
-  double newToMuparser = 0, oldToMuparser = 0, newToNative = 0, newToOld = 0;
+  double newToMuparser = 0, oldToMuparser = 0, newToNative = 0, newToOld = 0, newToSteps = 0;
   double target = 0;  // the most new/muparser may be: 0.35, or 0.6 when transcendental
+  // Median microseconds of SetText and Compile: with machine code, steps alone.
+  double compileUs = 0, compileStepsUs = 0;
   // Empty for a text of the targets' table; else why it is measured beside it.
   std::string outside;
   bool Meets() const { return newToMuparser <= target; }
+  // The most new/native may be on a polynomial text (0 where none is set).
+  double NativeTarget() const { return transcendental ? 0.0 : kNativeTarget; }
+  bool MeetsNative() const { return NativeTarget() == 0.0 || newToNative <= NativeTarget(); }
+  static constexpr double kNativeTarget = 2.0;
 };
 
 double Sqr(double t) { return t * t; }
@@ -126,9 +135,10 @@ int VariableCount(const Interpreter& in) { return in.DeclaredCount(); }
 // Checks that the sides agree at the walk's points, then times them.
 template <int N>
 void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& in,
-          BaselineInterpreter& old, mu::Parser& parser, double* variables, NativeFunction native,
-          InterpreterBenchRow& row) {
+          Interpreter& steps, BaselineInterpreter& old, mu::Parser& parser, double* variables,
+          NativeFunction native, InterpreterBenchRow& row) {
   const InterpreterSide<N, Interpreter> newSide{&in};
+  const InterpreterSide<N, Interpreter> stepsSide{&steps};
   const InterpreterSide<N, BaselineInterpreter> oldSide{&old};
   const MuparserSide<N> muparserSide{&parser, variables};
   const NativeSide nativeSide{native};
@@ -142,6 +152,7 @@ void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& 
       throw std::runtime_error(Fail(t, "steps and code string differ"));
     }
     if (!SameBits(value, oldSide(x))) throw std::runtime_error(Fail(t, "new and old differ"));
+    if (!SameBits(value, stepsSide(x))) throw std::runtime_error(Fail(t, "new and steps differ"));
     if (!Close(value, muparserSide(x))) throw std::runtime_error(Fail(t, "muparser differs"));
     if (!Close(value, nativeSide(x))) throw std::runtime_error(Fail(t, "native C++ differs"));
   }
@@ -154,12 +165,12 @@ void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& 
     evaluations *= 2;
   }
 
-  std::vector<double> oldNs, newNs, muparserNs, nativeNs;
-  std::vector<double> newToMuparser, oldToMuparser, newToNative, newToOld;
+  std::vector<double> oldNs, newNs, muparserNs, nativeNs, stepsNs;
+  std::vector<double> newToMuparser, oldToMuparser, newToNative, newToOld, newToSteps;
   for (int round = 0; round < settings.rounds; ++round) {
-    double ns[4] = {};
-    for (int j = 0; j < 4; ++j) {
-      const int side = (round + j) % 4;  // each round starts with the next side
+    double ns[5] = {};
+    for (int j = 0; j < 5; ++j) {
+      const int side = (round + j) % 5;  // each round starts with the next side
       switch (side) {
         case 0:
           ns[0] = NanosecondsPerEvaluation(oldSide, walk, evaluations);
@@ -169,6 +180,9 @@ void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& 
           break;
         case 2:
           ns[2] = NanosecondsPerEvaluation(muparserSide, walk, evaluations);
+          break;
+        case 4:
+          ns[4] = NanosecondsPerEvaluation(stepsSide, walk, evaluations);
           break;
         default:
           ns[3] = NanosecondsPerEvaluation(nativeSide, walk, evaluations);
@@ -183,6 +197,8 @@ void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& 
     oldToMuparser.push_back(ns[0] / ns[2]);
     newToNative.push_back(ns[1] / ns[3]);
     newToOld.push_back(ns[1] / ns[0]);
+    stepsNs.push_back(ns[4]);
+    newToSteps.push_back(ns[1] / ns[4]);
   }
   row.oldNs = Median(oldNs);
   row.newNs = Median(newNs);
@@ -192,6 +208,29 @@ void Time(const Text& t, const InterpreterBenchSettings& settings, Interpreter& 
   row.oldToMuparser = Median(oldToMuparser);
   row.newToNative = Median(newToNative);
   row.newToOld = Median(newToOld);
+  row.stepsNs = Median(stepsNs);
+  row.newToSteps = Median(newToSteps);
+}
+
+// Median microseconds of SetText and Compile of the text, over rounds of
+// repeated compiles.
+double CompileMicroseconds(const Text& t, bool machineCode) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRounds = 9;
+  constexpr int kCompiles = 200;
+  Interpreter in;
+  in.UseMachineCode(machineCode);
+  std::vector<double> us;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kCompiles; ++i) {
+      in.SetText(t.text);
+      if (!in.Compile()) throw std::runtime_error(Fail(t, "does not compile"));
+    }
+    const auto end = Clock::now();
+    us.push_back(std::chrono::duration<double, std::micro>(end - start).count() / kCompiles);
+  }
+  return Median(us);
 }
 
 InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& settings) {
@@ -212,6 +251,13 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
   if (t.note != nullptr) row.note = t.note;
   if (t.outside != nullptr) row.outside = t.outside;
   auto old = std::make_unique<BaselineInterpreter>(*in);
+  row.machineCode = in->RunsMachineCode();
+  auto steps = std::make_unique<Interpreter>();
+  steps->UseMachineCode(false);
+  steps->SetText(t.text);
+  steps->Compile();
+  row.compileUs = CompileMicroseconds(t, true);
+  row.compileStepsUs = CompileMicroseconds(t, false);
 
   double variables[kTextVariables] = {};
   mu::Parser parser;
@@ -227,14 +273,14 @@ InterpreterBenchRow Measure(const Text& t, const InterpreterBenchSettings& setti
 
   // Time<N> for the texts' numbers of variables.
   using TimeFunction =
-      void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&, BaselineInterpreter&,
-               mu::Parser&, double*, NativeFunction, InterpreterBenchRow&);
+      void (*)(const Text&, const InterpreterBenchSettings&, Interpreter&, Interpreter&,
+               BaselineInterpreter&, mu::Parser&, double*, NativeFunction, InterpreterBenchRow&);
   static constexpr TimeFunction kTime[kTextVariables + 1] = {nullptr, Time<1>, Time<2>, Time<3>,
                                                              Time<4>, Time<5>, Time<6>};
   if (n < 1 || n > kTextVariables) {
     throw std::runtime_error(Fail(t, "no timing for " + std::to_string(n) + " variables"));
   }
-  kTime[n](t, settings, *in, *old, parser, variables, native, row);
+  kTime[n](t, settings, *in, *steps, *old, parser, variables, native, row);
   return row;
 }
 // The results as Markdown: the table of times and ratios, whether each text
@@ -248,9 +294,11 @@ void Write(const std::vector<InterpreterBenchRow>& rows, const InterpreterBenchS
       " rounds; in each round every side evaluates the text at the same walk of points, the "
       "sides in turn, each round starting with the next side. The ratios are medians of the "
       "ratios within each round. old: the interpreter's former token loop (kept in the "
-      "benchmark only); new: its compiled steps; muparser: muparser's bytecode; native: the "
-      "C++ expression called through a function pointer. Before timing, new, old and a plain "
-      "reading of the code string agree bit for bit at the points, muparser and native within "
+      "benchmark only); new: the interpreter as it evaluates by default, machine code where "
+      "the build generates it; steps: its compiled steps alone, the portable path; muparser: "
+      "muparser's bytecode; native: the C++ expression called through a function pointer. "
+      "Before timing, new, steps, old and a plain reading of the code string agree bit for "
+      "bit at the points, muparser and native within "
       "1e-12. Target: new/muparser at most 0.35 on polynomial texts, 0.6 on transcendental "
       "ones.");
   Table table({"text", "kind", "steps", "old ns", "new ns", "muparser ns", "native ns",
@@ -281,6 +329,25 @@ void Write(const std::vector<InterpreterBenchRow>& rows, const InterpreterBenchS
     }
   }
   report.Add(table);
+
+  report.Paragraph(Format(
+      "The same rounds, the interpreter's paths against native C++. Target: new/native at most "
+      "%.1f on every polynomial text, and new never slower than the steps. Compile: median "
+      "microseconds of SetText and Compile of the text, with the machine code and with the "
+      "steps alone.",
+      InterpreterBenchRow::kNativeTarget));
+  Table paths({"text", "kind", "new runs", "steps ns", "new ns", "native ns", "new/steps",
+               "new/native", "target", "met", "compile us", "compile us, steps alone"});
+  for (const InterpreterBenchRow& r : rows) {
+    const bool polynomial = r.NativeTarget() > 0.0;
+    paths.Add({r.name, r.transcendental ? "transcendental" : "polynomial",
+               r.machineCode ? "machine code" : "steps", Format("%.1f", r.stepsNs),
+               Format("%.1f", r.newNs), Format("%.1f", r.nativeNs), Format("%.2f", r.newToSteps),
+               Format("%.2f", r.newToNative), polynomial ? Format("%.1f", r.NativeTarget()) : "",
+               polynomial ? (r.MeetsNative() ? "yes" : "**no**") : "", Format("%.1f", r.compileUs),
+               Format("%.1f", r.compileStepsUs)});
+  }
+  report.Add(paths);
   if (!outside.Empty()) {
     report.Paragraph(
         "Measured beside the targets, where muparser evaluates other arithmetic than the "

@@ -13,8 +13,8 @@
 #include "BenchProblems.h"
 #include "BenchReport.h"
 #include "BenchSides.h"
-#include "global/LipschitzEstimate.h"
-#include "nlp/NLPObjective.h"
+#include "objectives/LipschitzEstimate.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/UCMObjective.h"
 #include "workbench/Workbench.h"
 

@@ -91,6 +91,30 @@ std::unique_ptr<ParetoHandle> Load(const std::string& path) {
   return handle;
 }
 
+// A set made from its pickled sizes and points.
+std::unique_ptr<ParetoHandle> SetFromState(const py::tuple& state) {
+  if (state.size() != 5) RaiseValueError("not a pickled karven.ParetoSet");
+  auto handle = std::make_unique<ParetoHandle>();
+  ParetoSet& set = handle->set;
+  set.SetVariableCount(state[0].cast<int>());
+  set.SetEqualityCount(state[1].cast<int>());
+  set.SetConstraintCount(state[2].cast<int>());
+  set.SetObjectiveCount(state[3].cast<int>());
+  const auto points = state[4].cast<DoubleArray>();
+  const int columns = Columns(set);
+  if (points.ndim() != 2 || points.shape(1) != columns || columns > ParetoSet::kPointWidth ||
+      points.shape(0) > ParetoSet::kCapacity)
+    RaiseValueError("not a pickled karven.ParetoSet: its points do not fit its sizes");
+  const auto rows = points.unchecked<2>();
+  for (py::ssize_t p = 0; p < rows.shape(0); ++p) {
+    set.AppendPoint(nullptr, 0);
+    std::vector<double> row(static_cast<std::size_t>(columns));
+    for (int j = 0; j < columns; ++j) row[static_cast<std::size_t>(j)] = rows(p, j);
+    StoreRow(set, static_cast<int>(p), row);
+  }
+  return handle;
+}
+
 std::string Repr(const ParetoHandle& handle) {
   const ParetoSet& s = handle.set;
   return "<karven.ParetoSet " + std::to_string(s.GetPointCount()) + " points of " +
@@ -253,6 +277,15 @@ f0 ....)")
             return merged;
           },
           py::arg("sets"), "The points of sets of equal sizes joined, in order, into a new set.")
+      .def(py::pickle(
+          [](const ParetoHandle& h) {
+            // Every value as it is, not the set file's four decimals.
+            const ParetoSet& s = h.set;
+            return py::make_tuple(s.GetVariableCount(), s.GetEqualityCount(),
+                                  s.GetConstraintCount(), s.GetObjectiveCount(),
+                                  Block(s, 0, Columns(s)));
+          },
+          [](const py::tuple& state) { return SetFromState(state); }))
       .def("__repr__", &Repr);
 }
 

@@ -15,7 +15,7 @@
 #include "Conversions.h"
 #include "ProblemHandle.h"
 #include "base/SafeFile.h"
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 #include "problem/LibraryPolicy.h"
 #include "problem/ProblemFile.h"
 #include "problem/ProblemRules.h"
@@ -558,6 +558,7 @@ library exporting func. active sets the slot's flag; None leaves it.)")
         [group](ProblemHandle& h, int k) { return ViewOf(SlotOf(h.problem(), group, k)); },
         py::arg("k"), group.viewDoc);
   }
+  BindProblemState(problem);
 }
 
 }  // namespace karven::python

@@ -9,7 +9,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,11 +22,15 @@
 #include "StopSignals.h"
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
-#include "global/LipschitzEstimate.h"
+#include "multi/ParetoSet.h"
+#include "objectives/LipschitzEstimate.h"
+#include "problem/ProblemFile.h"
 #include "run/MethodCatalogue.h"
+#include "run/MethodComparison.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
 #include "run/RunNotes.h"
+#include "run/Study.h"
 
 namespace karven::python {
 
@@ -95,11 +101,6 @@ std::optional<std::uint32_t> SeedOf(const py::object& seed) {
 // The Lipschitz constants of a run: None keeps the problem's, "auto"
 // estimates them, a dict {i: L} sets entries (the estimate first, as
 // --lipschitz auto with I=L does).
-struct LipschitzRequest {
-  bool automatic = false;
-  std::vector<std::pair<int, double>> given;
-};
-
 LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
   LipschitzRequest request;
   if (value.is_none()) return request;
@@ -125,34 +126,20 @@ LipschitzRequest LipschitzOf(const py::object& value, const Problem& problem) {
   return request;
 }
 
-void ApplyLipschitz(Problem& problem, const LipschitzRequest& request) {
-  if (request.automatic) LipschitzEstimate::Run(problem).ApplyTo(problem);
-  for (const auto& [index, constant] : request.given) problem.functionConstants[index] = constant;
-}
-
 // A set that will take the end points of `runs` runs of the problem: an empty
 // one takes the problem's sizes; one of other sizes or without room for every
 // point is refused before anything runs.
 void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
-  if (set.GetPointCount() == 0) {
-    if (!set.Resize(problem.variableCount, problem.objectiveCount, problem.constraintCount,
-                    problem.equalityCount))
-      RaiseValueError("the problem's points are wider than a set holds (n + m + q > 210)");
-  } else if (set.GetVariableCount() != problem.variableCount) {
-    RaiseValueError("the set's points have " + std::to_string(set.GetVariableCount()) +
-                    " variables, the problem has " + std::to_string(problem.variableCount) +
-                    " (convert it first)");
-  } else if (std::string message;
-             ParetoActions::CheckSizes(set, problem, &message) != ParetoActions::kOk) {
-    // A sweep recounts the whole set at its end, which would cut or pad the
-    // points already there.
-    RaiseValueError(message + " Call convert(problem) first to resize it on purpose.");
-  }
-  const long long room = ParetoSet::kCapacity - set.GetPointCount();
-  if (runs > room)
-    RaiseValueError("the set holds " + std::to_string(set.GetPointCount()) + " of at most " +
-                    std::to_string(ParetoSet::kCapacity) + " points, no room for " +
-                    std::to_string(runs) + " more");
+  const std::string refusal = PrepareSetForRuns(set, problem, runs);
+  if (refusal.empty()) return;
+  // A sweep recounts the whole set at its end, which would cut or pad the
+  // points already there: only a convert asked for resizes a set.
+  std::string hint;
+  if (set.GetPointCount() > 0 && refusal.rfind("the set holds", 0) != 0)
+    hint = set.GetVariableCount() != problem.variableCount
+               ? " (convert it first)"
+               : " Call convert(problem) first to resize it on purpose.";
+  RaiseValueError(refusal + hint);
 }
 
 // One run by the run protocol with Python's signal handlers on the pump,
@@ -182,7 +169,7 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
     if (estimate != nullptr) {
       commands.EstimateLipschitzFirst(
           [given = estimate->given](const LipschitzEstimate&, Problem& problem) {
-            for (const auto& [index, constant] : given) problem.functionConstants[index] = constant;
+            LipschitzRequest{false, given}.ApplyGiven(problem);
           });
     }
     refusal = commands.Run(method, &report);
@@ -260,6 +247,8 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
       report.iterations >= 0 ? py::object(py::int_(report.iterations)) : py::object(py::none());
   result["limit_reached"] = report.limitReached;
   result["budget"] = report.budget;
+  result["gradients"] = report.gradients;
+  result["gradient_evaluations"] = report.gradientEvaluations;
   result["front_size"] = report.frontSize;
   result["front_hypervolume"] = report.frontHypervolume;
   result["front_reference"] = ToArray(report.frontReference);
@@ -307,7 +296,7 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
     // its own evaluations; the constants given are applied after it.
     LipschitzRequest before = constants;
     before.automatic = false;
-    ApplyLipschitz(problem, before);
+    before.Apply(problem);
     // A Ctrl+C, a stop signal or an exception before the run: it does not start.
     StopSignals::Poll(handle.calls());
     ran = !handle.calls().pending && handle.calls().interrupts == 0;
@@ -324,13 +313,90 @@ py::dict Solve(ProblemHandle& handle, const std::string& methodName, const py::o
   return ResultOf(report, problem, traced ? &trace : nullptr);
 }
 
+// What a study's runs keep beside their results: their traces.
+struct StudyTraces {
+  RunTrace trace;
+};
+
+// The runs of a study by the study module, with Python's signal handlers on the
+// pump: on jobs > 1 each job runs on its own copy of the problem without the
+// GIL (a problem with Python functions runs on one job, under the GIL, as any
+// run of it does). Each run that ended becomes a Result, in run order. True
+// when the study was stopped.
+bool RunStudy(ProblemHandle& handle, std::span<const StudyRun> runs, int jobs,
+              const LipschitzRequest& constants, bool traced, py::list& results) {
+  Workbench& workbench = handle.workbench();
+  CallState& calls = handle.calls();
+  const bool releaseGil = !handle.HoldsPythonFunctions();
+  SignalPump pump(calls, releaseGil);
+  struct PumpGuard {
+    RunMonitor& monitor;
+    ~PumpGuard() { monitor.SetPump(nullptr); }
+  } guard{workbench.monitor};
+  workbench.monitor.SetPump(&pump);
+  Study::Options options;
+  options.jobs = jobs;
+  options.lipschitz = constants;
+  // A Ctrl+C or a stop signal between two runs ends the study as well.
+  options.stopRequested = [&] {
+    std::optional<py::gil_scoped_acquire> gil;
+    if (releaseGil) gil.emplace();
+    StopSignals::Poll(calls);
+    return calls.interrupts > 0 || calls.pending.has_value();
+  };
+  if (traced) {
+    options.beforeRun = [](std::size_t, Workbench& job, StudyResult& result) {
+      auto traces = std::make_shared<StudyTraces>();
+      job.monitor.AddObserver(&traces->trace);
+      result.attachment = traces;
+    };
+    options.afterRun = [](std::size_t, Workbench& job, StudyResult& result) {
+      job.monitor.RemoveObserver(&static_cast<StudyTraces*>(result.attachment.get())->trace);
+    };
+  }
+  std::string refusal;
+  bool stopped = false;
+  std::size_t made = 0;
+  {
+    std::optional<py::gil_scoped_release> release;
+    if (releaseGil) release.emplace();
+    made = Study::Run(workbench, runs, options, [&](std::size_t, StudyResult& result) {
+      std::optional<py::gil_scoped_acquire> gil;
+      if (releaseGil) gil.emplace();
+      if (result.refusal != RunCommands::kRunDone) {
+        refusal = result.report.message;
+        return false;
+      }
+      auto* traces = static_cast<StudyTraces*>(result.attachment.get());
+      results.append(
+          ResultOf(result.report, workbench.problem, traces != nullptr ? &traces->trace : nullptr));
+      if (result.report.stopped) stopped = true;
+      return true;
+    });
+  }
+  if (!refusal.empty()) RaiseValueError(refusal);
+  return stopped || made < runs.size();
+}
+
+// Several jobs are refused for a problem whose library func is not declared
+// reentrant; a problem of Python functions runs on one job.
+int JobsOf(const Workbench& workbench, int jobs, bool threadsForLibraries) {
+  if (jobs < 0) RaiseValueError("jobs: a number of jobs, 0 for every core");
+  if (StudyJobs(jobs) <= 1 || !CallbackSlotName(workbench.problem).empty()) return 1;
+  const std::string refusal = Study::ParallelRefusal(workbench, threadsForLibraries);
+  if (!refusal.empty())
+    RaiseValueError("jobs=" + std::to_string(jobs) + ": " + refusal +
+                    " (threads_for_libraries=True when it is reentrant)");
+  return jobs;
+}
+
 py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::object& weights,
                const py::object& start, const py::object& settings, const py::object& seed,
-               bool traced, ParetoHandle& into, const py::object& lipschitz) {
+               bool traced, ParetoHandle& into, const py::object& lipschitz, int jobs,
+               bool threadsForLibraries, int partIndex, int partCount) {
   handle.CheckIdle();
   Problem& problem = handle.problem();
   const MethodEntry& entry = MethodOf(methodName);
-  const RunMethod method = entry.method;
   if (problem.problemType != kMultiCriteria)
     RaiseValueError("a sweep needs a multicriteria problem (type 'multi')");
   const int q = problem.objectiveCount;
@@ -343,7 +409,13 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   const MethodSettings runSettings = SettingsOf(settings, entry);
   const std::optional<std::uint32_t> runSeed = SeedOf(seed);
   const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
-  PrepareSet(into.set, problem, static_cast<long long>(all.size()));
+  const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  // The part K of N makes the runs K, K + N, K + 2N, ... of the whole sweep.
+  const std::vector<std::size_t> partRuns = StudyPart{partIndex, partCount}.Runs(all.size());
+  PrepareSet(into.set, problem, static_cast<long long>(partRuns.size()));
 
   py::list runs;
   bool stopped = false;
@@ -355,40 +427,18 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     Workbench& workbench = handle.workbench();
     CallState& calls = handle.calls();
     workbench.settings = runSettings;
-    // The weights are the sweep's: the problem keeps its own multipliers.
-    const auto multipliers = problem.convolutionMultipliers;
-    struct Restore {
-      Problem& problem;
-      const std::array<double, kObjectiveSlots>& multipliers;
-      ~Restore() { problem.convolutionMultipliers = multipliers; }
-    } restore{problem, multipliers};
     SetLoan loan(workbench.paretoSet, &into.set);
+    // Run i takes StudySeed(base, i), as the command line's sweep gives it.
     const std::uint32_t base = SeedFor(runSeed);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      // A Ctrl+C or a stop signal between two runs ends the sweep as well.
-      StopSignals::Poll(calls);
-      if (calls.interrupts > 0 || calls.pending) {
-        stopped = true;
-        break;
-      }
-      std::copy(all[i].begin(), all[i].end(), problem.convolutionMultipliers.begin());
-      ApplyLipschitz(problem, constants);  // the convolution's constant follows the weights
-      StopSignals::Poll(calls);
-      if (calls.interrupts > 0 || calls.pending) {
-        stopped = true;
-        break;
-      }
-      std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
-      // Run i takes StudySeed(base, i), as the command line's sweep gives it.
-      LcgRandomSource random(StudySeed(base, i));
-      RunTrace trace;
-      const RunReport report = RunOnce(handle, method, random, traced ? &trace : nullptr);
-      runs.append(ResultOf(report, problem, traced ? &trace : nullptr));
-      if (report.stopped) {
-        stopped = true;
-        break;
-      }
+    std::vector<StudyRun> list;
+    for (const std::size_t i : partRuns) {
+      StudyRun& run = list.emplace_back();
+      run.runMethod = entry.method;
+      run.weights = all[i];
+      run.start = startPoint;
+      run.seed = StudySeed(base, i);
     }
+    stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
     // Every point made so far is recounted, also after a stop.
     if (!calls.pending &&
         ParetoActions::Recount(workbench, &refusal, &failed) == ParetoActions::kOk)
@@ -401,6 +451,184 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
   result["stopped"] = stopped;
   result["failed"] = failed;
   return result;
+}
+
+py::dict Multistart(ProblemHandle& handle, const std::string& methodName, int starts,
+                    const py::object& settings, const py::object& seed, bool traced,
+                    const py::object& lipschitz, int jobs, bool threadsForLibraries, int partIndex,
+                    int partCount) {
+  handle.CheckIdle();
+  Problem& problem = handle.problem();
+  const MethodEntry& entry = MethodOf(methodName);
+  if (starts < 1) RaiseValueError("starts: a number of start points, 1 or more");
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  const MethodSettings runSettings = SettingsOf(settings, entry);
+  const std::optional<std::uint32_t> runSeed = SeedOf(seed);
+  const LipschitzRequest constants = LipschitzOf(lipschitz, problem);
+  const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
+  for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
+
+  py::list runs;
+  py::list points;
+  bool stopped = false;
+  {
+    StopSignals signals;
+    ProblemHandle::Operation operation(handle);
+    Workbench& workbench = handle.workbench();
+    workbench.settings = runSettings;
+    // The points of a multicriteria problem's runs go to no set.
+    SetLoan loan(workbench.paretoSet, nullptr);
+    // The starts are drawn from the base seed, run k takes StudySeed(base, k),
+    // as karven-cli multistart draws them.
+    const std::uint32_t base = SeedFor(runSeed);
+    std::vector<std::vector<double>> drawn = DrawStarts(problem, starts, base);
+    for (const std::vector<double>& start : drawn) points.append(ToArray(start));
+    // The part K of N makes the runs K, K + N, ... from every start drawn.
+    std::vector<StudyRun> list;
+    for (const std::size_t k : StudyPart{partIndex, partCount}.Runs(drawn.size())) {
+      StudyRun& run = list.emplace_back();
+      run.runMethod = entry.method;
+      run.start = drawn[k];
+      run.seed = StudySeed(base, k);
+    }
+    stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
+  }
+  RaiseAfterRun(handle);
+  py::dict result;
+  result["runs"] = runs;
+  result["starts"] = points;
+  result["stopped"] = stopped;
+  return result;
+}
+
+py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py::object& start,
+                 const py::object& settings, int seeds, const py::object& seed, bool traced,
+                 int jobs, bool threadsForLibraries, int partIndex, int partCount) {
+  handle.CheckIdle();
+  Problem& problem = handle.problem();
+  std::vector<const MethodEntry*> methods;
+  std::string error;
+  if (!MethodComparison::ParseMethods(methodList, &methods, &error))
+    RaiseValueError("methods: " + error + " (see karven.methods())");
+  if (partCount < 1 || partIndex < 0 || partIndex >= partCount)
+    RaiseValueError("part: (K, N) with 0 <= K < N, not (" + std::to_string(partIndex) + ", " +
+                    std::to_string(partCount) + ")");
+  const std::size_t methodCount = methods.size();
+  const MethodEntry* const first = methods.front();  // whose settings the comparison takes
+  {
+    // The part K of N compares the methods K, K + N, ... of the list.
+    std::vector<const MethodEntry*> part;
+    for (const std::size_t k : StudyPart{partIndex, partCount}.Runs(methods.size()))
+      part.push_back(methods[k]);
+    methods = std::move(part);
+  }
+  if (seeds < 1 || seeds > 1000) RaiseValueError("seeds: a number of runs 1 ... 1000");
+  const std::vector<double> startPoint = StartOf(start, problem.variableCount);
+  const MethodSettings runSettings = SettingsOf(settings, *first);
+  const std::optional<std::uint32_t> runSeed = SeedOf(seed);
+  const int runJobs = JobsOf(handle.workbench(), jobs, threadsForLibraries);
+  for (const std::string& warning : RunWarnings(problem)) Warn(gRunWarning, warning);
+
+  std::vector<ComparisonRow> rows;
+  bool stopped = false;
+  {
+    StopSignals signals;  // SIGTERM and SIGHUP stop the comparison as Ctrl+C does
+    ProblemHandle::Operation operation(handle);
+    Workbench& workbench = handle.workbench();
+    CallState& calls = handle.calls();
+    workbench.settings = runSettings;
+    // The comparison starts every run from the start; the problem keeps its point.
+    struct PointGuard {
+      Problem& problem;
+      const std::array<double, kMaxVariables> point;
+      ~PointGuard() { problem.currentPoint = point; }
+    } point{problem, problem.currentPoint};
+    std::copy(startPoint.begin(), startPoint.end(), problem.currentPoint.begin());
+    SetLoan loan(workbench.paretoSet, nullptr);  // the runs' points go to no set
+    const bool releaseGil = !handle.HoldsPythonFunctions();
+    SignalPump pump(calls, releaseGil);
+    struct PumpGuard {
+      RunMonitor& monitor;
+      ~PumpGuard() { monitor.SetPump(nullptr); }
+    } guard{workbench.monitor};
+    workbench.monitor.SetPump(&pump);
+    MethodComparison::Options options;
+    options.seeds = seeds;
+    options.seeded = true;
+    options.seed = SeedFor(runSeed);
+    options.keepTraces = traced;
+    options.jobs = runJobs;
+    std::optional<py::gil_scoped_release> release;
+    if (releaseGil) release.emplace();
+    rows = MethodComparison(workbench, nullptr)
+               .Run(
+                   methods, options,
+                   [&](const ComparisonRow&) {
+                     // A Ctrl+C or a stop signal between two runs ends it as well.
+                     std::optional<py::gil_scoped_acquire> gil;
+                     if (releaseGil) gil.emplace();
+                     StopSignals::Poll(calls);
+                     return calls.interrupts == 0 && !calls.pending.has_value();
+                   },
+                   &stopped);
+  }
+  RaiseAfterRun(handle);
+  const std::vector<int> ranks = RowRanks(rows);
+  py::list found;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ComparisonRow& row = rows[r];
+    py::dict fields;
+    fields["method"] = row.method->name;
+    fields["refusal"] = row.refusal;
+    fields["randomised"] = row.randomised;
+    fields["box_only"] = row.boxOnly;
+    fields["rank"] = ranks[r] > 0 ? py::object(py::int_(ranks[r])) : py::object(py::none());
+    py::list runs;
+    for (const ComparisonRun& run : row.runs)
+      runs.append(ResultOf(run.report, problem, run.trace.get()));
+    fields["runs"] = runs;
+    found.append(fields);
+  }
+  py::dict result;
+  result["rows"] = found;
+  result["stopped"] = stopped;
+  result["method_count"] = methodCount;
+  return result;
+}
+
+// The ranks of a comparison's rows gathered from its parts, by the rule of
+// the comparison's own ranking: each row a list of the (value, violation,
+// feasible) of its runs; 0 for a row without runs.
+std::vector<int> RanksOf(const std::vector<std::vector<std::tuple<double, double, bool>>>& rows) {
+  std::vector<ComparisonRow> comparison(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (const auto& [value, violation, feasible] : rows[r]) {
+      ComparisonRun& run = comparison[r].runs.emplace_back();
+      run.report.value = value;
+      run.report.violation = violation;
+      run.report.feasible = feasible;
+      run.violation = violation;
+    }
+  }
+  return RowRanks(comparison);
+}
+
+py::array_t<double> GridWeightsOf(int q, int steps) {
+  if (q < 1 || q > kObjectiveSlots || steps < 1)
+    RaiseValueError("grid_weights: 1 ... 10 objectives and steps >= 1 divisions");
+  const long long count = GridSize(q, steps, ParetoSet::kCapacity);
+  if (count < 0)
+    RaiseValueError("grid_weights: more than " + std::to_string(ParetoSet::kCapacity) +
+                    " weight vectors; a set holds at most " + std::to_string(ParetoSet::kCapacity) +
+                    " points");
+  const std::vector<Weights> grid = GridWeights(q, steps);
+  py::array_t<double> array({static_cast<py::ssize_t>(grid.size()), static_cast<py::ssize_t>(q)});
+  auto cells = array.mutable_unchecked<2>();
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    for (int k = 0; k < q; ++k) cells(static_cast<py::ssize_t>(i), k) = grid[i][k];
+  return array;
 }
 
 py::list SettingFields() {
@@ -457,7 +685,24 @@ void BindRun(py::module_& m) {
         py::arg("lipschitz"));
   m.def("_sweep", &Sweep, py::arg("problem"), py::arg("method"), py::arg("weights"),
         py::arg("start"), py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("into"),
-        py::arg("lipschitz"));
+        py::arg("lipschitz"), py::arg("jobs") = 1, py::arg("threads_for_libraries") = false,
+        py::arg("part_index") = 0, py::arg("part_count") = 1);
+  m.def("_multistart", &Multistart, py::arg("problem"), py::arg("method"), py::arg("starts"),
+        py::arg("settings"), py::arg("seed"), py::arg("trace"), py::arg("lipschitz"),
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
+        py::arg("part_count") = 1);
+  m.def("_grid_weights", &GridWeightsOf, py::arg("q"), py::arg("steps"));
+  m.def("_compare", &Compare, py::arg("problem"), py::arg("methods"), py::arg("start"),
+        py::arg("settings"), py::arg("seeds"), py::arg("seed"), py::arg("trace"),
+        py::arg("jobs") = 1, py::arg("threads_for_libraries") = false, py::arg("part_index") = 0,
+        py::arg("part_count") = 1);
+  m.def("_rank_rows", &RanksOf, py::arg("rows"));
+  m.def(
+      "_prepare_set",
+      [](ProblemHandle& handle, ParetoHandle& set, long long runs) {
+        PrepareSet(set.set, handle.problem(), runs);
+      },
+      py::arg("problem"), py::arg("set"), py::arg("runs"));
   m.def("setting_fields", &SettingFields,
         "Every method setting: name, group (the settings dialog), box, label, type, default, "
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
@@ -468,7 +713,7 @@ void BindRun(py::module_& m) {
         "random numbers, a description and its paper.");
   m.def("methods", &MethodNames,
         "The names of the methods, as the command line spells them: the workbench's seven, then "
-        "NLopt's algorithms as nlopt:NAME, then pagmo2's as pagmo:NAME.");
+        "NLopt's algorithms as nlopt:NAME, ipopt, then pagmo2's as pagmo:NAME.");
 }
 
 }  // namespace karven::python

@@ -234,3 +234,79 @@ def test_ctrl_c_ends_a_sweep_with_the_points_made_so_far(example):
     assert done.runs[-1].stopped and not done.runs[0].stopped
     assert len(done.set) == len(done.runs)
     assert np.all(done.set.f[:, 1] > 0)  # recounted
+
+
+def _same_runs(a, b):
+    assert len(a) == len(b)
+    for left, right in zip(a, b):
+        np.testing.assert_array_equal(left.x, right.x)
+        assert (left.evaluations, left.status, left.seed) == (right.evaluations, right.status,
+                                                              right.seed)
+
+
+def test_a_sweep_on_four_jobs_gives_the_runs_and_set_of_one(cli, example, tmp_path):
+    file = example("two-objectives.karven")
+    problem = karven.Problem.load(file)
+    one = karven.sweep(problem, "cluster", grid=12, seed=4, trace=True)
+    four = karven.sweep(problem, "cluster", grid=12, seed=4, trace=True, jobs=4)
+    _same_runs(one.runs, four.runs)
+    assert [len(r.trace) for r in four.runs] == [r.evaluations for r in four.runs]
+    np.testing.assert_array_equal(one.set.points, four.set.points)
+    # The command line's sweep on four jobs writes the same set.
+    four.set.save(str(tmp_path / "module.set"))
+    cli("sweep", file, "--method", "cluster", "--grid", 12, "--seed", 4, "--jobs", 4, "--out",
+        tmp_path / "cli.set")
+    assert read(tmp_path / "module.set") == read(tmp_path / "cli.set")
+    # Python functions cannot be copied: the sweep runs them on one job, under the GIL.
+    problem.set_objective(1, lambda x: float((x[0] - 1) ** 2 + (x[1] - 1) ** 2))
+    _same_runs(karven.sweep(problem, "powell", grid=3, seed=1).runs,
+               karven.sweep(problem, "powell", grid=3, seed=1, jobs=4).runs)
+    with pytest.raises(ValueError, match="jobs"):
+        karven.sweep(problem, "powell", grid=3, jobs=-1)
+
+
+def test_multistart_draws_its_starts_in_the_box_and_names_the_best(cli, example, tmp_path):
+    file = example("rosenbrock.karven")
+    problem = karven.Problem.load(file)
+    one = karven.multistart(problem, "powell", 8, seed=3)
+    four = karven.multistart(problem, "powell", 8, seed=3, jobs=0)
+    _same_runs(one.runs, four.runs)
+    np.testing.assert_array_equal(one.starts, four.starts)
+    assert one.starts.shape == (8, problem.variable_count)
+    assert [r.seed for r in one.runs] == [karven.study_seed(3, k) for k in range(8)]
+    assert one.best.value == min(r.value for r in one.runs)
+    # The starts and seeds of karven-cli multistart.
+    jsonl = tmp_path / "m.jsonl"
+    cli("multistart", file, "--method", "powell", "--starts", 8, "--seed", 3, "--jsonl", jsonl)
+    import json
+    with open(jsonl) as f:
+        lines = [json.loads(line) for line in f]
+    np.testing.assert_array_equal([line["start"] for line in lines], one.starts)
+    np.testing.assert_array_equal([line["point"] for line in lines], [r.x for r in one.runs])
+    with pytest.raises(ValueError, match="starts"):
+        karven.multistart(problem, "powell", 0)
+
+
+def test_compare_gives_the_rows_of_karven_cli_compare_on_any_number_of_jobs(cli, example):
+    file = example("constrained.karven")
+    methods = ["powell", "cluster", "nlopt:LN_COBYLA", "nlopt:GN_ISRES"]
+    problem = karven.Problem.load(file)
+    one = karven.compare(problem, methods, seeds=3, seed=8,
+                         settings={"nloptMaxEvaluations": 500})
+    four = karven.compare(problem, methods, seeds=3, seed=8,
+                          settings={"nloptMaxEvaluations": 500}, jobs=4)
+    import json
+    printed = json.loads(cli("compare", file, "--methods", ",".join(methods), "--seeds", 3,
+                             "--seed", 8, "--set", "nloptMaxEvaluations=500", "--json",
+                             "--jobs", 2).stdout)
+    assert [row.method for row in one.rows] == methods
+    for a, b, c in zip(one.rows, four.rows, printed["methods"]):
+        _same_runs(a.runs, b.runs)
+        assert (a.rank, a.randomised) == (b.rank, b.randomised) == (c["rank"], c["randomised"])
+        assert [run.seed for run in a.runs] == [run["seed"] for run in c["runs"]]
+        np.testing.assert_array_equal([run.x for run in a.runs],
+                                      [run["point"] for run in c["runs"]])
+    assert any(len(row.runs) == 3 for row in one.rows)
+    assert one.ranked()[0].rank == 1
+    with pytest.raises(ValueError, match="unknown method"):
+        karven.compare(problem, ["powell", "simplex"])

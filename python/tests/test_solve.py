@@ -140,6 +140,7 @@ def test_python_constraints_take_part_in_a_constrained_run(example):
     (dict(max_seconds=0), ValueError, "not a number of seconds above 0"),
     (dict(max_seconds=float("nan")), ValueError, "not a number of seconds above 0"),
     (dict(max_seconds="1"), ValueError, "not a number of seconds above 0"),
+    (dict(gradients="exactly"), ValueError, "neither 'exact' nor 'differences'"),
 ])
 def test_refused_runs_change_nothing(rosenbrock, call, error, says):
     call = {"method": "powell", **call}
@@ -551,3 +552,19 @@ def test_a_traced_python_function_is_seen_at_every_evaluation(rosenbrock):
     trace = karven.solve(rosenbrock, "direct", start=[1, 1], trace=True).trace
     np.testing.assert_array_equal(trace["x"], seen)
     assert trace["value"].tolist() == [float(np.sum(x ** 2)) for x in seen]
+
+
+@pytest.mark.parametrize("method", ["nlopt:LD_SLSQP", "ipopt"])
+def test_gradients_exact_by_default_or_differences_when_asked(rosenbrock, method):
+    exact = karven.solve(rosenbrock, method, start=[-1.2, 1], seed=1)
+    differences = karven.solve(rosenbrock, method, start=[-1.2, 1], seed=1,
+                               gradients="differences")
+    assert (exact.gradients, differences.gradients) == ("exact", "differences")
+    assert 0 < exact.gradient_evaluations < exact.evaluations
+    assert differences.gradient_evaluations == 0
+    assert exact.value < 1e-8 and differences.value < 1e-8
+    assert 2 * exact.evaluations <= differences.evaluations
+    fit = karven.minimize("(x0,x1)=sqr(x0-1)+sqr(x1)", [0, 0], [(-2, 2), (-2, 2)],
+                          method=method, tol=1e-8, gradients="exact")
+    assert fit.result.gradients == "exact"
+    np.testing.assert_allclose(fit.x, [1, 0], atol=1e-6)

@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/SafeFile.h"
@@ -102,6 +103,26 @@ void RefuseSameOutput(const std::string& firstOption, const std::string& first,
   if (SafeFile::SameFile(first, second))
     InputError(firstOption + " " + first + " and " + secondOption + " " + second +
                " name the same file; give each output its own");
+}
+
+// Rows of cells as columns padded to their widest cell, two blanks apart; the
+// last column is not padded.
+std::string Columns(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    text += line + "\n";
+  }
+  return text;
 }
 
 }  // namespace karven::cli

@@ -66,4 +66,8 @@ void WriteStandardOutput(const std::string& text);
 void RefuseSameOutput(const std::string& firstOption, const std::string& first,
                       const std::string& secondOption, const std::string& second);
 
+// Rows of cells as columns padded to their widest cell, two blanks apart; the
+// last column is not padded.
+std::string Columns(const std::vector<std::vector<std::string>>& rows);
+
 }  // namespace karven::cli

@@ -16,6 +16,7 @@ int ParetoCommand(std::vector<std::string> args);
 int SweepCommand(std::vector<std::string> args);
 int MethodsCommand(std::vector<std::string> args);
 int CompareCommand(std::vector<std::string> args);
+int MultistartCommand(std::vector<std::string> args);
 
 // Help texts, printed for --help.
 extern const char* const kToolHelp;
@@ -28,6 +29,7 @@ extern const char* const kParetoHelp;
 extern const char* const kSweepHelp;
 extern const char* const kMethodsHelp;
 extern const char* const kCompareHelp;
+extern const char* const kMultistartHelp;
 
 // Prints a help text on stdout; returns the exit status of a help request.
 int PrintHelp(const char* help);

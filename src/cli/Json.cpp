@@ -129,6 +129,7 @@ std::string RunReportJson(const RunReport& report) {
   text += ",\"estimateValue\":" +
           (report.estimatePoint.empty() ? std::string("null") : JsonNumber(report.estimateValue));
   // What NLopt said beyond its result code, and the points it proposed outside the box.
+  if (report.method == RunMethod::kIpopt) text += ",\"detail\":" + JsonString(report.detail);
   if (report.method == RunMethod::kNlopt) {
     text += ",\"detail\":" + JsonString(report.detail);
     text += ",\"clampedPoints\":" + std::to_string(report.clampedPoints);
@@ -149,6 +150,10 @@ std::string RunReportJson(const RunReport& report) {
   text += ",\"violation\":" + JsonNumber(report.violation);
   text += ",\"feasible\":" + std::string(report.feasible ? "true" : "false");
   text += ",\"budget\":" + JsonBudget(report);
+  // The gradients the method took (null for a method that takes none).
+  text += ",\"gradients\":" +
+          (report.gradients.empty() ? std::string("null") : JsonString(report.gradients));
+  text += ",\"gradientEvaluations\":" + std::to_string(report.gradientEvaluations);
   return text + "}";
 }
 

@@ -70,9 +70,11 @@ int main(int argc, char** argv) {
     int (*run)(std::vector<std::string>);
   };
   static const Entry kCommands[] = {
-      {"new", NewCommand},     {"define", DefineCommand},   {"show", ShowCommand},
-      {"eval", EvalCommand},   {"solve", SolveCommand},     {"pareto", ParetoCommand},
-      {"sweep", SweepCommand}, {"methods", MethodsCommand}, {"compare", CompareCommand},
+      {"new", NewCommand},         {"define", DefineCommand},
+      {"show", ShowCommand},       {"eval", EvalCommand},
+      {"solve", SolveCommand},     {"pareto", ParetoCommand},
+      {"sweep", SweepCommand},     {"methods", MethodsCommand},
+      {"compare", CompareCommand}, {"multistart", MultistartCommand},
   };
   for (const Entry& entry : kCommands) {
     if (command != entry.name) continue;

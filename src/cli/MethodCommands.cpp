@@ -1,10 +1,13 @@
 // karven-cli methods: every method with its kind and constraints.
 // karven-cli compare: several methods on one problem from one start point.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "ProblemIO.h"
 #include "RunSetup.h"
 #include "SetIO.h"
+#include "StudyOutput.h"
 #include "Terminal.h"
 #include "TraceIO.h"
 #include "base/FileLock.h"
@@ -30,26 +34,6 @@ namespace karven::cli {
 namespace {
 
 constexpr OptionRule kMethodsOptions[] = {{"--json", false}, {"--papers", false}};
-
-// Rows of cells as columns padded to their widest cell, two blanks apart; the
-// last column is not padded.
-std::string Columns(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  for (const auto& row : rows) {
-    widths.resize(std::max(widths.size(), row.size()), 0);
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  std::string text;
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
-    }
-    text += line + "\n";
-  }
-  return text;
-}
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
@@ -117,11 +101,14 @@ namespace {
 // The JSON keeps the rows in the order they ran (as the traces are numbered)
 // and gives each its rank.
 std::string ComparisonJson(const std::string& file, const std::vector<double>& start,
-                           const std::vector<ComparisonRow>& rows, int seeds, bool stopped) {
+                           const std::vector<ComparisonRow>& rows, int seeds, bool stopped,
+                           long long estimateEvaluations) {
   const std::vector<int> ranks = RowRanks(rows);
   std::string text = "{\"problem\":" + JsonString(file);
   text += ",\"start\":" + JsonArray(start);
   text += ",\"seeds\":" + std::to_string(seeds);
+  // The Lipschitz estimate made once before every run (--lipschitz auto).
+  text += ",\"estimateEvaluations\":" + std::to_string(estimateEvaluations);
   text += ",\"stopped\":" + Bool(stopped);
   text += ",\"methods\":[";
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -147,6 +134,10 @@ std::string ComparisonJson(const std::string& file, const std::vector<double>& s
       text += ",\"violation\":" + JsonNumber(run.violation);
       text += ",\"feasible\":" + Bool(report.feasible);
       text += ",\"evaluations\":" + std::to_string(report.evaluations);
+      // A Lipschitz estimate the run made first (--lipschitz auto), counted apart.
+      text += ",\"estimateEvaluations\":" + std::to_string(report.estimateEvaluations);
+      text += ",\"gradients\":" +
+              (report.gradients.empty() ? std::string("null") : JsonString(report.gradients));
       text += ",\"seconds\":" + JsonNumber(report.seconds);
       text += ",\"point\":" + JsonArray(report.point) + "}";
     }
@@ -238,23 +229,28 @@ std::string ComparisonTraceName(const std::string& folder, std::size_t row, std:
 }  // namespace
 
 int CompareCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionRule> rules = RunSetup::OptionRules({{"--methods", true},
-                                                                      {"--seeds", true},
-                                                                      {"--json", false},
-                                                                      {"--csv", true},
-                                                                      {"--pareto", true},
-                                                                      {"--trace-dir", true}},
-                                                                     false);
+  static const std::vector<OptionRule> rules = [] {
+    std::vector<OptionRule> all = RunSetup::OptionRules({{"--methods", true},
+                                                         {"--seeds", true},
+                                                         {"--json", false},
+                                                         {"--csv", true},
+                                                         {"--pareto", true},
+                                                         {"--trace-dir", true}},
+                                                        false);
+    all.insert(all.end(), StudyOptions::Rules().begin(), StudyOptions::Rules().end());
+    return all;
+  }();
   const ParsedArgs args = ParseArgs(argv, rules, "compare");
   if (args.help) return PrintRunHelp(kCompareHelp);
   const std::string file = SingleOperand(args, "FILE");
   RunSetup setup;
+  StudyOptions study;
   std::vector<const MethodEntry*> methods;
   bool haveMethods = false, json = false;
   int seeds = 1;
   std::string csvFile, paretoFile, traceFolder;
   for (const GivenOption& option : args.options) {
-    if (setup.TakeOption(option)) continue;
+    if (setup.TakeOption(option) || study.TakeOption(option)) continue;
     if (option.name == "--methods") {
       std::string error;
       if (!MethodComparison::ParseMethods(option.value, &methods, &error))
@@ -284,6 +280,14 @@ int CompareCommand(std::vector<std::string> argv) {
   if (!paretoFile.empty()) RefuseSameFile(paretoFile, file, "--pareto");
   if (!paretoFile.empty() && !csvFile.empty())
     RefuseSameOutput("--csv", csvFile, "--pareto", paretoFile);
+  if (!study.jsonl.empty() && study.jsonl != "-") {
+    RefuseSameFile(study.jsonl, file, "--jsonl");
+    if (!csvFile.empty() && csvFile != "-")
+      RefuseSameOutput("--csv", csvFile, "--jsonl", study.jsonl);
+    if (!paretoFile.empty()) RefuseSameOutput("--pareto", paretoFile, "--jsonl", study.jsonl);
+  }
+  if (study.jsonl == "-" && (json || csvFile == "-" || IsStandardStream(paretoFile)))
+    UsageError("--jsonl - and another output would both write to standard output");
   if (!traceFolder.empty()) {
     PrepareTraceFolder(traceFolder);
     for (std::size_t r = 0; r < methods.size(); ++r) {
@@ -301,6 +305,7 @@ int CompareCommand(std::vector<std::string> argv) {
   auto workbench = std::make_unique<Workbench>();
   LoadProblem(*workbench, file, setup.trustLibraries, true);
   setup.Apply(*workbench);
+  study.Check(*workbench);
   Problem& problem = workbench->problem;
   const bool multi = problem.problemType == kMultiCriteria;
   // Ctrl+C, SIGTERM and SIGHUP stop the running method and the comparison and
@@ -324,28 +329,45 @@ int CompareCommand(std::vector<std::string> argv) {
   options.seeded = setup.haveSeed;
   options.seed = setup.seed;
   options.keepParetoPoints = !paretoFile.empty() && multi;
+  options.jobs = study.jobs;
   // Each run's trace written while it goes. The first that cannot be written
   // ends the tracing (a full disk would refuse the next ones too); a run that
-  // never started (a refused method) leaves no file.
-  std::unique_ptr<TraceWriter> trace;
+  // never started (a refused method) leaves no file. With several jobs the
+  // runs' writers are made and finished on the jobs' threads.
+  std::mutex traceMutex;
+  std::atomic<bool> tracing = !traceFolder.empty();
+  std::map<RunObserver*, std::unique_ptr<TraceWriter>> writers;
   std::string traceFailure;
-  const auto endTrace = [&] {
-    std::string message;
-    if (trace && trace->Started() && !trace->Finish(&message))
-      traceFailure = message + " The runs after it have no trace.";
-    trace.reset();
-  };
-  if (!traceFolder.empty()) {
+  if (tracing) {
     options.observeRun = [&](std::size_t row, int k) -> RunObserver* {
-      endTrace();
-      if (!traceFailure.empty()) return nullptr;
-      trace = std::make_unique<TraceWriter>();
-      trace->Open(ComparisonTraceName(traceFolder, row, methods.size(), methods[row]->name, k + 1));
-      return trace.get();
+      if (!tracing) return nullptr;
+      auto writer = std::make_unique<TraceWriter>();
+      writer->Open(
+          ComparisonTraceName(traceFolder, row, methods.size(), methods[row]->name, k + 1));
+      RunObserver* const observer = writer.get();
+      std::lock_guard<std::mutex> lock(traceMutex);
+      writers.emplace(observer, std::move(writer));
+      return observer;
+    };
+    options.runEnded = [&](std::size_t, int, RunObserver* observer) {
+      std::unique_ptr<TraceWriter> writer;
+      {
+        std::lock_guard<std::mutex> lock(traceMutex);
+        auto found = writers.find(observer);
+        writer = std::move(found->second);
+        writers.erase(found);
+      }
+      std::string message;
+      if (writer->Started() && !writer->Finish(&message)) {
+        tracing = false;
+        std::lock_guard<std::mutex> lock(traceMutex);
+        if (traceFailure.empty()) traceFailure = message + " The runs after it have no trace.";
+      }
     };
   }
   std::unique_ptr<TerminalProgress> progress;
-  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
+  if (StderrIsTerminal() && StudyJobs(study.jobs) <= 1)
+    progress = std::make_unique<TerminalProgress>();
   std::vector<ComparisonRow> rows;
   bool stopped = false;
   if (InterruptGuard::Interrupted()) {
@@ -356,12 +378,20 @@ int CompareCommand(std::vector<std::string> argv) {
     rows = comparison.Run(
         methods, options, [](const ComparisonRow&) { return !InterruptGuard::Interrupted(); },
         &stopped);
-    endTrace();
   }
   if (progress) progress->Clear();
 
+  // The runs' lines in the order of the rows, every run that ended.
+  JsonlOutput jsonl(study.jsonl);
+  std::size_t line = 0;
+  for (const ComparisonRow& row : rows)
+    for (const ComparisonRun& run : row.runs)
+      jsonl.Write(line++, row.method->name, {}, start, run.report);
+  jsonl.Close();
+
   if (json)
-    std::fputs(ComparisonJson(file, start, rows, seeds, stopped).c_str(), stdout);
+    std::fputs(ComparisonJson(file, start, rows, seeds, stopped, setup.estimateEvaluations).c_str(),
+               stdout);
   else if (csvFile != "-")
     // With the set on standard output, the table goes to stderr.
     std::fputs(ComparisonTable(rows).c_str(), IsStandardStream(paretoFile) ? stderr : stdout);

@@ -1,4 +1,6 @@
 // karven-cli pareto: the Pareto table's actions on a set file, and merging sets.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -58,6 +60,85 @@ int MergeCommand(const std::vector<std::string>& argv) {
   return kExitOk;
 }
 
+// A file of one JSON object per run (sweep, compare and multistart --jsonl).
+bool IsRunLines(const std::string& path) {
+  return path.size() > 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
+}
+
+// The "point" array of one line of such a file; false when the line has none
+// or a value of it is not a number.
+bool LinePoint(const std::string& line, std::vector<double>* point) {
+  const std::string key = "\"point\":[";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return false;
+  const std::size_t end = line.find(']', at);
+  if (end == std::string::npos) return false;
+  point->clear();
+  const std::string list = line.substr(at + key.size(), end - at - key.size());
+  if (list.empty()) return true;
+  for (const std::string& item : SplitString(list, ',')) {
+    double value = 0.0;
+    if (!ParseDouble(item, &value) || !std::isfinite(value)) return false;
+    point->push_back(value);
+  }
+  return true;
+}
+
+// The end points of the runs in a --jsonl file into the workbench's set, of the
+// problem's sizes (of the first point's variables without a problem). With
+// select, a full set is cut down to its selected points before it takes the
+// next ones, so that a study of any size gives the points a selection of all
+// of them keeps (the first 1000 of them in file order when more remain); the
+// selection itself is the caller's action. Returns the lines read.
+long long ReadRunLines(const std::string& path, Workbench& workbench, bool haveProblem,
+                       bool select) {
+  std::string text, reason;
+  if (!ReadTextFile(ReadablePath(path), &text, &reason)) InputError(reason);
+  ParetoSet& set = workbench.paretoSet;
+  const Problem& problem = workbench.problem;
+  set.Clear();
+  long long lines = 0, skipped = 0, dropped = 0;
+  bool fullAfterSelect = false;
+  std::vector<double> point;
+  for (const std::string& line : SplitString(text, '\n')) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    ++lines;
+    if (!LinePoint(line, &point)) {
+      ++skipped;
+      continue;
+    }
+    if (set.GetPointCount() == 0 && lines == skipped + 1) {
+      const bool sized = haveProblem ? set.Resize(problem.variableCount, problem.objectiveCount,
+                                                  problem.constraintCount, problem.equalityCount)
+                                     : set.Resize(static_cast<int>(point.size()), 0, 0, 0);
+      if (!sized) InputError(path + ": the points are wider than a set holds");
+    }
+    if (static_cast<int>(point.size()) != set.GetVariableCount())
+      InputError(path + ": line " + std::to_string(lines) + " has a point of " +
+                 std::to_string(point.size()) + " variables, the set " +
+                 std::to_string(set.GetVariableCount()));
+    // A set the selection leaves full takes no later point.
+    if (set.GetPointCount() >= ParetoSet::kCapacity && select && !fullAfterSelect) {
+      set.SelectOptimal(workbench.evaluator, workbench.problem);
+      fullAfterSelect = set.GetPointCount() >= ParetoSet::kCapacity;
+    }
+    if (set.GetPointCount() >= ParetoSet::kCapacity) {
+      ++dropped;
+      continue;
+    }
+    set.AppendPoint(point.data(), static_cast<int>(point.size()));
+  }
+  if (skipped > 0)
+    std::fprintf(stderr, "karven-cli pareto: warning: %s: %lld line(s) without an end point\n",
+                 path.c_str(), skipped);
+  if (dropped > 0)
+    std::fprintf(stderr,
+                 "karven-cli pareto: warning: %s: %lld point(s) beyond the set's %d not taken%s\n",
+                 path.c_str(), dropped, ParetoSet::kCapacity,
+                 select ? "" : " (--select keeps the best of every one)");
+  return lines;
+}
+
 }  // namespace
 
 int ParetoCommand(std::vector<std::string> argv) {
@@ -110,7 +191,12 @@ int ParetoCommand(std::vector<std::string> argv) {
   if (writes) interrupts.emplace();
   FileLock lock;
   if (writes) LockForChange(lock, target);
-  ReadSet(setFile, workbench->paretoSet);
+  if (IsRunLines(setFile)) {
+    const bool select = std::find(actions.begin(), actions.end(), Action::kSelect) != actions.end();
+    ReadRunLines(setFile, *workbench, !problemFile.empty(), select);
+  } else {
+    ReadSet(setFile, workbench->paretoSet);
+  }
 
   for (const Action action : actions) {
     std::string message;

@@ -8,7 +8,7 @@
 #include "CliSupport.h"
 #include "Options.h"
 #include "base/NumberText.h"
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 #include "run/MethodCatalogue.h"
 #include "run/RunCommands.h"
 #include "workbench/PointFile.h"
@@ -28,6 +28,7 @@ constexpr OptionRule kRunOptions[] = {
     {"--trust-libraries", false},
     {"--max-evaluations", true},
     {"--max-seconds", true},
+    {"--gradients", true},
 };
 
 // "I=L": constant I of the covering method. The constant is a number of 0 or
@@ -89,6 +90,10 @@ bool RunSetup::TakeOption(const GivenOption& given) {
     if (!ParseDouble(value, &seconds) || !(seconds > 0.0) || seconds > 2147483647.0)
       UsageError(option + ": '" + value + "' is not a number of seconds above 0");
     settings.push_back("budgetSeconds=" + FormatExact(seconds));
+  } else if (option == "--gradients") {
+    if (value != "exact" && value != "differences")
+      UsageError(option + ": '" + value + "' is neither exact nor differences");
+    settings.push_back("gradients=" + value);
   } else if (option == "--trust-libraries") {
     trustLibraries = true;
   } else if (option == "--start") {
@@ -181,21 +186,26 @@ void RunSetup::EstimateInRun(RunCommands& commands) const {
   });
 }
 
+LipschitzRequest RunSetup::Lipschitz() const {
+  LipschitzRequest request;
+  request.automatic = lipschitzAuto;
+  request.given = lipschitz;
+  return request;
+}
+
 void RunSetup::ApplyLipschitz(Workbench& workbench, bool note, bool estimate) const {
   Problem& problem = workbench.problem;
+  LipschitzRequest request = Lipschitz();
+  const std::string refusal = request.Check(problem);
+  if (!refusal.empty()) InputError("--lipschitz " + refusal);
   if (lipschitzAuto && estimate) {
+    // The note names the estimated constants, before those given replace them.
     const LipschitzEstimate made = LipschitzEstimate::Run(problem);
     made.ApplyTo(problem);
+    estimateEvaluations = made.evaluations;
     if (note) NoteEstimate(made, problem);
   }
-  const int m = problem.constraintCount;
-  for (const auto& [index, value] : lipschitz) {
-    // Entries 0 ... m-1 belong to the constraints, entry m to the objective.
-    if (index < 0 || index > m || index >= kFunctionConstantCount)
-      InputError("--lipschitz " + std::to_string(index) + ": the problem has constants 0 ... " +
-                 std::to_string(m));
-    problem.functionConstants[index] = value;
-  }
+  request.ApplyGiven(problem);
 }
 
 namespace {

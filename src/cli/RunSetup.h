@@ -8,6 +8,7 @@
 
 #include "bm/RandomSource.h"
 #include "run/RunReport.h"
+#include "run/Study.h"
 
 namespace karven {
 class LipschitzEstimate;
@@ -29,6 +30,8 @@ struct RunSetup {
   std::vector<std::string> settings;              // NAME=VALUE, in the order given
   std::vector<std::pair<int, double>> lipschitz;  // functionConstants entries
   bool lipschitzAuto = false;                     // --lipschitz auto: estimated first
+  // The evaluations of the estimate ApplyLipschitz made (0 without one).
+  mutable long long estimateEvaluations = 0;
   bool haveSeed = false;
   std::uint32_t seed = 0;
   bool trustLibraries = false;
@@ -59,6 +62,8 @@ struct RunSetup {
   // (counted and traced apart from the run's evaluations), noted on stderr,
   // and the constants given as I=L then replace the estimated ones.
   void EstimateInRun(RunCommands& commands) const;
+  // The --lipschitz options as the request of each run of a study.
+  LipschitzRequest Lipschitz() const;
   // The random source of the run: seeded with --seed, else with a fresh seed.
   std::unique_ptr<RandomSource> MakeRandom() const;
 };

@@ -1,5 +1,6 @@
 // karven-cli sweep: one run per weight vector of a multicriteria problem, every
 // end point into one set, then a recount of the set.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "ProblemIO.h"
 #include "RunSetup.h"
 #include "SetIO.h"
+#include "StudyOutput.h"
 #include "Terminal.h"
 #include "TraceIO.h"
 #include "base/FileLock.h"
@@ -21,57 +23,12 @@
 #include "base/TraceWriter.h"
 #include "run/ParetoActions.h"
 #include "run/RunCommands.h"
+#include "run/Study.h"
 #include "workbench/Workbench.h"
 
 namespace karven::cli {
 
 namespace {
-
-using Weights = std::vector<double>;
-
-// Every weight vector of the simplex of q objectives with the given number of
-// divisions: the compositions c of steps into q parts, w_k = c_k / steps, in
-// lexicographic order of c from (steps, 0, ...) down to (0, ..., steps).
-std::vector<Weights> GridWeights(int q, int steps) {
-  std::vector<Weights> grid;
-  std::vector<int> c(q, 0);
-  // Recursive enumeration written as a loop over the remaining budget.
-  auto fill = [&](auto&& self, int k, int remaining) -> void {
-    if (k == q - 1) {
-      c[k] = remaining;
-      Weights w(q);
-      for (int j = 0; j < q; ++j) w[j] = static_cast<double>(c[j]) / steps;
-      grid.push_back(std::move(w));
-      return;
-    }
-    for (int v = remaining; v >= 0; --v) {
-      c[k] = v;
-      self(self, k + 1, remaining - v);
-    }
-  };
-  fill(fill, 0, steps);
-  return grid;
-}
-
-// Number of weight vectors of the grid, C(steps + q - 1, q - 1), or -1 above limit.
-long long GridSize(int q, int steps, long long limit) {
-  long long count = 1;
-  for (int k = 1; k < q; ++k) {
-    count = count * (static_cast<long long>(steps) + k) /
-            k;  // exact: a product of k consecutive integers over k!
-    if (count > limit) return -1;
-  }
-  return count;
-}
-
-std::string WeightsText(const Weights& w) {
-  std::string text;
-  for (size_t k = 0; k < w.size(); ++k) {
-    if (k > 0) text += ",";
-    text += FormatDouble("%g", w[k]);
-  }
-  return text;
-}
 
 // What a sweep command line asks for, read and checked before the problem is
 // loaded.
@@ -84,17 +41,21 @@ struct SweepRequest {
   int steps = 0;
   std::string weightsText;  // --weights W;W;...
   std::string out;          // the set file: --out, or the problem file's name with .set
-  int partIndex = 0;        // --part K/N: the runs K, K + N, K + 2N, ...
-  int partCount = 1;
+  StudyPart part;           // --part K/N: the runs K, K + N, K + 2N, ...
   std::string traceFolder;  // --trace-dir: the folder of the runs' traces; empty for none
+  StudyOptions study;       // --jobs, --jsonl
 };
 
 SweepRequest ParseSweep(const std::vector<std::string>& argv) {
-  static const std::vector<OptionRule> rules = RunSetup::OptionRules({{"--weights", true},
-                                                                      {"--grid", true},
-                                                                      {"--out", true},
-                                                                      {"--part", true},
-                                                                      {"--trace-dir", true}});
+  static const std::vector<OptionRule> rules = [] {
+    std::vector<OptionRule> all = RunSetup::OptionRules({{"--weights", true},
+                                                         {"--grid", true},
+                                                         {"--out", true},
+                                                         {"--part", true},
+                                                         {"--trace-dir", true}});
+    all.insert(all.end(), StudyOptions::Rules().begin(), StudyOptions::Rules().end());
+    return all;
+  }();
   const ParsedArgs args = ParseArgs(argv, rules, "sweep");
   SweepRequest request;
   request.help = args.help;
@@ -102,7 +63,7 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
   request.file = SingleOperand(args, "FILE");
   bool haveWeights = false;
   for (const GivenOption& given : args.options) {
-    if (request.setup.TakeOption(given)) continue;
+    if (request.setup.TakeOption(given) || request.study.TakeOption(given)) continue;
     const std::string& option = given.name;
     const std::string& text = given.value;
     if (option == "--weights") {
@@ -119,10 +80,7 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
       RefuseStandardFolder(option, text);
       request.traceFolder = text;
     } else {  // --part
-      const size_t slash = text.find('/');
-      if (slash == std::string::npos || !ParseInt(text.substr(0, slash), &request.partIndex) ||
-          !ParseInt(text.substr(slash + 1), &request.partCount) || request.partCount < 1 ||
-          request.partIndex < 0 || request.partIndex >= request.partCount)
+      if (!request.part.Parse(text))
         UsageError(option + ": expected K/N with 0 <= K < N, got '" + text + "'");
     }
   }
@@ -134,6 +92,12 @@ SweepRequest ParseSweep(const std::vector<std::string>& argv) {
   if (request.out.empty())
     request.out = std::filesystem::path(request.file).replace_extension(".set").string();
   RefuseSameFile(request.out, request.file, "--out");
+  if (!request.study.jsonl.empty() && request.study.jsonl != "-") {
+    RefuseSameFile(request.study.jsonl, request.file, "--jsonl");
+    RefuseSameOutput("--out", request.out, "--jsonl", request.study.jsonl);
+  }
+  if (request.study.jsonl == "-" && IsStandardStream(request.out))
+    UsageError("--jsonl - and --out - would both write to standard output");
   return request;
 }
 
@@ -149,6 +113,7 @@ int LoadSweepProblem(Workbench& workbench, const SweepRequest& request) {
   if (q < 1 || q > kObjectiveSlots)
     InputError(file + ": a sweep needs 1 ... 10 objectives, the problem has " + std::to_string(q));
   request.setup.Apply(workbench);
+  request.study.Check(workbench);
   return q;
 }
 
@@ -175,116 +140,117 @@ std::vector<Weights> SweepWeights(const SweepRequest& request, int q) {
   return all;
 }
 
-// The number of runs of this part: weight vectors partIndex, partIndex +
-// partCount, ...
-long long RunsOfPart(const SweepRequest& request, std::size_t weightVectors) {
-  const long long total = static_cast<long long>(weightVectors);
-  return request.partIndex < total
-             ? (total - request.partIndex + request.partCount - 1) / request.partCount
-             : 0;
-}
-
 struct SweepOutcome {
   int runs = 0;
   bool stopped = false;
   std::string traceFailure;  // why the tracing stopped; empty when every trace was written
 };
 
-// How a run of the sweep ended.
-enum class SweepRunEnd { kFinished, kStopped, kNotBegun };
-
-// One run of the sweep with the weights w from start, its random source
-// seeded with seed.
-SweepRunEnd SweepRun(Workbench& workbench, const SweepRequest& request, const Weights& w,
-                     std::uint32_t seed, const std::vector<double>& start,
-                     TerminalProgress* progress) {
-  const RunSetup& setup = request.setup;
-  Problem& problem = workbench.problem;
-  for (size_t k = 0; k < w.size(); ++k) problem.convolutionMultipliers[k] = w[k];
-  if (setup.lipschitzAuto) setup.ApplyLipschitz(workbench, false);  // of this convolution
-  std::copy(start.begin(), start.end(), problem.currentPoint.begin());
-  LcgRandomSource random(seed);
-  // A stop that came during the estimate above: the run protocol would clear
-  // it, so the run is not begun.
-  if (InterruptGuard::Interrupted()) return SweepRunEnd::kNotBegun;
-  RunCommands commands(workbench, progress, &random);
-  RunReport report;
-  const int refusal = commands.Run(setup.method, &report);
-  if (progress) progress->Clear();
-  if (refusal != RunCommands::kRunDone) InputError(request.file + ": " + report.message);
-  if (!report.paretoPointAdded)
-    std::fprintf(stderr,
-                 "karven-cli sweep: warning: the set is full; point of weights %s "
-                 "not added\n",
-                 WeightsText(w).c_str());
-  // The run's seed repeats it alone (solve --seed, with these weights); the
-  // verdict on the constraints when there are any.
-  std::string verdict;
-  if (problem.constraintCount > 0)
-    verdict = "  V = " + FormatDouble("%.6g", report.violation) +
-              (report.feasible ? " feasible" : " infeasible");
-  // With the set on standard output, the runs' lines go to stderr.
-  FILE* const lines = IsStandardStream(request.out) ? stderr : stdout;
-  std::fprintf(lines, "%s  %s  seed %u%s\n", WeightsText(w).c_str(), report.message.c_str(),
-               static_cast<unsigned>(report.seed), verdict.c_str());
-  std::fflush(lines);
-  const std::string failure = FinalEvaluationFailure(workbench, setup.method);
-  if (!failure.empty())
-    std::fprintf(stderr,
-                 "karven-cli sweep: weights %s: the final evaluation at the end point "
-                 "failed: %s\n",
-                 WeightsText(w).c_str(), Printable(failure).c_str());
-  return report.stopped ? SweepRunEnd::kStopped : SweepRunEnd::kFinished;
-}
+// What a run of the sweep keeps beside its result: its trace.
+struct SweepRunTrace {
+  TraceWriter writer;
+};
 
 // The runs of this part, each from the problem's start point, until the last
-// or a stop (of a run, or Ctrl+C between two runs).
+// or a stop (of a run, or Ctrl+C between two runs); on --jobs N at once, the
+// runs handed back in order.
 SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
                        const std::vector<Weights>& all) {
   const Problem& problem = workbench.problem;
-  const std::vector<double> start(problem.currentPoint.begin(), problem.currentPoint.end());
-  std::unique_ptr<TerminalProgress> progress;
-  if (StderrIsTerminal()) progress = std::make_unique<TerminalProgress>();
-  SweepOutcome outcome;
+  const RunSetup& setup = request.setup;
+  const std::vector<double> start(problem.currentPoint.begin(),
+                                  problem.currentPoint.begin() + problem.variableCount);
   // Run i of the whole sweep takes the seed StudySeed(base, i), so that the
   // parts of a shared sweep repeat its runs.
-  const std::uint32_t base = request.setup.haveSeed ? request.setup.seed : FreshSeed();
+  const std::uint32_t base = setup.haveSeed ? setup.seed : FreshSeed();
+  const std::vector<std::size_t> indices = request.part.Runs(all.size());
+  std::vector<StudyRun> runs;
+  for (const std::size_t i : indices) {
+    StudyRun& run = runs.emplace_back();
+    run.runMethod = setup.method;
+    run.weights = all[i];
+    run.start = start;
+    run.seed = StudySeed(base, i);
+  }
+  std::unique_ptr<TerminalProgress> progress;
+  if (StderrIsTerminal() && StudyJobs(request.study.jobs) <= 1)
+    progress = std::make_unique<TerminalProgress>();
+  Study::Options options;
+  options.jobs = request.study.jobs;
+  options.lipschitz = setup.Lipschitz();
+  options.progress = progress.get();
+  options.stopRequested = [] { return InterruptGuard::Interrupted(); };
   // One trace per run, written while it goes. The first that cannot be
   // written ends the tracing (a full disk would refuse the next ones too) and
   // the sweep goes on, so that the set still receives every point.
-  bool tracing = !request.traceFolder.empty();
-  for (size_t i = static_cast<size_t>(request.partIndex); i < all.size();
-       i += static_cast<size_t>(request.partCount)) {
-    if (InterruptGuard::Interrupted()) {
-      outcome.stopped = true;
-      break;
-    }
-    TraceWriter trace;
-    SweepRunEnd end = SweepRunEnd::kFinished;
-    {
-      std::optional<TraceGuard> traced;
-      if (tracing)
-        traced.emplace(workbench.monitor, trace,
-                       TraceFileName(request.traceFolder, static_cast<long long>(i),
-                                     static_cast<long long>(all.size())));
-      end = SweepRun(workbench, request, all[i], StudySeed(base, i), start, progress.get());
-    }
-    if (end == SweepRunEnd::kNotBegun) {
-      outcome.stopped = true;
-      break;
-    }
-    std::string message;
-    if (tracing && !trace.Finish(&message)) {
-      outcome.traceFailure =
-          "weights " + WeightsText(all[i]) + ": " + message + " The runs after it have no trace.";
-      tracing = false;
-    }
-    ++outcome.runs;
-    if (end == SweepRunEnd::kStopped) {
-      outcome.stopped = true;
-      break;
-    }
+  std::atomic<bool> tracing = !request.traceFolder.empty();
+  if (tracing) {
+    options.beforeRun = [&](std::size_t r, Workbench& job, StudyResult& result) {
+      if (!tracing) return;
+      auto trace = std::make_shared<SweepRunTrace>();
+      trace->writer.Open(TraceFileName(request.traceFolder, static_cast<long long>(indices[r]),
+                                       static_cast<long long>(all.size())));
+      job.monitor.AddObserver(&trace->writer);
+      result.attachment = trace;
+    };
   }
+  options.afterRun = [&](std::size_t, Workbench& job, StudyResult& result) {
+    if (progress) progress->Clear();
+    result.finalEvaluationFailure = FinalEvaluationFailure(job, setup.method);
+    if (auto* trace = static_cast<SweepRunTrace*>(result.attachment.get())) {
+      job.monitor.RemoveObserver(&trace->writer);
+      std::string message;
+      if (!trace->writer.Finish(&message)) {
+        result.traceFailure = message;
+        tracing = false;
+      }
+    }
+  };
+  JsonlOutput jsonl(request.study.jsonl);
+  // With the set on standard output, the runs' lines go to stderr.
+  FILE* const lines = IsStandardStream(request.out) ? stderr : stdout;
+  SweepOutcome outcome;
+  std::string refusal;
+  bool setFull = false;  // with --jsonl, the set's first refusal is told alone
+  Study::Run(workbench, runs, options, [&](std::size_t r, StudyResult& result) {
+    const Weights& w = runs[r].weights;
+    const RunReport& report = result.report;
+    if (result.refusal != RunCommands::kRunDone) {
+      refusal = report.message;
+      return false;
+    }
+    if (!result.paretoPointAdded && !(setFull && !request.study.jsonl.empty()))
+      std::fprintf(stderr,
+                   "karven-cli sweep: warning: the set is full; point of weights %s "
+                   "not added\n",
+                   WeightsText(w).c_str());
+    setFull = setFull || !result.paretoPointAdded;
+    // The run's seed repeats it alone (solve --seed, with these weights); the
+    // verdict on the constraints when there are any.
+    std::string verdict;
+    if (problem.constraintCount > 0)
+      verdict = "  V = " + FormatDouble("%.6g", report.violation) +
+                (report.feasible ? " feasible" : " infeasible");
+    std::fprintf(lines, "%s  %s  seed %u%s\n", WeightsText(w).c_str(), report.message.c_str(),
+                 static_cast<unsigned>(report.seed), verdict.c_str());
+    std::fflush(lines);
+    if (!result.finalEvaluationFailure.empty())
+      std::fprintf(stderr,
+                   "karven-cli sweep: weights %s: the final evaluation at the end point "
+                   "failed: %s\n",
+                   WeightsText(w).c_str(), Printable(result.finalEvaluationFailure).c_str());
+    jsonl.Write(indices[r], setup.entry != nullptr ? setup.entry->name : report.MethodName(), w,
+                runs[r].start, report);
+    if (!result.traceFailure.empty() && outcome.traceFailure.empty())
+      outcome.traceFailure = "weights " + WeightsText(w) + ": " + result.traceFailure +
+                             " The runs after it have no trace.";
+    ++outcome.runs;
+    if (report.stopped) outcome.stopped = true;
+    return true;
+  });
+  if (!refusal.empty()) InputError(request.file + ": " + refusal);
+  if (outcome.runs < static_cast<int>(runs.size())) outcome.stopped = true;
+  jsonl.Close();
   return outcome;
 }
 
@@ -311,8 +277,9 @@ int SweepCommand(std::vector<std::string> argv) {
   if (!request.traceFolder.empty()) {
     PrepareTraceFolder(request.traceFolder);
     const long long total = static_cast<long long>(all.size());
-    for (long long i = request.partIndex; i < total; i += request.partCount) {
-      const std::string traceFile = TraceFileName(request.traceFolder, i, total);
+    for (const std::size_t i : request.part.Runs(all.size())) {
+      const std::string traceFile =
+          TraceFileName(request.traceFolder, static_cast<long long>(i), total);
       RefuseSameFile(traceFile, request.file, "--trace-dir");
       RefuseSameOutput("--out", request.out, "--trace-dir", traceFile);
     }
@@ -324,7 +291,10 @@ int SweepCommand(std::vector<std::string> argv) {
     // finish and the points be saved.
     InterruptGuard interrupts(&workbench->monitor);
     FileLock setLock;  // held from the read of the set file to its write
-    OpenSetForAppend(*workbench, request.out, RunsOfPart(request, all.size()), setLock);
+    // With --jsonl every run is kept in its lines; the set then takes the
+    // points it has room for.
+    const long long runs = static_cast<long long>(request.part.Runs(all.size()).size());
+    OpenSetForAppend(*workbench, request.out, request.study.jsonl.empty() ? runs : 0, setLock);
     outcome = SweepPart(*workbench, request, all);
     RecountAndWrite(*workbench, request.out);
     outcome.stopped = outcome.stopped || InterruptGuard::Interrupted();

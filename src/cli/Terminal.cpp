@@ -7,8 +7,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include "base/RunMonitor.h"
 #include "base/StopSignalHandlers.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven::cli {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "CliSupport.h"
+#include "base/RunMonitor.h"
 #include "base/TraceWriter.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven::cli {
 

@@ -5,6 +5,8 @@ import argparse
 import json
 import math
 import os
+import re
+import shutil
 import signal
 import stat
 import subprocess
@@ -435,7 +437,10 @@ class Solve(ToolTest):
                                            "evaluations", "seconds", "note",
                                            "estimateEvaluations", "estimatePoint",
                                            "estimateValue", "seed", "violation",
-                                           "feasible", "budget"})
+                                           "feasible", "budget", "gradients",
+                                           "gradientEvaluations"})
+            # Only the conjugate gradients take gradients among the seven.
+            self.assertEqual(report["gradients"], "differences" if method == "cg" else None)
             self.assertEqual(report["method"], method)
             self.assertEqual((report["seed"], report["violation"], report["feasible"]),
                              (3, 0, True))
@@ -1444,6 +1449,165 @@ class Sweep(ToolTest):
         code, _, err = run("sweep", ten, "--method", "direct", "--grid", "100")
         self.assertEqual(code, 2)
         self.assertOneErrorLine(err, "weight vectors")
+
+
+def read_jsonl(path):
+    with open(path) as f:
+        return [json.loads(line) for line in f]
+
+
+def tri_objective(test, name="tri.kvn"):
+    """Three bowls in the plane; a sweep of them spreads over a triangle."""
+    file = test.path(name)
+    run("define", file, "--variables", "2", "--type", "multi", "--objectives", "3",
+        "--objective", "0=(x0,x1)=sqr(x0)+sqr(x1)", "--objective", "1=(x0,x1)=sqr(x0-2)+sqr(x1-1)",
+        "--objective", "2=(x0,x1)=sqr(x0+1)+sqr(x1-2)", "--active", "0,1,2", "--box", "-5:5",
+        "--accuracy", "1e-6", check=0)
+    return file
+
+
+class Studies(ToolTest):
+    """sweep, compare and multistart on several jobs give what they give on one."""
+
+    def outputs(self, command, file, jobs, *args):
+        """Runs a study with --jobs jobs; returns every byte it wrote."""
+        folder = self.path(f"{command}-{jobs}")
+        os.makedirs(folder)
+        extra = []
+        if command in ("sweep", "compare"):
+            extra = ["--trace-dir", os.path.join(folder, "traces")]
+        if command == "sweep":
+            extra += ["--out", os.path.join(folder, "s.set")]
+        code, out, err = run(command, file, *args, *extra, "--jobs", str(jobs), "--jsonl",
+                             os.path.join(folder, "runs.jsonl"))
+        self.assertEqual(code, 0, err)
+        files = {}
+        for root, _, names in os.walk(folder):
+            for name in names:
+                files[os.path.relpath(os.path.join(root, name), folder)] = read_bytes(
+                    os.path.join(root, name))
+        return out, err, files
+
+    def test_four_jobs_write_what_one_job_writes(self):
+        sum_problem = self.path("sum.kvn")
+        run("define", sum_problem, "--variables", "2", "--box", "-3:3", "--library",
+            "0=" + SUMLIB, check=0)
+        cases = [
+            ("sweep", tri_objective(self),
+             ("--method", "cluster", "--grid", "5", "--seed", "3")),
+            ("sweep", tri_objective(self, "tri-lip.kvn"),
+             ("--method", "powell", "--grid", "4", "--seed", "4", "--lipschitz", "auto")),
+            ("compare", self.rosenbrock(),
+             ("--methods", "powell,cluster,direct,nlopt:GN_CRS2_LM,nlopt:LN_COBYLA", "--seeds",
+              "4", "--seed", "6", "--json", "--set", "nloptMaxEvaluations=300")),
+            ("multistart", self.rosenbrock(),
+             ("--method", "powell", "--starts", "12", "--seed", "9")),
+            ("multistart", sum_problem,
+             ("--method", "direct", "--starts", "9", "--seed", "2", "--trust-libraries",
+              "--threads-for-libraries")),
+        ]
+        for command, file, args in cases:
+            with self.subTest(command=command, args=args):
+                shutil.rmtree(self.path(f"{command}-1"), ignore_errors=True)
+                shutil.rmtree(self.path(f"{command}-4"), ignore_errors=True)
+                one = self.outputs(command, file, 1, *args)
+                four = self.outputs(command, file, 4, *args)
+                if command == "compare":
+                    # Every byte but the runs' wall times.
+                    one, four = [(re.sub(r'"seconds":[^,}]*', "", out), err, files)
+                                 for out, err, files in (one, four)]
+                self.assertEqual(one, four)
+                lines = one[2]["runs.jsonl"].decode().splitlines()
+                self.assertGreater(len(lines), 8)
+                self.assertEqual([json.loads(line)["run"] for line in lines],
+                                 list(range(len(lines))))
+
+    def test_jobs_refuse_a_library_not_declared_reentrant(self):
+        file = self.path("sum.kvn")
+        run("define", file, "--variables", "2", "--library", "0=" + SUMLIB, check=0)
+        code, _, err = run("multistart", file, "--method", "powell", "--starts", "3",
+                           "--trust-libraries", "--jobs", "2")
+        self.assertEqual(code, 1)
+        self.assertOneErrorLine(err, "--threads-for-libraries")
+        code, _, err = run("multistart", file, "--method", "powell", "--starts", "3",
+                           "--jobs", "-1")
+        self.assertEqual(code, 1)
+        self.assertOneErrorLine(err, "--jobs")
+
+    def test_multistart_runs_from_starts_in_the_box_and_names_the_best(self):
+        file = self.rosenbrock()
+        jsonl = self.path("m.jsonl")
+        _, out, _ = run("multistart", file, "--method", "powell", "--starts", "6", "--seed", "5",
+                        "--jsonl", jsonl, check=0)
+        runs = read_jsonl(jsonl)
+        self.assertEqual([r["seed"] for r in runs], [study_seed(5, k) for k in range(6)])
+        starts = {tuple(r["start"]) for r in runs}
+        self.assertEqual(len(starts), 6)
+        best = min(range(6), key=lambda k: runs[k]["value"])
+        self.assertRegex(out.splitlines()[-1], rf"^best: run {best}, value ")
+        self.assertEqual(len(out.splitlines()), 8)  # the header, six runs, the best
+
+    def test_a_stop_keeps_every_finished_run_of_every_job(self):
+        file = self.path("slowmulti.kvn")
+        run("define", file, "--variables", "2", "--type", "multi", "--objectives", "2",
+            "--library", "0=" + SLOWLIB, "--objective", "1=(x0,x1)=x0", "--active", "0,1",
+            check=0)
+        out, jsonl = self.path("s.set"), self.path("s.jsonl")
+        process = subprocess.Popen(
+            [TOOL, "sweep", file, "--method", "direct", "--grid", "40", "--trust-libraries",
+             "--threads-for-libraries", "--set", "ucmMaxIterations=2", "--seed", "1",
+             "--jobs", "4", "--out", out, "--jsonl", jsonl],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # The signal comes once five runs have ended, the others under way.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(jsonl) and read_bytes(jsonl).count(b"\n") >= 5:
+                break
+            time.sleep(0.01)
+        process.send_signal(signal.SIGTERM)
+        printed, err = process.communicate(timeout=60)
+        printed = printed.splitlines()
+        self.assertEqual(process.returncode, 0, err)
+        runs = read_jsonl(jsonl)
+        self.assertIn(f"stopped after {len(runs)} run(s) (SIGTERM)", err)
+        self.assertLess(len(runs), 41)
+        # Runs 0 ... k-1 in order: none lost between them, each with its line.
+        self.assertEqual([r["run"] for r in runs], list(range(len(runs))))
+        self.assertEqual(len(printed), len(runs))
+        rows = read_set(out)["rows"]
+        self.assertEqual(len(rows), len(printed))
+        for row, r in zip(rows, runs):
+            self.assertAlmostEqual(row[0], r["point"][0], delta=1e-4)
+            self.assertAlmostEqual(row[3], row[0], delta=1e-4)  # recounted: f1 = x0
+
+    def test_jsonl_of_a_study_beyond_the_set_goes_through_pareto_select(self):
+        file = bi_objective(self)
+        jsonl, full = self.path("big.jsonl"), self.path("big.set")
+        # 1201 runs: the set keeps its 1000 points, the lines every run.
+        code, _, err = run("sweep", file, "--method", "powell", "--grid", "1200", "--seed", "2",
+                           "--jobs", "4", "--jsonl", jsonl, "--out", full)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err.count("the set is full"), 1)
+        self.assertEqual(len(read_set(full)["rows"]), 1000)
+        runs = read_jsonl(jsonl)
+        self.assertEqual(len(runs), 1201)
+        selected = self.path("selected.set")
+        code, _, err = run("pareto", jsonl, "--problem", file, "--select", "--out", selected)
+        self.assertEqual(code, 0, err)
+        rows = read_set(selected)["rows"]
+        # The front is 0 <= x0 <= 2: a point of every run lies on it; the points
+        # kept are the first 1000 of those lines.
+        self.assertEqual(len(rows), 1000)
+        self.assertEqual([round(r[0], 4) for r in rows],
+                         [round(r["point"][0], 4) for r in runs[:1000]])
+        # A small study: the selection of its lines is the selection of its set.
+        small, lines = self.path("small.set"), self.path("small.jsonl")
+        run("sweep", file, "--method", "powell", "--grid", "8", "--seed", "2", "--jsonl", lines,
+            "--out", small, check=0)
+        a, b = self.path("a.set"), self.path("b.set")
+        run("pareto", lines, "--problem", file, "--select", "--out", a, check=0)
+        run("pareto", small, "--problem", file, "--select", "--out", b, check=0)
+        self.assertEqual([r[0] for r in read_set(a)["rows"]], [r[0] for r in read_set(b)["rows"]])
 
 
 def main():

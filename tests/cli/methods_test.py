@@ -46,6 +46,34 @@ class NloptSolve(ToolTest):
             self.assertAlmostEqual(row[0], expected, delta=1e-3)
             self.assertAlmostEqual(row[1], expected, delta=1e-3)
 
+    def test_gradients_exact_or_differences_and_the_report_says_which(self):
+        file = self.rosenbrock()
+        counts = {}
+        for method in ("nlopt:LD_LBFGS", "ipopt"):
+            for given, used in ((None, "exact"), ("exact", "exact"),
+                                ("differences", "differences")):
+                extra = () if given is None else ("--gradients", given)
+                report, _ = self.solve_json(file, "--method", method, "--start", "-1.2,1", *extra)
+                self.assertEqual(report["gradients"], used, (method, given))
+                self.assertLess(report["value"], 1e-8, (method, given))
+                if used == "exact":
+                    self.assertGreater(report["gradientEvaluations"], 0)
+                else:
+                    self.assertEqual(report["gradientEvaluations"], 0)
+                counts[method, used] = report["evaluations"]
+            self.assertLessEqual(2 * counts[method, "exact"], counts[method, "differences"])
+        # Ipopt through compare, beside an NLopt algorithm.
+        _, out, _ = run("compare", CONSTRAINED, "--methods", "ipopt,nlopt:LD_SLSQP", "--json",
+                        check=0)
+        rows = json.loads(out)["methods"]
+        self.assertEqual([r["method"] for r in rows], ["ipopt", "nlopt:LD_SLSQP"])
+        for row in rows:
+            self.assertAlmostEqual(row["runs"][0]["value"], CIRCLE_VALUE, delta=1e-3)
+            self.assertEqual(row["runs"][0]["gradients"], "exact")
+        code, out, err = run("solve", file, "--method", "ipopt", "--gradients", "exactly")
+        self.assertEqual((code, out), (1, ""))
+        self.assertOneErrorLine(err, "--gradients: 'exactly' is neither exact nor differences")
+
     def test_refusals_name_what_is_wrong(self):
         code, out, err = run("solve", CONSTRAINED, "--method", "nlopt:LN_SBPLX")
         self.assertEqual((code, out), (2, ""))
@@ -181,7 +209,7 @@ class Methods(ToolTest):
         self.assertEqual(lines[0].split()[:3], ["METHOD", "KIND", "CONSTRAINTS"])
         names = [line.split()[0] for line in lines[1:]]
         self.assertEqual(names[:7], list(cli_test.ALL_METHODS))
-        self.assertEqual(len(names), 7 + 15 + 14)
+        self.assertEqual(len(names), 7 + 15 + 1 + 14)
         rows = {line.split()[0]: line for line in lines[1:]}
         # The columns line up under the header.
         kind, constraints = lines[0].index("KIND"), lines[0].index("CONSTRAINTS")
@@ -209,7 +237,7 @@ class Methods(ToolTest):
     def test_json_and_papers(self):
         _, out, _ = run("methods", "--json", check=0)
         methods = json.loads(out)
-        self.assertEqual(len(methods), 36)
+        self.assertEqual(len(methods), 37)
         cobyla = next(m for m in methods if m["method"] == "nlopt:LN_COBYLA")
         self.assertEqual((cobyla["kind"], cobyla["inequalities"], cobyla["equalities"]),
                          ("local", True, True))
@@ -277,6 +305,21 @@ class Compare(ToolTest):
         feasible_values = [float(line[value:].split()[0]) for line, verdict
                            in zip(lines[1:7], verdicts) if verdict == "yes"]
         self.assertEqual(feasible_values, sorted(feasible_values))
+
+    def test_a_lipschitz_estimate_is_counted_apart_from_the_runs(self):
+        # The comparison makes one estimate before its runs (the covering
+        # method reads the constants); its evaluations are counted beside the
+        # runs', not in them: a run counts as many as without the estimate.
+        report, _ = self.compare_json(CONSTRAINED, "--methods", "covering,penalty",
+                                      "--lipschitz", "auto", "--seed", "1")
+        self.assertGreater(report["estimateEvaluations"], 1000)
+        for row in report["methods"]:
+            for run_ in row["runs"]:
+                self.assertEqual(run_["estimateEvaluations"], 0, row["method"])
+        plain, _ = self.compare_json(CONSTRAINED, "--methods", "penalty", "--seed", "1")
+        self.assertEqual(plain["estimateEvaluations"], 0)
+        self.assertEqual(plain["methods"][0]["runs"][0]["evaluations"],
+                         report["methods"][1]["runs"][0]["evaluations"])
 
     def test_json_holds_every_run_and_randomised_methods_run_once_per_seed(self):
         report, _ = self.compare_json(CONSTRAINED, "--methods", self.METHODS, "--seeds", "3",

@@ -152,6 +152,7 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    LD_LBFGS",
                                         "    LD_MMA",
                                         "    LD_AUGLAG",
+                                        "    Ipopt",
                                         "  &Global>",
                                         "    GN_DIRECT_L",
                                         "    GN_CRS2_LM",

@@ -72,6 +72,7 @@ class tst_MoreMethods : public QObject {
   void submenuGroupsTheAlgorithmsByKind();
   void clickRunsTheAlgorithmAsTheSevenRun_data();
   void clickRunsTheAlgorithmAsTheSevenRun();
+  void ipoptRunsFromTheMenuAndTheTooltipNamesItsGradients();
   void algorithmThatCannotTakeTheConstraintsRefusesBeforeEvaluating();
   void progressWindowStopsAnNloptRun();
   void multicriteriaRunAddsItsEndPointToTheSet();
@@ -97,6 +98,12 @@ void tst_MoreMethods::submenuGroupsTheAlgorithmsByKind() {
     QMenu* group = SubMenu(more, title);
     QVERIFY2(group != nullptr, qPrintable(title));
     for (QAction* action : group->actions()) {
+      // Ipopt stands beside NLopt's algorithms with gradients.
+      if (action->data().toInt() == kIpopt) {
+        QCOMPARE(kind, MethodKind::kGradient);
+        QCOMPARE(action->text(), QStringLiteral("Ipopt"));
+        continue;
+      }
       const NloptAlgorithm* algorithm = FindNloptAlgorithm(action->text().toStdString());
       QVERIFY2(algorithm != nullptr, qPrintable(action->text()));
       QVERIFY2(algorithm->facts.kind == kind, qPrintable(action->text()));
@@ -169,6 +176,37 @@ void tst_MoreMethods::clickRunsTheAlgorithmAsTheSevenRun() {
                std::string(wb.settings.ChoiceText(*MethodSettings::FindField("nloptAlgorithm")))),
            algorithm);
   QVERIFY(frame.Action(kFileNew)->isEnabled());
+}
+
+// Solve > More methods > With gradients > Ipopt: a run as the seven run; the
+// outcome's tooltip says which gradients it took.
+void tst_MoreMethods::ipoptRunsFromTheMenuAndTheTooltipNamesItsGradients() {
+  AppFixture f;
+  Workbench& wb = f.app->GetWorkbench();
+  QVERIFY(wb.problem.objectives[0].AssignText(kBowlText));
+  CMainFrame& frame = f.app->Frame();
+  QSignalSpy finished(&f.app->Doc(), &CKARVENDoc::runFinished);
+  for (const int gradients : {1, 0}) {
+    wb.settings.gradients = gradients;
+    wb.problem.currentPoint.fill(5.0);
+    frame.Action(kIpopt)->trigger();
+    QCOMPARE(finished.count(), gradients == 1 ? 1 : 2);
+    const RunReport report = finished.last().at(0).value<RunReport>();
+    QCOMPARE(report.method, RunMethod::kIpopt);
+    QVERIFY2(wb.problem.currentValue < 1e-6, qPrintable(f.prompter.boxes.last().text));
+    QCOMPARE(f.prompter.boxes.last().caption, QStringLiteral("Function"));
+    QCOMPARE(frame.RunOutcomePane()->text(), QStringLiteral("Ipopt, %1 evaluations: %2")
+                                                 .arg(report.evaluations)
+                                                 .arg(QString::fromStdString(report.StatusText())));
+    const QString tip = frame.RunOutcomePane()->toolTip();
+    if (gradients == 1)
+      QVERIFY2(tip.contains(QStringLiteral("Gradients: exact (%1 evaluations with gradients)")
+                                .arg(report.gradientEvaluations)),
+               qPrintable(tip));
+    else
+      QVERIFY2(tip.contains(QStringLiteral("Gradients: differences")), qPrintable(tip));
+  }
+  QVERIFY(finished.first().at(0).value<RunReport>().gradientEvaluations > 0);
 }
 
 void tst_MoreMethods::algorithmThatCannotTakeTheConstraintsRefusesBeforeEvaluating() {

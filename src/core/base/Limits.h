@@ -6,4 +6,10 @@ namespace karven {
 // function text (x0 ... x99) and every method.
 inline constexpr int kMaxVariables = 100;
 
+// The most constraints a problem or a constrained method takes (m = equalities
+// + inequalities <= 100), and the length of the problem vector F: the m
+// constraint values, then the objective.
+inline constexpr int kMaxConstraints = 100;
+inline constexpr int kResultVectorSize = kMaxConstraints + 1;
+
 }  // namespace karven

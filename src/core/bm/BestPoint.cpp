@@ -6,25 +6,44 @@
 namespace karven {
 
 namespace {
-
 // a < b, a number counting as below one that is not.
 bool Below(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
-
-// "an inequality" / "2 inequalities".
-std::string Count(int count, const char* one, const char* many) {
-  return count == 1 ? std::string("1 ") + one : std::to_string(count) + " " + many;
-}
-
 }  // namespace
 
-void BestPoint::Reset(int n) {
-  x_.assign(n, 0.0);
-  have_ = false;
+void BestPoint::Reset(int n, int m, int a, double tolerance) {
+  n_ = n;
+  m_ = m;
+  a_ = a;
+  tolerance_ = tolerance;
+  have = false;
+  point.assign(n, 0.0);
+}
+
+void BestPoint::Release() {
+  have = false;
+  point.clear();
+  point.shrink_to_fit();
+}
+
+void BestPoint::Offer(const double* x, const double* values) {
+  bool feasible = true;
+  double violation = 0.0;
+  for (int i = 0; i < m_; ++i) {
+    // A value that is not a number is an excess that is not one either.
+    const double excess = i < a_ ? std::fabs(values[i]) : (values[i] <= 0.0 ? 0.0 : values[i]);
+    violation += excess;
+    if (!(excess <= tolerance_)) feasible = false;
+  }
+  const double objective = values[m_];
+  // A point proposed with a coordinate that is not a number is never the
+  // best one.
+  if (std::any_of(x, x + n_, [](double v) { return std::isnan(v); })) return;
+  Offer(x, objective, violation, feasible);
 }
 
 void BestPoint::Offer(const double* x, double objective, double violation, bool feasible) {
-  bool better = !have_;
-  if (have_) {
+  bool better = !have;
+  if (have) {
     if (feasible != feasible_)
       better = feasible;
     else if (feasible)
@@ -33,24 +52,11 @@ void BestPoint::Offer(const double* x, double objective, double violation, bool 
       better = Below(violation, violation_);
   }
   if (!better) return;
-  std::copy_n(x, x_.size(), x_.begin());
-  have_ = true;
+  std::copy_n(x, n_, point.begin());
+  have = true;
   feasible_ = feasible;
   objective_ = objective;
   violation_ = violation;
-}
-
-void BestPoint::Release() {
-  x_.clear();
-  x_.shrink_to_fit();
-}
-
-std::string ConstraintCountText(int equalities, int inequalities) {
-  std::string text;
-  if (equalities > 0) text = Count(equalities, "equality", "equalities");
-  if (inequalities > 0)
-    text += (text.empty() ? "" : " and ") + Count(inequalities, "inequality", "inequalities");
-  return text;
 }
 
 }  // namespace karven

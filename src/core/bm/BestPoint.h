@@ -1,50 +1,39 @@
 #pragma once
 
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace karven {
 
-// The best of the points a run has evaluated, for a method whose own end point
-// may be lost (a stop, a point without a value): a feasible point by its
-// objective before the infeasible ones by their violation. A value that is
-// not a number counts as above every one that is.
+// The best point a run has evaluated on the problem vector (m constraint
+// values, the first a equalities, then the objective at index m): a feasible
+// one, every constraint within the tolerance, by its objective, before the
+// infeasible ones by their violation sum |h_i| + sum max(0, g_j); a value that
+// is not a number counts as above every number. The methods of other
+// libraries end on it after a stop, where their own point may be a trial one.
 class BestPoint {
  public:
-  // Forgets the point kept; the points offered have n coordinates.
-  void Reset(int n);
-  // Keeps x when it beats the point kept.
+  // Forgets the last run's point; n variables, m constraints, a equalities.
+  void Reset(int n, int m, int a, double tolerance);
+  // Keeps x when its values beat the best one's.
+  void Offer(const double* x, const double* values);
+  // Keeps x when it beats the best one, for a method that weighs the
+  // constraints itself: its objective, its violation and whether it counts as
+  // feasible.
   void Offer(const double* x, double objective, double violation, bool feasible);
-  bool Have() const { return have_; }
-  const std::vector<double>& Point() const { return x_; }
+  // Frees the point.
   void Release();
 
+  bool have = false;
+  std::vector<double> point;
+
  private:
-  std::vector<double> x_;
-  bool have_ = false;
+  int n_ = 0;
+  int m_ = 0;
+  int a_ = 0;
+  double tolerance_ = 0.0;
   bool feasible_ = false;
   double objective_ = 0.0;
   double violation_ = 0.0;
 };
-
-// "1 equality", "2 inequalities", "1 equality and 2 inequalities": the
-// constraints of a problem besides its box.
-std::string ConstraintCountText(int equalities, int inequalities);
-
-// The names of the algorithms of a catalogue (entries with a name and facts)
-// that take a problem's equalities (when equalities is set) and inequalities
-// (when inequalities is set), separated by ", ".
-template <typename Algorithms>
-std::string TakersOf(const Algorithms& algorithms, bool equalities, bool inequalities) {
-  std::string list;
-  for (const auto& algorithm : algorithms) {
-    if ((equalities && !algorithm.facts.equalities) ||
-        (inequalities && !algorithm.facts.inequalities))
-      continue;
-    list += (list.empty() ? "" : ", ") + std::string(algorithm.name);
-  }
-  return list;
-}
 
 }  // namespace karven

@@ -17,11 +17,36 @@
 
 namespace karven {
 
+void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, double* q, int n) {
+  Factorise(machinePrecision, tol, a, q, n, false);
+}
+
+void MatrixTools::DecomposeToRows(double machinePrecision, double tol, Matrix& a, double* q,
+                                  int n) {
+  Factorise(machinePrecision, tol, a, q, n, true);
+}
+
 namespace {
+
+// The steps are those of Golub and Reinsch, each number formed by the same
+// operations in the same order; only the memory order differs. The matrix is
+// copied into one block of rows, and every loop that the description writes
+// down a column runs along rows instead: the sums of a reflection for all
+// later columns are gathered row by row (each sum still adds its terms in row
+// order, and no update of one column feeds the sum of another), and the QR
+// sweeps rotate pairs of columns of the transposed block, where a column is
+// contiguous.
+//
+// The QR sweeps never read the vectors: their rotations follow from q and e
+// alone. So from kDeferredRotationsFrom variables on, each rotation of the
+// vectors is written a step late, after the next step's divisions and square
+// roots, and the processor does the one while it waits for the others; for
+// fewer the rotations are too short to gain.
+constexpr int kDeferredRotationsFrom = 16;
 
 // sqrt(a^2 + b^2) divided through by the larger magnitude, so that neither
 // square can overflow or underflow.
-double Hypotenuse(double a, double b) {
+inline double Hypotenuse(double a, double b) {
   const double absA = std::fabs(a);
   const double absB = std::fabs(b);
   if (absA > absB) {
@@ -35,7 +60,7 @@ double Hypotenuse(double a, double b) {
 
 // Cosine and sine of the rotation that maps (f, h) onto (z, 0); a zero
 // hypotenuse gives the identity rotation.
-void Rotation(double f, double h, double z, double& cs, double& sn) {
+inline void Rotation(double f, double h, double z, double& cs, double& sn) {
   if (z == 0.0) {
     cs = 1.0;
     sn = 0.0;
@@ -45,54 +70,32 @@ void Rotation(double f, double h, double z, double& cs, double& sn) {
   }
 }
 
-}  // namespace
+// The block of n rows of n doubles, row i at b + i n.
+struct Block {
+  double* b;
+  std::size_t size;
+  double* row(int i) const { return b + static_cast<std::size_t>(i) * size; }
+};
 
-void MatrixTools::Decompose(double machinePrecision, double tol, Matrix& a, double* q, int n) {
-  Factorise(machinePrecision, tol, a, q, n, false);
+// row[j] += v[j] * a for j < count, row and v apart; inlined into each build
+// of its callers.
+[[gnu::always_inline]] inline void AddMultiple(double* __restrict row, const double* __restrict v,
+                                               double a, int count) {
+  for (int j = 0; j < count; ++j) row[j] += v[j] * a;
 }
 
-void MatrixTools::DecomposeToRows(double machinePrecision, double tol, Matrix& a, double* q,
-                                  int n) {
-  Factorise(machinePrecision, tol, a, q, n, true);
-}
-
-// The steps are those of Golub and Reinsch, each number formed by the same
-// operations in the same order; only the memory order differs. The matrix is
-// copied into one block of rows, and every loop that the description writes
-// down a column runs along rows instead: the sums of a reflection for all
-// later columns are gathered row by row (each sum still adds its terms in row
-// order, and no update of one column feeds the sum of another), and the QR
-// sweeps rotate pairs of columns of the transposed block, where a column is
-// contiguous.
-KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a,
-                                                 double* q, int n, bool rowsOut) {
-  if (n <= 0) {
-    status = kOk;
-    return;
-  }
-  const std::size_t size = static_cast<std::size_t>(n);
-  try {
-    decompositionWork.assign(size * size + 2 * size, 0.0);
-  } catch (const std::bad_alloc&) {
-    decompositionWork = {};
-    status = kNoMemory;
-    return;
-  }
-  double* e = decompositionWork.data();
-  double* sums = e + size;  // the sums of one reflection, one per later column
-  double* b = sums + size;  // the matrix, row i at b + i n
-  for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, b + i * size);
-  auto row = [b, size](int i) { return b + static_cast<std::size_t>(i) * size; };
-
-  // Householder reduction to bidiagonal form: q the diagonal, e the superdiagonal
-  // (e[i] couples q[i-1] and q[i]); x estimates the norm.
+// Householder reduction to bidiagonal form: q the diagonal, e the superdiagonal
+// (e[i] couples q[i-1] and q[i]). Returns the norm estimate x; g receives the
+// last right reflection's value, where the accumulation starts.
+[[gnu::always_inline]] inline double Bidiagonalise(double tol, Block m, double* q, double* e,
+                                                   double* sums, int n, double& gOut) {
   double g = 0.0;
   double x = 0.0;
   for (int i = 0; i < n; ++i) {
-    double* ri = row(i);
+    double* ri = m.row(i);
     e[i] = g;
     double s = 0.0;
-    for (int j = i; j < n; ++j) s += row(j)[i] * row(j)[i];
+    for (int j = i; j < n; ++j) s += m.row(j)[i] * m.row(j)[i];
     if (s < tol) {
       g = 0.0;
     } else {
@@ -103,13 +106,13 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       // kappa_j = (sum over k >= i of a[k][i] a[k][j]) / h for every j > i.
       for (int j = i + 1; j < n; ++j) sums[j] = 0.0;
       for (int k = i; k < n; ++k) {
-        const double* rk = row(k);
+        const double* rk = m.row(k);
         const double aki = rk[i];
         for (int j = i + 1; j < n; ++j) sums[j] += aki * rk[j];
       }
       for (int j = i + 1; j < n; ++j) sums[j] /= h;
       for (int k = i; k < n; ++k) {
-        double* rk = row(k);
+        double* rk = m.row(k);
         const double aki = rk[i];
         for (int j = i + 1; j < n; ++j) rk[j] += sums[j] * aki;
       }
@@ -130,10 +133,10 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       // additions of one sum need not wait for each other.
       int j = i + 1;
       for (; j + 3 < n; j += 4) {
-        double* r0 = row(j);
-        double* r1 = row(j + 1);
-        double* r2 = row(j + 2);
-        double* r3 = row(j + 3);
+        double* r0 = m.row(j);
+        double* r1 = m.row(j + 1);
+        double* r2 = m.row(j + 2);
+        double* r3 = m.row(j + 3);
         double k0 = 0.0, k1 = 0.0, k2 = 0.0, k3 = 0.0;
         for (int k = i + 1; k < n; ++k) {
           k0 += r0[k] * ri[k];
@@ -147,7 +150,7 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
         for (int k = i + 1; k < n; ++k) r3[k] += k3 * e[k];
       }
       for (; j < n; ++j) {
-        double* rj = row(j);
+        double* rj = m.row(j);
         double kappa = 0.0;
         for (int k = i + 1; k < n; ++k) kappa += rj[k] * ri[k];
         for (int k = i + 1; k < n; ++k) rj[k] += kappa * e[k];
@@ -157,50 +160,89 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
     if (y > x) x = y;
   }
 
-  // Accumulation of the right-hand transformations.
-  int l = n;
+  gOut = g;
+  return x;
+}
+
+// Accumulation of the right-hand transformations from the reflections' vectors
+// left in the block and the superdiagonal e of the reduction; the block then
+// holds the transpose of V: column j of V at b + j n, so that a rotation of
+// two columns walks two contiguous runs.
+//
+// Step i updates the rows below i and clears column i; step i - 1 sums over
+// the same rows, row i first (already final: 1 on the diagonal, 0 after it).
+// So one pass over each row does both: the update of step i, the clearing,
+// and the row's term of every sum of step i - 1, the terms in row order as
+// before. sums holds the sums of the step under way, next those of the next.
+[[gnu::always_inline]] inline void Accumulate(Block m, const double* e, double* sums, double* next,
+                                              int n, double g) {
   for (int i = n - 1; i >= 0; --i) {
-    double* ri = row(i);
-    if (g != 0.0 && l < n) {
-      const double h = ri[i + 1] * g;
-      for (int j = l; j < n; ++j) row(j)[i] = ri[j] / h;
-      // sigma_j = sum over k >= l of a[i][k] a[k][j], for every j >= l.
-      for (int j = l; j < n; ++j) sums[j] = 0.0;
-      for (int k = l; k < n; ++k) {
-        const double* rk = row(k);
-        const double aik = ri[k];
-        for (int j = l; j < n; ++j) sums[j] += aik * rk[j];
-      }
-      for (int k = l; k < n; ++k) {
-        double* rk = row(k);
-        const double aki = rk[i];
-        for (int j = l; j < n; ++j) rk[j] += sums[j] * aki;
-      }
+    double* ri = m.row(i);
+    const int l = i + 1;
+    const bool active = g != 0.0 && l < n;
+    if (active) {
+      const double h = ri[l] * g;
+      for (int j = l; j < n; ++j) m.row(j)[i] = ri[j] / h;
     }
-    for (int j = l; j < n; ++j) {
-      ri[j] = 0.0;
-      row(j)[i] = 0.0;
-    }
+    for (int j = l; j < n; ++j) ri[j] = 0.0;
     ri[i] = 1.0;
     g = e[i];
-    l = i;
+    // sigma_j = sum over k >= i of a[i-1][k] a[k][j], for every j >= i.
+    const bool gather = i > 0 && g != 0.0;
+    const double* above = gather ? m.row(i - 1) : nullptr;
+    if (gather) {
+      // The first term, added to the sum's 0 as the plain form adds it.
+      const double a = above[i];
+      for (int j = i; j < n; ++j) next[j] = 0.0 + a * ri[j];
+    }
+    for (int k = l; k < n; ++k) {
+      double* rk = m.row(k);
+      if (active) AddMultiple(rk + l, sums + l, rk[i], n - l);
+      rk[i] = 0.0;
+      if (gather) {
+        // Column i apart, so that the loads meet the stores just made whole.
+        next[i] += above[k] * rk[i];
+        AddMultiple(next + l, rk + l, above[k], n - l);
+      }
+    }
+    std::swap(sums, next);
   }
-
-  // From here on the block holds the transpose: column j of the matrix at
-  // b + j n, so that a rotation of two columns walks two contiguous runs.
   for (int i = 0; i < n; ++i) {
-    for (int j = i + 1; j < n; ++j) std::swap(row(i)[j], row(j)[i]);
+    for (int j = i + 1; j < n; ++j) std::swap(m.row(i)[j], m.row(j)[i]);
   }
+}
 
-  // Diagonalisation of the bidiagonal form by shifted QR sweeps.
-  const double eps = machinePrecision * x;
+// Rotates columns column - 1 and column of V (rows of the transposed block).
+[[gnu::always_inline]] inline void RotateColumns(Block v, int column, double cs, double sn, int n,
+                                                 int from = 0) {
+  double* left = v.row(column - 1);
+  double* right = v.row(column);
+  for (int j = from; j < n; ++j) {
+    const double u = left[j];
+    const double w = right[j];
+    left[j] = u * cs + w * sn;
+    right[j] = w * cs - u * sn;
+  }
+}
+
+[[gnu::always_inline]] inline void NegateColumn(Block v, int column, int n) {
+  double* c = v.row(column);
+  for (int j = 0; j < n; ++j) c[j] = -c[j];
+}
+
+// Diagonalisation of the bidiagonal form by shifted QR sweeps, the rotations
+// and sign changes applied to the columns of V, rows of the block v.
+[[gnu::always_inline]] inline void Diagonalise(double eps, double* q, double* e, int n, Block v) {
+  const bool deferred = n >= kDeferredRotationsFrom;
+  const int half = n / 2 / 4 * 4;  // where a deferred rotation of the vectors is split
   for (int k = n - 1; k >= 0; --k) {
     int sweeps = 0;
     for (;;) {
       if (++sweeps > 30) e[k] = 0.0;
       // Splitting: find the top l of the unreduced block ending at k.
       bool cancel = false;
-      for (l = k; l >= 0; --l) {
+      int l = k;
+      for (; l >= 0; --l) {
         if (std::fabs(e[l]) <= eps) break;
         if (l > 0 && std::fabs(q[l - 1]) <= eps) {
           cancel = true;
@@ -232,8 +274,7 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       if (l == k) {
         if (z < 0.0) {
           q[k] = -z;
-          double* ck = row(k);
-          for (int j = 0; j < n; ++j) ck[j] = -ck[j];
+          NegateColumn(v, k, n);
         }
         break;
       }
@@ -252,6 +293,8 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
       // One QR sweep by Givens rotations.
       double cs = 1.0;
       double sn = 1.0;
+      double pendingCs = 0.0;
+      double pendingSn = 0.0;
       for (int i = l + 1; i <= k; ++i) {
         gs = e[i];
         y = q[i];
@@ -264,33 +307,71 @@ KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double
         gs = gs * cs - xs * sn;
         h = y * sn;
         y = y * cs;
-        double* left = row(i - 1);
-        double* right = row(i);
-        for (int j = 0; j < n; ++j) {
-          const double u = left[j];
-          const double v = right[j];
-          left[j] = u * cs + v * sn;
-          right[j] = v * cs - u * sn;
+        // The vectors' rotation of the step before, in two parts each written
+        // after one of this step's chains of divisions and roots, so that the
+        // processor has it to do while they run; the rotations still reach
+        // every element in their order.
+        if (!deferred) {
+          RotateColumns(v, i, cs, sn, n);
+        } else if (i > l + 1) {
+          RotateColumns(v, i - 1, pendingCs, pendingSn, half);
         }
+        const double vectorCs = cs;
+        const double vectorSn = sn;
         z = Hypotenuse(f, h);
         q[i - 1] = z;
         Rotation(f, h, z, cs, sn);
         f = cs * gs + sn * y;
         xs = cs * y - sn * gs;
+        if (deferred && i > l + 1) RotateColumns(v, i - 1, pendingCs, pendingSn, n, half);
+        pendingCs = vectorCs;
+        pendingSn = vectorSn;
       }
+      if (deferred) RotateColumns(v, k, pendingCs, pendingSn, n);
       e[l] = 0.0;
       e[k] = f;
       q[k] = xs;
     }
   }
+}
+
+}  // namespace
+
+// The steps above are inlined here, into each build of the decomposition.
+KARVEN_VECTOR_CLONES void MatrixTools::Factorise(double machinePrecision, double tol, Matrix& a,
+                                                 double* q, int n, bool rowsOut) {
+  if (n <= 0) {
+    status = kOk;
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(n);
+  try {
+    decompositionWork.assign(size * size + 3 * size, 0.0);
+  } catch (const std::bad_alloc&) {
+    decompositionWork = {};
+    status = kNoMemory;
+    return;
+  }
+  double* e = decompositionWork.data();
+  double* sums = e + size;     // the sums of one reflection, one per later column
+  double* next = sums + size;  // the accumulation's sums of the next step
+  const Block m{next + size, size};
+  for (int i = 0; i < n; ++i) std::copy(a[i].begin(), a[i].begin() + n, m.row(i));
+
+  double g = 0.0;
+  const double x = Bidiagonalise(tol, m, q, e, sums, n, g);
+  const double eps = machinePrecision * x;
+
+  Accumulate(m, e, sums, next, n, g);
+  Diagonalise(eps, q, e, n, m);
 
   // Column j of the result is the j-th right singular vector: into a's columns,
   // or, for DecomposeToRows, into its rows.
   for (int i = 0; i < n; ++i) {
     if (rowsOut) {
-      std::copy(row(i), row(i) + n, a[i].begin());
+      std::copy(m.row(i), m.row(i) + n, a[i].begin());
     } else {
-      for (int j = 0; j < n; ++j) a[i][j] = row(j)[i];
+      for (int j = 0; j < n; ++j) a[i][j] = m.row(j)[i];
     }
   }
   decompositionWork = {};

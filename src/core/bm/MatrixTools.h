@@ -46,8 +46,9 @@ class MatrixTools : public Objective {
   int n = 0;
 
  protected:
-  // Superdiagonal of the bidiagonal form, the sums of one reflection and the
-  // matrix in one block of n rows; present only while a decomposition runs.
+  // Superdiagonal of the bidiagonal form, the sums of one reflection and of the
+  // next, and the matrix in one block of n rows; present only while a
+  // decomposition runs.
   std::vector<double> decompositionWork;
 
  private:

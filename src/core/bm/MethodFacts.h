@@ -5,10 +5,10 @@
 namespace karven {
 
 // What a method asks of the problem's functions: values only (local), values
-// and gradients by differences (with gradients), values over the whole box
-// (global); a population of points over the box evolved generation by
-// generation (population), or several objectives at once, whose run delivers
-// a front of points (several objectives).
+// and gradients, exact or by differences (with gradients), values over the
+// whole box (global); a population of points over the box evolved generation
+// by generation (population), or several objectives at once, whose run
+// delivers a front of points (several objectives).
 enum class MethodKind { kLocal, kGradient, kGlobal, kPopulation, kSeveralObjectives };
 
 // "local", "with gradients", "global", "population", "several objectives".

@@ -17,6 +17,14 @@ class Objective {
   // The value at step t along the method's current search direction; only the
   // conjugate gradient method gives it a meaning. The base returns 0.0.
   virtual double EvaluateAlong(double t);
+  // Whether EvaluateVectorGradient gives the derivatives of the vector's
+  // values (every function has them). The base gives none.
+  virtual bool HasVectorGradient() const;
+  // EvaluateVector with the derivatives of its rows values: jacobian[i * n + k]
+  // is the derivative of out[i] by x_k. Returns whether they hold at x (false
+  // where a derivative is not defined there); the base evaluates the vector
+  // alone and returns false.
+  virtual bool EvaluateVectorGradient(const double* x, double* out, double* jacobian);
 
   int status = 0;
 };

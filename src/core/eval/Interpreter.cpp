@@ -65,6 +65,8 @@ bool Interpreter::Compile() {
   for (int i = 0; i < stepCount_; ++i) callsLibrary_ = callsLibrary_ || step::kCalls[steps_[i].op];
   const void* const* code = StepCode(callsLibrary_);
   for (int i = 0; i <= stepCount_; ++i) steps_[i].code = code ? code[steps_[i].op] : nullptr;
+  if (!useMachineCode_ || !machine_.Build(code_, compiler.length, constants_)) machine_.Clear();
+  machineEntry_ = machine_.Entry();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Limits.h"
 #include "eval/GradientPass.h"
+#include "eval/MachineCode.h"
 
 namespace karven {
 
@@ -13,12 +14,14 @@ class Notifier;
 
 // Compiles a function text '(x0,x1,...)=expression' once into a postfix code
 // string with constant folding, and evaluates that code at the values set with
-// SetVariable. Evaluation runs steps compiled from the code string once, at
-// compile time, with a fixed stack: it parses nothing and allocates nothing.
-// The stages: TextCompiler reads and folds the text into the code string,
-// StepList.h lists the operations, functions and steps, StepCompiler writes
-// the fused steps, InterpreterRun.cpp runs them, GradientPass gives the
-// gradient with the value.
+// SetVariable. Evaluation runs machine code or steps compiled from the code
+// string once, at compile time, with a fixed stack: it parses nothing and
+// allocates nothing. The stages: TextCompiler reads and folds the text into
+// the code string, StepList.h lists the operations, functions and steps,
+// StepCompiler writes the fused steps, InterpreterRun.cpp runs them,
+// MachineCode generates x86-64 code from the code string where it can (the
+// steps are the portable path), GradientPass gives the gradient with the
+// value.
 //
 // Postfix tokens: "#k" push constants[k], "$k" push values[k], "+ - * / %"
 // binary operators, "~" negation, "a".."g" cos, sin, sqrt, sqr, ln, exp, atan.
@@ -58,6 +61,7 @@ class Interpreter {
   // first and to 2, 3 or 4 on an evaluation error, in which case 0.0 is returned.
   double Evaluate() {
     errorCode_ = kNoError;
+    if (machineEntry_ != nullptr) return machineEntry_(values_, &errorCode_);
     return callsLibrary_ ? RunCalls(steps_, values_, &errorCode_, nullptr)
                          : RunInline(steps_, values_, &errorCode_, nullptr);
   }
@@ -109,6 +113,13 @@ class Interpreter {
   // Number of steps that Evaluate runs.
   int StepCount() const { return stepCount_; }
 
+  // Whether the next Compile generates machine code where this build can
+  // (on by default); off, Evaluate runs the steps. The value and the error
+  // are the same bit for bit either way.
+  void UseMachineCode(bool use) { useMachineCode_ = use; }
+  // Whether Evaluate runs machine code for the compiled text.
+  bool RunsMachineCode() const { return machineEntry_ != nullptr; }
+
  private:
   friend class StepCompiler;
 
@@ -153,6 +164,9 @@ class Interpreter {
   Step steps_[kCodeSize] = {};
   int stepCount_ = 0;          // the closing step not counted
   bool callsLibrary_ = false;  // a step calls the mathematical library: RunCalls
+  bool useMachineCode_ = true;
+  MachineCode machine_;  // the compiled text as machine code, or none
+  MachineCode::Function machineEntry_ = nullptr;
   GradientPass gradient_;
   bool gradientDefined_ = false;  // the last EvaluateWithGradient gave a gradient
 };

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "base/RunMonitor.h"
 #include "bm/RandomSource.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "workbench/Workbench.h"
+#include "settings/MethodSettings.h"
 
 namespace karven {
 
@@ -32,8 +32,9 @@ StatusTable ClusterMethod::StatusTexts() { return kClusterTexts; }
 
 const char* ClusterMethod::StatusText(int code) { return StatusTextIn(kClusterTexts, code); }
 
-ClusterMethod::ClusterMethod(Workbench& workbench, RandomSource& random)
-    : GlobalSearch(workbench, random) {}
+ClusterMethod::ClusterMethod(const MethodSettings& settings, RunMonitor& monitor,
+                             RandomSource& random)
+    : GlobalSearch(settings, monitor, random) {}
 
 ClusterMethod::~ClusterMethod() { Release(); }
 
@@ -50,7 +51,7 @@ double ClusterMethod::Penalised(const double* vector) const {
 void ClusterMethod::LocalSearchFrom(int place, bool shortSearch) {
   std::copy(store_.Coordinates(place), store_.Coordinates(place) + n_, point_.begin());
   if (shortSearch) {
-    const MethodSettings& settings = workbench_.settings;
+    const MethodSettings& settings = settings_;
     local_->iterationLimit = settings.clusterNlpIterations;
     local_->unconstrainedIterationLimit = settings.clusterUcmIterations;
   }
@@ -72,7 +73,7 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   finalPointCount = 0;
 
   if (Refused(n, m, a, kNoEvaluator, kBadSizes)) return status;
-  const MethodSettings& settings = workbench_.settings;
+  const MethodSettings& settings = settings_;
   const int seeds = settings.clusterSeeds;
   // Without seed points there is nothing to start from: return at once.
   if (seeds <= 0) {
@@ -98,14 +99,13 @@ int ClusterMethod::Run(int n, int m, int a, double accuracy, const double* lower
   }
   normalOuterLimit_ = local_->iterationLimit;
   normalInnerLimit_ = local_->unconstrainedIterationLimit;
-  evaluator->objectiveIndex = m;
 
   status = 0;
   int iterations = 1;  // E
   const int maxIterations = settings.globalMaxIterations;
 
-  TraceMarkScope mark(workbench_.monitor);
-  workbench_.monitor.traceMark.phase = RunPhase::kSample;
+  TraceMarkScope mark(monitor_);
+  monitor_.traceMark.phase = RunPhase::kSample;
   // Samples: point by point, coordinates in index order.
   for (int s = 0; s < seeds; ++s) {
     for (int j = 0; j < n; ++j) {

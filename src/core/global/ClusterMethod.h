@@ -42,9 +42,10 @@ class ClusterMethod : public GlobalSearch {
 
   static constexpr double kMergeDistance = 0.01;
 
-  // Reads the global settings from workbench.settings when Run starts; the
-  // samples are drawn from random, which the caller seeds (clock or given seed).
-  ClusterMethod(Workbench& workbench, RandomSource& random);
+  // Reads the global settings when Run starts and marks its phases in the
+  // monitor's trace mark; the samples are drawn from random, which the caller
+  // seeds (clock or given seed).
+  ClusterMethod(const MethodSettings& settings, RunMonitor& monitor, RandomSource& random);
   ~ClusterMethod() override;
 
   // n variables, m constraints of which a equalities; the box; x the start

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "base/RunMonitor.h"
 #include "nlp/PenaltyMethod.h"
-#include "workbench/Workbench.h"
+#include "settings/MethodSettings.h"
 
 namespace karven {
 
@@ -30,8 +31,9 @@ StatusTable CoveringMethod::StatusTexts() { return kCoveringTexts; }
 
 const char* CoveringMethod::StatusText(int code) { return StatusTextIn(kCoveringTexts, code); }
 
-CoveringMethod::CoveringMethod(Workbench& workbench, RandomSource& random)
-    : GlobalSearch(workbench, random) {}
+CoveringMethod::CoveringMethod(const MethodSettings& settings, RunMonitor& monitor,
+                               RandomSource& random)
+    : GlobalSearch(settings, monitor, random) {}
 
 CoveringMethod::~CoveringMethod() { Release(); }
 
@@ -46,7 +48,7 @@ void CoveringMethod::Release() {
 
 double CoveringMethod::ExamineBox() {
   double* F = vector_.data();
-  workbench_.monitor.traceMark.phase = RunPhase::kSample;
+  monitor_.traceMark.phase = RunPhase::kSample;
   EvaluateVector(centre_.data(), F);
 
   // Safe radius, with the record as it was before this box. NaN terms (0/0 of
@@ -221,7 +223,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   delta_ = accuracy / constants[m];
   // First local search, from a copy of the start point. The record's point
   // always comes from a local search, and so does its last evaluation below.
-  TraceMarkScope mark(workbench_.monitor);
+  TraceMarkScope mark(monitor_);
   FirstLocalSearch(x);
   PrepareLevels();
   const bool depthLimit = !Search(maxBoxes);
@@ -232,7 +234,7 @@ int CoveringMethod::Run(int n, int m, int a, double accuracy, const double* lowe
   if (Stopped()) result = kStopped;
 
   std::copy(bestPoint_.begin(), bestPoint_.end(), x);
-  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
+  monitor_.traceMark.phase = RunPhase::kLocalSearch;
   EvaluateVector(x, vectorOut);
   // An end point without values is told as the other methods tell a failed
   // evaluation, whatever ended the search.

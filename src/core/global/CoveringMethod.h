@@ -42,9 +42,10 @@ class CoveringMethod : public GlobalSearch {
   static StatusTable StatusTexts();
   static const char* StatusText(int code);
 
-  // Reads the global settings from workbench.settings when Run starts; random
-  // is handed to the local search (Powell's method draws from it).
-  CoveringMethod(Workbench& workbench, RandomSource& random);
+  // Reads the global settings when Run starts and marks its phases in the
+  // monitor's trace mark; random is handed to the local search (Powell's
+  // method draws from it).
+  CoveringMethod(const MethodSettings& settings, RunMonitor& monitor, RandomSource& random);
   ~CoveringMethod() override;
 
   // n variables, m constraints of which a equalities; the box; constants the

@@ -1,15 +1,16 @@
 #include "global/GlobalSearch.h"
 
+#include "base/Limits.h"
+#include "base/RunMonitor.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
-#include "problem/Limits.h"
-#include "workbench/Workbench.h"
+#include "settings/MethodSettings.h"
 
 namespace karven {
 
-GlobalSearch::GlobalSearch(Workbench& workbench, RandomSource& random)
-    : workbench_(workbench), random_(random) {}
+GlobalSearch::GlobalSearch(const MethodSettings& settings, RunMonitor& monitor,
+                           RandomSource& random)
+    : settings_(settings), monitor_(monitor), random_(random) {}
 
 GlobalSearch::~GlobalSearch() = default;
 
@@ -49,15 +50,15 @@ void GlobalSearch::BeginRecord(int n, int m, int a, double accuracy, const doubl
   this->lower = lower;
   this->upper = upper;
   this->objective = evaluator;
-  this->iterationLimit = workbench_.settings.globalMaxIterations;
+  this->iterationLimit = settings_.globalMaxIterations;
 }
 
 void GlobalSearch::CreateLocalSearch() {
   vector_.assign(static_cast<std::size_t>(m_) + 1, 0.0);
-  if (workbench_.settings.globalLocalMethod == 0) {
-    local_ = std::make_unique<LagrangeMethod>(workbench_, random_);
+  if (settings_.globalLocalMethod == 0) {
+    local_ = std::make_unique<LagrangeMethod>(settings_, monitor_, random_);
   } else {
-    local_ = std::make_unique<PenaltyMethod>(workbench_, random_);
+    local_ = std::make_unique<PenaltyMethod>(settings_, monitor_, random_);
   }
   local_->evaluator = evaluator;
 }
@@ -69,7 +70,7 @@ void GlobalSearch::ReleaseLocalSearch() {
 
 int GlobalSearch::LocalSearch(double* point, double* F) {
   // The search and the method's evaluation of where it ended are its phase.
-  workbench_.monitor.traceMark.phase = RunPhase::kLocalSearch;
+  monitor_.traceMark.phase = RunPhase::kLocalSearch;
   const int returned =
       local_->Run(n_, m_, a_, point, lower_, upper_, accuracy_, accuracy_, multipliers_, F);
   const int result = local_->EndStatus(returned);

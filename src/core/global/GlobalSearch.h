@@ -7,26 +7,31 @@
 
 namespace karven {
 
-class NLPObjective;
+class Objective;
 class PenaltyMethod;
 class RandomSource;
-class Workbench;
+class RunMonitor;
+struct MethodSettings;
 
 // What the cluster and covering methods share: the evaluator they forward to,
 // the run's sizes and box, and the constrained local search they start from
 // their points. The local search is the penalty method or the modified Lagrange
 // method, as "NLP method for global optimization" says (0 Lagrange, 1
-// penalty); its evaluator is the global method's.
+// penalty); its evaluator is the global method's. Like the local search, a
+// global method is made from the settings, the run monitor and the random
+// source, and knows nothing of the problem beyond its evaluator.
 class GlobalSearch : public LineSearch {
  public:
-  GlobalSearch(Workbench& workbench, RandomSource& random);
+  GlobalSearch(const MethodSettings& settings, RunMonitor& monitor, RandomSource& random);
   ~GlobalSearch() override;
 
   // Forwards to the evaluator and takes over its status (without an evaluator:
   // status 2, an evaluation error, and out is not written).
   void EvaluateVector(const double* point, double* out) override;
 
-  NLPObjective* evaluator = nullptr;  // the run's problem-vector objective (not owned)
+  // The run's problem-vector objective (not owned): its EvaluateVector fills
+  // the m + 1 values of F, its status tells a stop (1) or a failed evaluation (2).
+  Objective* evaluator = nullptr;
 
   int localSearches = 0;  // local searches made by the last run
 
@@ -56,7 +61,8 @@ class GlobalSearch : public LineSearch {
   // The evaluator has seen the stop button (its status 1, which stays).
   bool Stopped() const;
 
-  Workbench& workbench_;
+  const MethodSettings& settings_;
+  RunMonitor& monitor_;
   RandomSource& random_;
   std::unique_ptr<PenaltyMethod> local_;
   std::vector<double> vector_;  // work problem vector F

@@ -3,15 +3,20 @@
 #include <nlopt.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
-#include "bm/BestPoint.h"
+#include "base/RunMonitor.h"
+#include "bm/ConstraintTexts.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 
@@ -39,6 +44,56 @@ double Tied(double setting, double tied) {
   if (setting == 0.0) return tied;
   return setting < 0.0 ? 0.0 : setting;
 }
+
+// While NLopt runs, reads the stop flag every few milliseconds and hands a
+// stop to NLopt itself. Some loops of NLopt call no function for long (AUGLAG
+// around LD_LBFGS on a problem without a feasible point: LBFGS returns again
+// and again without evaluating), so a stop read only in the callbacks waits
+// for NLopt's next call; NLopt's loops read its force-stop flag as they read
+// maxtime.
+// nlopt_force_stop only sets that flag (and the child's of AUGLAG and MLSL).
+class StopWatcher {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{5};
+  StopWatcher(int* stopFlag, nlopt_opt opt) : flag_(stopFlag), opt_(opt) {
+    if (flag_ != nullptr) thread_ = std::thread([this] { Watch(); });
+  }
+  ~StopWatcher() { Finish(); }
+  // Ends the watching; true when the watcher handed a stop to NLopt.
+  bool Finish() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+      }
+      wake_.notify_one();
+      thread_.join();
+    }
+    return forced_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      // The flag is a plain int written by the run's own thread, a stop button
+      // or a signal handler: read here without ordering.
+      if (std::atomic_ref<int>(*flag_).load(std::memory_order_relaxed) != 0) {
+        forced_.store(true, std::memory_order_relaxed);
+        nlopt_force_stop(opt_);
+        return;
+      }
+      wake_.wait_for(lock, kInterval);
+    }
+  }
+  int* flag_;
+  nlopt_opt opt_;
+  std::atomic<bool> forced_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -138,18 +193,11 @@ void NloptMethod::Release() {
     nlopt_destroy(static_cast<nlopt_opt>(opt_));
     opt_ = nullptr;
   }
-  for (std::vector<double>* store : {&cacheX_, &values_, &jacobian_, &work_, &point_, &inBox_}) {
+  for (std::vector<double>* store : {&cacheX_, &point_, &inBox_}) {
     store->clear();
     store->shrink_to_fit();
   }
-  best_.Release();
-}
-
-void NloptMethod::EvaluateVector(const double* point, double* out) {
-  evaluator->EvaluateVector(point, out);
-  status = evaluator->status;
-  ++evaluations;
-  if (status == 0) KeepIfBest(point, out);
+  ReleaseVectors();
 }
 
 bool NloptMethod::At(const double* proposed, bool gradient) {
@@ -176,25 +224,17 @@ bool NloptMethod::At(const double* proposed, bool gradient) {
   } else {
     repeats_ = 0;
     std::memcpy(cacheX_.data(), x, bytes);
-    jacobianValid_ = false;
     cacheValid_ = false;
-    EvaluateVector(x, values_.data());
+    EvaluateAt(x, gradient);
     if (status != 0) {
       nlopt_force_stop(static_cast<nlopt_opt>(opt_));
       return false;
     }
     cacheValid_ = true;
   }
-  if (gradient && !jacobianValid_) {
-    std::memcpy(point_.data(), x, bytes);
-    const long long before = evaluations;
-    Jacobian(point_.data(), values_.data(), m_ + 1, lower_, upper_, jacobian_.data(), work_.data());
-    gradientEvaluations += evaluations - before;
-    if (status != 0) {
-      nlopt_force_stop(static_cast<nlopt_opt>(opt_));
-      return false;
-    }
-    jacobianValid_ = true;
+  if (gradient && !DerivativesAt(x)) {
+    nlopt_force_stop(static_cast<nlopt_opt>(opt_));
+    return false;
   }
   return true;
 }
@@ -211,8 +251,13 @@ bool NloptMethod::ClampInto(const double* point, double* out) const {
 }
 
 std::string NloptMethod::EndText(int result) const {
+  // NLopt's own end by force, after it asked for one point too many times
+  // in a row: neither a stop nor a function without a value.
+  if (result == kForcedStop && repeatsExhausted_ && status == 0)
+    return "FORCED_STOP: NLopt asked for the same point " + std::to_string(kMaxRepeats) +
+           " times in a row; the run ended there";
   const long long asked = nloptCalls;
-  const long long evaluated = evaluations - gradientEvaluations;
+  const long long evaluated = evaluations - gradientEvaluations - reevaluations;
   if (result != kMaxEvalReached || asked <= evaluated) return "";
   return "MAXEVAL_REACHED: NLopt asked for " + std::to_string(asked) + " points and " +
          std::to_string(evaluated) + " of them were evaluated; the other " +
@@ -220,23 +265,13 @@ std::string NloptMethod::EndText(int result) const {
          " repeated the point evaluated before them and were answered without an evaluation";
 }
 
-void NloptMethod::KeepIfBest(const double* x, const double* values) {
-  bool feasible = true;
-  double violation = 0.0;
-  for (int i = 0; i < m_; ++i) {
-    const double excess = i < a_ ? std::fabs(values[i]) : std::max(0.0, values[i]);
-    violation += excess;
-    if (!(excess <= constraintTolerance_)) feasible = false;
-  }
-  best_.Offer(x, values[m_], violation, feasible);
-}
-
 int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower,
                      const double* upper, double accuracy) {
-  evaluations = gradientEvaluations = nloptCalls = clampedPoints = 0;
+  ResetCounts();
+  nloptCalls = clampedPoints = 0;
+  gradients.clear();
   seeded = false;
   seed = 0;
-  status = 0;
   detail = Refusal(settings_, variables, m, a, lower, upper);
   if (!detail.empty() || evaluator == nullptr) {
     if (detail.empty()) detail = "No evaluator was given to the run.";
@@ -246,21 +281,18 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
   const NloptAlgorithm* local =
       algorithm.runsLocal ? SelectedNloptLocalAlgorithm(settings_) : nullptr;
   Release();
-  n = variables;
-  m_ = m;
+  const bool asksGradients =
+      (algorithm.facts.kind == MethodKind::kGradient && !algorithm.runsLocal) ||
+      (local != nullptr && local->facts.kind == MethodKind::kGradient);
+  const bool exact = asksGradients && settings_.gradients == 1 && evaluator->HasVectorGradient();
+  if (asksGradients) gradients = exact ? "exact" : "differences";
   a_ = a;
-  lower_ = lower;
-  upper_ = upper;
   const Tolerances tolerances = TolerancesFor(settings_, accuracy);
-  constraintTolerance_ = tolerances.constraint;
+  Prepare(variables, m, a, lower, upper, exact, tolerances.constraint);
   cacheX_.assign(n, 0.0);
-  values_.assign(m + 1, 0.0);
-  jacobian_.assign(static_cast<std::size_t>(m + 1) * n, 0.0);
-  work_.assign(m + 1, 0.0);
   point_.assign(n, 0.0);
   inBox_.assign(n, 0.0);
-  best_.Reset(n);
-  cacheValid_ = jacobianValid_ = repeatsExhausted_ = false;
+  cacheValid_ = repeatsExhausted_ = false;
   repeats_ = 0;
 
   // The start, in the box.
@@ -328,14 +360,16 @@ int NloptMethod::Run(int variables, int m, int a, double* x, const double* lower
 
   std::vector<double> end = start;
   double value = 0.0;
+  StopWatcher watcher(monitor != nullptr ? &monitor->stopRequested : nullptr, opt);
   nlopt_result result = nlopt_optimize(opt, end.data(), &value);
+  if (watcher.Finish() && status == 0) status = 1;
   // A stop inside a line search can come back as another failure.
   if (status != 0 || repeatsExhausted_) result = NLOPT_FORCED_STOP;
   if (const char* message = nlopt_get_errmsg(opt); message != nullptr && result < 0)
     detail = message;
   const bool usable =
       std::all_of(end.begin(), end.end(), [](double v) { return std::isfinite(v); });
-  if (result == NLOPT_FORCED_STOP || !usable) end = best_.Have() ? best_.Point() : start;
+  if (result == NLOPT_FORCED_STOP || !usable) end = best_.have ? best_.point : start;
   // The end point is in the box as every evaluated one is.
   if (ClampInto(end.data(), point_.data())) {
     ++clampedPoints;

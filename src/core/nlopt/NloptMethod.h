@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "bm/BestPoint.h"
-#include "bm/NumericGradient.h"
 #include "bm/StatusTexts.h"
+#include "bm/VectorMethod.h"
 
 namespace karven {
 
@@ -19,13 +18,16 @@ class RunMonitor;
 // objective at index m, evaluated through the evaluator as the constrained
 // methods evaluate it. NLopt minimises the objective over the box subject to
 // h(x) = 0 and g(x) <= 0 within the constraint tolerance. The values of all
-// its functions at one point come from one evaluation of the vector; the
-// gradients of the LD_ algorithms come from central differences of the vector
+// its functions at one point come from one evaluation of the vector. The
+// gradients of the LD_ algorithms are the functions' own where the settings
+// ask for exact ones and every function has them (one evaluation of the
+// vector with its derivatives, counted as one); else, and at a point where a
+// derivative is not defined, central differences of the vector
 // (NumericGradient::Jacobian), every displaced point an evaluation of its own.
 // After each evaluation the evaluator's status is copied; a non-zero one (the
 // stop flag, a function without a value) stops NLopt through nlopt_force_stop
 // and nothing more is evaluated.
-class NloptMethod : public NumericGradient {
+class NloptMethod : public VectorMethod {
  public:
   // NLopt's result codes are the statuses of a run.
   enum Status {
@@ -83,31 +85,30 @@ class NloptMethod : public NumericGradient {
   // Frees the work vectors; repeating it does nothing.
   void Release();
 
-  // Evaluates the problem vector through the evaluator, copies its status and
-  // counts the evaluation.
-  void EvaluateVector(const double* point, double* out) override;
-
-  Objective* evaluator = nullptr;  // fills the m + 1 values of the problem vector
   // The run's monitor (may be null). A call of NLopt at the point just
   // evaluated is answered from the cache, without an evaluation; it still
   // lets the monitor pump and reads the stop flag and the time budget, so that
-  // an algorithm asking for one point again and again can be stopped.
+  // an algorithm asking for one point again and again can be stopped. While
+  // NLopt runs, a thread of the run reads the stop flag every few milliseconds
+  // as well and hands a stop to NLopt (nlopt_force_stop), for loops inside
+  // NLopt that call no function for long.
   RunMonitor* monitor = nullptr;
   // An algorithm that asks for the same point this many times in a row makes
   // no more progress: the run ends there, as a stopped run does.
   static constexpr long long kMaxRepeats = 1000000;
 
-  // Of the last run: the evaluations of the problem vector (those of the
-  // gradients included), the calls NLopt made, whether a seed was drawn and
-  // which, and what NLopt or the run said beyond the status ("" for nothing).
-  long long evaluations = 0;
-  long long gradientEvaluations = 0;
+  // Of the last run (beside the evaluations' counts): the calls NLopt made,
+  // whether a seed was drawn and which, and what NLopt or the run said beyond
+  // the status ("" for nothing).
   long long nloptCalls = 0;     // the points NLopt asked for (calls of its objective)
   long long clampedPoints = 0;  // points NLopt proposed outside the box, the end one included
 
   bool seeded = false;
   unsigned long seed = 0;
   std::string detail;
+  // The gradients of the last run: "exact", "differences", or "" when its
+  // algorithm (and its local one) asks for none.
+  std::string gradients;
 
  private:
   struct Callbacks;
@@ -116,24 +117,16 @@ class NloptMethod : public NumericGradient {
   bool At(const double* x, bool gradient);
   // out = point with each coordinate brought into its bounds; true when one moved.
   bool ClampInto(const double* point, double* out) const;
-  // Keeps x as the best point when its values beat the best one's.
-  void KeepIfBest(const double* x, const double* values);
 
   const MethodSettings& settings_;
   RandomSource& random_;
-  int m_ = 0;
   int a_ = 0;
-  const double* lower_ = nullptr;
-  const double* upper_ = nullptr;
-  double constraintTolerance_ = 0.0;
   void* opt_ = nullptr;  // the nlopt_opt of the run
 
-  std::vector<double> cacheX_, values_, jacobian_, work_, point_, inBox_;
+  std::vector<double> cacheX_, point_, inBox_;
   bool cacheValid_ = false;
-  bool jacobianValid_ = false;
   long long repeats_ = 0;  // calls in a row at the cached point
   bool repeatsExhausted_ = false;
-  BestPoint best_;
 };
 
 }  // namespace karven

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "base/RunMonitor.h"
 #include "bm/DirectSearch.h"
 #include "nlp/LagrangeFunction.h"
-#include "nlp/NLPObjective.h"
-#include "workbench/Workbench.h"
+#include "settings/MethodSettings.h"
 
 namespace karven {
 
@@ -27,8 +27,9 @@ StatusTable LagrangeMethod::StatusTexts() { return kLagrangeTexts; }
 
 const char* LagrangeMethod::StatusText(int code) { return StatusTextIn(kLagrangeTexts, code); }
 
-LagrangeMethod::LagrangeMethod(Workbench& workbench, RandomSource& random)
-    : PenaltyMethod(workbench, random) {}
+LagrangeMethod::LagrangeMethod(const MethodSettings& settings, RunMonitor& monitor,
+                               RandomSource& random)
+    : PenaltyMethod(settings, monitor, random) {}
 
 LagrangeMethod::~LagrangeMethod() = default;
 
@@ -65,14 +66,14 @@ void LagrangeMethod::UpdateMultipliers(const double* F, double* multipliers) con
 int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
                         const double* lowerBound, const double* upperBound, double eps, double eps1,
                         double* multipliers, double* vector) {
-  const MethodSettings& settings = workbench_.settings;
+  const MethodSettings& settings = settings_;
   Release();
   converged_ = false;
   // The trace numbers the auxiliary problems: 0 the start point, then 1, 2, ...
-  TraceMarkScope mark(workbench_.monitor);
-  workbench_.monitor.traceMark.auxiliaryProblem = 0;
+  TraceMarkScope mark(monitor_);
+  monitor_.traceMark.auxiliaryProblem = 0;
 
-  function_.reset(new (std::nothrow) LagrangeFunction(workbench_.monitor));
+  function_.reset(new (std::nothrow) LagrangeFunction(monitor_));
   if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
                upperBound, eps) != kOk)
     return status;
@@ -90,7 +91,6 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
   L.A = auxiliary;
   L.multipliers = multipliers;
   L.evaluator = evaluator;
-  evaluator->objectiveIndex = m;
   inner_->iterationLimit = unconstrainedIterationLimit;
   inner_->objective = &L;
   iterationCounter = 0;
@@ -120,7 +120,7 @@ int LagrangeMethod::Run(int nVariables, int mConstraints, int aEqualities, doubl
   const double w = constraintsWeight;
   const double U = accuracyMultiplier;
   while (iterationCounter <= iterationLimit && std::fabs(T) > eps) {
-    workbench_.monitor.traceMark.auxiliaryProblem = iterationCounter + 1;
+    monitor_.traceMark.auxiliaryProblem = iterationCounter + 1;
     const double fPrev = F[m];
     double result = 0.0;
     inner_->Run(n, x, lower, upper, epsAux, result);

@@ -36,7 +36,7 @@ class LagrangeMethod : public PenaltyMethod {
   static const char* StatusText(int code);
   static constexpr double kBoxTolerance = 1e-11;
 
-  LagrangeMethod(Workbench& workbench, RandomSource& random);
+  LagrangeMethod(const MethodSettings& settings, RunMonitor& monitor, RandomSource& random);
   ~LagrangeMethod() override;
 
   int Run(int n, int m, int a, double* x, const double* lower, const double* upper, double accuracy,

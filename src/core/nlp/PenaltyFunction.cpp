@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "workbench/RunMonitor.h"
+#include "base/RunMonitor.h"
 
 namespace karven {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/Limits.h"
 #include "bm/Objective.h"
-#include "problem/Limits.h"
 
 namespace karven {
 

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <new>
 
+#include "base/Limits.h"
+#include "base/RunMonitor.h"
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
-#include "objectives/ProblemFunctions.h"
-#include "problem/Limits.h"
-#include "workbench/Workbench.h"
+#include "settings/MethodSettings.h"
 
 namespace karven {
 
@@ -32,10 +31,11 @@ StatusTable PenaltyMethod::StatusTexts() { return kPenaltyTexts; }
 
 const char* PenaltyMethod::StatusText(int code) { return StatusTextIn(kPenaltyTexts, code); }
 
-PenaltyMethod::PenaltyMethod(Workbench& workbench, RandomSource& random)
-    : workbench_(workbench), random_(random) {
-  iterationLimit = workbench.settings.nlpMaxIterations;
-  unconstrainedIterationLimit = workbench.settings.ucmMaxIterations;
+PenaltyMethod::PenaltyMethod(const MethodSettings& settings, RunMonitor& monitor,
+                             RandomSource& random)
+    : settings_(settings), monitor_(monitor), random_(random) {
+  iterationLimit = settings.nlpMaxIterations;
+  unconstrainedIterationLimit = settings.ucmMaxIterations;
 }
 
 PenaltyMethod::~PenaltyMethod() = default;
@@ -50,7 +50,10 @@ void PenaltyMethod::EvaluateVector(const double* point, double* out) {
 }
 
 double PenaltyMethod::Violation(const double* F, int a, int m) {
-  return ConstraintViolation(F, a, m);
+  double v = 0.0;
+  for (int i = 0; i < a; ++i) v += std::fabs(F[i]);
+  for (int j = a; j < m; ++j) v += std::max(0.0, F[j]);
+  return v;
 }
 
 void PenaltyMethod::EstimateMultipliers(const double* F, int a, int m, double r, double delta,
@@ -69,7 +72,7 @@ void PenaltyMethod::EstimateMultipliers(const double* F, int a, int m, double r,
 }
 
 std::unique_ptr<DirectSearch> PenaltyMethod::CreateUnconstrainedMethod() {
-  const MethodSettings& settings = workbench_.settings;
+  const MethodSettings& settings = settings_;
   switch (settings.nlpUnconstrainedMethod) {
     case 0:
       return std::unique_ptr<DirectSearch>(new (std::nothrow) ConjugateGradients(settings));
@@ -141,13 +144,13 @@ int PenaltyMethod::BeginRun(bool functionMade, int nVariables, int mConstraints,
 int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double* point,
                        const double* lowerBound, const double* upperBound, double eps, double eps1,
                        double* multipliers, double* vector) {
-  const MethodSettings& settings = workbench_.settings;
+  const MethodSettings& settings = settings_;
   Release();
   // The trace numbers the auxiliary problems: 0 the start point, then 1, 2, ...
-  TraceMarkScope mark(workbench_.monitor);
-  workbench_.monitor.traceMark.auxiliaryProblem = 0;
+  TraceMarkScope mark(monitor_);
+  monitor_.traceMark.auxiliaryProblem = 0;
 
-  function_.reset(new (std::nothrow) PenaltyFunction(workbench_.monitor));
+  function_.reset(new (std::nothrow) PenaltyFunction(monitor_));
   if (BeginRun(function_ != nullptr, nVariables, mConstraints, aEqualities, point, lowerBound,
                upperBound, eps) != kOk)
     return status;
@@ -162,7 +165,6 @@ int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double
   phi.version = settings.penaltyVersion;
   phi.r = r0;
   phi.evaluator = evaluator;
-  evaluator->objectiveIndex = m;
   inner_->iterationLimit = unconstrainedIterationLimit;
   inner_->objective = &phi;
 
@@ -187,7 +189,7 @@ int PenaltyMethod::Run(int nVariables, int mConstraints, int aEqualities, double
 
   double rUsed = r0;
   while (iterationCounter <= iterationLimit && std::fabs(T) > eps && phi.r < kPenaltyCeiling) {
-    workbench_.monitor.traceMark.auxiliaryProblem = iterationCounter + 1;
+    monitor_.traceMark.auxiliaryProblem = iterationCounter + 1;
     const double fPrev = F[m];
     double result = 0.0;
     inner_->Run(n, x, lower, upper, epsAux, result);

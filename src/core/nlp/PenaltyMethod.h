@@ -9,10 +9,10 @@
 namespace karven {
 
 class DirectSearch;
-class NLPObjective;
 class PenaltyFunction;
 class RandomSource;
-class Workbench;
+class RunMonitor;
+struct MethodSettings;
 
 // The penalty function method: the constrained problem is replaced by a
 // sequence of box-constrained auxiliary problems "objective + r * penalty",
@@ -24,8 +24,10 @@ class Workbench;
 // when T = |f_prev - f| / (|f_prev| + 1) + w*V is at most the accuracy, after
 // M + 1 auxiliary problems, or when r reaches 1e20.
 //
-// Construction takes the workbench (settings and stop flag) and the random
-// source that Powell's method draws from. iterationLimit (M) and
+// Construction takes the settings (read again when Run starts), the run
+// monitor (the stop flag the auxiliary functions read, the trace mark the
+// method keeps) and the random source that Powell's method draws from; the
+// method knows nothing of the problem. iterationLimit (M) and
 // unconstrainedIterationLimit (M_u) are read from the settings at construction
 // and may be changed before Run. The caller sets evaluator before Run. Every
 // point is evaluated through the evaluator, so a stop or an evaluation error
@@ -48,7 +50,7 @@ class PenaltyMethod : public LineSearch {
   static constexpr double kSmoothingWidth = 1e-4;  // delta of the smooth penalty
   static constexpr double kPenaltyCeiling = 1e20;
 
-  PenaltyMethod(Workbench& workbench, RandomSource& random);
+  PenaltyMethod(const MethodSettings& settings, RunMonitor& monitor, RandomSource& random);
   ~PenaltyMethod() override;
 
   // Forwards to the evaluator and takes over its status.
@@ -75,7 +77,9 @@ class PenaltyMethod : public LineSearch {
   static void EstimateMultipliers(const double* F, int a, int m, double r, double delta,
                                   double* multipliers);
 
-  NLPObjective* evaluator = nullptr;    // the run's problem-vector objective (not owned)
+  // The run's problem-vector objective (not owned): its EvaluateVector fills
+  // the m + 1 values of F, its status tells a stop (1) or a failed evaluation (2).
+  Objective* evaluator = nullptr;
   int unconstrainedIterationLimit = 0;  // M_u: iteration limit of every auxiliary minimisation
   int m = 0;                            // constraints
   int a = 0;                            // equalities
@@ -98,7 +102,8 @@ class PenaltyMethod : public LineSearch {
   int BeginRun(bool functionMade, int nVariables, int mConstraints, int aEqualities, double* point,
                const double* lowerBound, const double* upperBound, double eps);
 
-  Workbench& workbench_;
+  const MethodSettings& settings_;
+  RunMonitor& monitor_;
   RandomSource& random_;
   std::unique_ptr<DirectSearch> inner_;
   std::vector<double> F_;

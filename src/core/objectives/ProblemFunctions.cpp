@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "nlp/PenaltyMethod.h"
 #include "problem/Limits.h"
 #include "workbench/Workbench.h"
 
@@ -49,11 +49,9 @@ double Convolve(const Problem& problem, const double* values, int q) {
 
 }  // namespace
 
+// The measure of the constrained methods, which know it without the problem.
 double ConstraintViolation(const double* F, int a, int m) {
-  double v = 0.0;
-  for (int i = 0; i < a; ++i) v += std::fabs(F[i]);
-  for (int j = a; j < m; ++j) v += std::max(0.0, F[j]);
-  return v;
+  return PenaltyMethod::Violation(F, a, m);
 }
 
 double SelectedObjectiveValue(Workbench& workbench, const double* x) {
@@ -118,6 +116,40 @@ void FullProblemVector(Workbench& workbench, const double* x, double* out) {
     vector[m] = Convolve(problem, values.data() + m, q);
     Observe(workbench, x, vector[m], vector.data());
   }
+}
+
+bool ProblemVectorGradient(Workbench& workbench, const double* x, double* out, double* jacobian) {
+  workbench.monitor.PumpMessages();
+  workbench.evaluator.EvaluateProblemVectorGradient(x, out, jacobian);
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
+  if (workbench.monitor.Observed()) [[unlikely]]
+    Observe(workbench, x, out[ConstraintCount(workbench.problem)], out);
+  return workbench.evaluator.gradientDefined;
+}
+
+bool ConvolutionProblemVectorGradient(Workbench& workbench, const double* x, double* out,
+                                      double* jacobian) {
+  workbench.monitor.PumpMessages();
+  const Problem& problem = workbench.problem;
+  const int n = std::clamp(problem.variableCount, 0, kMaxVariables);
+  const int m = ConstraintCount(problem);
+  const int q = ObjectiveCount(problem);
+  // Zeros first, as in ConvolutionProblemVector: a missing objective adds 0.
+  std::array<double, kMaxConstraints + kObjectiveSlots> values{};
+  std::array<double, (kMaxConstraints + kObjectiveSlots) * kMaxVariables> rows{};
+  workbench.evaluator.EvaluateFullVectorGradient(x, values.data(), rows.data());
+  std::copy_n(values.begin(), m, out);
+  std::copy_n(rows.begin(), m * n, jacobian);
+  out[m] = Convolve(problem, values.data() + m, q);
+  for (int k = 0; k < n; ++k) {
+    double sum = 0.0;
+    for (int j = 0; j < q; ++j) sum += problem.convolutionMultipliers[j] * rows[(m + j) * n + k];
+    jacobian[m * n + k] = sum;
+  }
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
+  if (workbench.monitor.Observed()) [[unlikely]]
+    Observe(workbench, x, out[m], out);
+  return workbench.evaluator.gradientDefined;
 }
 
 int StatusAfterEvaluation(const Workbench& workbench, int status) {

@@ -37,6 +37,14 @@ void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out
 // the observers are told the convolution.
 void FullProblemVector(Workbench& workbench, const double* x, double* out);
 
+// ProblemVector and ConvolutionProblemVector with the derivatives of their
+// m + 1 values: jacobian[i * n + k] is the derivative of out[i] by x_k. One
+// counted evaluation each, observed and budgeted as the others; they return
+// whether the derivatives hold (FunctionEvaluator::gradientDefined).
+bool ProblemVectorGradient(Workbench& workbench, const double* x, double* out, double* jacobian);
+bool ConvolutionProblemVectorGradient(Workbench& workbench, const double* x, double* out,
+                                      double* jacobian);
+
 // V(F) = sum_{i<a} |F_i| + sum_{a<=j<m} max(0, F_j): how far the constraint
 // values F[0..m-1] (equalities first) are from feasible.
 double ConstraintViolation(const double* F, int a, int m);

@@ -27,12 +27,13 @@
 #include <sstream>
 #include <utility>
 
+#include "base/RunMonitor.h"
+#include "bm/ConstraintTexts.h"
 #include "bm/Objective.h"
 #include "bm/RandomSource.h"
 #include "objectives/ProblemFunctions.h"
 #include "pagmo/PagmoAlgorithms.h"
 #include "settings/MethodSettings.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 
@@ -369,7 +370,7 @@ int PagmoMethod::Run(int n, int m, int a, double* x, const double* lower, const 
   upper_ = upper;
   inBox_.assign(n, 0.0);
   values_.assign(m + q, 0.0);
-  best_.Reset(n);
+  best_.Reset(n, m, a, accuracy_);
   for (int i = 0; i < n; ++i)
     x[i] = std::isnan(x[i]) ? 0.5 * (lower[i] + upper[i]) : std::clamp(x[i], lower[i], upper[i]);
 
@@ -448,7 +449,7 @@ int PagmoMethod::Run(int n, int m, int a, double* x, const double* lower, const 
   detail = detail.empty() ? said : said + "; " + detail;
 
   if (q == 1) {
-    if (best_.Have()) std::copy(best_.Point().begin(), best_.Point().end(), x);
+    if (best_.have) std::copy(best_.point.begin(), best_.point.end(), x);
   } else {
     std::vector<std::vector<double>> xs(population.get_x().begin(), population.get_x().end());
     std::vector<std::vector<double>> fs(population.get_f().begin(), population.get_f().end());

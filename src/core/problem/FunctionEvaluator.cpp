@@ -154,6 +154,19 @@ bool FunctionEvaluator::GroupHasGradient(const Slots& slots, int count) {
   return true;
 }
 
+int FunctionEvaluator::BeginVectorGradient(const double* x, double* values, double* gradients) {
+  ++evaluationCount;
+  status = kOk;
+  gradientDefined = true;
+  const int n = VariableCount();
+  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
+  const int a = Clamp(problem_.equalityCount, m);
+  EvaluateGroupGradient(problem_.equalities, a, x, values, gradients, &gradientDefined);
+  EvaluateGroupGradient(problem_.inequalities, m - a, x, values + a, gradients + a * n,
+                        &gradientDefined);
+  return m;
+}
+
 bool FunctionEvaluator::HasSelectedObjectiveGradient() const {
   const int k = problem_.selectedObjective;
   return k >= 0 && k < kObjectiveSlots && problem_.objectives[k].HasGradient();
@@ -185,15 +198,8 @@ double FunctionEvaluator::EvaluateSelectedObjectiveGradient(const double* x, dou
 
 void FunctionEvaluator::EvaluateProblemVectorGradient(const double* x, double* values,
                                                       double* gradients) {
-  ++evaluationCount;
-  status = kOk;
-  gradientDefined = true;
   const int n = VariableCount();
-  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
-  const int a = Clamp(problem_.equalityCount, m);
-  EvaluateGroupGradient(problem_.equalities, a, x, values, gradients, &gradientDefined);
-  EvaluateGroupGradient(problem_.inequalities, m - a, x, values + a, gradients + a * n,
-                        &gradientDefined);
+  const int m = BeginVectorGradient(x, values, gradients);
   const int k = problem_.selectedObjective;
   if (k < 0 || k >= kObjectiveSlots) {
     values[m] = 0.0;
@@ -204,6 +210,23 @@ void FunctionEvaluator::EvaluateProblemVectorGradient(const double* x, double* v
     values[m] =
         EvaluateSlotGradient(problem_.objectives[k], x, gradients + m * n, &gradientDefined);
   }
+  if (gradientDefined) ++gradientEvaluationCount;
+}
+
+bool FunctionEvaluator::HasFullVectorGradient() const {
+  const int m = Clamp(problem_.constraintCount, kMaxConstraints);
+  const int a = Clamp(problem_.equalityCount, m);
+  return GroupHasGradient(problem_.equalities, a) &&
+         GroupHasGradient(problem_.inequalities, m - a) &&
+         GroupHasGradient(problem_.objectives, Clamp(problem_.objectiveCount, kObjectiveSlots));
+}
+
+void FunctionEvaluator::EvaluateFullVectorGradient(const double* x, double* values,
+                                                   double* gradients) {
+  const int n = VariableCount();
+  const int m = BeginVectorGradient(x, values, gradients);
+  EvaluateGroupGradient(problem_.objectives, Clamp(problem_.objectiveCount, kObjectiveSlots), x,
+                        values + m, gradients + m * n, &gradientDefined);
   if (gradientDefined) ++gradientEvaluationCount;
 }
 

@@ -48,6 +48,10 @@ class FunctionEvaluator {
   // EvaluateProblemVector with the gradients of its m + 1 values:
   // gradients[i * n + k] is the derivative of values[i] by x_k.
   void EvaluateProblemVectorGradient(const double* x, double* values, double* gradients);
+  // Whether every function of the full vector gives its gradient, and
+  // EvaluateFullVector with the gradients of its m + K values (rows of n).
+  bool HasFullVectorGradient() const;
+  void EvaluateFullVectorGradient(const double* x, double* values, double* gradients);
   // One slot's value and gradient (n doubles); sets status on failure, and
   // *defined to false where the gradient does not hold.
   double EvaluateSlotGradient(FunctionSlot& slot, const double* x, double* gradient, bool* defined);
@@ -81,6 +85,10 @@ class FunctionEvaluator {
                              double* gradients, bool* defined);
   template <typename Slots>
   static bool GroupHasGradient(const Slots& slots, int count);
+  // Counts a vector evaluation with gradients, clears the status and then
+  // evaluates the constraint groups with their gradients (a row of n each);
+  // returns m.
+  int BeginVectorGradient(const double* x, double* values, double* gradients);
   int VariableCount() const;
 
   Problem& problem_;

@@ -4,10 +4,11 @@
 
 #include "global/ClusterMethod.h"
 #include "global/CoveringMethod.h"
+#include "ipopt/IpoptMethod.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "pagmo/PagmoAlgorithms.h"
 #include "pagmo/PagmoMethod.h"
 #include "workbench/Workbench.h"
@@ -37,6 +38,11 @@ int RunMethodWith(NloptMethod& method, const ConstrainedArguments& r) {
   return method.Run(r.n, r.m, r.a, r.x, r.lower, r.upper, r.accuracy);
 }
 
+// Ipopt gives no multipliers either.
+int RunMethodWith(IpoptMethod& method, const ConstrainedArguments& r) {
+  return method.Run(r.n, r.m, r.a, r.x, r.lower, r.upper, r.accuracy);
+}
+
 int RunMethodWith(PagmoMethod& method, const ConstrainedArguments& r) {
   return method.Run(r.n, r.m, r.a, r.x, r.lower, r.upper, r.accuracy);
 }
@@ -46,6 +52,7 @@ std::string DetailOf(const Method&) {
   return {};
 }
 std::string DetailOf(const NloptMethod& method) { return method.detail; }
+std::string DetailOf(const IpoptMethod& method) { return method.detail; }
 std::string DetailOf(const PagmoMethod& method) { return method.detail; }
 
 template <typename Method>
@@ -60,9 +67,17 @@ long long ClampedPointsOf(const Method&) {
 }
 long long ClampedPointsOf(const NloptMethod& method) { return method.clampedPoints; }
 long long ClampedPointsOf(const PagmoMethod& method) { return method.clampedPoints; }
+
+template <typename Method>
+std::string GradientsOf(const Method&) {
+  return {};
+}
+std::string GradientsOf(const NloptMethod& method) { return method.gradients; }
+std::string GradientsOf(const IpoptMethod& method) { return method.gradients; }
 int IterationsOf(const LineSearch& method) { return method.iterationCounter; }
 int IterationsOf(const CoveringMethod& method) { return method.boxCount; }
 int IterationsOf(const NloptMethod&) { return -1; }
+int IterationsOf(const IpoptMethod& method) { return method.iterations; }
 int IterationsOf(const PagmoMethod& method) { return method.generations; }
 
 // The penalty method's 8, also the Lagrange method's normal end that did not
@@ -74,6 +89,10 @@ bool LimitOf(const ClusterMethod& method, int) {
   return method.iterationLimit > 0 && method.iterationCounter >= method.iterationLimit;
 }
 bool LimitOf(const CoveringMethod&, int status) { return status == CoveringMethod::kBoxLimit; }
+bool LimitOf(const IpoptMethod&, int status) {
+  return status == IpoptMethod::kMaximumIterationsExceeded ||
+         status == IpoptMethod::kMaximumCpuTimeExceeded;
+}
 bool LimitOf(const NloptMethod&, int status) {
   return status == NloptMethod::kMaxEvalReached || status == NloptMethod::kMaxTimeReached;
 }
@@ -86,7 +105,7 @@ const PagmoMethod* PopulationOf(const Method&) {
 const PagmoMethod* PopulationOf(const PagmoMethod& method) { return &method; }
 
 // Method is PenaltyMethod (the Lagrange method through it), ClusterMethod,
-// CoveringMethod or NloptMethod: each has a public evaluator and a Release.
+// CoveringMethod, NloptMethod or IpoptMethod: each has a public evaluator and a Release.
 template <typename Method>
 class MethodRun : public ConstrainedRun {
  public:
@@ -103,6 +122,7 @@ class MethodRun : public ConstrainedRun {
   long long ClampedPoints() const override { return ClampedPointsOf(*method_); }
   int Iterations() const override { return IterationsOf(*method_); }
   bool LimitReached(int status) const override { return LimitOf(*method_, status); }
+  std::string Gradients() const override { return GradientsOf(*method_); }
   const PagmoMethod* Population() const override { return PopulationOf(*method_); }
 
  private:
@@ -111,7 +131,8 @@ class MethodRun : public ConstrainedRun {
 
 template <typename Base, typename Method>
 std::unique_ptr<ConstrainedRun> MakeRun(Workbench& workbench, RandomSource& random) {
-  return std::make_unique<MethodRun<Base>>(std::make_unique<Method>(workbench, random));
+  return std::make_unique<MethodRun<Base>>(
+      std::make_unique<Method>(workbench.settings, workbench.monitor, random));
 }
 
 }  // namespace
@@ -133,6 +154,11 @@ std::unique_ptr<ConstrainedRun> ConstrainedRun::Make(RunMethod method, Workbench
       auto nlopt = std::make_unique<NloptMethod>(workbench.settings, random);
       nlopt->monitor = &workbench.monitor;
       return std::make_unique<MethodRun<NloptMethod>>(std::move(nlopt));
+    }
+    case RunMethod::kIpopt: {
+      auto ipopt = std::make_unique<IpoptMethod>(workbench.settings);
+      ipopt->monitor = &workbench.monitor;
+      return std::make_unique<MethodRun<IpoptMethod>>(std::move(ipopt));
     }
     case RunMethod::kPagmo: {
       auto pagmo = std::make_unique<PagmoMethod>(workbench.settings, random);

@@ -51,12 +51,15 @@ class ConstrainedRun {
   // table's text. And the points NLopt clamped into the box (0 for the others).
   virtual std::string EndText(int status) const = 0;
   virtual long long ClampedPoints() const = 0;
-  // The last run's iteration counter (the covering method's: its boxes); -1
-  // for NLopt's algorithms, which count none.
+  // The last run's iteration counter (the covering method's: its boxes,
+  // Ipopt's: its iterations); -1 for NLopt's algorithms, which count none.
   virtual int Iterations() const = 0;
   // The last run, which returned status, ended at its iteration limit (NLopt's
   // at its evaluation or time limit) rather than by its convergence test.
   virtual bool LimitReached(int status) const = 0;
+  // The gradients the last run took: "exact", "differences", or "" for a
+  // method that takes none (the workbench's own constrained methods).
+  virtual std::string Gradients() const { return {}; }
   // The method of a run of pagmo's algorithms, whose front and counts the
   // protocol reads; null for the others.
   virtual const PagmoMethod* Population() const { return nullptr; }

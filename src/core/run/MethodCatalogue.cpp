@@ -77,6 +77,17 @@ std::vector<MethodEntry> MakeCatalogue() {
     entries.push_back({"nlopt:" + std::string(algorithm.name), RunMethod::kNlopt, algorithm.name,
                        algorithm.name, algorithm.facts});
   }
+  entries.push_back(
+      {"ipopt",
+       RunMethod::kIpopt,
+       "",
+       "Ipopt",
+       {K::kGradient, true, true, false,
+        "Interior-point method with a filter line search and the limited-memory Hessian "
+        "approximation, the box as the variables' bounds",
+        "A. Wächter and L. T. Biegler, On the implementation of an interior-point filter "
+        "line-search algorithm for large-scale nonlinear programming, Mathematical Programming "
+        "106 (2006) 25-57"}});
   for (const PagmoAlgorithm& algorithm : PagmoAlgorithms()) {
     entries.push_back({"pagmo:" + std::string(algorithm.name), RunMethod::kPagmo, algorithm.name,
                        algorithm.name, algorithm.facts});

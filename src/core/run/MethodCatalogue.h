@@ -11,7 +11,7 @@ namespace karven {
 
 struct MethodSettings;
 
-// Every method a run can use: the workbench's seven, then NLopt's algorithms,
+// Every method a run can use: the workbench's seven, NLopt's algorithms, Ipopt,
 // then pagmo2's ("pagmo:de").
 // name is the command line's ("powell", "nlopt:LN_COBYLA"), title the menu's
 // ("Powell method") or NLopt's name.

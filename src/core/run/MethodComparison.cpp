@@ -9,27 +9,12 @@
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "run/RunCommands.h"
+#include "run/Study.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
 
 namespace {
-
-// The run's random source, counting its draws.
-class CountingRandom : public RandomSource {
- public:
-  explicit CountingRandom(std::uint32_t seed) : inner_(seed) {}
-  void Seed(std::uint32_t seed) override { inner_.Seed(seed); }
-  std::uint32_t StartSeed() const override { return inner_.StartSeed(); }
-  int Next() override {
-    ++draws;
-    return inner_.Next();
-  }
-  long long draws = 0;
-
- private:
-  LcgRandomSource inner_;
-};
 
 // The runs' indices in the order of what key gives, NaN last.
 template <typename Key>
@@ -145,65 +130,134 @@ std::vector<ComparisonRow> MethodComparison::Run(
     std::span<const MethodEntry* const> methods, const Options& options,
     const std::function<bool(const ComparisonRow&)>& afterRun, bool* stopped) {
   Problem& problem = workbench_.problem;
-  const auto startPoint = problem.currentPoint;
   const double startValue = problem.currentValue;
   const auto startVector = problem.resultVector;
   const auto startMultipliers = problem.constraintMultipliers;
-  const MethodSettings startSettings = workbench_.settings;
   const std::uint32_t base = options.seeded ? options.seed : FreshSeed();
   const bool constrained = problem.constraintCount > 0;
   const int seeds = std::max(1, options.seeds);
+  const std::vector<double> start(problem.currentPoint.begin(),
+                                  problem.currentPoint.begin() + problem.variableCount);
+
+  // Each run of the study is (row, k); the hooks keep the run's observers.
+  struct Observed {
+    std::shared_ptr<RunTrace> trace;
+    RunObserver* observer = nullptr;
+  };
+  std::vector<std::pair<std::size_t, int>> place;  // of the runs of the study below
+  Study::Options study;
+  study.progress = progress_;
+  study.beforeRun = [&](std::size_t r, Workbench& job, StudyResult& result) {
+    auto observed = std::make_shared<Observed>();
+    if (options.keepTraces) {
+      observed->trace = std::make_shared<RunTrace>();
+      job.monitor.AddObserver(observed->trace.get());
+    }
+    if (options.observeRun)
+      observed->observer = options.observeRun(place[r].first, place[r].second);
+    if (observed->observer != nullptr) job.monitor.AddObserver(observed->observer);
+    result.attachment = observed;
+  };
+  study.afterRun = [&](std::size_t r, Workbench& job, StudyResult& result) {
+    auto* observed = static_cast<Observed*>(result.attachment.get());
+    if (observed->observer != nullptr) {
+      job.monitor.RemoveObserver(observed->observer);
+      if (options.runEnded) options.runEnded(place[r].first, place[r].second, observed->observer);
+    }
+    if (observed->trace) job.monitor.RemoveObserver(observed->trace.get());
+  };
+  const auto runOf = [&](std::size_t row, int k) {
+    StudyRun run;
+    run.method = methods[row];
+    run.start = start;
+    run.seed = StudySeed(base, static_cast<std::uint64_t>(k));
+    return run;
+  };
 
   std::vector<ComparisonRow> rows;
   bool ended = false;
-  for (const MethodEntry* entry : methods) {
-    if (ended) break;
-    ComparisonRow& row = rows.emplace_back();
-    row.method = entry;
-    row.boxOnly = constrained && !entry->facts.inequalities && !entry->facts.equalities;
-    const RunMethod method = SelectMethod(*entry, workbench_.settings);
-    for (int k = 0; k < seeds && !ended; ++k) {
-      problem.currentPoint = startPoint;
-      ComparisonRun run;
-      run.seed = StudySeed(base, static_cast<std::uint64_t>(k));
-      CountingRandom random(run.seed);
-      RunCommands commands(workbench_, progress_, &random);
-      std::shared_ptr<RunTrace> trace;
-      if (options.keepTraces) {
-        trace = std::make_shared<RunTrace>();
-        workbench_.monitor.AddObserver(trace.get());
+  // Takes one run that ended into its row; false ends the comparison.
+  const auto take = [&](std::size_t row, int k, StudyResult& result) {
+    ComparisonRow& into = rows[row];
+    auto* observed = static_cast<Observed*>(result.attachment.get());
+    ComparisonRun run;
+    run.report = std::move(result.report);
+    run.seed = runOf(row, k).seed;
+    if (result.refusal != RunCommands::kRunDone) {
+      into.refusal = run.report.message;
+      into.boxOnly = false;  // it did not run
+      return !(afterRun && !afterRun(into));
+    }
+    // The point of a multicriteria run leaves the set again unless kept.
+    if (run.report.paretoPointAdded && !options.keepParetoPoints)
+      workbench_.paretoSet.RemovePoint(workbench_.paretoSet.GetPointCount() - 1);
+    run.violation = run.report.violation;
+    if (observed != nullptr) run.trace = std::move(observed->trace);
+    if (k == 0) into.randomised = result.draws > 0;
+    const bool wasStopped = run.report.stopped;
+    into.runs.push_back(std::move(run));
+    return !(wasStopped || (afterRun && !afterRun(into)));
+  };
+  const auto newRow = [&](std::size_t row) {
+    ComparisonRow& added = rows.emplace_back();
+    added.method = methods[row];
+    added.place = row;
+    added.boxOnly =
+        constrained && !methods[row]->facts.inequalities && !methods[row]->facts.equalities;
+  };
+
+  if (StudyJobs(options.jobs) <= 1 || !Study::ParallelRefusal(workbench_, true).empty()) {
+    // One job: method after method, a randomised one seed after seed.
+    study.jobs = 1;
+    for (std::size_t row = 0; row < methods.size() && !ended; ++row) {
+      newRow(row);
+      for (int k = 0; k < seeds && !ended; ++k) {
+        const StudyRun run = runOf(row, k);
+        place.assign(1, {row, k});
+        bool keep = true;
+        const std::size_t made = Study::Run(
+            workbench_, std::span<const StudyRun>(&run, 1), study,
+            [&](std::size_t, StudyResult& result) { return keep = take(row, k, result); });
+        if (made == 0 || !keep) ended = true;
+        if (!rows[row].refusal.empty() || !rows[row].randomised) break;
       }
-      RunObserver* const observer =
-          options.observeRun ? options.observeRun(rows.size() - 1, k) : nullptr;
-      if (observer != nullptr) workbench_.monitor.AddObserver(observer);
-      const int refusal = commands.Run(method, &run.report);
-      if (observer != nullptr) workbench_.monitor.RemoveObserver(observer);
-      if (trace) {
-        workbench_.monitor.RemoveObserver(trace.get());
-        run.trace = std::move(trace);
+    }
+  } else {
+    // Several jobs: the first run of every method, then the further seeds of
+    // those that drew random numbers.
+    study.jobs = options.jobs;
+    std::vector<StudyRun> runs;
+    for (std::size_t row = 0; row < methods.size(); ++row) {
+      runs.push_back(runOf(row, 0));
+      place.emplace_back(row, 0);
+    }
+    // Every run that ended is kept, also those that ended after a stop.
+    std::size_t made = Study::Run(workbench_, runs, study, [&](std::size_t r, StudyResult& result) {
+      newRow(place[r].first);
+      if (!take(place[r].first, 0, result)) ended = true;
+      return !ended;
+    });
+    if (made < runs.size()) ended = true;
+    runs.clear();
+    place.clear();
+    for (std::size_t row = 0; row < rows.size() && !ended; ++row) {
+      if (!rows[row].randomised || !rows[row].refusal.empty()) continue;
+      for (int k = 1; k < seeds; ++k) {
+        runs.push_back(runOf(row, k));
+        place.emplace_back(row, k);
       }
-      if (refusal != RunCommands::kRunDone) {
-        row.refusal = run.report.message;
-        row.boxOnly = false;  // it did not run
-        if (afterRun && !afterRun(row)) ended = true;
-        break;
-      }
-      // The point of a multicriteria run leaves the set again unless kept.
-      if (run.report.paretoPointAdded && !options.keepParetoPoints)
-        workbench_.paretoSet.RemovePoint(workbench_.paretoSet.GetPointCount() - 1);
-      run.violation = run.report.violation;
-      if (k == 0) row.randomised = random.draws > 0;
-      const bool wasStopped = run.report.stopped;
-      row.runs.push_back(std::move(run));
-      if (wasStopped || (afterRun && !afterRun(row))) ended = true;
-      if (!row.randomised) break;
+    }
+    if (!ended && !runs.empty()) {
+      made = Study::Run(workbench_, runs, study, [&](std::size_t r, StudyResult& result) {
+        if (!take(place[r].first, place[r].second, result)) ended = true;
+        return !ended;
+      });
+      if (made < runs.size()) ended = true;
     }
   }
-  problem.currentPoint = startPoint;
   problem.currentValue = startValue;
   problem.resultVector = startVector;
   problem.constraintMultipliers = startMultipliers;
-  workbench_.settings = startSettings;
   if (stopped != nullptr) *stopped = ended;
   return rows;
 }

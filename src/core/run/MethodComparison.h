@@ -34,6 +34,7 @@ struct ComparisonRun {
 // What a comparison found for one method.
 struct ComparisonRow {
   const MethodEntry* method = nullptr;
+  std::size_t place = 0;            // the method's place in the list compared (from 0)
   std::string refusal;              // why the method could not run ("" when it ran)
   std::vector<ComparisonRun> runs;  // one per seed; one when the first run drew nothing
   bool randomised = false;          // its first run drew from the random source
@@ -90,6 +91,13 @@ class MethodComparison {
     // run's (both from 0): an observer of that run (such as its trace written
     // while it goes), or null.
     std::function<RunObserver*(std::size_t row, int run)> observeRun;
+    // Called after each run that observeRun observed, with its observer.
+    std::function<void(std::size_t row, int run, RunObserver* observer)> runEnded;
+    // Runs at once, each on its own copy of the workbench (Study): 0 for every
+    // core. With more than one, observeRun and runEnded are called from the
+    // jobs' threads, the first run of every method goes first and then the
+    // further seeds of the randomised ones; the rows are those of one job.
+    int jobs = 1;
   };
 
   // The methods of a comma-separated list of names as the command line

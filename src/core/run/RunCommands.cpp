@@ -11,12 +11,13 @@
 #include "bm/PowellMethod.h"
 #include "bm/RandomSource.h"
 #include "forms/FunctionCalculator.h"
-#include "global/LipschitzEstimate.h"
+#include "ipopt/IpoptMethod.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
-#include "nlp/NLPConvolutionObjective.h"
-#include "nlp/NLPFullObjective.h"
-#include "nlp/NLPObjective.h"
+#include "objectives/LipschitzEstimate.h"
+#include "objectives/NLPConvolutionObjective.h"
+#include "objectives/NLPFullObjective.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
@@ -151,6 +152,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   stopDuringEstimate_ = false;
   methodDetail_.clear();
   methodEndText_.clear();
+  methodGradients_.clear();
   clampedPoints_ = 0;
   iterations_ = -1;
   limitReached_ = false;
@@ -189,14 +191,18 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.point.assign(problem.currentPoint.begin(), problem.currentPoint.begin() + n);
   if (!IsUnconstrainedMethod(method))
     out.resultVector.assign(problem.resultVector.begin(), problem.resultVector.begin() + m + 1);
-  // NLopt gives no multipliers; those of an earlier run stay in the problem.
-  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt && method != RunMethod::kPagmo)
+  // NLopt, Ipopt and pagmo give no multipliers; those of an earlier run stay in the problem.
+  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt &&
+      method != RunMethod::kIpopt && method != RunMethod::kPagmo)
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
   out.detail = methodDetail_;
   out.clampedPoints = clampedPoints_;
   ReportBudget(method, &out);
+  workbench_.monitor.DisarmBudget();
   out.evaluations = workbench_.evaluator.evaluationCount;
+  out.gradients = methodGradients_;
+  out.gradientEvaluations = workbench_.evaluator.gradientEvaluationCount;
   out.finalEvaluationStatus = finalEvaluationStatus_;
   out.iterations = iterations_;
   out.limitReached = limitReached_;
@@ -296,6 +302,10 @@ void RunCommands::ReportBudget(RunMethod method, RunReport* report) const {
         settings.budgetEvaluations < settings.nloptMaxEvaluations)
       reached = RunMonitor::Budget::kEvaluations;
   }
+  // Ipopt is given the time budget as its max_cpu_time.
+  if (reached == RunMonitor::Budget::kNone && method == RunMethod::kIpopt &&
+      report->status == IpoptMethod::kMaximumCpuTimeExceeded && settings.budgetSeconds > 0.0)
+    reached = RunMonitor::Budget::kTime;
   switch (reached) {
     case RunMonitor::Budget::kNone:
       return;
@@ -315,6 +325,9 @@ void RunCommands::ReportBudget(RunMethod method, RunReport* report) const {
 
 std::string RunCommands::MethodRefusal(RunMethod method) const {
   const Problem& problem = workbench_.problem;
+  if (method == RunMethod::kIpopt)
+    return IpoptMethod::Refusal(problem.variableCount, problem.equalityCount,
+                                problem.lowerBounds.data(), problem.upperBounds.data());
   if (method == RunMethod::kPagmo)
     return PagmoMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
                                 problem.equalityCount,
@@ -385,6 +398,8 @@ int RunCommands::RunUnconstrained(RunMethod method) {
   solver->Release();
   monitor.busy = 0;
   methodEvaluations_ = workbench_.evaluator.evaluationCount;
+  // The conjugate gradients take differences of their own.
+  if (method == RunMethod::kConjugateGradients) methodGradients_ = "differences";
   iterations_ = solver->iterationCounter;
   limitReached_ = UnconstrainedLimitReached(method, *solver);
 
@@ -443,6 +458,7 @@ int RunCommands::RunConstrained(RunMethod method) {
   clampedPoints_ = solver->ClampedPoints();
   iterations_ = solver->Iterations();
   limitReached_ = solver->LimitReached(status);
+  methodGradients_ = solver->Gradients();
   monitor.busy = 0;
   methodEvaluations_ = workbench_.evaluator.evaluationCount;
 

@@ -92,6 +92,7 @@ class RunCommands {
   long long methodEvaluations_ = 0;  // the method's, before the protocol's final one
   std::string methodDetail_;         // the constrained run's Detail
   std::string methodEndText_;        // the constrained run's EndText
+  std::string methodGradients_;      // the gradients the method took
   long long clampedPoints_ = 0;
   bool estimate_ = false;
   bool stopDuringEstimate_ = false;

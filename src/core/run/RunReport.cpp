@@ -7,6 +7,7 @@
 #include "bm/PowellMethod.h"
 #include "global/ClusterMethod.h"
 #include "global/CoveringMethod.h"
+#include "ipopt/IpoptMethod.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/PenaltyMethod.h"
@@ -23,6 +24,7 @@ constexpr std::array<std::string_view, kRunMethodCount> kNames = {
 
 std::string_view RunMethodName(RunMethod method) {
   if (method == RunMethod::kNlopt) return "nlopt";
+  if (method == RunMethod::kIpopt) return "ipopt";
   if (method == RunMethod::kPagmo) return "pagmo";
   const int index = static_cast<int>(method);
   if (index < 0 || index >= kRunMethodCount) return "unknown";
@@ -62,6 +64,8 @@ StatusTable StatusTexts(RunMethod method) {
       return CoveringMethod::StatusTexts();
     case RunMethod::kNlopt:
       return NloptMethod::StatusTexts();
+    case RunMethod::kIpopt:
+      return IpoptMethod::StatusTexts();
     case RunMethod::kPagmo:
       return PagmoMethod::StatusTexts();
   }

@@ -9,8 +9,8 @@
 
 namespace karven {
 
-// The seven methods a run command can start, and one of NLopt's algorithms
-// (the one the "More methods" settings choose).
+// The seven methods a run command can start, one of NLopt's algorithms
+// (the one the "More methods" settings choose), and Ipopt.
 enum class RunMethod : int {
   kPowell = 0,
   kConjugateGradients,
@@ -20,6 +20,7 @@ enum class RunMethod : int {
   kCluster,
   kCovering,
   kNlopt,
+  kIpopt,
   kPagmo,  // one of pagmo2's algorithms (the "Population methods" settings choose it)
 };
 
@@ -108,6 +109,13 @@ struct RunReport {
   // stopped stays false: that is the user's stop, which ends a study too.
   std::string budget;
   std::string budgetText;
+
+  // The gradients the method took: "exact" (the functions' own derivatives),
+  // "differences" (central differences), or "" for a method that takes none.
+  // gradientEvaluations counts the evaluations that gave exact derivatives
+  // which held (each also one of evaluations).
+  std::string gradients;
+  long long gradientEvaluations = 0;
 
   // A run of several objectives (pagmo's nsga2, moead, nspso): the points of
   // its front, the points of them the Pareto set took, and the hypervolume

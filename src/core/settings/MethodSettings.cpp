@@ -40,6 +40,9 @@ constexpr std::array<std::string_view, 14> kPagmoChoices = {
     "de",         "sade", "de1220", "cmaes", "xnes",  "pso",  "pso_gen", "simulated_annealing",
     "bee_colony", "gaco", "ihs",    "nsga2", "moead", "nspso"};
 
+// The gradients of the methods that take them, in the order of their setting.
+constexpr std::array<std::string_view, 2> kGradientChoices = {"differences", "exact"};
+
 constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
                      int MS::*member) {
   return F{name, group, box, label, T::Int, false, 0, 0, {}, member, nullptr, nullptr};
@@ -72,8 +75,9 @@ constexpr std::string_view kToleranceBox = "Stopping tests";
 constexpr std::string_view kDeBox = "Differential evolution";
 constexpr std::string_view kCmaesBox = "CMA-ES";
 constexpr std::string_view kAnnealingBox = "Simulated annealing";
+constexpr std::string_view kIpoptBox = "Ipopt";
 
-const std::array<F, 44> kFields = {
+const std::array<F, 47> kFields = {
     // UCM group
     RangedInt("ucmMaxIterations", G::Ucm, "", "MAXIMUM ITERATIONS NUMBER", 0, 10000,
               &MS::ucmMaxIterations),
@@ -147,6 +151,12 @@ const std::array<F, 44> kFields = {
                 &MS::nloptConstraintTol),
     RangedInt("nloptPopulation", G::Nlopt, "", "Population (0: NLopt's choice)", 0, 1000000,
               &MS::nloptPopulation),
+    ChoiceField("gradients", G::Nlopt, "Gradients (exact: where every function has them)",
+                kGradientChoices, &MS::gradients),
+    RangedInt("ipoptMaxIterations", G::Nlopt, kIpoptBox, "Maximum iterations", 0, 100000000,
+              &MS::ipoptMaxIterations),
+    DoubleField("ipoptTolerance", G::Nlopt, kIpoptBox, "Tolerance (0: accuracy)",
+                &MS::ipoptTolerance),
     // Budget group
     RangedInt("budgetEvaluations", G::Budget, "", "Evaluations of a run (0: no budget)", 0,
               std::numeric_limits<int>::max(), &MS::budgetEvaluations),
@@ -205,9 +215,10 @@ constexpr std::array<std::string_view, 12> kNlpOrder = {
 constexpr std::array<std::string_view, 6> kGlobalOrder = {
     "globalLocalMethod", "globalMaxIterations",  "clusterSeeds",
     "clusterPenalty",    "clusterUcmIterations", "clusterNlpIterations"};
-constexpr std::array<std::string_view, 8> kNloptOrder = {
-    "nloptAlgorithm", "nloptLocalAlgorithm", "nloptMaxEvaluations", "nloptXTolRel",
-    "nloptXTolAbs",   "nloptFTolRel",        "nloptConstraintTol",  "nloptPopulation"};
+constexpr std::array<std::string_view, 11> kNloptOrder = {
+    "nloptAlgorithm",  "nloptLocalAlgorithm", "gradients",     "nloptMaxEvaluations",
+    "nloptXTolRel",    "nloptXTolAbs",        "nloptFTolRel",  "nloptConstraintTol",
+    "nloptPopulation", "ipoptMaxIterations",  "ipoptTolerance"};
 constexpr std::array<std::string_view, 2> kBudgetOrder = {"budgetEvaluations", "budgetSeconds"};
 constexpr std::array<std::string_view, 9> kPopulationOrder = {
     "pagmoAlgorithm", "pagmoPopulation",       "pagmoGenerations",

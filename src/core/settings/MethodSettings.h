@@ -57,6 +57,16 @@ struct MethodSettings {
   double nloptFTolRel = 0.0;        // relative tolerance on f
   double nloptConstraintTol = 0.0;  // how far a constraint may be violated at the end
   int nloptPopulation = 0;          // points of the population (0: NLopt's own choice)
+  // The gradients of the methods that take them (NLopt's LD_ algorithms,
+  // those run inside AUGLAG and MLSL, and Ipopt): 1 "exact", the derivatives
+  // of the functions where every function of the problem has them (texts,
+  // libraries with func_grad), else central differences; 0 "differences",
+  // always central differences.
+  int gradients = 1;
+  // Ipopt: its iteration limit (max_iter), and its tolerance (0: the
+  // accuracy e; a negative value: Ipopt's own 1e-8).
+  int ipoptMaxIterations = 3000;
+  double ipoptTolerance = 0.0;
 
   // --- Population methods group ("Population methods": the algorithms of
   // pagmo2) ---

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/RunMonitor.h"
 #include "multi/ParetoSet.h"
 #include "problem/FunctionEvaluator.h"
 #include "problem/Problem.h"
 #include "settings/MethodSettings.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 

@@ -61,6 +61,7 @@ const QSet<int> kRunSensitive = {
     kCompareMethods,
     kMoreMethodsSettings,
     kBudgetSettings,
+    kIpopt,
     kPopulationSettings,
 };
 
@@ -102,6 +103,7 @@ const QList<int> kConnectedCommands = {
     kCompareMethods,
     kMoreMethodsSettings,
     kBudgetSettings,
+    kIpopt,
     kPopulationSettings,
 };
 
@@ -318,6 +320,13 @@ void CMainFrame::CreateActions() {
       {.id = kFunction,
        .text = QT_TR_NOOP("&Function"),
        .whatsThis = QT_TR_NOOP("Function: calculates the selected objective at a point you type.")},
+      {.id = kIpopt,
+       .text = QT_TR_NOOP("Ipopt"),
+       .prompt = QT_TR_NOOP("Interior-point method with exact or difference gradients"),
+       .whatsThis = QT_TR_NOOP(
+           "Ipopt: Wächter and Biegler's interior-point method with a filter line search and the "
+           "limited-memory Hessian approximation; it takes inequalities and equalities, and the "
+           "box as the variables' bounds.")},
       {.id = kCompareMethods,
        .text = QT_TR_NOOP("Compare methods..."),
        .prompt = QT_TR_NOOP("Run several methods from the current point and compare them"),
@@ -511,6 +520,7 @@ void CMainFrame::CreateMenus() {
     QMenu* group = more->addMenu(title);
     for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i)
       if (NloptAlgorithms()[i].facts.kind == kind) group->addAction(actions_[NloptCommand(i)]);
+    if (kind == MethodKind::kGradient) group->addAction(actions_[kIpopt]);
   }
   // pagmo2's: the population methods, and those of several objectives.
   const QList<QPair<MethodKind, QString>> populationKinds = {
@@ -625,6 +635,8 @@ void CMainFrame::ConnectCommands() {
     connect(actions_[NloptCommand(i)], &QAction::triggered, &doc_,
             [this, name] { doc_.RunNloptCommand(name); });
   }
+  connect(actions_[kIpopt], &QAction::triggered, &doc_,
+          [this] { doc_.RunMethodCommand(RunMethod::kIpopt); });
   for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) {
     const std::string_view name = PagmoAlgorithms()[i].name;
     connect(actions_[PagmoCommand(i)], &QAction::triggered, &doc_,
@@ -688,6 +700,12 @@ QString CMainFrame::RunOutcomeTip(const RunReport& report) const {
                                                 : tr("Violation V = %1: infeasible (accuracy %2)"))
                                    .arg(QString::number(report.violation, 'g', 6),
                                         QString::number(problem.accuracy, 'g', 6));
+  // The gradients of a method that takes them, and how many evaluations gave exact ones.
+  if (report.gradients == "exact")
+    tip += QLatin1Char('\n') +
+           tr("Gradients: exact (%1 evaluations with gradients)").arg(report.gradientEvaluations);
+  else if (!report.gradients.empty())
+    tip += QLatin1Char('\n') + tr("Gradients: differences");
   // The seed repeats the run: karven-cli solve --seed, or Python's seed=.
   tip += QLatin1Char('\n') + tr("Seed %1").arg(report.seed);
   return tip;

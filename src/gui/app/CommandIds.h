@@ -26,6 +26,7 @@ enum CommandId : int {
   kMoreMethodsSettings = 32811,  // Options > "More methods..."
   kBudgetSettings = 32812,       // Options > "Budget..."
   kPopulationSettings = 32813,   // Options > "Population methods..."
+  kIpopt = 32819,                // Solve > More methods > With gradients: "Ipopt"
   // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the
   // catalogue.
   kNloptFirst = 32820,

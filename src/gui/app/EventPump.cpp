@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "workbench/RunMonitor.h"
+#include "base/RunMonitor.h"
 
 namespace karven::gui {
 

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/RunMonitor.h"
 #include "display/ConvergencePlot.h"
 #include "display/PlotExport.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven::gui {
 

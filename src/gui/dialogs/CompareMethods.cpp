@@ -15,9 +15,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "dialogs/ConvergenceChart.h"
 #include "run/MethodCatalogue.h"
+#include "run/Study.h"
 #include "workbench/Workbench.h"
 
 namespace karven::gui {
@@ -58,19 +61,21 @@ QString Number(double value) {
   return QString::number(value, 'g', 8);
 }
 
-// The groups of the method list: the workbench's own methods, then NLopt's by
-// kind, then pagmo2's.
+// The groups of the method list: the workbench's own methods, NLopt's by
+// kind, those of other libraries (Ipopt), then pagmo2's.
 enum Group {
   kWorkbench,
   kNloptLocal,
   kNloptGradient,
   kNloptGlobal,
+  kOtherLibraries,
   kPagmoPopulation,
   kPagmoSeveral,
   kGroupCount
 };
 
 Group GroupOf(const MethodEntry& entry) {
+  if (entry.method == RunMethod::kIpopt) return kOtherLibraries;
   if (entry.method == RunMethod::kPagmo)
     return entry.facts.kind == MethodKind::kSeveralObjectives ? kPagmoSeveral : kPagmoPopulation;
   if (entry.method != RunMethod::kNlopt) return kWorkbench;
@@ -95,6 +100,8 @@ QString GroupTitle(Group group) {
       return CompareMethods::tr("NLopt: local");
     case kNloptGradient:
       return CompareMethods::tr("NLopt: with gradients");
+    case kOtherLibraries:
+      return CompareMethods::tr("Other libraries");
     case kPagmoPopulation:
       return CompareMethods::tr("pagmo2: population");
     case kPagmoSeveral:
@@ -317,49 +324,61 @@ void CompareMethods::RunComparison() {
   table_->setSortingEnabled(false);
   table_->setRowCount(0);
   ShowCurves();
-  collector_ = std::make_unique<SeriesCollector>(workbench_.problem.accuracy);
 
   bool stopped = false;
   const auto total = static_cast<int>(chosen.size());
+  // Every run's convergence series, collected on the job that ran it: the
+  // methods run at once on copies of the problem unless it calls a library
+  // (whose func may not be reentrant) or a callback.
+  std::mutex seriesMutex;
+  std::map<std::pair<std::size_t, int>, std::unique_ptr<SeriesCollector>> collectors;
+  const double tolerance = workbench_.problem.accuracy;
+  const auto takeSeries = [&](std::size_t row, int k) -> std::shared_ptr<ConvergenceSeries> {
+    std::lock_guard<std::mutex> lock(seriesMutex);
+    auto found = collectors.find({row, k});
+    return found != collectors.end() ? found->second->Take() : nullptr;
+  };
+  const auto fillSeries = [&](std::size_t row) {
+    if (series_.size() <= row) series_.resize(row + 1);
+    while (series_[row].size() < rows_[row].runs.size())
+      series_[row].push_back(takeSeries(row, static_cast<int>(series_[row].size())));
+  };
   const bool ran = session_(this, [&](ProgressDisplay* progress) {
     MethodComparison comparison(workbench_, progress);
     MethodComparison::Options options;
     options.seeds = seeds_->value();
-    workbench_.monitor.AddObserver(collector_.get());
-    const MethodEntry* current = nullptr;
+    options.jobs = Study::ParallelRefusal(workbench_, false).empty() ? 0 : 1;
+    options.observeRun = [&](std::size_t row, int k) -> RunObserver* {
+      auto collector = std::make_unique<SeriesCollector>(tolerance);
+      RunObserver* const observer = collector.get();
+      std::lock_guard<std::mutex> lock(seriesMutex);
+      collectors[{row, k}] = std::move(collector);
+      return observer;
+    };
     state_->setText(tr("Running %1 of %2: %3").arg(1).arg(total).arg(Text(chosen[0]->title)));
     std::vector<ComparisonRow> rows = comparison.Run(
         chosen, options,
         [&](const ComparisonRow& row) {
-          if (row.method != current) {
-            current = row.method;
-            rows_.push_back(row);
-            series_.emplace_back();
-          } else {
-            rows_.back() = row;
-          }
-          if (row.runs.size() > series_.back().size()) series_.back().push_back(collector_->Take());
-          ShowRow(static_cast<int>(rows_.size()) - 1);
+          if (rows_.size() <= row.place) rows_.resize(row.place + 1);
+          rows_[row.place] = row;
+          fillSeries(row.place);
+          ShowRow(static_cast<int>(row.place));
           const bool moreSeeds =
               row.randomised && static_cast<int>(row.runs.size()) < options.seeds;
-          const int next = static_cast<int>(rows_.size()) + (moreSeeds ? 0 : 1);
+          const int next = static_cast<int>(row.place) + (moreSeeds ? 1 : 2);
           if (next <= total)
             state_->setText(
                 tr("Running %1 of %2: %3").arg(next).arg(total).arg(Text(chosen[next - 1]->title)));
           return true;
         },
         &stopped);
-    workbench_.monitor.RemoveObserver(collector_.get());
     // The rows as the comparison gives them: a run that was stopped ends it
     // before its row is handed over, and so does a refused one.
-    if (rows.size() > rows_.size()) series_.resize(rows.size());
-    const auto last = rows.size() - 1;
-    if (!rows.empty() && rows[last].runs.size() > series_[last].size())
-      series_[last].push_back(collector_->Take());
     rows_ = std::move(rows);
+    for (std::size_t i = 0; i < rows_.size(); ++i) fillSeries(i);
+    series_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) ShowRow(static_cast<int>(i));
   });
-  collector_.reset();
   running_ = false;
   table_->setSortingEnabled(wasSorting);
   table_->sortByColumn(kRank, Qt::AscendingOrder);

@@ -112,7 +112,6 @@ class CompareMethods : public QDialog {
   std::vector<ComparisonRow> rows_;
   // Per row, per run: the convergence of that run.
   std::vector<std::vector<std::shared_ptr<ConvergenceSeries>>> series_;
-  std::unique_ptr<SeriesCollector> collector_;
 
   QTreeWidget* methods_ = nullptr;
   QSpinBox* seeds_ = nullptr;

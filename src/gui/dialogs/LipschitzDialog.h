@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 
 class QLabel;
 class QPushButton;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReferenceDecompose.h"
@@ -118,54 +119,98 @@ TEST(MatrixTools, DecomposeOfTheZeroMatrixGivesZeroValues) {
   ExpectDecomposition(Matrix(3, std::vector<double>(3, 0.0)), a, q);
 }
 
+// A matrix of one of the kinds the method meets: 0 full, 1 rank deficient, 2
+// widely scaled, 3 with zero entries, 4 with a column below the reflection
+// threshold, 5 with a NaN entry.
+Matrix KindOfMatrix(LcgRandomSource& random, int n, int kind) {
+  auto uniform = [&random] { return 2.0 * random.Next() / RandomSource::kMax - 1.0; };
+  Matrix a(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double v = uniform();
+      if (kind == 2) v *= std::pow(10.0, 12.0 * uniform());
+      if (kind == 3 && (i + j) % 3 == 0) v = 0.0;
+      if (kind == 4 && j == n / 2) v *= 1e-17;
+      a[i][j] = v;
+    }
+  if (kind == 1 && n > 2) a[n - 1] = a[1];
+  if (kind == 5) a[n / 2][n - 1] = std::nan("");
+  return a;
+}
+
+// The numbers of q and of the vectors, by Decompose (vectors in the columns)
+// and DecomposeToRows (in the rows), that differ from the first form's in any
+// bit. Any NaN matches any NaN: which operand's payload and sign a NaN result
+// carries is the compiler's choice, not the algorithm's.
+int DifferingFromTheReferenceForm(const Matrix& a, int n) {
+  auto sameBits = [](double u, double v) {
+    return (std::isnan(u) && std::isnan(v)) || std::memcmp(&u, &v, sizeof u) == 0;
+  };
+  Matrix expected = a, columns = a, rows = a;
+  std::vector<double> expectedQ(n, -1.0), q(n, -1.0), rowsQ(n, -1.0);
+  test::ReferenceDecompose(kMachep, kVsmall, expected, expectedQ.data(), n);
+  MatrixTools tools;
+  tools.Decompose(kMachep, kVsmall, columns, q.data(), n);
+  if (tools.status != 0) return -1;
+  tools.DecomposeToRows(kMachep, kVsmall, rows, rowsQ.data(), n);
+  if (tools.status != 0) return -1;
+  int differing = 0;
+  for (int i = 0; i < n; ++i) {
+    differing += !sameBits(q[i], expectedQ[i]) + !sameBits(rowsQ[i], expectedQ[i]);
+    for (int j = 0; j < n; ++j)
+      differing += !sameBits(columns[i][j], expected[i][j]) + !sameBits(rows[j][i], expected[i][j]);
+  }
+  return differing;
+}
+
 // The same bits as the decomposition as first written, on matrices of every
 // kind the method meets: full, rank deficient, widely scaled, with columns
 // below the reflection threshold, zero and NaN entries.
 TEST(MatrixTools, DecomposeComputesTheBitsOfTheReferenceForm) {
   LcgRandomSource random(29);
-  auto uniform = [&random] { return 2.0 * random.Next() / RandomSource::kMax - 1.0; };
-  // Any NaN matches any NaN: which operand's payload and sign a NaN result
-  // carries is the compiler's choice, not the algorithm's.
-  auto sameBits = [](double u, double v) {
-    return (std::isnan(u) && std::isnan(v)) || std::memcmp(&u, &v, sizeof u) == 0;
-  };
   int matrices = 0;
   for (int n = 1; n <= 40; n += (n < 12 ? 1 : 7)) {
     for (int kind = 0; kind < 6; ++kind) {
-      Matrix a(n, std::vector<double>(n));
-      for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-          double v = uniform();
-          if (kind == 2) v *= std::pow(10.0, 12.0 * uniform());  // widely scaled
-          if (kind == 3 && (i + j) % 3 == 0) v = 0.0;
-          if (kind == 4 && j == n / 2) v *= 1e-17;  // below the reflection threshold
-          a[i][j] = v;
-        }
-      if (kind == 1 && n > 2) a[n - 1] = a[1];  // rank deficient
-      if (kind == 5) a[n / 2][n - 1] = std::nan("");
-      Matrix expected = a;
-      std::vector<double> q(n, -1.0), expectedQ(n, -1.0);
-      test::ReferenceDecompose(kMachep, kVsmall, expected, expectedQ.data(), n);
-      // Decompose leaves the vectors in the columns, DecomposeToRows in the rows.
-      Matrix rows = a;
-      std::vector<double> rowsQ(n, -1.0);
-      MatrixTools tools;
-      tools.Decompose(kMachep, kVsmall, a, q.data(), n);
-      ASSERT_EQ(tools.status, 0);
-      tools.DecomposeToRows(kMachep, kVsmall, rows, rowsQ.data(), n);
-      ASSERT_EQ(tools.status, 0);
       SCOPED_TRACE("n = " + std::to_string(n) + ", kind " + std::to_string(kind));
-      int differing = 0;
-      for (int i = 0; i < n; ++i) {
-        differing += !sameBits(q[i], expectedQ[i]) + !sameBits(rowsQ[i], expectedQ[i]);
-        for (int j = 0; j < n; ++j)
-          differing += !sameBits(a[i][j], expected[i][j]) + !sameBits(rows[j][i], expected[i][j]);
-      }
-      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(DifferingFromTheReferenceForm(KindOfMatrix(random, n, kind), n), 0);
       ++matrices;
     }
   }
   EXPECT_EQ(matrices, 6 * 16);
+}
+
+// Every size up to beyond the method's 100 variables (the passes of the
+// reduction take rows four at a time and split a rotation of the vectors in
+// two): a full matrix and one of another kind at each.
+TEST(MatrixTools, DecomposeKeepsTheReferenceBitsAtEverySizeUpTo120) {
+  LcgRandomSource random(31);
+  for (int n = 1; n <= 120; ++n) {
+    for (int kind : {0, 1 + n % 5}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", kind " + std::to_string(kind));
+      EXPECT_EQ(DifferingFromTheReferenceForm(KindOfMatrix(random, n, kind), n), 0);
+    }
+  }
+}
+
+// Several runs in one process (the Python module solves on several threads)
+// decompose at once: each gets its own bits, nothing of one decomposition is
+// kept where another could meet it.
+TEST(MatrixTools, DecompositionsOnSeveralThreadsAtOnceKeepTheirBits) {
+  constexpr int kThreads = 4;
+  std::vector<Matrix> matrices;
+  LcgRandomSource random(37);
+  for (int t = 0; t < kThreads; ++t) matrices.push_back(KindOfMatrix(random, 90 + t, t % 3));
+  std::vector<int> differing(kThreads, -2);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      int sum = 0;
+      for (int round = 0; round < 3; ++round)
+        sum += DifferingFromTheReferenceForm(matrices[t], 90 + t);
+      differing[t] = sum;
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(differing, std::vector<int>(kThreads, 0));
 }
 
 TEST(MatrixTools, SortDescendingKeepsEqualValuesInOrder) {

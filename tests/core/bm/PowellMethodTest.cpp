@@ -386,6 +386,11 @@ TEST_F(PowellFixture, EvaluatedPointSequencesKeepTheirBits) {
       {"coupled quadratic 12, clamped, no scaling", 12,
        [](const double* x) { return CoupledQuadratic(x, 12); }, 0.9, -0.5, 1.0, 1e-6, 40, 1, 1.0,
        13, 15914780762183766878ull},
+      // Many variables, as the largest runs have them.
+      {"Rosenbrock 64", 64, [](const double* x) { return ExtendedRosenbrock(x, 64); }, -1.2, -12,
+       12, 1e-7, 8, 1, 3.0, 17, 4347150862255361415ull},
+      {"coupled quadratic 100", 100, [](const double* x) { return CoupledQuadratic(x, 100); }, 2.0,
+       -12, 12, 1e-7, 4, 1, 3.0, 19, 1614527595341143059ull},
   };
   for (const Case& c : cases) {
     settings.powellVersion = static_cast<std::int16_t>(c.version);

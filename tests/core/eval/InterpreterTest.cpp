@@ -406,5 +406,28 @@ TEST(Interpreter, CopyAssignmentReplacesTheCompiledFunction) {
   EXPECT_EQ(15.0, a.Evaluate());
 }
 
+TEST(Interpreter, ACopyKeepsItsFunctionWhenTheOriginalCompilesAnother) {
+  Interpreter a;
+  a.SetText("(x0)=x0*3");
+  ASSERT_TRUE(a.Compile());
+  a.SetVariable(0, 2.0);
+  const Interpreter b = a;  // shares a's compiled code
+  a.SetText("(x0)=x0+100");
+  ASSERT_TRUE(a.Compile());
+  EXPECT_EQ(102.0, a.Evaluate());
+  Interpreter c = b;
+  EXPECT_EQ(6.0, c.Evaluate());
+  // Compiled again with no copy sharing its code, then once more longer.
+  a.SetText("(x0)=x0-1");
+  ASSERT_TRUE(a.Compile());
+  EXPECT_EQ(1.0, a.Evaluate());
+  a.SetText("(x0)=sin(x0)+cos(x0)*sqrt(x0)+ln(x0)-exp(x0)+atan(x0)+x0%3+x0/7+sqr(x0)");
+  ASSERT_TRUE(a.Compile());
+  EXPECT_DOUBLE_EQ(std::sin(2.0) + std::cos(2.0) * std::sqrt(2.0) + std::log(2.0) - std::exp(2.0) +
+                       std::atan(2.0) + std::fmod(2.0, 3.0) + 2.0 / 7 + 4.0,
+                   a.Evaluate());
+  EXPECT_EQ(6.0, c.Evaluate());
+}
+
 }  // namespace
 }  // namespace karven

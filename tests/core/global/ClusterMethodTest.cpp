@@ -10,8 +10,8 @@
 #include "global/ClusterMethod.h"
 #include "global/GlobalTestProblems.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -59,7 +59,7 @@ Outcome RunCluster(Workbench& wb, std::uint32_t seed, int stopAt = 0) {
   objective.stopAtEvaluation = stopAt;
   objective.dimension = p.variableCount;
   objective.recordLimit = wb.settings.clusterSeeds;
-  ClusterMethod method(wb, random);
+  ClusterMethod method(wb.settings, wb.monitor, random);
   method.evaluator = &objective;
   wb.monitor.stopRequested = 0;
   wb.evaluator.ResetCount();
@@ -112,7 +112,7 @@ TEST_F(ClusterMethodTest, NoEvaluatorOrSizesOutOfRangeAreRefusedAtOnce) {
     p.currentPoint[0] = 1.25;
     LcgRandomSource random(7);
     NLPObjective objective(*wb);
-    ClusterMethod method(*wb, random);
+    ClusterMethod method(wb->settings, wb->monitor, random);
     if (c.withEvaluator) method.evaluator = &objective;
     wb->evaluator.ResetCount();
     EXPECT_EQ(
@@ -334,9 +334,9 @@ TEST_F(ClusterMethodTest, OneIterationIsAShortSearchThenAFullSearchFromItsEnd) {
       NLPObjective objective(*wb);
       std::unique_ptr<PenaltyMethod> search;
       if (local == 0) {
-        search = std::make_unique<LagrangeMethod>(*wb, random);
+        search = std::make_unique<LagrangeMethod>(wb->settings, wb->monitor, random);
       } else {
-        search = std::make_unique<PenaltyMethod>(*wb, random);
+        search = std::make_unique<PenaltyMethod>(wb->settings, wb->monitor, random);
       }
       search->evaluator = &objective;
       std::vector<double> multipliers(1), vector(1);

@@ -38,7 +38,7 @@ Outcome RunCovering(Workbench& wb, int stopAt = 0, int recordLimit = 0) {
   objective.stopAtEvaluation = stopAt;
   objective.recordLimit = recordLimit;
   objective.dimension = p.variableCount;
-  CoveringMethod method(wb, random);
+  CoveringMethod method(wb.settings, wb.monitor, random);
   method.evaluator = &objective;
   wb.monitor.stopRequested = 0;
   wb.evaluator.ResetCount();
@@ -210,7 +210,7 @@ TEST_F(CoveringMethodTest, NoEvaluatorOrSizesOutOfRangeAreRefusedAtOnce) {
     p.currentPoint[0] = 4.0;
     LcgRandomSource random(1);
     NLPObjective objective(*wb);
-    CoveringMethod method(*wb, random);
+    CoveringMethod method(wb->settings, wb->monitor, random);
     if (c.withEvaluator) method.evaluator = &objective;
     wb->evaluator.ResetCount();
     EXPECT_EQ(method.Run(c.n, c.m, c.a, p.accuracy, p.lowerBounds.data(), p.upperBounds.data(),

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nlp/NLPObjective.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
 #include "workbench/Workbench.h"
 

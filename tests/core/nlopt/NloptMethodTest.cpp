@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlopt.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,8 +10,8 @@
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/NlpTestProblems.h"
+#include "objectives/NLPObjective.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -37,12 +38,21 @@ test::ConstrainedProblem Bowl() {
           {-2, -2}, {2, 2}, {1.5, 1.5}, 0.0, {0.5, -0.25}};
 }
 
+// min x0 with 2 - x0 <= 0 on [-1, 0.5] from 0: no feasible point; the least
+// violation is at 0.5.
+test::ConstrainedProblem NoFeasiblePoint() {
+  return {"no feasible point", 1, {}, {"(x0)=2-x0"}, "(x0)=x0", {-1}, {0.5}, {0}, 0.0, {0.5}};
+}
+
 class NloptMethodTest : public ::testing::Test {
  protected:
   void Load(const test::ConstrainedProblem& p) {
     wb = std::make_unique<Workbench>();
     test::Load(*wb, p);
     wb->problem.accuracy = 1e-6;
+    // The counts below are those of difference gradients (exact ones pass by
+    // EvaluateVectorGradient, counted by the run protocol's tests).
+    wb->settings.gradients = 0;
   }
   // One run of the named algorithm; the objective records it.
   int Run(const char* name, RandomSource& random, int stopAt = -1) {
@@ -54,6 +64,7 @@ class NloptMethodTest : public ::testing::Test {
     wb->monitor.stopRequested = 0;
     method = std::make_unique<NloptMethod>(wb->settings, random);
     method->evaluator = objective.get();
+    method->monitor = monitor;
     const int status =
         method->Run(p.variableCount, p.constraintCount, p.equalityCount, p.currentPoint.data(),
                     p.lowerBounds.data(), p.upperBounds.data(), p.accuracy);
@@ -68,6 +79,7 @@ class NloptMethodTest : public ::testing::Test {
   std::unique_ptr<Workbench> wb;
   std::unique_ptr<RecordingObjective> objective;
   std::unique_ptr<NloptMethod> method;
+  RunMonitor* monitor = nullptr;  // given to the method when set
 };
 
 TEST(NloptAlgorithms, FollowTheSettingsChoicesAndNameNloptsOwnAlgorithms) {
@@ -253,6 +265,31 @@ TEST_F(NloptMethodTest, TheStartIsBroughtIntoTheBox) {
   ASSERT_FALSE(objective->points.empty());
   EXPECT_EQ(objective->points[0], (std::vector<double>{2.0, 0.0}));
   EXPECT_NEAR(wb->problem.currentPoint[0], 0.5, 1e-4);
+}
+
+// Watching the stop flag changes nothing in a run that is not stopped: the
+// same points, status, counts and end point as a run without a monitor.
+TEST_F(NloptMethodTest, WatchingForAStopChangesNothingInARunThatIsNotStopped) {
+  for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
+    SCOPED_TRACE(algorithm.name);
+    std::vector<std::vector<double>> points[2];
+    std::array<double, 100> ends[2];
+    int statuses[2] = {0, 0};
+    long long calls[2] = {0, 0};
+    for (int watched = 0; watched < 2; ++watched) {
+      Load(algorithm.facts.inequalities ? NoFeasiblePoint() : Bowl());
+      wb->settings.nloptMaxEvaluations = 400;
+      monitor = watched != 0 ? &wb->monitor : nullptr;
+      statuses[watched] = Run(std::string(algorithm.name).c_str());
+      points[watched] = objective->points;
+      ends[watched] = wb->problem.currentPoint;
+      calls[watched] = method->nloptCalls;
+    }
+    EXPECT_EQ(statuses[0], statuses[1]);
+    EXPECT_EQ(points[0], points[1]);
+    EXPECT_EQ(calls[0], calls[1]);
+    EXPECT_EQ(ends[0], ends[1]);
+  }
 }
 
 // A deterministic algorithm evaluates the same points whatever the seed; a

@@ -9,10 +9,10 @@
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeFunction.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPConvolutionObjective.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPConvolutionObjective.h"
+#include "objectives/NLPObjective.h"
 #include "support/TestSupport.h"
 #include "workbench/Workbench.h"
 
@@ -214,7 +214,7 @@ TEST(LagrangeMethod, MultiplierUpdateOfEachVersion) {
   LcgRandomSource random(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LagrangeMethod method(*wb, random);
+    LagrangeMethod method(wb->settings, wb->monitor, random);
     method.a = 1;
     method.m = 2;
     method.version = c.version;

@@ -18,9 +18,9 @@
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeFunction.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyFunction.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
 
 namespace karven {
@@ -68,7 +68,7 @@ class Watched : public Method {
   bool noMemory = false;  // the inner method cannot be had
   std::unique_ptr<DirectSearch> CreateUnconstrainedMethod() override {
     if (noMemory) return nullptr;
-    return std::make_unique<RecordingSearch>(this->workbench_.settings, log);
+    return std::make_unique<RecordingSearch>(this->settings_, log);
   }
   // The inner method the settings choose.
   std::unique_ptr<DirectSearch> Chosen() { return Method::CreateUnconstrainedMethod(); }
@@ -108,7 +108,7 @@ class AuxiliaryProblemsTest : public ::testing::Test {
 };
 
 TEST_F(AuxiliaryProblemsTest, InnerMethodFollowsTheSettingAndDefaultsToDirectSearch) {
-  Watched<PenaltyMethod> byDefault(*wb, random);
+  Watched<PenaltyMethod> byDefault(wb->settings, wb->monitor, random);
   EXPECT_EQ(typeid(*byDefault.Chosen()), typeid(DirectSearch));
   const struct {
     int setting;
@@ -118,8 +118,8 @@ TEST_F(AuxiliaryProblemsTest, InnerMethodFollowsTheSettingAndDefaultsToDirectSea
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
     wb->settings.nlpUnconstrainedMethod = c.setting;
-    Watched<PenaltyMethod> penalty(*wb, random);
-    Watched<LagrangeMethod> lagrange(*wb, random);
+    Watched<PenaltyMethod> penalty(wb->settings, wb->monitor, random);
+    Watched<LagrangeMethod> lagrange(wb->settings, wb->monitor, random);
     EXPECT_EQ(typeid(*penalty.Chosen()), c.type);
     EXPECT_EQ(typeid(*lagrange.Chosen()), c.type);
   }
@@ -129,8 +129,8 @@ TEST_F(AuxiliaryProblemsTest, InnerMethodThatCannotBeMadeGivesStatus3BeforeAnyEv
   Problem& p = wb->problem;
   p.constraintMultipliers.fill(7.0);
   p.resultVector.fill(7.0);
-  Watched<PenaltyMethod> penalty(*wb, random);
-  Watched<LagrangeMethod> lagrange(*wb, random);
+  Watched<PenaltyMethod> penalty(wb->settings, wb->monitor, random);
+  Watched<LagrangeMethod> lagrange(wb->settings, wb->monitor, random);
   penalty.noMemory = lagrange.noMemory = true;
   EXPECT_EQ(Run(penalty, 1e-4, 1e-4), 3);
   EXPECT_EQ(Run(lagrange, 1e-4, 1e-4), 3);
@@ -151,7 +151,7 @@ TEST_F(AuxiliaryProblemsTest, PenaltyAccuraciesCoefficientsAndEndFollowTheLoopRu
   const double r0 = 3.0, U = 0.25, P = 4.0, w = 0.1;
   wb->settings.penaltyAccuracyMultiplier = U;
   wb->settings.penaltyMultiplier = static_cast<int>(P);
-  Watched<PenaltyMethod> method(*wb, random);
+  Watched<PenaltyMethod> method(wb->settings, wb->monitor, random);
   method.unconstrainedIterationLimit = 123;
   EXPECT_EQ(Run(method, eps, eps1), 0);
 
@@ -208,7 +208,7 @@ TEST_F(AuxiliaryProblemsTest, PenaltyAccuraciesCoefficientsAndEndFollowTheLoopRu
 TEST_F(AuxiliaryProblemsTest, PenaltyLimitMetByTheConvergedLastIterationStillGivesStatus8) {
   Problem& p = wb->problem;
   p.equalityCount = p.constraintCount = 0;
-  Watched<PenaltyMethod> reference(*wb, random);
+  Watched<PenaltyMethod> reference(wb->settings, wb->monitor, random);
   ASSERT_EQ(Run(reference, 1e-4, 1e-4), 0);
   const int K = static_cast<int>(reference.log.size());
   ASSERT_GE(K, 2);
@@ -226,7 +226,7 @@ TEST_F(AuxiliaryProblemsTest, PenaltyLimitMetByTheConvergedLastIterationStillGiv
   for (const auto& c : cases) {
     SCOPED_TRACE(c.M);
     p.currentPoint[0] = p.currentPoint[1] = 2.0;
-    Watched<PenaltyMethod> method(*wb, random);
+    Watched<PenaltyMethod> method(wb->settings, wb->monitor, random);
     method.iterationLimit = c.M;
     EXPECT_EQ(Run(method, 1e-4, 1e-4), c.status);
     EXPECT_EQ(static_cast<int>(method.log.size()), K);
@@ -244,7 +244,7 @@ TEST_F(AuxiliaryProblemsTest, LagrangeAccuraciesMultipliersAndEndFollowTheLoopRu
   const double U = 0.25, cu = 5.0, w = 0.1;
   wb->settings.lagrangeAccuracyMultiplier = U;
   wb->settings.lagrangeControl = cu;
-  Watched<LagrangeMethod> method(*wb, random);
+  Watched<LagrangeMethod> method(wb->settings, wb->monitor, random);
   method.unconstrainedIterationLimit = 77;
   EXPECT_EQ(Run(method, eps, eps1), 1);
 

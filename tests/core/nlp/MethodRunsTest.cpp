@@ -12,9 +12,9 @@
 #include "NlpTestProblems.h"
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPConvolutionObjective.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPConvolutionObjective.h"
+#include "objectives/NLPObjective.h"
 #include "support/TestSupport.h"
 
 namespace karven {
@@ -45,8 +45,8 @@ class MethodRunTest : public ::testing::Test {
   }
 
   std::unique_ptr<PenaltyMethod> Make(bool lagrange) {
-    if (lagrange) return std::make_unique<LagrangeMethod>(*wb, random);
-    return std::make_unique<PenaltyMethod>(*wb, random);
+    if (lagrange) return std::make_unique<LagrangeMethod>(wb->settings, wb->monitor, random);
+    return std::make_unique<PenaltyMethod>(wb->settings, wb->monitor, random);
   }
 
   int Run(PenaltyMethod& method, NLPObjective& evaluator, double accuracy = 1e-4) {
@@ -199,7 +199,7 @@ TEST_F(MethodRunTest, EvaluationErrorInsideAnAuxiliaryMinimisationEndsTheRunAfte
 
 TEST_F(MethodRunTest, PenaltyAccuracyOf100RunsNoAuxiliaryProblemAndEstimatesWithR0) {
   NLPObjective objective(*wb);
-  PenaltyMethod method(*wb, random);
+  PenaltyMethod method(wb->settings, wb->monitor, random);
   EXPECT_EQ(Run(method, objective, 100.0), 0);
   EXPECT_EQ(objective.evaluationCount, 1);
   EXPECT_EQ(X(0), 2.0);
@@ -264,7 +264,7 @@ TEST_F(MethodRunTest, EndStatusTellsAConvergedEndFromTheIterationLimitAndAStop) 
 
 TEST_F(MethodRunTest, ProgressShowsTheObjectiveAndTheProblemVectorCount) {
   NLPObjective objective(*wb);
-  PenaltyMethod method(*wb, random);
+  PenaltyMethod method(wb->settings, wb->monitor, random);
   Run(method, objective);
   wb->monitor.EndRun();
   // The last evaluation is the method's own F at the result point: its
@@ -336,14 +336,14 @@ TEST_F(MethodRunTest, OneObjectRunsRepeatedlyAsAFreshOne) {
 
 TEST_F(MethodRunTest, LimitsAreReadAtConstructionAndTheCallersValuesWin) {
   NLPObjective full(*wb);
-  PenaltyMethod reference(*wb, random);
+  PenaltyMethod reference(wb->settings, wb->monitor, random);
   Run(reference, full);
 
   SetUp();
   wb->settings.nlpMaxIterations = 25;
   wb->settings.ucmMaxIterations = 250;
   NLPObjective shortRun(*wb);
-  PenaltyMethod method(*wb, random);
+  PenaltyMethod method(wb->settings, wb->monitor, random);
   EXPECT_EQ(method.iterationLimit, 25);
   EXPECT_EQ(method.unconstrainedIterationLimit, 250);
   wb->settings.nlpMaxIterations = 1000;  // too late for this object
@@ -357,7 +357,7 @@ TEST_F(MethodRunTest, LimitsAreReadAtConstructionAndTheCallersValuesWin) {
 TEST_F(MethodRunTest, ExactPenaltyLeavesTheMultipliersZero) {
   wb->settings.penaltyVersion = 2;
   NLPObjective objective(*wb);
-  PenaltyMethod method(*wb, random);
+  PenaltyMethod method(wb->settings, wb->monitor, random);
   Run(method, objective);
   EXPECT_EQ(Multiplier(0), 0.0);
   EXPECT_EQ(Multiplier(1), 0.0);
@@ -367,7 +367,7 @@ TEST_F(MethodRunTest, ExactPenaltyLeavesTheMultipliersZero) {
 TEST_F(MethodRunTest, PenaltyVersionZeroMinimisesTheObjectiveAloneWhileRGrowsToItsCeiling) {
   wb->settings.penaltyVersion = 0;
   NLPObjective objective(*wb);
-  PenaltyMethod method(*wb, random);
+  PenaltyMethod method(wb->settings, wb->monitor, random);
   // The violation at (2, 1) stays 1, so r = 3 * 10^k passes 1e20 after 20 problems.
   EXPECT_EQ(Run(method, objective), 11);
   EXPECT_EQ(method.iterationCounter, 20);
@@ -380,7 +380,7 @@ TEST_F(MethodRunTest, PenaltyVersionZeroMinimisesTheObjectiveAloneWhileRGrowsToI
 TEST_F(MethodRunTest, LagrangeVersionFourMinimisesTheObjectiveAloneAndKeepsMultipliersZero) {
   wb->settings.lagrangeVersion = 4;
   NLPObjective objective(*wb);
-  LagrangeMethod method(*wb, random);
+  LagrangeMethod method(wb->settings, wb->monitor, random);
   EXPECT_EQ(Run(method, objective), 1);
   EXPECT_NEAR(X(0), 2.0, 1e-3);
   EXPECT_NEAR(X(1), 1.0, 1e-3);
@@ -408,7 +408,7 @@ TEST_F(MethodRunTest, LagrangeAccuracyOfOneEvaluatesTheStartThenOnlyMovesItOntoT
   wb->problem.currentPoint[0] = 12.0;
   wb->problem.currentPoint[1] = -0.5;
   NLPObjective objective(*wb);
-  LagrangeMethod method(*wb, random);
+  LagrangeMethod method(wb->settings, wb->monitor, random);
   EXPECT_EQ(Run(method, objective, 1.0), 1);
   EXPECT_EQ(method.status, 0);
   EXPECT_EQ(objective.evaluationCount, 1);
@@ -432,7 +432,7 @@ TEST_F(MethodRunTest, LagrangeControlParameterOneStepsTheUpdateWhileTheFunctionK
   wb->settings.nlpMaxIterations = 0;
   wb->settings.lagrangeControl = 1.0;
   NLPObjective objective(*wb);
-  LagrangeMethod method(*wb, random);
+  LagrangeMethod method(wb->settings, wb->monitor, random);
   EXPECT_EQ(Run(method, objective, 1e-7), 1);
   EXPECT_NEAR(X(0), 0.9, 1e-4);
   EXPECT_NEAR(Multiplier(0), -0.1, 1e-4);

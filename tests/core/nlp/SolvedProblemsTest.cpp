@@ -10,8 +10,8 @@
 #include "NlpTestProblems.h"
 #include "bm/RandomSource.h"
 #include "nlp/LagrangeMethod.h"
-#include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
+#include "objectives/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
 
 namespace karven {
@@ -106,9 +106,9 @@ Outcome Solve(const ConstrainedProblem& p, bool lagrange, int inner, double accu
   NLPObjective objective(*wb);
   std::unique_ptr<PenaltyMethod> method;
   if (lagrange) {
-    method = std::make_unique<LagrangeMethod>(*wb, random);
+    method = std::make_unique<LagrangeMethod>(wb->settings, wb->monitor, random);
   } else {
-    method = std::make_unique<PenaltyMethod>(*wb, random);
+    method = std::make_unique<PenaltyMethod>(wb->settings, wb->monitor, random);
   }
   method->evaluator = &objective;
   Outcome out;

@@ -5,7 +5,7 @@
 
 #include "bm/RandomSource.h"
 #include "global/CoveringMethod.h"
-#include "nlp/NLPObjective.h"
+#include "objectives/NLPObjective.h"
 #include "run/ConstrainedRun.h"
 #include "workbench/Workbench.h"
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -20,11 +21,11 @@
 #include <vector>
 
 #include "base/MessagePump.h"
+#include "base/RunMonitor.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "run/RunCommands.h"
 #include "settings/MethodSettings.h"
-#include "workbench/RunMonitor.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -44,11 +45,46 @@ constexpr long long kStopAt = 300000;
 constexpr long long kAnswerEvaluations = 20;
 // NLopt's AUGLAG can loop around a local algorithm that returns without
 // calling the function (LN_AUGLAG with LD_LBFGS, 100000000 evaluations, no
-// feasible point): no stop reaches it there, only NLopt's own maxtime. Every
-// run of NLopt has this time budget (unless the budget is the field under
-// test) and must end within kLateSeconds of it.
-constexpr double kNloptSeconds = 2.0;
-constexpr double kLateSeconds = 2.0;
+// feasible point), where no evaluation count reaches the bound: a run of NLopt
+// still going after kBrakeAfter is stopped by the clock from another
+// thread as a signal handler stops it, and must end within kAnswerWithin.
+constexpr std::chrono::milliseconds kBrakeAfter{1000};
+constexpr std::chrono::milliseconds kAnswerWithin{1000};
+
+// Presses the stop button from its own thread once the run has taken
+// kBrakeAfter, unless the run has ended first.
+class TimedBrake {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit TimedBrake(int* stopFlag) : flag_(stopFlag), thread_([this] { Wait(); }) {}
+  // Ends the waiting; the time the stop was pressed, when it was.
+  bool Release(Clock::time_point* pressedAt) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    *pressedAt = pressedAt_;
+    return pressed_;
+  }
+
+ private:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wake_.wait_for(lock, kBrakeAfter, [this] { return done_; })) return;
+    pressedAt_ = Clock::now();
+    pressed_ = true;
+    std::atomic_ref<int>(*flag_).store(1, std::memory_order_relaxed);
+  }
+  int* flag_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  bool pressed_ = false;
+  Clock::time_point pressedAt_{};
+  std::thread thread_;
+};
 
 // Presses the stop button once a run has gone past the bound (the pump is
 // called at least every few milliseconds of a run), and notes the count then.
@@ -164,6 +200,8 @@ std::vector<Combination> NloptCombinations() {
     for (std::string_view local : locals->choices)
       all.push_back({RunMethod::kNlopt, -1, -1, std::string(algorithm.name), std::string(local)});
   }
+  // Ipopt's settings are in NLopt's group.
+  all.push_back({RunMethod::kIpopt, -1, -1});
   return all;
 }
 
@@ -221,6 +259,7 @@ void ExpectEveryRunEnds(const SmallProblem& small, double accuracy, bool nlopt) 
   int runs = 0;
   int stopped = 0;
   int timed = 0;
+  int timeBraked = 0;
   for (const MethodSettings::Field& field : MethodSettings::Fields()) {
     if (nlopt && !ReachesNlopt(field)) continue;
     for (const std::string& text : ExtremeTexts(field)) {
@@ -239,7 +278,6 @@ void ExpectEveryRunEnds(const SmallProblem& small, double accuracy, bool nlopt) 
             ASSERT_EQ(wb->settings.SetFromText("nloptLocalAlgorithm", c.nloptLocal, &prompt),
                       MethodSettings::kSetOk);
         }
-        if (nlopt && field.name != "budgetSeconds") wb->settings.budgetSeconds = kNloptSeconds;
         ASSERT_EQ(wb->settings.SetFromText(field.name, text, &prompt), MethodSettings::kSetOk)
             << field.name << "=" << text << ": " << prompt;
         std::string what = std::string(small.name) + " problem, accuracy " +
@@ -258,7 +296,12 @@ void ExpectEveryRunEnds(const SmallProblem& small, double accuracy, bool nlopt) 
         RunCommands commands(*wb, nullptr, &random);
         RunReport report;
         watchdog.Arm(what);
+        std::unique_ptr<TimedBrake> clock;
+        if (nlopt) clock = std::make_unique<TimedBrake>(&wb->monitor.stopRequested);
         const int refusal = commands.Run(c.method, &report);
+        const auto ended = TimedBrake::Clock::now();
+        TimedBrake::Clock::time_point pressedAt;
+        const bool pressed = clock != nullptr && clock->Release(&pressedAt);
         // NLopt refuses a local algorithm its caller cannot take: nothing runs.
         if (c.method == RunMethod::kNlopt && refusal == RunCommands::kMethodRefused) continue;
         ASSERT_EQ(refusal, RunCommands::kRunDone) << what << ": " << report.message;
@@ -268,13 +311,23 @@ void ExpectEveryRunEnds(const SmallProblem& small, double accuracy, bool nlopt) 
           EXPECT_LE(report.evaluations, kEvaluationBound) << what;
         } else if (report.budget == "time") {
           ++timed;
-          EXPECT_LT(report.seconds, wb->settings.budgetSeconds + kLateSeconds) << what;
+          EXPECT_LT(report.seconds, wb->settings.budgetSeconds +
+                                        std::chrono::duration<double>(kAnswerWithin).count())
+              << what;
+        } else if (pressed && !brake.braked) {
+          ++stopped;
+          ++timeBraked;
+          EXPECT_TRUE(report.stopped) << what;
+          EXPECT_LT(ended - pressedAt, kAnswerWithin) << what << ": the stop was answered late";
         } else if (brake.braked) {
           ++stopped;
           EXPECT_TRUE(report.stopped) << what;
           EXPECT_LE(report.evaluations, brake.brakedAt + kAnswerEvaluations)
               << what << ": the stop was answered late";
         }
+        // NLopt's end point is a number wherever the run ended.
+        for (int j = 0; nlopt && j < small.n; ++j)
+          EXPECT_TRUE(std::isfinite(wb->problem.currentPoint[j])) << what;
         if (report.evaluations > most) {
           most = report.evaluations;
           mostWhat = what;
@@ -283,9 +336,10 @@ void ExpectEveryRunEnds(const SmallProblem& small, double accuracy, bool nlopt) 
     }
   }
   std::printf(
-      "[ extreme  ] %s, accuracy %g%s: %d runs, %d stopped, %d ended by the time "
-      "budget; the longest made %lld evaluations (%s)\n",
-      small.name, accuracy, nlopt ? ", NLopt" : "", runs, stopped, timed, most, mostWhat.c_str());
+      "[ extreme  ] %s, accuracy %g%s: %d runs, %d stopped (%d by the clock), %d ended by "
+      "the time budget; the longest made %lld evaluations (%s)\n",
+      small.name, accuracy, nlopt ? ", NLopt" : "", runs, stopped, timeBraked, timed, most,
+      mostWhat.c_str());
 }
 
 TEST(ExtremeSettings, EveryMethodEndsOnAFeasibleProblem) {

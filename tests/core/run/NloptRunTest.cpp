@@ -13,6 +13,7 @@
 #include "run/RunCommands.h"
 #include "support/CountingLibrary.h"
 #include "support/TestSupport.h"
+#include "support/TwoBowls.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
@@ -208,24 +209,7 @@ TEST_F(NloptRunTest, AStopInTheMiddleEndsTheRunWithItsBestPointAndTheProtocol) {
 }
 
 TEST_F(NloptRunTest, AMulticriteriaRunAddsItsParetoPoint) {
-  Problem& p = wb->problem;
-  p.variableCount = 2;
-  p.accuracy = 1e-7;
-  p.problemType = kMultiCriteria;
-  p.objectiveCount = 2;
-  ASSERT_TRUE(p.objectives[0].AssignText("(x0,x1)=sqr(x0-1)+sqr(x1)"));
-  ASSERT_TRUE(p.objectives[1].AssignText("(x0,x1)=sqr(x0+1)+sqr(x1)"));
-  p.objectives[0].active = p.objectives[1].active = 1;
-  p.convolutionMultipliers[0] = 1;
-  p.convolutionMultipliers[1] = 3;
-  p.selectedObjective = 1;
-  p.constraintCount = 1;  // x1 >= 0.25 binds
-  ASSERT_TRUE(p.inequalities[0].AssignText("(x0,x1)=0.25-x1"));
-  p.inequalities[0].active = 1;
-  for (int i = 0; i < 2; ++i) {
-    p.lowerBounds[i] = -5;
-    p.upperBounds[i] = 5;
-  }
+  MakeTwoBowls(wb->problem, 1e-7);  // x1 >= 0.25 binds
   ASSERT_TRUE(SelectNloptAlgorithm(wb->settings, "LN_COBYLA"));
   RunReport report;
   ASSERT_EQ(Run(&report), RunCommands::kRunDone);

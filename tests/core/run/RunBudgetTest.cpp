@@ -42,6 +42,7 @@ constexpr Method kMethods[] = {
     {RunMethod::kNlopt, "LD_SLSQP", ""},
     {RunMethod::kNlopt, "GN_ISRES", ""},
     {RunMethod::kNlopt, "LN_AUGLAG", "LN_SBPLX"},
+    {RunMethod::kIpopt, "", ""},
 };
 
 std::string Name(const Method& m) {
@@ -59,6 +60,8 @@ std::unique_ptr<Workbench> Problem2(const Method& m) {
   p.variableCount = 2;
   p.constraintCount = 1;
   p.accuracy = 1e-9;
+  // Differences, so that the gradient methods need more than the budget.
+  wb->settings.gradients = 0;
   EXPECT_TRUE(p.objectives[0].AssignText("(x0,x1)=sqr(x0-1)+sqr(x1+0.5)+sin(3*x0)"));
   EXPECT_TRUE(p.inequalities[0].AssignText("(x0,x1)=x0+x1"));
   p.inequalities[0].active = 1;
@@ -114,6 +117,13 @@ TEST(RunBudget, EveryMethodEndsAtItsEvaluationBudgetKeepingItsPoint) {
     EXPECT_DOUBLE_EQ(report.value,
                      (x0 - 1) * (x0 - 1) + (x1 + 0.5) * (x1 + 0.5) + std::sin(3 * x0));
     EXPECT_EQ(report.finalEvaluationStatus, 0);
+    // The budget ends with its run: evaluations made on the workbench after
+    // it (a method run directly, the landscape, a test's own) are not stopped.
+    wb->monitor.stopRequested = 0;
+    wb->monitor.busy = 1;
+    wb->monitor.CheckBudget(10 * kBudget);
+    wb->monitor.busy = 0;
+    EXPECT_EQ(wb->monitor.stopRequested, 0);
   }
 }
 

@@ -20,6 +20,8 @@
 #include "app/SimpleIll.h"
 #include "dialogs/CompareMethods.h"
 #include "dialogs/ConvergenceChart.h"
+#include "run/MethodCatalogue.h"
+#include "run/MethodComparison.h"
 #include "workbench/Workbench.h"
 
 using namespace karven;
@@ -90,6 +92,7 @@ class tst_CompareMethods : public QObject {
   void refusedMethodShowsWhyAndOffersNoResult();
   void feasibleRowsRankFirstAndBoxOnlyMethodsAreMarked();
   void stopEndsTheComparisonAfterThatRun();
+  void methodsRunAtOnceInOneWindowWithTheRowsOfOneJob();
   void groupTicksAllItsMethods();
 };
 
@@ -327,6 +330,50 @@ void tst_CompareMethods::stopEndsTheComparisonAfterThatRun() {
   QVERIFY(f.app->Doc().ProgressWindow() == nullptr);
 }
 
+void tst_CompareMethods::methodsRunAtOnceInOneWindowWithTheRowsOfOneJob() {
+  AppFixture f;
+  SetUpBowl(f);
+  Workbench& wb = f.app->GetWorkbench();
+  // What the one progress window showed: the runs finished, the best value.
+  QStringList counts, values;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    SimpleIll* window = f.app->Doc().ProgressWindow();
+    if (window == nullptr) return;
+    if (counts.isEmpty() || counts.last() != window->CountField()) {
+      counts << window->CountField();
+      values << window->ValueField();
+    }
+  });
+  watch.start(0);
+  std::vector<ComparisonRow> shown;
+  Compare(f, kMethods, [&](CompareMethods& dialog) { shown = dialog.Rows(); });
+  watch.stop();
+  QVERIFY(!counts.isEmpty());
+  for (const QString& count : counts)
+    QVERIFY2(count.endsWith(QStringLiteral(" of 7 runs")), qPrintable(count));
+  // The rows are those of the same comparison on one job (the runs that drew
+  // no random numbers, since the dialog takes a fresh seed).
+  std::vector<const MethodEntry*> methods;
+  for (const QString& name : kMethods) methods.push_back(FindMethod(name.toStdString()));
+  MethodComparison::Options options;
+  const std::vector<ComparisonRow> serial = MethodComparison(wb, nullptr).Run(methods, options);
+  QCOMPARE(shown.size(), serial.size());
+  int compared = 0;
+  for (std::size_t r = 0; r < serial.size(); ++r) {
+    QCOMPARE(shown[r].method, serial[r].method);
+    QCOMPARE(shown[r].randomised, serial[r].randomised);
+    QCOMPARE(shown[r].runs.size(), serial[r].runs.size());
+    if (serial[r].randomised) continue;
+    ++compared;
+    QCOMPARE(shown[r].runs[0].report.point, serial[r].runs[0].report.point);
+    QVERIFY2(shown[r].runs[0].report.evaluations == serial[r].runs[0].report.evaluations,
+             qPrintable(QString::fromStdString(serial[r].method->name)));
+  }
+  QVERIFY(compared >= 5);
+  QCOMPARE(wb.monitor.busy, 0);
+}
+
 void tst_CompareMethods::groupTicksAllItsMethods() {
   AppFixture f;
   CompareMethods dialog(f.app->GetWorkbench(), {});
@@ -338,10 +385,10 @@ void tst_CompareMethods::groupTicksAllItsMethods() {
     groups << methods->topLevelItem(g)->text(0);
     entries += methods->topLevelItem(g)->childCount();
   }
-  QCOMPARE(groups,
-           (QStringList{"Workbench methods", "NLopt: local", "NLopt: with gradients",
-                        "NLopt: global", "pagmo2: population", "pagmo2: several objectives"}));
-  QCOMPARE(entries, 7 + 15 + 14);
+  QCOMPARE(groups, (QStringList{"Workbench methods", "NLopt: local", "NLopt: with gradients",
+                                "NLopt: global", "Other libraries", "pagmo2: population",
+                                "pagmo2: several objectives"}));
+  QCOMPARE(entries, 7 + 15 + 1 + 14);
   methods->topLevelItem(3)->setCheckState(0, Qt::Checked);
   QCOMPARE(dialog.Chosen(),
            (std::vector<std::string>{"nlopt:GN_DIRECT_L", "nlopt:GN_CRS2_LM", "nlopt:GN_MLSL_LDS",

@@ -103,7 +103,8 @@ void tst_SettingsDialog::opensWithTheCurrentValues_data() {
                                          "UCM iterations number",
                                          "NLP iterations number"}
                           << QStringList{"1000", "Penalty function", "40", "10", "5", "2"};
-  QTest::newRow("More methods") << Group::Nlopt << "More methods" << QStringList{"Stopping tests"}
+  QTest::newRow("More methods") << Group::Nlopt << "More methods"
+                                << QStringList{"Stopping tests", "Ipopt"}
                                 << QStringList{"Algorithm",
                                                "Local algorithm (AUGLAG, MLSL)",
                                                "Maximum evaluations",
@@ -111,9 +112,12 @@ void tst_SettingsDialog::opensWithTheCurrentValues_data() {
                                                "Absolute tolerance on x (0: accuracy)",
                                                "Relative tolerance on f (0: accuracy squared)",
                                                "Constraint tolerance (0: accuracy)",
-                                               "Population (0: NLopt's choice)"}
-                                << QStringList{"LN_COBYLA", "LN_BOBYQA", "10000", "0",
-                                               "0",         "0",         "0",     "0"};
+                                               "Population (0: NLopt's choice)",
+                                               "Gradients (exact: where every function has them)",
+                                               "Maximum iterations",
+                                               "Tolerance (0: accuracy)"}
+                                << QStringList{"LN_COBYLA", "LN_BOBYQA", "10000", "0",    "0", "0",
+                                               "0",         "0",         "exact", "3000", "0"};
 }
 
 void tst_SettingsDialog::opensWithTheCurrentValues() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 #include "workbench/Workbench.h"
 
 namespace karven {

@@ -1,4 +1,4 @@
-#include "nlp/NLPFullObjective.h"
+#include "objectives/NLPFullObjective.h"
 
 #include "objectives/ProblemFunctions.h"
 

@@ -1,11 +1,11 @@
-#include "global/LipschitzEstimate.h"
+#include "objectives/LipschitzEstimate.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/RunMonitor.h"
 #include "problem/FunctionEvaluator.h"
 #include "problem/Problem.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nlp/NLPObjective.h"
+#include "objectives/NLPObjective.h"
 
 namespace karven {
 
@@ -11,9 +11,11 @@ namespace karven {
 class NLPConvolutionObjective : public NLPObjective {
  public:
   using NLPObjective::NLPObjective;
+  bool HasVectorGradient() const override;
 
  protected:
   void FillVector(const double* x, double* out) override;
+  bool FillVectorGradient(const double* x, double* out, double* jacobian) override;
 };
 
 }  // namespace karven

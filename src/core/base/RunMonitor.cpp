@@ -1,4 +1,4 @@
-#include "workbench/RunMonitor.h"
+#include "base/RunMonitor.h"
 
 #include <algorithm>
 #include <cstdio>

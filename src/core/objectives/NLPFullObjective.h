@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nlp/NLPObjective.h"
+#include "objectives/NLPObjective.h"
 
 namespace karven {
 

@@ -77,6 +77,9 @@ class RunMonitor {
   // The budget that set the stop flag in the last run (kNone when the run
   // ended otherwise, or was stopped by the user first).
   Budget BudgetReached() const { return budgetReached_; }
+  // Ends the budget's watch when its run ends (BudgetReached still tells what
+  // ended it), so that evaluations after the run are never stopped by it.
+  void DisarmBudget() { budgeted_ = false; }
 
   // The observers of the runs (not owned); an observer added twice is told once.
   void AddObserver(RunObserver* observer);

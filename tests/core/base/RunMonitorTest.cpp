@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "base/RunMonitor.h"
 #include "support/TestSupport.h"
-#include "workbench/RunMonitor.h"
 
 namespace karven {
 namespace {
