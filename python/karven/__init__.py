@@ -96,6 +96,11 @@ class Result:
     gradients: "exact" or "differences", the gradients the method took (""
     for a method that takes none); gradient_evaluations: the evaluations that
     gave exact gradients (each also one of evaluations).
+    front_size, front_hypervolume, front_reference: the front of a run of
+    several objectives (pagmo:nsga2, pagmo:moead, pagmo:nspso; 0 points for
+    the others): its points, which go into the Pareto set, and the hypervolume
+    they dominate up to the reference point (in each objective the front's
+    largest value plus a tenth of its range over the front).
     """
 
     method: str
@@ -125,6 +130,9 @@ class Result:
     budget: str = ""
     gradients: str = ""
     gradient_evaluations: int = 0
+    front_size: int = 0
+    front_hypervolume: float = 0.0
+    front_reference: object = None
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
@@ -140,7 +148,8 @@ def solve(problem, method, start=None, settings=None, seed=None, trace=False, *,
 
     method: a name as the command line spells it (see methods()): "powell",
     "cg", "direct", "penalty", "lagrange", "cluster", "covering", or one of
-    NLopt's algorithms as "nlopt:LN_COBYLA" and the like. start: the
+    NLopt's algorithms as "nlopt:LN_COBYLA" and the like, or one of pagmo2's
+    as "pagmo:de", "pagmo:nsga2" and the like. start: the
     start point (default: the origin, as karven-cli solve starts). settings: a
     dict of method settings by field name (see setting_fields()), each
     validated as --set validates it; the others take their defaults. seed:
@@ -809,6 +818,9 @@ def _verdict(result):
     # "finished", for the Lagrange method, whose 1 is also its stop), NLopt's
     # positive codes.
     nlopt = result.method.startswith("nlopt:")
+    # pagmo's population converged (1) or evolved its generations (0, the
+    # limit).
+    pagmo = result.method.startswith("pagmo:")
     # A budget ends a run as a stop does: scipy's maxfev code, in the budget's
     # own words ("budget of N evaluations reached", "time budget reached").
     if result.budget:
@@ -820,6 +832,8 @@ def _verdict(result):
         return _MAXFEV if result.status == 5 else (_MAXFEV[0], result.status_text)
     if nlopt:
         ended = result.status > 0
+    elif pagmo:
+        ended = result.status in (0, 1)
     else:
         ended = result.status in ((0, 1) if result.method == "lagrange" else (0,))
     if not ended:

@@ -249,6 +249,9 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
   result["budget"] = report.budget;
   result["gradients"] = report.gradients;
   result["gradient_evaluations"] = report.gradientEvaluations;
+  result["front_size"] = report.frontSize;
+  result["front_hypervolume"] = report.frontHypervolume;
+  result["front_reference"] = ToArray(report.frontReference);
   result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }
@@ -705,11 +708,12 @@ void BindRun(py::module_& m) {
         "min, max (None when any value of the type is taken) and the choices of a drop-down.");
   m.def("method_info", &MethodInfo, py::arg("method"),
         "What a method is, as karven-cli methods lists it: title, kind ('local', 'with "
-        "gradients', 'global'), the constraints it takes besides the box, whether it draws "
+        "gradients', 'global', 'population', 'several objectives'), the constraints it takes "
+        "besides the box, whether it draws "
         "random numbers, a description and its paper.");
   m.def("methods", &MethodNames,
         "The names of the methods, as the command line spells them: the workbench's seven, then "
-        "NLopt's algorithms as nlopt:NAME.");
+        "NLopt's algorithms as nlopt:NAME, ipopt, then pagmo2's as pagmo:NAME.");
 }
 
 }  // namespace karven::python

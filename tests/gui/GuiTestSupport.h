@@ -4,18 +4,22 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "app/CKARVENApp.h"
 #include "app/CMainFrame.h"
+#include "bm/MethodFacts.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
 
@@ -94,6 +98,38 @@ struct AppFixture {
 };
 
 inline QString SlowLibrary() { return QStringLiteral(KARVEN_GUI_TEST_LIB); }
+
+// The lines of the help guide's text (an AppFixture registers the resources).
+inline QStringList GuideLines() {
+  QFile file(QStringLiteral(":/help/index.html"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QTextDocument guide;
+  guide.setHtml(QString::fromUtf8(file.readAll()));
+  return guide.toPlainText().split(QLatin1Char('\n'));
+}
+
+// How many lines of the guide describe the algorithm of the facts: its name,
+// then " (", what it does and its paper as the catalogue has them.
+inline int GuideLinesOf(const QStringList& lines, std::string_view name, const MethodFacts& facts) {
+  const auto text = [](std::string_view s) { return QString::fromUtf8(s.data(), s.size()); };
+  int found = 0;
+  for (const QString& line : lines)
+    if (line.startsWith(text(name) + QStringLiteral(" (")) &&
+        line.contains(text(facts.description)) && line.contains(text(facts.citation)))
+      ++found;
+  return found;
+}
+
+// The first algorithm of a catalogue (entries with a name and facts) that
+// the guide does not describe on exactly one line; "" when it describes all.
+template <typename Catalogue>
+QString FirstNotInGuide(const Catalogue& catalogue) {
+  const QStringList lines = GuideLines();
+  for (const auto& algorithm : catalogue)
+    if (GuideLinesOf(lines, algorithm.name, algorithm.facts) != 1)
+      return QString::fromUtf8(algorithm.name.data(), algorithm.name.size());
+  return lines.isEmpty() ? QStringLiteral("(no guide)") : QString();
+}
 
 // The bowl with its minimum 0 at (1, -2, 0) that the run suites minimise.
 inline const char* const kBowlText = "(x0,x1,x2)=sqr(x0-1)+sqr(x1+2)+sqr(x2)";

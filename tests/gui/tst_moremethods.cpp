@@ -300,26 +300,9 @@ void tst_MoreMethods::optionsMoreMethodsEditsTheGroupAndTheMenuChoiceShowsThere(
 
 void tst_MoreMethods::guideDescribesEachAlgorithmAndCitesItsPaper() {
   AppFixture f;  // registers the resources
-  QFile file(QStringLiteral(":/help/index.html"));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QTextDocument guide;
-  guide.setHtml(QString::fromUtf8(file.readAll()));
   // One line per algorithm: its name, what it does and its paper, as the
   // catalogue has them.
-  const QStringList lines = guide.toPlainText().split(QLatin1Char('\n'));
-  for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
-    const QString name = QString::fromUtf8(algorithm.name.data(), algorithm.name.size());
-    const QString description =
-        QString::fromUtf8(algorithm.facts.description.data(), algorithm.facts.description.size());
-    const QString citation =
-        QString::fromUtf8(algorithm.facts.citation.data(), algorithm.facts.citation.size());
-    int found = 0;
-    for (const QString& line : lines)
-      if (line.startsWith(name + QStringLiteral(" (")) && line.contains(description) &&
-          line.contains(citation))
-        ++found;
-    QVERIFY2(found == 1, qPrintable(name));
-  }
+  QCOMPARE(FirstNotInGuide(NloptAlgorithms()), QString());
 }
 
 void tst_MoreMethods::optionsBudgetEndsTheNextRunAtItsEvaluations() {

@@ -38,6 +38,10 @@ void BestPoint::Offer(const double* x, const double* values) {
   // A point proposed with a coordinate that is not a number is never the
   // best one.
   if (std::any_of(x, x + n_, [](double v) { return std::isnan(v); })) return;
+  Offer(x, objective, violation, feasible);
+}
+
+void BestPoint::Offer(const double* x, double objective, double violation, bool feasible) {
   bool better = !have;
   if (have) {
     if (feasible != feasible_)

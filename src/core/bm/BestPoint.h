@@ -16,6 +16,10 @@ class BestPoint {
   void Reset(int n, int m, int a, double tolerance);
   // Keeps x when its values beat the best one's.
   void Offer(const double* x, const double* values);
+  // Keeps x when it beats the best one, for a method that weighs the
+  // constraints itself: its objective, its violation and whether it counts as
+  // feasible.
+  void Offer(const double* x, double objective, double violation, bool feasible);
   // Frees the point.
   void Release();
 

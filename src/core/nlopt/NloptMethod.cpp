@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/RunMonitor.h"
+#include "bm/ConstraintTexts.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
 #include "settings/MethodSettings.h"
@@ -38,24 +39,6 @@ constexpr StatusEntry kNloptTexts[] = {
     {NloptMethod::kForcedStop, "FORCED_STOP: stopped by the user", StatusCase::kStopSeen},
     {NloptMethod::kForcedStop, "FORCED_STOP: a function gave no value"},
 };
-
-// "an inequality" / "2 inequalities".
-std::string Count(int count, const char* one, const char* many) {
-  return count == 1 ? std::string("1 ") + one : std::to_string(count) + " " + many;
-}
-
-// The algorithms that take the constraints of a problem with equalities (when
-// equalities is set) and inequalities (when inequalities is set).
-std::string TakersOf(bool equalities, bool inequalities) {
-  std::string list;
-  for (const NloptAlgorithm& algorithm : NloptAlgorithms()) {
-    if ((equalities && !algorithm.facts.equalities) ||
-        (inequalities && !algorithm.facts.inequalities))
-      continue;
-    list += (list.empty() ? "" : ", ") + std::string(algorithm.name);
-  }
-  return list;
-}
 
 double Tied(double setting, double tied) {
   if (setting == 0.0) return tied;
@@ -175,15 +158,11 @@ std::string NloptMethod::Refusal(const MethodSettings& settings, int n, int m, i
   const int inequalities = m - a;
   if ((a > 0 && !algorithm->facts.equalities) ||
       (inequalities > 0 && !algorithm->facts.inequalities)) {
-    std::string constraints;
-    if (a > 0) constraints = Count(a, "equality", "equalities");
-    if (inequalities > 0)
-      constraints +=
-          (constraints.empty() ? "" : " and ") + Count(inequalities, "inequality", "inequalities");
     std::string takes = "takes no constraints besides the box";
     if (algorithm->facts.inequalities) takes = "takes no equality constraints";
-    return name + " " + takes + "; the problem has " + constraints +
-           ". Algorithms that take them: " + TakersOf(a > 0, inequalities > 0) + ".";
+    return name + " " + takes + "; the problem has " + ConstraintCountText(a, inequalities) +
+           ". Algorithms that take them: " + TakersOf(NloptAlgorithms(), a > 0, inequalities > 0) +
+           ".";
   }
   if (algorithm->runsLocal) {
     const NloptAlgorithm* local = SelectedNloptLocalAlgorithm(settings);

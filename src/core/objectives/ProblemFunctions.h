@@ -32,6 +32,10 @@ void ProblemVector(Workbench& workbench, const double* x, double* out);
 
 // out[0..m-1] the constraint values as above, out[m] the convolution.
 void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out);
+// out[0..m-1] the constraint values as above, out[m..m+q-1] the q =
+// objectiveCount objectives (0 for an objective slot that is not active);
+// the observers are told the convolution.
+void FullProblemVector(Workbench& workbench, const double* x, double* out);
 
 // ProblemVector and ConvolutionProblemVector with the derivatives of their
 // m + 1 values: jacobian[i * n + k] is the derivative of out[i] by x_k. One

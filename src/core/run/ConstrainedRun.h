@@ -8,6 +8,7 @@
 namespace karven {
 
 class NLPObjective;
+class PagmoMethod;
 class RandomSource;
 class Workbench;
 
@@ -59,6 +60,9 @@ class ConstrainedRun {
   // The gradients the last run took: "exact", "differences", or "" for a
   // method that takes none (the workbench's own constrained methods).
   virtual std::string Gradients() const { return {}; }
+  // The method of a run of pagmo's algorithms, whose front and counts the
+  // protocol reads; null for the others.
+  virtual const PagmoMethod* Population() const { return nullptr; }
 };
 
 }  // namespace karven

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {
@@ -87,6 +88,10 @@ std::vector<MethodEntry> MakeCatalogue() {
         "A. Wächter and L. T. Biegler, On the implementation of an interior-point filter "
         "line-search algorithm for large-scale nonlinear programming, Mathematical Programming "
         "106 (2006) 25-57"}});
+  for (const PagmoAlgorithm& algorithm : PagmoAlgorithms()) {
+    entries.push_back({"pagmo:" + std::string(algorithm.name), RunMethod::kPagmo, algorithm.name,
+                       algorithm.name, algorithm.facts});
+  }
   return entries;
 }
 
@@ -111,6 +116,7 @@ std::string_view ConstraintsText(const MethodEntry& entry) {
 
 RunMethod SelectMethod(const MethodEntry& entry, MethodSettings& settings) {
   if (entry.method == RunMethod::kNlopt) SelectNloptAlgorithm(settings, entry.algorithm);
+  if (entry.method == RunMethod::kPagmo) SelectPagmoAlgorithm(settings, entry.algorithm);
   return entry.method;
 }
 

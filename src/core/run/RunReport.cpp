@@ -11,6 +11,7 @@
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/PenaltyMethod.h"
+#include "pagmo/PagmoMethod.h"
 
 namespace karven {
 
@@ -24,6 +25,7 @@ constexpr std::array<std::string_view, kRunMethodCount> kNames = {
 std::string_view RunMethodName(RunMethod method) {
   if (method == RunMethod::kNlopt) return "nlopt";
   if (method == RunMethod::kIpopt) return "ipopt";
+  if (method == RunMethod::kPagmo) return "pagmo";
   const int index = static_cast<int>(method);
   if (index < 0 || index >= kRunMethodCount) return "unknown";
   return kNames[index];
@@ -64,6 +66,8 @@ StatusTable StatusTexts(RunMethod method) {
       return NloptMethod::StatusTexts();
     case RunMethod::kIpopt:
       return IpoptMethod::StatusTexts();
+    case RunMethod::kPagmo:
+      return PagmoMethod::StatusTexts();
   }
   return {};
 }
@@ -80,7 +84,7 @@ std::string StatusText(RunMethod method, int status, const StatusFacts& facts) {
 
 std::string RunReport::MethodName() const {
   std::string name(RunMethodName(method));
-  if (method == RunMethod::kNlopt) name += ":" + algorithm;
+  if (method == RunMethod::kNlopt || method == RunMethod::kPagmo) name += ":" + algorithm;
   return name;
 }
 

@@ -30,6 +30,7 @@
 #include "app/HelpWindow.h"
 #include "display/LandscapeView.h"
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/FileDrop.h"
 #include "platform/Prompter.h"
@@ -64,6 +65,7 @@ const QSet<int> kRunSensitive = {
     kMoreMethodsSettings,
     kBudgetSettings,
     kIpopt,
+    kPopulationSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
@@ -105,6 +107,7 @@ const QList<int> kConnectedCommands = {
     kMoreMethodsSettings,
     kBudgetSettings,
     kIpopt,
+    kPopulationSettings,
 };
 
 // The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
@@ -112,6 +115,12 @@ int NloptCommand(std::size_t i) { return kNloptFirst + static_cast<int>(i); }
 int NloptIndex(int id) {
   const int i = id - kNloptFirst;
   return i >= 0 && i < static_cast<int>(NloptAlgorithms().size()) ? i : -1;
+}
+// The same for pagmo2's algorithm i.
+int PagmoCommand(std::size_t i) { return kPagmoFirst + static_cast<int>(i); }
+int PagmoIndex(int id) {
+  const int i = id - kPagmoFirst;
+  return i >= 0 && i < static_cast<int>(PagmoAlgorithms().size()) ? i : -1;
 }
 
 QString Text(std::string_view text) {
@@ -168,6 +177,7 @@ CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
   ConnectCommands();
   for (int id : kConnectedCommands) available_.insert(id);
   for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) available_.insert(NloptCommand(i));
+  for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) available_.insert(PagmoCommand(i));
   UpdateCommandUI();
   UpdateTitle();
   resize(640, 480);
@@ -347,6 +357,11 @@ void CMainFrame::CreateActions() {
        .whatsThis = QT_TR_NOOP("More methods: the algorithm, its local algorithm, the evaluation "
                                "limit, the stopping tests and the population of NLopt's "
                                "algorithms.")},
+      {.id = kPopulationSettings,
+       .text = QT_TR_NOOP("&Population methods..."),
+       .prompt = QT_TR_NOOP("Settings of the population methods of Solve > More methods"),
+       .whatsThis = QT_TR_NOOP("Population methods: the algorithm of pagmo2, the population "
+                               "size, the generations and what the algorithms need besides.")},
       {.id = kBudgetSettings,
        .text = QT_TR_NOOP("&Budget..."),
        .prompt = QT_TR_NOOP("The evaluations and seconds after which every run ends"),
@@ -443,6 +458,15 @@ void CMainFrame::CreateActions() {
                         .arg(Text(algorithm.name), Text(algorithm.facts.description),
                              Text(algorithm.facts.citation)));
   }
+  // pagmo2's algorithms likewise.
+  for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) {
+    const PagmoAlgorithm& algorithm = PagmoAlgorithms()[i];
+    QAction* a =
+        AddCommand(PagmoCommand(i), Text(algorithm.name), Text(algorithm.facts.description));
+    a->setWhatsThis(tr("%1: %2. %3.")
+                        .arg(Text(algorithm.name), Text(algorithm.facts.description),
+                             Text(algorithm.facts.citation)));
+  }
 }
 
 void CMainFrame::CreateMenus() {
@@ -502,6 +526,16 @@ void CMainFrame::CreateMenus() {
       if (NloptAlgorithms()[i].facts.kind == kind) group->addAction(actions_[NloptCommand(i)]);
     if (kind == MethodKind::kGradient) group->addAction(actions_[kIpopt]);
   }
+  // pagmo2's: the population methods, and those of several objectives.
+  const QList<QPair<MethodKind, QString>> populationKinds = {
+      {MethodKind::kPopulation, tr("&Population")},
+      {MethodKind::kSeveralObjectives, tr("Several &objectives")},
+  };
+  for (const auto& [kind, title] : populationKinds) {
+    QMenu* group = more->addMenu(title);
+    for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i)
+      if (PagmoAlgorithms()[i].facts.kind == kind) group->addAction(actions_[PagmoCommand(i)]);
+  }
   solve->addAction(actions_[kCompareMethods]);
 
   QMenu* options = menuBar()->addMenu(tr("Options"));
@@ -511,6 +545,7 @@ void CMainFrame::CreateMenus() {
   options->addSeparator();
   options->addAction(actions_[kLipschitzConstants]);
   options->addAction(actions_[kMoreMethodsSettings]);
+  options->addAction(actions_[kPopulationSettings]);
   options->addAction(actions_[kBudgetSettings]);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -616,6 +651,13 @@ void CMainFrame::ConnectCommands() {
   }
   connect(actions_[kIpopt], &QAction::triggered, &doc_,
           [this] { doc_.RunMethodCommand(RunMethod::kIpopt); });
+  for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) {
+    const std::string_view name = PagmoAlgorithms()[i].name;
+    connect(actions_[PagmoCommand(i)], &QAction::triggered, &doc_,
+            [this, name] { doc_.RunPagmoCommand(name); });
+  }
+  connect(actions_[kPopulationSettings], &QAction::triggered, &doc_,
+          [this] { doc_.OnPopulationSettings(); });
   connect(actions_[kCompareMethods], &QAction::triggered, &doc_,
           [this] { doc_.OnCompareMethods(); });
   connect(actions_[kMoreMethodsSettings], &QAction::triggered, &doc_,
@@ -701,7 +743,8 @@ void CMainFrame::UpdateCommandUI() {
   const bool busy = doc_.IsBusy();
   for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
     if (it.key() == kFileMruFile1) continue;
-    const bool runSensitive = kRunSensitive.contains(it.key()) || NloptIndex(it.key()) >= 0;
+    const bool runSensitive =
+        kRunSensitive.contains(it.key()) || NloptIndex(it.key()) >= 0 || PagmoIndex(it.key()) >= 0;
     const bool enabled = available_.contains(it.key()) && !(busy && runSensitive);
     it.value()->setEnabled(enabled);
   }

@@ -62,11 +62,22 @@ QString Number(double value) {
 }
 
 // The groups of the method list: the workbench's own methods, NLopt's by
-// kind, then those of other libraries (Ipopt).
-enum Group { kWorkbench, kNloptLocal, kNloptGradient, kNloptGlobal, kOtherLibraries, kGroupCount };
+// kind, those of other libraries (Ipopt), then pagmo2's.
+enum Group {
+  kWorkbench,
+  kNloptLocal,
+  kNloptGradient,
+  kNloptGlobal,
+  kOtherLibraries,
+  kPagmoPopulation,
+  kPagmoSeveral,
+  kGroupCount
+};
 
 Group GroupOf(const MethodEntry& entry) {
   if (entry.method == RunMethod::kIpopt) return kOtherLibraries;
+  if (entry.method == RunMethod::kPagmo)
+    return entry.facts.kind == MethodKind::kSeveralObjectives ? kPagmoSeveral : kPagmoPopulation;
   if (entry.method != RunMethod::kNlopt) return kWorkbench;
   switch (entry.facts.kind) {
     case MethodKind::kLocal:
@@ -74,6 +85,8 @@ Group GroupOf(const MethodEntry& entry) {
     case MethodKind::kGradient:
       return kNloptGradient;
     case MethodKind::kGlobal:
+    case MethodKind::kPopulation:
+    case MethodKind::kSeveralObjectives:
       break;
   }
   return kNloptGlobal;
@@ -89,6 +102,10 @@ QString GroupTitle(Group group) {
       return CompareMethods::tr("NLopt: with gradients");
     case kOtherLibraries:
       return CompareMethods::tr("Other libraries");
+    case kPagmoPopulation:
+      return CompareMethods::tr("pagmo2: population");
+    case kPagmoSeveral:
+      return CompareMethods::tr("pagmo2: several objectives");
     default:
       return CompareMethods::tr("NLopt: global");
   }

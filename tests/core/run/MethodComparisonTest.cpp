@@ -8,6 +8,7 @@
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "run/RunCommands.h"
@@ -19,11 +20,14 @@ namespace {
 
 TEST(MethodCatalogue, TheSevenThenNloptsAlgorithmsByTheirCommandLineNames) {
   const auto catalogue = MethodCatalogue();
-  ASSERT_EQ(catalogue.size(), kRunMethodCount + NloptAlgorithms().size() + 1);
-  EXPECT_EQ(catalogue.back().name, "ipopt");
-  EXPECT_EQ(catalogue.back().method, RunMethod::kIpopt);
-  EXPECT_EQ(catalogue.back().facts.kind, MethodKind::kGradient);
-  EXPECT_EQ(ConstraintsText(catalogue.back()), "inequalities and equalities");
+  ASSERT_EQ(catalogue.size(),
+            kRunMethodCount + NloptAlgorithms().size() + 1 + PagmoAlgorithms().size());
+  const MethodEntry& ipopt = catalogue[kRunMethodCount + NloptAlgorithms().size()];
+  EXPECT_EQ(ipopt.name, "ipopt");
+  EXPECT_EQ(ipopt.method, RunMethod::kIpopt);
+  EXPECT_EQ(ipopt.facts.kind, MethodKind::kGradient);
+  EXPECT_EQ(ConstraintsText(ipopt), "inequalities and equalities");
+  EXPECT_EQ(catalogue.back().method, RunMethod::kPagmo);
   for (int k = 0; k < kRunMethodCount; ++k) {
     EXPECT_EQ(catalogue[k].method, static_cast<RunMethod>(k));
     EXPECT_EQ(catalogue[k].name, RunMethodName(static_cast<RunMethod>(k)));

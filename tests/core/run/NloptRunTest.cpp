@@ -1,6 +1,5 @@
 // NLopt's algorithms through the run protocol: each solves a small problem of
 // its kind with every evaluation counted, a stop, a refusal, the Pareto point.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,38 +11,13 @@
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "run/RunCommands.h"
+#include "support/CountingLibrary.h"
 #include "support/TestSupport.h"
 #include "support/TwoBowls.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
-
-// The counting library's function and its count of calls, read through a
-// handle of its own (dlopen gives the slot's copy of the library).
-class CountingLibrary {
- public:
-  CountingLibrary() : path_(test::TestLibrary("counting")) {
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ != nullptr) {
-      calls_ = static_cast<long*>(dlsym(handle_, "calls"));
-      which_ = static_cast<int*>(dlsym(handle_, "which"));
-    }
-  }
-  ~CountingLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  bool Loaded() const { return calls_ != nullptr && which_ != nullptr; }
-  const std::string& Path() const { return path_; }
-  long& Calls() { return *calls_; }
-  void Choose(int function) { *which_ = function; }
-
- private:
-  std::string path_;
-  void* handle_ = nullptr;
-  long* calls_ = nullptr;
-  int* which_ = nullptr;
-};
 
 enum Function { kBowl = 0, kShiftedBowl = 1, kCamel = 2, kSlowCamel = 3 };
 
@@ -95,21 +69,11 @@ const Case kCases[] = {
     {"GN_ESCH", "", kCamel, "", "", -3, 3, -2, 2, -1.7, 0.8, -1.031628, 0.089842, -0.712656, 2e-2},
 };
 
-class NloptRunTest : public ::testing::Test {
+class NloptRunTest : public test::CountingLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(library.Loaded()) << library.Path();
-    wb = std::make_unique<Workbench>();
-    wb->New();
-    wb->paretoSet.Clear();
-  }
   void Load(const Case& c) {
+    AttachObjective(c.function, 1e-6);
     Problem& p = wb->problem;
-    p.variableCount = 2;
-    p.accuracy = 1e-6;
-    std::string message;
-    ASSERT_TRUE(p.objectives[0].AttachLibrary(library.Path(), &message)) << message;
-    library.Choose(c.function);
     p.equalityCount = *c.equality ? 1 : 0;
     p.constraintCount = p.equalityCount + (*c.inequality ? 1 : 0);
     if (*c.equality) {
@@ -135,9 +99,6 @@ class NloptRunTest : public ::testing::Test {
     RunCommands commands(*wb, nullptr, &random);
     return commands.Run(RunMethod::kNlopt, report);
   }
-
-  CountingLibrary library;
-  std::unique_ptr<Workbench> wb;
 };
 
 TEST_F(NloptRunTest, EveryAlgorithmSolvesAProblemOfItsKindCountingEveryCall) {
@@ -213,17 +174,10 @@ TEST_F(NloptRunTest, AnAlgorithmThatCannotTakeTheConstraintsRefusesBeforeEvaluat
   EXPECT_EQ(library.Calls(), 0);
 }
 
-// The pump is paced (about every 10 ms); with a function of some 0.2 ms a
-// call it presses the stop button in the middle of a run of a global
-// algorithm, which goes on to its 10000 evaluations otherwise.
-struct StopAfter : MessagePump {
-  Workbench* workbench = nullptr;
-  long long after = 0;
-  int PumpMessages() override {
-    if (workbench->evaluator.evaluationCount >= after) workbench->monitor.stopRequested = 1;
-    return workbench->monitor.stopRequested;
-  }
-};
+// The pump (test::StopAfter) is paced (about every 10 ms); with a function of
+// some 0.2 ms a call it presses the stop button in the middle of a run of a
+// global algorithm, which goes on to its 10000 evaluations otherwise.
+using test::StopAfter;
 
 TEST_F(NloptRunTest, AStopInTheMiddleEndsTheRunWithItsBestPointAndTheProtocol) {
   for (const char* algorithm : {"GN_DIRECT_L", "GN_CRS2_LM", "GN_MLSL_LDS", "GN_ESCH"}) {

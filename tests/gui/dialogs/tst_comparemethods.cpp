@@ -392,8 +392,9 @@ void tst_CompareMethods::groupTicksAllItsMethods() {
     entries += methods->topLevelItem(g)->childCount();
   }
   QCOMPARE(groups, (QStringList{"Workbench methods", "NLopt: local", "NLopt: with gradients",
-                                "NLopt: global", "Other libraries"}));
-  QCOMPARE(entries, 7 + 15 + 1);
+                                "NLopt: global", "Other libraries", "pagmo2: population",
+                                "pagmo2: several objectives"}));
+  QCOMPARE(entries, 7 + 15 + 1 + 14);
   methods->topLevelItem(3)->setCheckState(0, Qt::Checked);
   QCOMPARE(dialog.Chosen(),
            (std::vector<std::string>{"nlopt:GN_DIRECT_L", "nlopt:GN_CRS2_LM", "nlopt:GN_MLSL_LDS",
