@@ -28,12 +28,16 @@ std::string Table::Markdown() const {
 }
 
 std::string Format(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
+  // Measured first, so that a long paragraph is never cut.
+  va_list args, again;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  return buffer;
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
 }
 
 double Median(std::vector<double> values) {

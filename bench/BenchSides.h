@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ class Trial {
  public:
   static constexpr double kFeasibility = 1e-6;
 
-  Trial(Workbench& workbench, const BenchProblem& problem, long budget);
+  // tolerance: the success margin above f*; below zero the problem's own.
+  Trial(Workbench& workbench, const BenchProblem& problem, long budget, double tolerance = -1.0);
 
   void Reset();
   void Record(const double* x, double value, double violation);
@@ -50,6 +52,7 @@ class Trial {
   const BenchProblem& problem;
   const long budget;
   const bool vectors;  // the runs evaluate problem vectors (constrained and global groups)
+  const double tolerance;
   long evaluations = 0;
   long firstHit = -1;  // the evaluation (1-based) of the first success point
 
@@ -81,6 +84,13 @@ Side KarvenUnconstrained(const std::string& method);
 Side KarvenConstrained(const std::string& method, int inner);
 // The cluster ("cluster") or covering ("covering") method.
 Side KarvenGlobal(const std::string& method);
+
+// A method of the workbench's catalogue by its command-line name
+// ("pagmo:de"), run through the run protocol (RunCommands) with the budget of
+// the trial as the run's "Budget" and every counted evaluation recorded by an
+// observer of the run; the protocol's final evaluation is not counted. Null
+// when this build's catalogue has no such method.
+std::unique_ptr<Side> KarvenCatalogued(const std::string& name);
 
 // One of NLopt's algorithms as the workbench runs it ("More methods"):
 // NloptMethod on the workbench's NLPObjective, with the peers' stopping tests
