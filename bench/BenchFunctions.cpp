@@ -442,7 +442,6 @@ double SeparableQuadratic(const double* x) {
   return s;
 }
 
-
 // The global test functions of the population comparison, each for n = 2, 5
 // and 10 variables. Ackley, "A connectionist machine for genetic
 // hillclimbing", Kluwer (1987); Rastrigin, "Systems of extremal control",
@@ -493,17 +492,29 @@ double GriewankAt(const double* x, double shift) {
 
 // Box [-32.768, 32.768]^N, [-5.12, 5.12]^N, [-600, 600]^N.
 template <int N>
-double Ackley(const double* x) { return AckleyAt<N>(x, 0.0); }
+double Ackley(const double* x) {
+  return AckleyAt<N>(x, 0.0);
+}
 template <int N>
-double AckleyShifted(const double* x) { return AckleyAt<N>(x, 32.768); }
+double AckleyShifted(const double* x) {
+  return AckleyAt<N>(x, 32.768);
+}
 template <int N>
-double Rastrigin(const double* x) { return RastriginAt<N>(x, 0.0); }
+double Rastrigin(const double* x) {
+  return RastriginAt<N>(x, 0.0);
+}
 template <int N>
-double RastriginShifted(const double* x) { return RastriginAt<N>(x, 5.12); }
+double RastriginShifted(const double* x) {
+  return RastriginAt<N>(x, 5.12);
+}
 template <int N>
-double Griewank(const double* x) { return GriewankAt<N>(x, 0.0); }
+double Griewank(const double* x) {
+  return GriewankAt<N>(x, 0.0);
+}
 template <int N>
-double GriewankShifted(const double* x) { return GriewankAt<N>(x, 600.0); }
+double GriewankShifted(const double* x) {
+  return GriewankAt<N>(x, 600.0);
+}
 
 // Box [-500, 500]^N; minimum 0 at x_i = 420.9687.
 template <int N>
@@ -518,8 +529,7 @@ template <int N>
 double Levy(const double* x) {
   auto w = [x](int i) { return 1 + (x[i] - 1) / 4; };
   double s = Sq(std::sin(kPi * w(0)));
-  for (int i = 0; i + 1 < N; ++i)
-    s += Sq(w(i) - 1) * (1 + 10 * Sq(std::sin(kPi * w(i) + 1)));
+  for (int i = 0; i + 1 < N; ++i) s += Sq(w(i) - 1) * (1 + 10 * Sq(std::sin(kPi * w(i) + 1)));
   return s + Sq(w(N - 1) - 1) * (1 + Sq(std::sin(2 * kPi * w(N - 1))));
 }
 
@@ -527,7 +537,8 @@ double Levy(const double* x) {
 template <int N>
 double Michalewicz(const double* x) {
   double s = 0;
-  for (int i = 0; i < N; ++i) s -= std::sin(x[i]) * std::pow(std::sin((i + 1) * x[i] * x[i] / kPi), 20);
+  for (int i = 0; i < N; ++i)
+    s -= std::sin(x[i]) * std::pow(std::sin((i + 1) * x[i] * x[i] / kPi), 20);
   return s;
 }
 
@@ -634,43 +645,43 @@ double Dtlz2(const double* x) {
   X(quadratic_n10, SeparableQuadratic<10>)       \
   X(quadratic_n20, SeparableQuadratic<20>)       \
   X(quadratic_n50, SeparableQuadratic<50>)       \
-  X(quadratic_n100, SeparableQuadratic<100>) \
-  X(ackley_n2, Ackley<2>) \
-  X(ackley_n5, Ackley<5>) \
-  X(ackley_n10, Ackley<10>) \
-  X(ackley_shifted_n2, AckleyShifted<2>) \
-  X(ackley_shifted_n5, AckleyShifted<5>) \
-  X(ackley_shifted_n10, AckleyShifted<10>) \
-  X(rastrigin_n2, Rastrigin<2>) \
-  X(rastrigin_n5, Rastrigin<5>) \
-  X(rastrigin_n10, Rastrigin<10>) \
-  X(rastrigin_shifted_n2, RastriginShifted<2>) \
-  X(rastrigin_shifted_n5, RastriginShifted<5>) \
+  X(quadratic_n100, SeparableQuadratic<100>)     \
+  X(ackley_n2, Ackley<2>)                        \
+  X(ackley_n5, Ackley<5>)                        \
+  X(ackley_n10, Ackley<10>)                      \
+  X(ackley_shifted_n2, AckleyShifted<2>)         \
+  X(ackley_shifted_n5, AckleyShifted<5>)         \
+  X(ackley_shifted_n10, AckleyShifted<10>)       \
+  X(rastrigin_n2, Rastrigin<2>)                  \
+  X(rastrigin_n5, Rastrigin<5>)                  \
+  X(rastrigin_n10, Rastrigin<10>)                \
+  X(rastrigin_shifted_n2, RastriginShifted<2>)   \
+  X(rastrigin_shifted_n5, RastriginShifted<5>)   \
   X(rastrigin_shifted_n10, RastriginShifted<10>) \
-  X(griewank_n2, Griewank<2>) \
-  X(griewank_n5, Griewank<5>) \
-  X(griewank_n10, Griewank<10>) \
-  X(griewank_shifted_n2, GriewankShifted<2>) \
-  X(griewank_shifted_n5, GriewankShifted<5>) \
-  X(griewank_shifted_n10, GriewankShifted<10>) \
-  X(schwefel_n2, Schwefel<2>) \
-  X(schwefel_n5, Schwefel<5>) \
-  X(schwefel_n10, Schwefel<10>) \
-  X(levy_n2, Levy<2>) \
-  X(levy_n5, Levy<5>) \
-  X(levy_n10, Levy<10>) \
-  X(michalewicz_n2, Michalewicz<2>) \
-  X(michalewicz_n5, Michalewicz<5>) \
-  X(michalewicz_n10, Michalewicz<10>) \
-  X(styblinski_tang_n2, StyblinskiTang<2>) \
-  X(styblinski_tang_n5, StyblinskiTang<5>) \
-  X(styblinski_tang_n10, StyblinskiTang<10>) \
-  X(zdt_f0, ZdtF0) \
-  X(zdt1_f1, Zdt1F1) \
-  X(zdt2_f1, Zdt2F1) \
-  X(zdt3_f1, Zdt3F1) \
-  X(dtlz2_f0, Dtlz2<0>) \
-  X(dtlz2_f1, Dtlz2<1>) \
+  X(griewank_n2, Griewank<2>)                    \
+  X(griewank_n5, Griewank<5>)                    \
+  X(griewank_n10, Griewank<10>)                  \
+  X(griewank_shifted_n2, GriewankShifted<2>)     \
+  X(griewank_shifted_n5, GriewankShifted<5>)     \
+  X(griewank_shifted_n10, GriewankShifted<10>)   \
+  X(schwefel_n2, Schwefel<2>)                    \
+  X(schwefel_n5, Schwefel<5>)                    \
+  X(schwefel_n10, Schwefel<10>)                  \
+  X(levy_n2, Levy<2>)                            \
+  X(levy_n5, Levy<5>)                            \
+  X(levy_n10, Levy<10>)                          \
+  X(michalewicz_n2, Michalewicz<2>)              \
+  X(michalewicz_n5, Michalewicz<5>)              \
+  X(michalewicz_n10, Michalewicz<10>)            \
+  X(styblinski_tang_n2, StyblinskiTang<2>)       \
+  X(styblinski_tang_n5, StyblinskiTang<5>)       \
+  X(styblinski_tang_n10, StyblinskiTang<10>)     \
+  X(zdt_f0, ZdtF0)                               \
+  X(zdt1_f1, Zdt1F1)                             \
+  X(zdt2_f1, Zdt2F1)                             \
+  X(zdt3_f1, Zdt3F1)                             \
+  X(dtlz2_f0, Dtlz2<0>)                          \
+  X(dtlz2_f1, Dtlz2<1>)                          \
   X(dtlz2_f2, Dtlz2<2>)
 
 NativeFunction FindNativeFunction(const char* name) {

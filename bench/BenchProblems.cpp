@@ -246,7 +246,9 @@ std::vector<P> MakePopulationProblems() {
       {"Levy", "Levy and Montalvo 1985", "levy", -10, 10, true, zero},
       // The minima of the literature for m = 10 (n = 2 at (2.2029, 1.5708)).
       {"Michalewicz", "Michalewicz 1992", "michalewicz", 0, kPiValue, true,
-       [](int n) { return n == 2 ? -1.8013034101 : n == 5 ? -4.687658179 : -9.660151716; }},
+       [](int n) { return n == 2   ? -1.8013034101
+                          : n == 5 ? -4.687658179
+                                   : -9.660151716; }},
       {"Styblinski-Tang", "Styblinski and Tang 1990", "styblinski_tang", -5, 5, true, nullptr},
   };
   for (const Family& f : families) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BenchReport.h"
+#include "base/RunObserver.h"
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
@@ -22,7 +23,6 @@
 #include "nlp/NLPObjective.h"
 #include "nlp/PenaltyMethod.h"
 #include "objectives/UCMObjective.h"
-#include "base/RunObserver.h"
 #include "run/MethodCatalogue.h"
 #include "run/RunCommands.h"
 #include "run/RunReport.h"
@@ -69,8 +69,7 @@ double Trial::MaxViolation(const double* F) const {
 void Trial::Record(const double* x, double value, double violation) {
   ++evaluations;
   points_.insert(points_.end(), x, x + problem.n);
-  if (firstHit < 0 && value <= problem.fStar + tolerance && violation <= kFeasibility &&
-      InBox(x))
+  if (firstHit < 0 && value <= problem.fStar + tolerance && violation <= kFeasibility && InBox(x))
     firstHit = evaluations;
 }
 
@@ -484,27 +483,27 @@ class TrialObserver : public RunObserver {
 std::unique_ptr<Side> KarvenCatalogued(const std::string& name) {
   const MethodEntry* entry = FindMethod(name);
   if (entry == nullptr) return nullptr;
-  return std::make_unique<Side>(Side{
-      "KARVEN " + name, entry->facts.randomised, [name](Trial& trial, std::uint32_t seed) {
-        Workbench& wb = trial.workbench;
-        const BenchProblem& p = trial.problem;
-        const RunMethod method = SelectMethod(*FindMethod(name), wb.settings);
-        wb.settings.budgetEvaluations = static_cast<int>(trial.budget);
-        for (int i = 0; i < p.n; ++i) wb.problem.currentPoint[i] = p.start[i];
-        LcgRandomSource random(seed);
-        TrialObserver observer(trial);
-        wb.monitor.AddObserver(&observer);
-        RunReport report;
-        RunCommands(wb, nullptr, &random).Run(method, &report);
-        wb.monitor.RemoveObserver(&observer);
-        RunEnd end;
-        end.x.assign(wb.problem.currentPoint.begin(), wb.problem.currentPoint.begin() + p.n);
-        end.status = report.status;
-        end.statusText = report.statusText.empty() ? report.message : report.statusText;
-        end.detail = report.detail;
-        BenchSettings(wb);
-        return end;
-      }});
+  return std::make_unique<Side>(
+      Side{"KARVEN " + name, entry->facts.randomised, [name](Trial& trial, std::uint32_t seed) {
+             Workbench& wb = trial.workbench;
+             const BenchProblem& p = trial.problem;
+             const RunMethod method = SelectMethod(*FindMethod(name), wb.settings);
+             wb.settings.budgetEvaluations = static_cast<int>(trial.budget);
+             for (int i = 0; i < p.n; ++i) wb.problem.currentPoint[i] = p.start[i];
+             LcgRandomSource random(seed);
+             TrialObserver observer(trial);
+             wb.monitor.AddObserver(&observer);
+             RunReport report;
+             RunCommands(wb, nullptr, &random).Run(method, &report);
+             wb.monitor.RemoveObserver(&observer);
+             RunEnd end;
+             end.x.assign(wb.problem.currentPoint.begin(), wb.problem.currentPoint.begin() + p.n);
+             end.status = report.status;
+             end.statusText = report.statusText.empty() ? report.message : report.statusText;
+             end.detail = report.detail;
+             BenchSettings(wb);
+             return end;
+           }});
 }
 
 }  // namespace karven::bench

@@ -40,7 +40,10 @@ const std::vector<FrontProblem>& FrontProblems() {
       {"ZDT2", {"zdt_f0", "zdt2_f1"}, 0.0, 1, kReference * kReference - 2.0 / 3.0},
       {"ZDT3", {"zdt_f0", "zdt3_f1"}, 0.0, 1, 0.0},
       // The front is the unit sphere's octant, enclosing pi/6.
-      {"DTLZ2", {"dtlz2_f0", "dtlz2_f1", "dtlz2_f2"}, 0.5, 2,
+      {"DTLZ2",
+       {"dtlz2_f0", "dtlz2_f1", "dtlz2_f2"},
+       0.5,
+       2,
        kReference * kReference * kReference - 3.14159265358979323846 / 6.0},
   };
   return problems;
@@ -165,10 +168,9 @@ std::vector<double> Objectives(Workbench& workbench, const double* x, int q) {
 FrontSide PagmoSide(const std::string& algorithm) {
   return {"pagmo " + algorithm, [algorithm](Workbench& wb, int q, long budget, std::uint32_t seed) {
             const std::vector<double> lower(kVariables, 0.0), upper(kVariables, 1.0);
-            return PagmoFront(algorithm, q, lower, upper, budget, seed,
-                              [&wb](const double* x, double* f) {
-                                wb.evaluator.EvaluateObjectives(x, f);
-                              });
+            return PagmoFront(
+                algorithm, q, lower, upper, budget, seed,
+                [&wb](const double* x, double* f) { wb.evaluator.EvaluateObjectives(x, f); });
           }};
 }
 
@@ -204,8 +206,8 @@ FrontRun ProtocolRuns(Workbench& wb, const std::string& method, int q,
 FrontSide SweepSide(const std::string& method) {
   return {"sweep of " + method, [method](Workbench& wb, int q, long budget, std::uint32_t seed) {
             const auto weights = SweepWeights(q);
-            return ProtocolRuns(wb, method, q, weights,
-                                budget / static_cast<long>(weights.size()), seed);
+            return ProtocolRuns(wb, method, q, weights, budget / static_cast<long>(weights.size()),
+                                seed);
           }};
 }
 
@@ -258,8 +260,8 @@ void FrontsSection(const Options& options, Report& report) {
   Workbench workbench;
   Table table({"problem", "true front's hypervolume", "side", "hypervolume / true (median)",
                "lowest", "highest", "non-dominated points (median)", "evaluations (median)"});
-  Table checks({"problem", "true front's hypervolume", "from a sample of the front",
-                "sample points"});
+  Table checks(
+      {"problem", "true front's hypervolume", "from a sample of the front", "sample points"});
   std::string outcome;
   bool met = true;
   for (const FrontProblem& problem : FrontProblems()) {
@@ -288,17 +290,19 @@ void FrontsSection(const Options& options, Report& report) {
       if (s < sweepsFrom && median > bestEmoa) bestEmoa = median, bestEmoaName = sides[s].name;
       if (s >= sweepsFrom) bestSweep = std::max(bestSweep, median);
       table.Add({s == 0 ? problem.name : "", s == 0 ? Format("%.6f", truth) : "", sides[s].name,
-                 Format("%.4f", median), Format("%.4f", *std::min_element(ratios.begin(), ratios.end())),
+                 Format("%.4f", median),
+                 Format("%.4f", *std::min_element(ratios.begin(), ratios.end())),
                  Format("%.4f", *std::max_element(ratios.begin(), ratios.end())),
                  Format("%.0f", Median(sizes)), Format("%.0f", Median(evaluations))});
     }
     Note(std::string(problem.name) + " done");
     const bool reached = bestEmoa >= 0.95;
     met = met && reached;
-    outcome += Format("- %s: the best population method, %s, reaches %.4f of the true front's "
-                      "hypervolume (%s 0.95 by %.4f); the better sweep %.4f.\n",
-                      problem.name, bestEmoaName.c_str(), bestEmoa, reached ? "above" : "below",
-                      std::fabs(bestEmoa - 0.95), bestSweep);
+    outcome += Format(
+        "- %s: the best population method, %s, reaches %.4f of the true front's "
+        "hypervolume (%s 0.95 by %.4f); the better sweep %.4f.\n",
+        problem.name, bestEmoaName.c_str(), bestEmoa, reached ? "above" : "below",
+        std::fabs(bestEmoa - 0.95), bestSweep);
   }
   report.Paragraph(Format(
       "ZDT1, ZDT2 and ZDT3 (two objectives) and DTLZ2 (three), each of %d variables in [0, 1] "
@@ -318,14 +322,15 @@ void FrontsSection(const Options& options, Report& report) {
       kVariables, budget, seeds, PagmoFrontPopulation(2), PagmoFrontPopulation(3),
       SweepWeights(2).size(), SweepWeights(3).size(), kReference, kReference));
   if (!absent.empty())
-    report.Paragraph("Not in this build's method catalogue, so not run as the workbench runs "
-                     "them: " +
-                     [&absent] {
-                       std::string t;
-                       for (const auto& a : absent) t += (t.empty() ? "" : ", ") + a;
-                       return t;
-                     }() +
-                     ".");
+    report.Paragraph(
+        "Not in this build's method catalogue, so not run as the workbench runs "
+        "them: " +
+        [&absent] {
+          std::string t;
+          for (const auto& a : absent) t += (t.empty() ? "" : ", ") + a;
+          return t;
+        }() +
+        ".");
   report.Paragraph(std::string(met ? "**Target met** on every front" : "**Target not met**") +
                    " (at least 0.95 of the true front's hypervolume):\n\n" + outcome);
   report.Add(table);

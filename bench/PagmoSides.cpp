@@ -62,16 +62,21 @@ pagmo::algorithm MakeAlgorithm(const std::string& name, int n, int population, l
   // As many generations as the budget could hold at one evaluation each: the
   // budget, not the generation count, ends a run.
   const unsigned gen = static_cast<unsigned>(std::max(1L, budget));
-  if (name == "de") return pagmo::algorithm{pagmo::de(gen, 0.8, 0.9, 2u, kTolerance, kTolerance, seed)};
-  if (name == "sade") return pagmo::algorithm{pagmo::sade(gen, 2u, 1u, kTolerance, kTolerance, false, seed)};
+  if (name == "de")
+    return pagmo::algorithm{pagmo::de(gen, 0.8, 0.9, 2u, kTolerance, kTolerance, seed)};
+  if (name == "sade")
+    return pagmo::algorithm{pagmo::sade(gen, 2u, 1u, kTolerance, kTolerance, false, seed)};
   if (name == "de1220")
-    return pagmo::algorithm{pagmo::de1220(gen, pagmo::de1220_statics<void>::allowed_variants, 1u, kTolerance,
-                         kTolerance, false, seed)};
+    return pagmo::algorithm{pagmo::de1220(gen, pagmo::de1220_statics<void>::allowed_variants, 1u,
+                                          kTolerance, kTolerance, false, seed)};
   if (name == "cmaes")
-    return pagmo::algorithm{pagmo::cmaes(gen, -1, -1, -1, -1, 0.5, kTolerance, kTolerance, false, true, seed)};
+    return pagmo::algorithm{
+        pagmo::cmaes(gen, -1, -1, -1, -1, 0.5, kTolerance, kTolerance, false, true, seed)};
   if (name == "xnes")
-    return pagmo::algorithm{pagmo::xnes(gen, -1, -1, -1, -1, kTolerance, kTolerance, false, true, seed)};
-  if (name == "pso") return pagmo::algorithm{pagmo::pso(gen, 0.7298, 2.05, 2.05, 0.5, 5u, 2u, 4u, false, seed)};
+    return pagmo::algorithm{
+        pagmo::xnes(gen, -1, -1, -1, -1, kTolerance, kTolerance, false, true, seed)};
+  if (name == "pso")
+    return pagmo::algorithm{pagmo::pso(gen, 0.7298, 2.05, 2.05, 0.5, 5u, 2u, 4u, false, seed)};
   if (name == "pso_gen")
     return pagmo::algorithm{pagmo::pso_gen(gen, 0.7298, 2.05, 2.05, 0.5, 5u, 2u, 4u, false, seed)};
   if (name == "simulated_annealing") {
@@ -79,12 +84,13 @@ pagmo::algorithm MakeAlgorithm(const std::string& name, int n, int population, l
     const long bin = 20;
     const unsigned steps =
         static_cast<unsigned>(std::max(1L, (budget - population) / (bin * std::max(1, n))));
-    return pagmo::algorithm{pagmo::simulated_annealing(10., .1, steps, 1u, static_cast<unsigned>(bin), 1., seed)};
+    return pagmo::algorithm{
+        pagmo::simulated_annealing(10., .1, steps, 1u, static_cast<unsigned>(bin), 1., seed)};
   }
   if (name == "bee_colony") return pagmo::algorithm{pagmo::bee_colony(gen, 20u, seed)};
   if (name == "gaco")
-    return pagmo::algorithm{pagmo::gaco(gen, static_cast<unsigned>(std::min(63, population)), 1.0, 0., 0.01, 1u, 7u,
-                       100000u, 100000u, 0., false, seed)};
+    return pagmo::algorithm{pagmo::gaco(gen, static_cast<unsigned>(std::min(63, population)), 1.0,
+                                        0., 0.01, 1u, 7u, 100000u, 100000u, 0., false, seed)};
   if (name == "ihs") return pagmo::algorithm{pagmo::ihs(gen, 0.85, 0.35, 0.99, 1e-5, 1., seed)};
   return pagmo::algorithm{};
 }
@@ -93,10 +99,8 @@ pagmo::algorithm MakeAlgorithm(const std::string& name, int n, int population, l
 
 const std::vector<std::string>& PagmoGlobalAlgorithms() {
   static const std::vector<std::string> names = {
-      "de",   "sade",    "de1220",
-      "cmaes", "xnes",  "pso",
-      "pso_gen", "simulated_annealing", "bee_colony",
-      "gaco", "ihs"};
+      "de",         "sade", "de1220", "cmaes", "xnes", "pso", "pso_gen", "simulated_annealing",
+      "bee_colony", "gaco", "ihs"};
   return names;
 }
 
@@ -164,8 +168,8 @@ struct FrontProblem {
 int PagmoFrontPopulation(int q) { return q == 2 ? 100 : 120; }
 
 FrontRun PagmoFront(const std::string& algorithm, int q, const std::vector<double>& lower,
-    const std::vector<double>& upper, long evaluations, std::uint32_t seed,
-    const std::function<void(const double* x, double* f)>& objectives) {
+                    const std::vector<double>& upper, long evaluations, std::uint32_t seed,
+                    const std::function<void(const double* x, double* f)>& objectives) {
   FrontState state;
   state.q = q;
   state.objectives = &objectives;
@@ -181,9 +185,11 @@ FrontRun PagmoFront(const std::string& algorithm, int q, const std::vector<doubl
   if (algorithm == "nsga2")
     method = pagmo::algorithm{pagmo::nsga2(gen, 0.95, 10., 0.01, 50., seed)};
   else if (algorithm == "moead")
-    method = pagmo::algorithm{pagmo::moead(gen, "grid", "tchebycheff", 20u, 1.0, 0.5, 20., 0.9, 2u, true, seed)};
+    method = pagmo::algorithm{
+        pagmo::moead(gen, "grid", "tchebycheff", 20u, 1.0, 0.5, 20., 0.9, 2u, true, seed)};
   else if (algorithm == "nspso")
-    method = pagmo::algorithm{pagmo::nspso(gen, 0.6, 2.0, 2.0, 1.0, 0.5, 60u, "crowding distance", false, seed)};
+    method = pagmo::algorithm{
+        pagmo::nspso(gen, 0.6, 2.0, 2.0, 1.0, 0.5, 60u, "crowding distance", false, seed)};
   population = method.evolve(population);
   FrontRun run;
   run.evaluations = state.evaluations;

@@ -36,8 +36,8 @@ struct FrontRun {
   long evaluations = 0;
 };
 FrontRun PagmoFront(const std::string& algorithm, int q, const std::vector<double>& lower,
-    const std::vector<double>& upper, long evaluations, std::uint32_t seed,
-    const std::function<void(const double* x, double* f)>& objectives);
+                    const std::vector<double>& upper, long evaluations, std::uint32_t seed,
+                    const std::function<void(const double* x, double* f)>& objectives);
 
 // The population of a multi-objective run with q objectives: 100 for two, 120
 // for three (moead's grid of weights needs C(H + 2, 2) of them, H = 14, and nsga2

@@ -64,7 +64,8 @@ struct Outcome {
 
 std::string Cell(const Outcome& o) {
   if (o.runs == 0) return "";
-  const std::string share = o.runs == 1 ? (o.hits > 0 ? "yes" : "no") : Format("%d/%d", o.hits, o.runs);
+  const std::string share =
+      o.runs == 1 ? (o.hits > 0 ? "yes" : "no") : Format("%d/%d", o.hits, o.runs);
   if (o.hits == 0) return share + Format(" (%.2g)", Median(o.gaps));
   return share + Format(" %.0f", Median(o.hitEvaluations));
 }
@@ -171,8 +172,7 @@ void PopulationSection(const Options& options, Report& report) {
     if (sides[s].population) verdicts.push_back({name, missed, offCentre});
     summary.Add({sides[s].population ? name : name + " (field)",
                  Format("%d of %zu", solved, problems.size()),
-                 Format("%d of %d", offCentre, offCentreProblems),
-                 Format("%d of %d", hits, runs),
+                 Format("%d of %d", offCentre, offCentreProblems), Format("%d of %d", hits, runs),
                  evaluations.empty() ? "–" : Format("%.0f", Median(evaluations)),
                  sides[s].population ? Format("%zu", missed.size()) : ""});
   }
@@ -225,9 +225,10 @@ void PopulationSection(const Options& options, Report& report) {
       budget, kSuccess, seeds, offCentreProblems, problems.size(),
       "10·n (within 20 and 100; 20 for ihs and simulated_annealing)"));
   if (!absent.empty())
-    report.Paragraph("Not in this build's method catalogue, so not run as the workbench runs "
-                     "them: " +
-                     Names(absent) + ".");
+    report.Paragraph(
+        "Not in this build's method catalogue, so not run as the workbench runs "
+        "them: " +
+        Names(absent) + ".");
   report.Paragraph(outcome);
   report.Add(summary);
 
