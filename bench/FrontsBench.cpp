@@ -104,6 +104,26 @@ std::vector<std::vector<double>> TrueFront(const FrontProblem& problem, int step
   return front;
 }
 
+// count points spread evenly over the true front: x0 on an even grid of the
+// Pareto set for two objectives; for three (DTLZ2, whose front is the unit
+// sphere's octant) the directions of moead's grid of weights, w / |w|.
+std::vector<std::vector<double>> EvenFront(const FrontProblem& problem, int count) {
+  if (problem.objectives.size() == 2) return TrueFront(problem, count);
+  int h = 1;
+  while ((h + 2) * (h + 1) / 2 < count) ++h;
+  std::vector<std::vector<double>> front;
+  for (int i = 0; i <= h; ++i) {
+    for (int j = 0; i + j <= h; ++j) {
+      std::vector<double> w = {static_cast<double>(i), static_cast<double>(j),
+                               static_cast<double>(h - i - j)};
+      const double norm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+      for (double& v : w) v /= norm;
+      front.push_back(w);
+    }
+  }
+  return front;
+}
+
 long FrontBudget(const Options& options) { return options.quick ? 2000 : 25000; }
 
 // The weights of a sweep: W vectors evenly over the simplex of q weights.
@@ -260,8 +280,9 @@ void FrontsSection(const Options& options, Report& report) {
   Workbench workbench;
   Table table({"problem", "true front's hypervolume", "side", "hypervolume / true (median)",
                "lowest", "highest", "non-dominated points (median)", "evaluations (median)"});
-  Table checks(
-      {"problem", "true front's hypervolume", "from a sample of the front", "sample points"});
+  Table checks({"problem", "true front's hypervolume", "from a sample of the front",
+                "sample points", "points of a population",
+                "those spread evenly: share of the true"});
   std::string outcome;
   bool met = true;
   for (const FrontProblem& problem : FrontProblems()) {
@@ -269,8 +290,10 @@ void FrontsSection(const Options& options, Report& report) {
     const int steps = q == 2 ? 20000 : 100;
     const double sampled = Hypervolume(TrueFront(problem, steps), q);
     const double truth = problem.trueVolume > 0 ? problem.trueVolume : sampled;
+    const int population = PagmoFrontPopulation("moead", q);
     checks.Add({problem.name, Format("%.6f", truth), Format("%.6f", sampled),
-                Format("%d", q == 2 ? steps : steps * steps)});
+                Format("%d", q == 2 ? steps : steps * steps), Format("%d", population),
+                Format("%.4f", Hypervolume(EvenFront(problem, population), q) / truth)});
     const std::string error = LoadFront(workbench, problem, libraries);
     if (!error.empty()) {
       Note("skipped " + error);
@@ -308,7 +331,8 @@ void FrontsSection(const Options& options, Report& report) {
       "ZDT1, ZDT2 and ZDT3 (two objectives) and DTLZ2 (three), each of %d variables in [0, 1] "
       "with every objective a function library (bench/README.md cites them). Every side has "
       "%ld evaluations a run, %d seeds: pagmo's nsga2, moead and nspso called directly "
-      "(population %d for two objectives, %d for three, the first one random, pagmo's default "
+      "(population %d for two objectives, %d for three, %d for moead's grid of weights; the first "
+      "one random, pagmo's default "
       "parameters, the generations the evaluations hold), where this build has them the same "
       "as the workbench runs them (\"KARVEN pagmo:NAME\", one run through the run protocol, its "
       "front from the Pareto set), and two sweeps of weights through the run protocol, "
@@ -317,10 +341,14 @@ void FrontsSection(const Options& options, Report& report) {
       "from the centre of the box with an equal share of the evaluations as its \"Budget\", "
       "its end point into the Pareto set. The hypervolume is that of a side's points up to the "
       "reference point (%.1f, ..., %.1f), divided by the true front's (by its area or volume "
-      "where that is known in closed form, else from a sample of the front; the table below "
-      "checks the one against the other).",
-      kVariables, budget, seeds, PagmoFrontPopulation(2), PagmoFrontPopulation(3),
-      SweepWeights(2).size(), SweepWeights(3).size(), kReference, kReference));
+      "where that is known in closed form, else from a sample of the front; the last table "
+      "checks the one against the other, and gives the share that as many points as a "
+      "population holds reach when spread evenly over the true front (x0 evenly for ZDT, the "
+      "directions of moead's weights for DTLZ2): what a final population of that size can "
+      "show, where no finite set reaches 1).",
+      kVariables, budget, seeds, PagmoFrontPopulation("nsga2", 2), PagmoFrontPopulation("nsga2", 3),
+      PagmoFrontPopulation("moead", 3), SweepWeights(2).size(), SweepWeights(3).size(), kReference,
+      kReference));
   if (!absent.empty())
     report.Paragraph(
         "Not in this build's method catalogue, so not run as the workbench runs "

@@ -165,7 +165,10 @@ struct FrontProblem {
 
 }  // namespace
 
-int PagmoFrontPopulation(int q) { return q == 2 ? 100 : 120; }
+int PagmoFrontPopulation(const std::string& algorithm, int q) {
+  if (q == 2) return 100;
+  return algorithm == "moead" ? 231 : 232;
+}
 
 FrontRun PagmoFront(const std::string& algorithm, int q, const std::vector<double>& lower,
                     const std::vector<double>& upper, long evaluations, std::uint32_t seed,
@@ -175,7 +178,7 @@ FrontRun PagmoFront(const std::string& algorithm, int q, const std::vector<doubl
   state.objectives = &objectives;
   state.lower = lower;
   state.upper = upper;
-  const int size = PagmoFrontPopulation(q);
+  const int size = PagmoFrontPopulation(algorithm, q);
   // Every generation evaluates one new point per member: the generations that
   // the evaluations after the first population hold.
   const unsigned gen = static_cast<unsigned>(std::max(1L, (evaluations - size) / size));

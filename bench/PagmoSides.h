@@ -39,9 +39,11 @@ FrontRun PagmoFront(const std::string& algorithm, int q, const std::vector<doubl
                     const std::vector<double>& upper, long evaluations, std::uint32_t seed,
                     const std::function<void(const double* x, double* f)>& objectives);
 
-// The population of a multi-objective run with q objectives: 100 for two, 120
-// for three (moead's grid of weights needs C(H + 2, 2) of them, H = 14, and nsga2
-// a multiple of 4).
-int PagmoFrontPopulation(int q);
+// The population of a multi-objective run with q objectives: 100 for two;
+// for three 231 for moead (its grid of weights takes C(H + 2, 2) of them, H =
+// 20) and 232 for the others (nsga2 takes a multiple of 4). A front of three
+// objectives needs that many: 120 points spread evenly over DTLZ2's front
+// hold only about 0.93 of its hypervolume.
+int PagmoFrontPopulation(const std::string& algorithm, int q);
 
 }  // namespace karven::bench
