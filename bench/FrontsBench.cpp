@@ -202,6 +202,7 @@ FrontRun ProtocolRuns(Workbench& wb, const std::string& method, int q,
                       std::uint32_t seed) {
   FrontRun run;
   wb.paretoSet.Clear();
+  wb.paretoSet.Resize(kVariables, q, 0, 0);
   LcgRandomSource random(seed);
   for (const std::vector<double>& w : weights) {
     for (int k = 0; k < q; ++k) wb.problem.convolutionMultipliers[k] = w[k];
