@@ -292,9 +292,10 @@ void FrontsSection(const Options& options, Report& report) {
     const double sampled = Hypervolume(TrueFront(problem, steps), q);
     const double truth = problem.trueVolume > 0 ? problem.trueVolume : sampled;
     const int population = PagmoFrontPopulation("moead", q);
+    const double evenShare = Hypervolume(EvenFront(problem, population), q) / truth;
     checks.Add({problem.name, Format("%.6f", truth), Format("%.6f", sampled),
                 Format("%d", q == 2 ? steps : steps * steps), Format("%d", population),
-                Format("%.4f", Hypervolume(EvenFront(problem, population), q) / truth)});
+                Format("%.4f", evenShare)});
     const std::string error = LoadFront(workbench, problem, libraries);
     if (!error.empty()) {
       Note("skipped " + error);
@@ -323,10 +324,11 @@ void FrontsSection(const Options& options, Report& report) {
     const bool reached = bestEmoa >= 0.95;
     met = met && reached;
     outcome += Format(
-        "- %s: the best population method, %s, reaches %.4f of the true front's "
-        "hypervolume (%s 0.95 by %.4f); the better sweep %.4f.\n",
+        "- %s: the best population method, %s, reaches %.4f of the true front's hypervolume "
+        "(%s 0.95 by %.4f; %d points spread evenly over the true front reach %.4f); the better "
+        "sweep %.4f.\n",
         problem.name, bestEmoaName.c_str(), bestEmoa, reached ? "above" : "below",
-        std::fabs(bestEmoa - 0.95), bestSweep);
+        std::fabs(bestEmoa - 0.95), population, evenShare, bestSweep);
   }
   report.Paragraph(Format(
       "ZDT1, ZDT2 and ZDT3 (two objectives) and DTLZ2 (three), each of %d variables in [0, 1] "

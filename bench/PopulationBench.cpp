@@ -206,6 +206,26 @@ void PopulationSection(const Options& options, Report& report) {
         "the field's best %d (%s).",
         v.name.c_str(), v.missed.size(), fieldSolved.size(), Names(v.missed).c_str(), v.offCentre,
         fieldOffCentreBest, fieldOffCentreBestName.c_str());
+    const Verdict* most = &v;
+    for (const Verdict& w : verdicts)
+      if (w.offCentre > most->offCentre) most = &w;
+    if (most != &v)
+      outcome += Format(
+          " The most off-centre problems among the population methods: %s, %d (the field's best "
+          "%d), while it misses %zu of the field's problems (%s).",
+          most->name.c_str(), most->offCentre, fieldOffCentreBest, most->missed.size(),
+          Names(most->missed).c_str());
+    std::set<std::size_t> populationSolved;
+    for (std::size_t s = 0; s < sides.size(); ++s)
+      for (std::size_t pi = 0; pi < problems.size(); ++pi)
+        if (sides[s].population && outcomes[s][pi].Solved()) populationSolved.insert(pi);
+    std::vector<std::string> unsolved;
+    for (std::size_t pi : fieldSolved)
+      if (populationSolved.count(pi) == 0) unsolved.push_back(problems[pi]->name);
+    outcome += Format(
+        " Taken together the population methods solve %zu of the %zu problems, "
+        "the field %zu; of the field's, no population method solves: %s.",
+        populationSolved.size(), problems.size(), fieldSolved.size(), Names(unsolved).c_str());
   }
 
   report.Paragraph(Format(
