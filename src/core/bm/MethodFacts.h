@@ -6,14 +6,18 @@ namespace karven {
 
 // What a method asks of the problem's functions: values only (local), values
 // and gradients by differences (with gradients), values over the whole box
-// (global).
-enum class MethodKind { kLocal, kGradient, kGlobal };
+// (global); a population of points over the box evolved generation by
+// generation (population), or several objectives at once, whose run delivers
+// a front of points (several objectives).
+enum class MethodKind { kLocal, kGradient, kGlobal, kPopulation, kSeveralObjectives };
 
-// "local", "with gradients", "global".
+// "local", "with gradients", "global", "population", "several objectives".
 constexpr std::string_view MethodKindText(MethodKind kind) {
-  return kind == MethodKind::kLocal      ? "local"
-         : kind == MethodKind::kGradient ? "with gradients"
-                                         : "global";
+  return kind == MethodKind::kLocal        ? "local"
+         : kind == MethodKind::kGradient   ? "with gradients"
+         : kind == MethodKind::kGlobal     ? "global"
+         : kind == MethodKind::kPopulation ? "population"
+                                           : "several objectives";
 }
 
 // A method as a list of methods shows it: its kind, the constraints it takes

@@ -101,6 +101,25 @@ void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out
     Observe(workbench, x, out[m], out);
 }
 
+void FullProblemVector(Workbench& workbench, const double* x, double* out) {
+  workbench.monitor.PumpMessages();
+  const Problem& problem = workbench.problem;
+  const int m = ConstraintCount(problem);
+  const int q = ObjectiveCount(problem);
+  std::array<double, kMaxConstraints + kObjectiveSlots> values{};
+  workbench.evaluator.EvaluateFullVector(x, values.data());
+  std::copy_n(values.begin(), m + q, out);
+  workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
+  if (workbench.monitor.Observed()) [[unlikely]] {
+    // The observers' value is the convolution; their violation that of the
+    // constraints.
+    std::array<double, kMaxConstraints + 1> vector{};
+    std::copy_n(values.begin(), m, vector.begin());
+    vector[m] = Convolve(problem, values.data() + m, q);
+    Observe(workbench, x, vector[m], vector.data());
+  }
+}
+
 int StatusAfterEvaluation(const Workbench& workbench, int status) {
   if (workbench.monitor.stopRequested == 1) return 1;
   if (workbench.evaluator.status != FunctionEvaluator::kOk) return 2;

@@ -32,6 +32,10 @@ void ProblemVector(Workbench& workbench, const double* x, double* out);
 
 // out[0..m-1] the constraint values as above, out[m] the convolution.
 void ConvolutionProblemVector(Workbench& workbench, const double* x, double* out);
+// out[0..m-1] the constraint values as above, out[m..m+q-1] the q =
+// objectiveCount objectives (0 for an objective slot that is not active);
+// the observers are told the convolution.
+void FullProblemVector(Workbench& workbench, const double* x, double* out);
 
 // V(F) = sum_{i<a} |F_i| + sum_{a<=j<m} max(0, F_j): how far the constraint
 // values F[0..m-1] (equalities first) are from feasible.

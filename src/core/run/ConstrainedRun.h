@@ -8,6 +8,7 @@
 namespace karven {
 
 class NLPObjective;
+class PagmoMethod;
 class RandomSource;
 class Workbench;
 
@@ -56,6 +57,9 @@ class ConstrainedRun {
   // The last run, which returned status, ended at its iteration limit (NLopt's
   // at its evaluation or time limit) rather than by its convergence test.
   virtual bool LimitReached(int status) const = 0;
+  // The method of a run of pagmo's algorithms, whose front and counts the
+  // protocol reads; null for the others.
+  virtual const PagmoMethod* Population() const { return nullptr; }
 };
 
 }  // namespace karven

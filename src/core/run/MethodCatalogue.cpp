@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "settings/MethodSettings.h"
 
 namespace karven {
@@ -76,6 +77,10 @@ std::vector<MethodEntry> MakeCatalogue() {
     entries.push_back({"nlopt:" + std::string(algorithm.name), RunMethod::kNlopt, algorithm.name,
                        algorithm.name, algorithm.facts});
   }
+  for (const PagmoAlgorithm& algorithm : PagmoAlgorithms()) {
+    entries.push_back({"pagmo:" + std::string(algorithm.name), RunMethod::kPagmo, algorithm.name,
+                       algorithm.name, algorithm.facts});
+  }
   return entries;
 }
 
@@ -100,6 +105,7 @@ std::string_view ConstraintsText(const MethodEntry& entry) {
 
 RunMethod SelectMethod(const MethodEntry& entry, MethodSettings& settings) {
   if (entry.method == RunMethod::kNlopt) SelectNloptAlgorithm(settings, entry.algorithm);
+  if (entry.method == RunMethod::kPagmo) SelectPagmoAlgorithm(settings, entry.algorithm);
   return entry.method;
 }
 

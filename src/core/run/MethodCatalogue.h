@@ -11,13 +11,14 @@ namespace karven {
 
 struct MethodSettings;
 
-// Every method a run can use: the workbench's seven, then NLopt's algorithms.
+// Every method a run can use: the workbench's seven, then NLopt's algorithms,
+// then pagmo2's ("pagmo:de").
 // name is the command line's ("powell", "nlopt:LN_COBYLA"), title the menu's
 // ("Powell method") or NLopt's name.
 struct MethodEntry {
   std::string name;
   RunMethod method;
-  std::string_view algorithm;  // NLopt's name; "" for the seven
+  std::string_view algorithm;  // NLopt's or pagmo's name; "" for the seven
   std::string_view title;
   MethodFacts facts;
 };
@@ -28,7 +29,7 @@ std::span<const MethodEntry> MethodCatalogue();
 const MethodEntry* FindMethod(std::string_view name);
 // "box only", "inequalities", "inequalities and equalities".
 std::string_view ConstraintsText(const MethodEntry& entry);
-// Makes settings choose the entry's algorithm (NLopt's); returns the method a
+// Makes settings choose the entry's algorithm (NLopt's, pagmo's); returns the method a
 // run command starts for it.
 RunMethod SelectMethod(const MethodEntry& entry, MethodSettings& settings);
 

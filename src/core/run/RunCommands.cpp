@@ -15,10 +15,12 @@
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "nlp/NLPConvolutionObjective.h"
+#include "nlp/NLPFullObjective.h"
 #include "nlp/NLPObjective.h"
 #include "objectives/ProblemFunctions.h"
 #include "objectives/UCMConvolutionObjective.h"
 #include "objectives/UCMObjective.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "problem/ProblemRules.h"
 #include "run/ConstrainedRun.h"
 #include "run/MethodCatalogue.h"
@@ -99,6 +101,10 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
     const NloptAlgorithm* algorithm = SelectedNloptAlgorithm(workbench_.settings);
     if (algorithm != nullptr) out.algorithm = algorithm->name;
   }
+  if (method == RunMethod::kPagmo) {
+    const PagmoAlgorithm* algorithm = SelectedPagmoAlgorithm(workbench_.settings);
+    if (algorithm != nullptr) out.algorithm = algorithm->name;
+  }
 
   Problem& problem = workbench_.problem;
   int refusal = kRunDone;
@@ -148,6 +154,9 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   clampedPoints_ = 0;
   iterations_ = -1;
   limitReached_ = false;
+  hasFront_ = false;
+  front_.clear();
+  frontReference_.clear();
   ProgressDisplay* previousProgress = workbench_.monitor.Progress();
   workbench_.monitor.SetProgress(progress_);
   workbench_.monitor.SetBudget(workbench_.settings.budgetEvaluations,
@@ -160,7 +169,10 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   out.status = IsUnconstrainedMethod(method) ? RunUnconstrained(method) : RunConstrained(method);
   // Every end of a multicriteria run adds its end point, variables only; the
   // point's other values read 0 until it is recounted.
-  if (problem.problemType == kMultiCriteria)
+  // A run of several objectives adds its front instead, with all its values.
+  if (problem.problemType == kMultiCriteria && hasFront_)
+    DeliverFront(out);
+  else if (problem.problemType == kMultiCriteria)
     out.paretoPointAdded =
         workbench_.paretoSet.AppendPoint(problem.currentPoint.data(), problem.variableCount);
 
@@ -178,7 +190,7 @@ int RunCommands::Run(RunMethod method, RunReport* report) {
   if (!IsUnconstrainedMethod(method))
     out.resultVector.assign(problem.resultVector.begin(), problem.resultVector.begin() + m + 1);
   // NLopt gives no multipliers; those of an earlier run stay in the problem.
-  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt)
+  if (!IsUnconstrainedMethod(method) && method != RunMethod::kNlopt && method != RunMethod::kPagmo)
     out.multipliers.assign(problem.constraintMultipliers.begin(),
                            problem.constraintMultipliers.begin() + m);
   out.detail = methodDetail_;
@@ -302,11 +314,44 @@ void RunCommands::ReportBudget(RunMethod method, RunReport* report) const {
 }
 
 std::string RunCommands::MethodRefusal(RunMethod method) const {
-  if (method != RunMethod::kNlopt) return "";
   const Problem& problem = workbench_.problem;
+  if (method == RunMethod::kPagmo)
+    return PagmoMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
+                                problem.equalityCount,
+                                problem.problemType == kMultiCriteria ? problem.objectiveCount : 1,
+                                problem.lowerBounds.data(), problem.upperBounds.data());
+  if (method != RunMethod::kNlopt) return "";
   return NloptMethod::Refusal(workbench_.settings, problem.variableCount, problem.constraintCount,
                               problem.equalityCount, problem.lowerBounds.data(),
                               problem.upperBounds.data());
+}
+
+void RunCommands::DeliverFront(RunReport& out) {
+  const Problem& problem = workbench_.problem;
+  ParetoSet& set = workbench_.paretoSet;
+  const int n = problem.variableCount;
+  const int m = problem.constraintCount;
+  const int a = problem.equalityCount;
+  const int q = problem.objectiveCount;
+  out.frontSize = static_cast<int>(front_.size());
+  out.frontHypervolume = frontHypervolume_;
+  out.frontReference = frontReference_;
+  // The values are written where the set lays out the problem's sizes; a set
+  // of points laid out otherwise keeps its layout, and the front's points
+  // then hold their variables until they are recounted.
+  const bool laidOut = (set.GetVariableCount() == n && set.GetConstraintCount() == m &&
+                        set.GetEqualityCount() == a && set.GetObjectiveCount() == q) ||
+                       (set.GetPointCount() == 0 && set.Resize(n, q, m, a));
+  for (const PagmoMethod::FrontPoint& point : front_) {
+    if (!set.AppendPoint(point.x.data(), n)) break;
+    ++out.frontPointsAdded;
+    if (!laidOut) continue;
+    const int p = set.GetPointCount() - 1;
+    for (int j = 0; j < a; ++j) set.SetEquality(j, p, point.constraints[j]);
+    for (int j = a; j < m; ++j) set.SetInequality(j - a, p, point.constraints[j]);
+    for (int k = 0; k < q; ++k) set.SetObjective(k, p, point.objectives[k]);
+  }
+  out.paretoPointAdded = out.frontPointsAdded > 0;
 }
 
 int RunCommands::RunUnconstrained(RunMethod method) {
@@ -363,13 +408,27 @@ int RunCommands::RunConstrained(RunMethod method) {
   monitor.busy = 1;
 
   std::unique_ptr<NLPObjective> objective;
+  const PagmoAlgorithm* population =
+      method == RunMethod::kPagmo ? SelectedPagmoAlgorithm(workbench_.settings) : nullptr;
+  const bool severalObjectives = population != nullptr && TakesSeveralObjectives(*population);
   if (problem.problemType == kSingleObjective)
     objective = std::make_unique<NLPObjective>(workbench_);
+  else if (severalObjectives)
+    objective = std::make_unique<NLPFullObjective>(workbench_);
   else
     objective = std::make_unique<NLPConvolutionObjective>(workbench_);
   objective->objectiveIndex = m;
 
   const int status = solver->Run(*objective, arguments);
+  if (const PagmoMethod* pagmo = solver->Population(); pagmo != nullptr && severalObjectives) {
+    hasFront_ = true;
+    front_ = pagmo->front;
+    frontHypervolume_ = pagmo->hypervolume;
+    frontReference_ = pagmo->reference;
+    // The final vector holds the convolution at index m, as after every
+    // other method on a multicriteria problem.
+    objective = std::make_unique<NLPConvolutionObjective>(workbench_);
+  }
   methodDetail_ = solver->Detail();
   methodEndText_ = solver->EndText(status);
   clampedPoints_ = solver->ClampedPoints();

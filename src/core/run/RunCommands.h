@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "pagmo/PagmoMethod.h"
 #include "run/RunReport.h"
 
 namespace karven {
@@ -73,6 +74,10 @@ class RunCommands {
   void ReportBudget(RunMethod method, RunReport* report) const;
   // Why the method cannot take the problem as it stands; "" when it can.
   std::string MethodRefusal(RunMethod method) const;
+  // The front of a run of several objectives into the Pareto set, as many of
+  // its points as the set has room for, and its size and hypervolume into
+  // the report.
+  void DeliverFront(RunReport& out);
 
   Workbench& workbench_;
   ProgressDisplay* progress_;
@@ -93,6 +98,11 @@ class RunCommands {
   AdjustConstants adjustConstants_;
   int iterations_ = -1;        // the method's iteration counter
   bool limitReached_ = false;  // it ended at its iteration limit
+  // The front of a pagmo run of several objectives (none for the others).
+  bool hasFront_ = false;
+  std::vector<PagmoMethod::FrontPoint> front_;
+  double frontHypervolume_ = 0.0;
+  std::vector<double> frontReference_;
 };
 
 }  // namespace karven

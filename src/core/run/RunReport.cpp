@@ -10,6 +10,7 @@
 #include "nlopt/NloptMethod.h"
 #include "nlp/LagrangeMethod.h"
 #include "nlp/PenaltyMethod.h"
+#include "pagmo/PagmoMethod.h"
 
 namespace karven {
 
@@ -22,6 +23,7 @@ constexpr std::array<std::string_view, kRunMethodCount> kNames = {
 
 std::string_view RunMethodName(RunMethod method) {
   if (method == RunMethod::kNlopt) return "nlopt";
+  if (method == RunMethod::kPagmo) return "pagmo";
   const int index = static_cast<int>(method);
   if (index < 0 || index >= kRunMethodCount) return "unknown";
   return kNames[index];
@@ -60,6 +62,8 @@ StatusTable StatusTexts(RunMethod method) {
       return CoveringMethod::StatusTexts();
     case RunMethod::kNlopt:
       return NloptMethod::StatusTexts();
+    case RunMethod::kPagmo:
+      return PagmoMethod::StatusTexts();
   }
   return {};
 }
@@ -76,7 +80,7 @@ std::string StatusText(RunMethod method, int status, const StatusFacts& facts) {
 
 std::string RunReport::MethodName() const {
   std::string name(RunMethodName(method));
-  if (method == RunMethod::kNlopt) name += ":" + algorithm;
+  if (method == RunMethod::kNlopt || method == RunMethod::kPagmo) name += ":" + algorithm;
   return name;
 }
 

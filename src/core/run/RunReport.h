@@ -20,6 +20,7 @@ enum class RunMethod : int {
   kCluster,
   kCovering,
   kNlopt,
+  kPagmo,  // one of pagmo2's algorithms (the "Population methods" settings choose it)
 };
 
 // The workbench's own methods: kPowell ... kCovering.
@@ -27,7 +28,8 @@ inline constexpr int kRunMethodCount = 7;
 
 // Short name of a method as the command line spells it: "powell", "cg",
 // "direct", "penalty", "lagrange", "cluster", "covering"; "nlopt" for NLopt's
-// algorithms (which the command line names "nlopt:NAME").
+// algorithms (which the command line names "nlopt:NAME"), "pagmo" for
+// pagmo2's ("pagmo:NAME").
 std::string_view RunMethodName(RunMethod method);
 // The method of that short name, one of the seven; false when there is none.
 bool RunMethodFromName(std::string_view name, RunMethod* method);
@@ -107,13 +109,24 @@ struct RunReport {
   std::string budget;
   std::string budgetText;
 
+  // A run of several objectives (pagmo's nsga2, moead, nspso): the points of
+  // its front, the points of them the Pareto set took, and the hypervolume
+  // the front's feasible points dominate up to the reference point (in each
+  // objective the front's largest value plus a tenth of its range over the
+  // front, plus 1 for a constant one; NaN without a feasible point). The
+  // generations a population method evolved are its iterations.
+  int frontSize = 0;
+  int frontPointsAdded = 0;
+  double frontHypervolume = 0.0;
+  std::vector<double> frontReference;
+
   // The protocol's text, or the table's without facts for a report made
   // elsewhere (the budget's text when a budget ended it).
   std::string StatusText() const {
     if (!statusText.empty()) return statusText;
     return budgetText.empty() ? karven::StatusText(method, status) : budgetText;
   }
-  // "powell" ... "covering", "nlopt:LN_COBYLA".
+  // "powell" ... "covering", "nlopt:LN_COBYLA", "pagmo:de".
   std::string MethodName() const;
 };
 

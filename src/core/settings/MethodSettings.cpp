@@ -34,6 +34,12 @@ constexpr std::array<std::string_view, 8> kNloptLocalChoices = {
     "LN_COBYLA", "LN_BOBYQA", "LN_SBPLX", "LN_NELDERMEAD",
     "LN_PRAXIS", "LD_SLSQP",  "LD_LBFGS", "LD_MMA"};
 
+// The algorithms of pagmo2 a run can use, by pagmo's names: the
+// single-objective ones, then those for several objectives.
+constexpr std::array<std::string_view, 14> kPagmoChoices = {
+    "de",         "sade", "de1220", "cmaes", "xnes",  "pso",  "pso_gen", "simulated_annealing",
+    "bee_colony", "gaco", "ihs",    "nsga2", "moead", "nspso"};
+
 constexpr F IntField(std::string_view name, G group, std::string_view box, std::string_view label,
                      int MS::*member) {
   return F{name, group, box, label, T::Int, false, 0, 0, {}, member, nullptr, nullptr};
@@ -63,8 +69,11 @@ constexpr std::string_view kPenaltyBox = "Penalty function method";
 constexpr std::string_view kLagrangeBox = "Modified lagrange function method";
 constexpr std::string_view kClusterBox = "Cluster method";
 constexpr std::string_view kToleranceBox = "Stopping tests";
+constexpr std::string_view kDeBox = "Differential evolution";
+constexpr std::string_view kCmaesBox = "CMA-ES";
+constexpr std::string_view kAnnealingBox = "Simulated annealing";
 
-const std::array<F, 35> kFields = {
+const std::array<F, 44> kFields = {
     // UCM group
     RangedInt("ucmMaxIterations", G::Ucm, "", "MAXIMUM ITERATIONS NUMBER", 0, 10000,
               &MS::ucmMaxIterations),
@@ -143,6 +152,44 @@ const std::array<F, 35> kFields = {
               std::numeric_limits<int>::max(), &MS::budgetEvaluations),
     RangedDouble("budgetSeconds", G::Budget, "Seconds of a run (0: no budget)", 0,
                  std::numeric_limits<int>::max(), &MS::budgetSeconds),
+    // Population methods group
+    ChoiceField("pagmoAlgorithm", G::Population, "Algorithm", kPagmoChoices, &MS::pagmoAlgorithm),
+    RangedInt("pagmoPopulation", G::Population, "", "Population size", 1, 100000,
+              &MS::pagmoPopulation),
+    RangedInt("pagmoGenerations", G::Population, "", "Generations", 1, 10000000,
+              &MS::pagmoGenerations),
+    RangedInt("pagmoVariant", G::Population, kDeBox, "Variant (de 1-10, sade 1-18)", 1, 18,
+              &MS::pagmoVariant),
+    F{"pagmoWeight",
+      G::Population,
+      kDeBox,
+      "Weight F (de)",
+      T::Double,
+      true,
+      0,
+      1,
+      {},
+      nullptr,
+      nullptr,
+      &MS::pagmoWeight},
+    F{"pagmoCrossover",
+      G::Population,
+      kDeBox,
+      "Crossover CR (de)",
+      T::Double,
+      true,
+      0,
+      1,
+      {},
+      nullptr,
+      nullptr,
+      &MS::pagmoCrossover},
+    DoubleField("pagmoSigma0", G::Population, kCmaesBox, "Initial step sigma0 (cmaes)",
+                &MS::pagmoSigma0),
+    DoubleField("pagmoStartTemperature", G::Population, kAnnealingBox, "Start temperature",
+                &MS::pagmoStartTemperature),
+    DoubleField("pagmoFinalTemperature", G::Population, kAnnealingBox, "Final temperature",
+                &MS::pagmoFinalTemperature),
 };
 
 // The order in which each dialog reads its fields on "OK"; the method choice
@@ -162,6 +209,10 @@ constexpr std::array<std::string_view, 8> kNloptOrder = {
     "nloptAlgorithm", "nloptLocalAlgorithm", "nloptMaxEvaluations", "nloptXTolRel",
     "nloptXTolAbs",   "nloptFTolRel",        "nloptConstraintTol",  "nloptPopulation"};
 constexpr std::array<std::string_view, 2> kBudgetOrder = {"budgetEvaluations", "budgetSeconds"};
+constexpr std::array<std::string_view, 9> kPopulationOrder = {
+    "pagmoAlgorithm", "pagmoPopulation",       "pagmoGenerations",
+    "pagmoVariant",   "pagmoWeight",           "pagmoCrossover",
+    "pagmoSigma0",    "pagmoStartTemperature", "pagmoFinalTemperature"};
 
 // A validated value, held until it is stored.
 struct Parsed {
@@ -254,6 +305,9 @@ std::vector<const MS::Field*> MethodSettings::ValidationOrder(Group group) {
     case G::Budget:
       names = kBudgetOrder;
       break;
+    case G::Population:
+      names = kPopulationOrder;
+      break;
   }
   std::vector<const F*> order;
   for (std::string_view name : names) order.push_back(FindField(name));
@@ -279,6 +333,8 @@ std::string_view MethodSettings::GroupCaption(Group group) {
       return "More methods";
     case G::Budget:
       return "Budget";
+    case G::Population:
+      return "Population methods";
   }
   return "";
 }

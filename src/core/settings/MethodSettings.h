@@ -58,6 +58,18 @@ struct MethodSettings {
   double nloptConstraintTol = 0.0;  // how far a constraint may be violated at the end
   int nloptPopulation = 0;          // points of the population (0: NLopt's own choice)
 
+  // --- Population methods group ("Population methods": the algorithms of
+  // pagmo2) ---
+  int pagmoAlgorithm = 0;       // the algorithm of a run, an index of its choice: de
+  int pagmoPopulation = 20;     // individuals of the population (the first one the start point)
+  int pagmoGenerations = 100;   // generations evolved at most (simulated annealing: annealings)
+  int pagmoVariant = 2;         // mutation variant of de (1 ... 10) and sade (1 ... 18)
+  double pagmoWeight = 0.8;     // de: weight F of the difference vector
+  double pagmoCrossover = 0.9;  // de: crossover probability CR
+  double pagmoSigma0 = 0.5;     // cmaes: initial step, a share of the box's width (0 < s <= 1)
+  double pagmoStartTemperature = 10.0;  // simulated annealing: start temperature Ts
+  double pagmoFinalTemperature = 0.1;   // simulated annealing: final temperature, 0 < Tf < Ts
+
   // --- Budget group ("Budget": the limits of every run, whatever its method) ---
   // A run ends as a stopped run does once it has made this many evaluations
   // (0: no budget); the final evaluations of the run protocol come after it.
@@ -69,7 +81,7 @@ struct MethodSettings {
   // --- The accepted ranges, as data (the dialogs and the command line both
   // validate through the table below) ---
 
-  enum class Group { Ucm, Nlp, Global, Nlopt, Budget };
+  enum class Group { Ucm, Nlp, Global, Nlopt, Budget, Population };
   enum class Type { Int, Int16, Double };
 
   // One field of the record: its name as in the code, the dialog that edits it,
@@ -107,7 +119,8 @@ struct MethodSettings {
   // The fields of a group in the order its dialog reads (validates) them.
   static std::vector<const Field*> ValidationOrder(Group group);
   // The dialog caption of a group: "UCM Settings", "NLP settings",
-  // "Global optimization  settings", "More methods", "Budget".
+  // "Global optimization  settings", "More methods", "Budget",
+  // "Population methods".
   static std::string_view GroupCaption(Group group);
 
   // The entry a choice field holds ("" when it holds none).

@@ -1,6 +1,5 @@
 // NLopt's algorithms through the run protocol: each solves a small problem of
 // its kind with every evaluation counted, a stop, a refusal, the Pareto point.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,37 +11,14 @@
 #include "nlopt/NloptAlgorithms.h"
 #include "nlopt/NloptMethod.h"
 #include "run/RunCommands.h"
+#include "support/CountingLibrary.h"
 #include "support/TestSupport.h"
 #include "workbench/Workbench.h"
 
 namespace karven {
 namespace {
 
-// The counting library's function and its count of calls, read through a
-// handle of its own (dlopen gives the slot's copy of the library).
-class CountingLibrary {
- public:
-  CountingLibrary() : path_(test::TestLibrary("counting")) {
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ != nullptr) {
-      calls_ = static_cast<long*>(dlsym(handle_, "calls"));
-      which_ = static_cast<int*>(dlsym(handle_, "which"));
-    }
-  }
-  ~CountingLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  bool Loaded() const { return calls_ != nullptr && which_ != nullptr; }
-  const std::string& Path() const { return path_; }
-  long& Calls() { return *calls_; }
-  void Choose(int function) { *which_ = function; }
-
- private:
-  std::string path_;
-  void* handle_ = nullptr;
-  long* calls_ = nullptr;
-  int* which_ = nullptr;
-};
+using test::CountingLibrary;
 
 enum Function { kBowl = 0, kShiftedBowl = 1, kCamel = 2, kSlowCamel = 3 };
 
