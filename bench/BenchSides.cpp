@@ -480,30 +480,30 @@ class TrialObserver : public RunObserver {
 
 }  // namespace
 
-std::unique_ptr<Side> KarvenCatalogued(const std::string& name) {
+std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust adjust) {
   const MethodEntry* entry = FindMethod(name);
   if (entry == nullptr) return nullptr;
-  return std::make_unique<Side>(
-      Side{"KARVEN " + name, entry->facts.randomised, [name](Trial& trial, std::uint32_t seed) {
-             Workbench& wb = trial.workbench;
-             const BenchProblem& p = trial.problem;
-             const RunMethod method = SelectMethod(*FindMethod(name), wb.settings);
-             wb.settings.budgetEvaluations = static_cast<int>(trial.budget);
-             for (int i = 0; i < p.n; ++i) wb.problem.currentPoint[i] = p.start[i];
-             LcgRandomSource random(seed);
-             TrialObserver observer(trial);
-             wb.monitor.AddObserver(&observer);
-             RunReport report;
-             RunCommands(wb, nullptr, &random).Run(method, &report);
-             wb.monitor.RemoveObserver(&observer);
-             RunEnd end;
-             end.x.assign(wb.problem.currentPoint.begin(), wb.problem.currentPoint.begin() + p.n);
-             end.status = report.status;
-             end.statusText = report.statusText.empty() ? report.message : report.statusText;
-             end.detail = report.detail;
-             BenchSettings(wb);
-             return end;
-           }});
+  return std::make_unique<Side>(Side{
+      "KARVEN " + name, entry->facts.randomised, [name, adjust](Trial& trial, std::uint32_t seed) {
+        Workbench& wb = trial.workbench;
+        const BenchProblem& p = trial.problem;
+        const RunMethod method = SelectMethod(*FindMethod(name), wb.settings);
+        wb.settings.budgetEvaluations = static_cast<int>(trial.budget);
+        for (int i = 0; i < p.n; ++i) wb.problem.currentPoint[i] = p.start[i];
+        LcgRandomSource random(seed);
+        TrialObserver observer(trial);
+        wb.monitor.AddObserver(&observer);
+        RunReport report;
+        RunCommands(wb, nullptr, &random).Run(method, &report);
+        wb.monitor.RemoveObserver(&observer);
+        RunEnd end;
+        end.x.assign(wb.problem.currentPoint.begin(), wb.problem.currentPoint.begin() + p.n);
+        end.status = report.status;
+        end.statusText = report.statusText.empty() ? report.message : report.statusText;
+        end.detail = report.detail;
+        BenchSettings(wb);
+        return end;
+      }});
 }
 
 }  // namespace karven::bench

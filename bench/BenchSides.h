@@ -15,7 +15,8 @@
 
 namespace karven {
 class Workbench;
-}
+struct MethodSettings;
+}  // namespace karven
 
 namespace karven::bench {
 
@@ -89,8 +90,10 @@ Side KarvenGlobal(const std::string& method);
 // ("pagmo:de"), run through the run protocol (RunCommands) with the budget of
 // the trial as the run's "Budget" and every counted evaluation recorded by an
 // observer of the run; the protocol's final evaluation is not counted. Null
-// when this build's catalogue has no such method.
-std::unique_ptr<Side> KarvenCatalogued(const std::string& name);
+// when this build's catalogue has no such method. adjust, when given, changes
+// the settings after the method is chosen (the population of a run, say).
+using SettingsAdjust = std::function<void(MethodSettings&, const Trial&)>;
+std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust adjust = {});
 
 // One of NLopt's algorithms as the workbench runs it ("More methods"):
 // NloptMethod on the workbench's NLPObjective, with the peers' stopping tests

@@ -17,6 +17,7 @@
 #include "bm/RandomSource.h"
 #include "run/MethodCatalogue.h"
 #include "run/RunCommands.h"
+#include "settings/MethodSettings.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
@@ -199,7 +200,7 @@ FrontSide PagmoSide(const std::string& algorithm) {
 // the runs put into the Pareto set.
 FrontRun ProtocolRuns(Workbench& wb, const std::string& method, int q,
                       const std::vector<std::vector<double>>& weights, long budgetEach,
-                      std::uint32_t seed) {
+                      std::uint32_t seed, const std::function<void(MethodSettings&)>& adjust = {}) {
   FrontRun run;
   wb.paretoSet.Clear();
   wb.paretoSet.Resize(kVariables, q, 0, 0);
@@ -212,6 +213,7 @@ FrontRun ProtocolRuns(Workbench& wb, const std::string& method, int q,
     wb.settings = settings;
     const RunMethod chosen = SelectMethod(*FindMethod(method), wb.settings);
     wb.settings.budgetEvaluations = static_cast<int>(budgetEach);
+    if (adjust) adjust(wb.settings);
     RunReport report;
     RunCommands(wb, nullptr, &random).Run(chosen, &report);
     run.evaluations += report.evaluations;
@@ -236,11 +238,16 @@ FrontSide SweepSide(const std::string& method) {
 // in the Pareto set.
 std::unique_ptr<FrontSide> KarvenFrontSide(const std::string& name) {
   if (FindMethod(name) == nullptr) return nullptr;
-  return std::make_unique<FrontSide>(
-      FrontSide{"KARVEN " + name, [name](Workbench& wb, int q, long budget, std::uint32_t seed) {
-                  std::vector<std::vector<double>> weights = {std::vector<double>(q, 1.0 / q)};
-                  return ProtocolRuns(wb, name, q, weights, budget, seed);
-                }});
+  return std::make_unique<FrontSide>(FrontSide{
+      "KARVEN " + name, [name](Workbench& wb, int q, long budget, std::uint32_t seed) {
+        std::vector<std::vector<double>> weights = {std::vector<double>(q, 1.0 / q)};
+        // pagmo's own run's population, generations until the budget is spent.
+        const std::string algorithm = name.substr(name.find(':') + 1);
+        return ProtocolRuns(wb, name, q, weights, budget, seed, [&](MethodSettings& settings) {
+          settings.pagmoPopulation = PagmoFrontPopulation(algorithm, q);
+          settings.pagmoGenerations = static_cast<int>(budget);
+        });
+      }});
 }
 
 int NonDominated(const std::vector<std::vector<double>>& points, int q) {
@@ -337,8 +344,9 @@ void FrontsSection(const Options& options, Report& report) {
       "(population %d for two objectives, %d for three, %d for moead's grid of weights; the first "
       "one random, pagmo's default "
       "parameters, the generations the evaluations hold), where this build has them the same "
-      "as the workbench runs them (\"KARVEN pagmo:NAME\", one run through the run protocol, its "
-      "front from the Pareto set), and two sweeps of weights through the run protocol, "
+      "as the workbench runs them (\"KARVEN pagmo:NAME\", one run through the run protocol with "
+      "the same population and the evaluations as its \"Budget\", its front from the Pareto set), "
+      "and two sweeps of weights through the run protocol, "
       "Powell's method and the workbench's run of NLopt's GN_CRS2_LM on the convolution: %zu "
       "weight vectors for two objectives, %zu for three (evenly over the simplex), each run "
       "from the centre of the box with an equal share of the evaluations as its \"Budget\", "

@@ -17,6 +17,7 @@
 #include "BenchSides.h"
 #include "PagmoSides.h"
 #include "global/LipschitzEstimate.h"
+#include "settings/MethodSettings.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
@@ -45,7 +46,13 @@ std::vector<PopulationSide> PopulationSides(std::vector<std::string>* absent) {
       {KarvenNlopt("GN_ESCH"), false},
   };
   for (const std::string& algorithm : PagmoGlobalAlgorithms()) {
-    if (std::unique_ptr<Side> side = KarvenCatalogued("pagmo:" + algorithm))
+    // The population of the peer's run below, and generations until the budget
+    // is spent (each evaluates one point at least).
+    const SettingsAdjust adjust = [algorithm](MethodSettings& settings, const Trial& trial) {
+      settings.pagmoPopulation = PagmoPopulationSize(algorithm, trial.problem.n);
+      settings.pagmoGenerations = static_cast<int>(trial.budget);
+    };
+    if (std::unique_ptr<Side> side = KarvenCatalogued("pagmo:" + algorithm, adjust))
       sides.push_back({*side, true});
     else
       absent->push_back("pagmo:" + algorithm);
@@ -241,7 +248,8 @@ void PopulationSection(const Options& options, Report& report) {
       "called directly (\"pagmo NAME\": a first population of %s random points with the start "
       "as its first, the run's seed, pagmo's default parameters, as many generations as the "
       "budget holds) and, where this build has them, as the workbench runs them "
-      "(\"KARVEN pagmo:NAME\", through the run protocol with the budget as the run's \"Budget\").",
+      "(\"KARVEN pagmo:NAME\", through the run protocol with the budget as the run's \"Budget\", "
+      "the same population as pagmo's own run and generations until the budget is spent).",
       budget, kSuccess, seeds, offCentreProblems, problems.size(),
       "10·n (within 20 and 100; 20 for ihs and simulated_annealing)"));
   if (!absent.empty())
