@@ -480,6 +480,11 @@ class TrialObserver : public RunObserver {
 
 }  // namespace
 
+void ProtocolRun(Workbench& wb, RunMethod method, RandomSource& random, RunReport* report) {
+  RunCommands(wb, nullptr, &random).Run(method, report);
+  wb.monitor.SetBudget(0, 0.0);
+}
+
 std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust adjust) {
   const MethodEntry* entry = FindMethod(name);
   if (entry == nullptr) return nullptr;
@@ -494,7 +499,7 @@ std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust a
         TrialObserver observer(trial);
         wb.monitor.AddObserver(&observer);
         RunReport report;
-        RunCommands(wb, nullptr, &random).Run(method, &report);
+        ProtocolRun(wb, method, random, &report);
         wb.monitor.RemoveObserver(&observer);
         RunEnd end;
         end.x.assign(wb.problem.currentPoint.begin(), wb.problem.currentPoint.begin() + p.n);

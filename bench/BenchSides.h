@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "BenchProblems.h"
+#include "run/RunReport.h"
 
 namespace karven {
+class RandomSource;
 class Workbench;
 struct MethodSettings;
 }  // namespace karven
@@ -85,6 +87,12 @@ Side KarvenUnconstrained(const std::string& method);
 Side KarvenConstrained(const std::string& method, int inner);
 // The cluster ("cluster") or covering ("covering") method.
 Side KarvenGlobal(const std::string& method);
+
+// One run of the protocol (RunCommands) on the workbench, no progress shown.
+// The protocol arms the monitor's budget from the settings before its run and
+// leaves it so after; here it is disarmed again, so that the methods the
+// benchmark runs on the monitor without the protocol are not stopped by it.
+void ProtocolRun(Workbench& workbench, RunMethod method, RandomSource& random, RunReport* report);
 
 // A method of the workbench's catalogue by its command-line name
 // ("pagmo:de"), run through the run protocol (RunCommands) with the budget of

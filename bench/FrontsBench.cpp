@@ -13,10 +13,10 @@
 #include "BenchFunctions.h"
 #include "BenchProblems.h"
 #include "BenchReport.h"
+#include "BenchSides.h"
 #include "PagmoSides.h"
 #include "bm/RandomSource.h"
 #include "run/MethodCatalogue.h"
-#include "run/RunCommands.h"
 #include "settings/MethodSettings.h"
 #include "workbench/Workbench.h"
 
@@ -215,7 +215,7 @@ FrontRun ProtocolRuns(Workbench& wb, const std::string& method, int q,
     wb.settings.budgetEvaluations = static_cast<int>(budgetEach);
     if (adjust) adjust(wb.settings);
     RunReport report;
-    RunCommands(wb, nullptr, &random).Run(chosen, &report);
+    ProtocolRun(wb, chosen, random, &report);
     run.evaluations += report.evaluations;
   }
   std::vector<double> x(kVariables);
