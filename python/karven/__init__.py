@@ -84,6 +84,11 @@ class Result:
     budget: "evaluations" or "time" when the run's budget ended it (as a stop
     ends a run, but stopped stays False: that is the user's; status_text says
     which budget), else "".
+    front_size, front_hypervolume, front_reference: the front of a run of
+    several objectives (pagmo:nsga2, pagmo:moead, pagmo:nspso; 0 points for
+    the others): its points, which go into the Pareto set, and the hypervolume
+    they dominate up to the reference point (in each objective the front's
+    largest value plus a tenth of its range over the front).
     """
 
     method: str
@@ -111,6 +116,9 @@ class Result:
     iterations: object = None
     limit_reached: bool = False
     budget: str = ""
+    front_size: int = 0
+    front_hypervolume: float = 0.0
+    front_reference: object = None
 
     def __repr__(self):
         point = np.array2string(self.x, precision=6, separator=", ")
@@ -435,6 +443,9 @@ def _verdict(result):
     # "finished", for the Lagrange method, whose 1 is also its stop), NLopt's
     # positive codes.
     nlopt = result.method.startswith("nlopt:")
+    # pagmo's population converged (1) or evolved its generations (0, the
+    # limit).
+    pagmo = result.method.startswith("pagmo:")
     # A budget ends a run as a stop does: scipy's maxfev code, in the budget's
     # own words ("budget of N evaluations reached", "time budget reached").
     if result.budget:
@@ -446,6 +457,8 @@ def _verdict(result):
         return _MAXFEV if result.status == 5 else (_MAXFEV[0], result.status_text)
     if nlopt:
         ended = result.status > 0
+    elif pagmo:
+        ended = result.status in (0, 1)
     else:
         ended = result.status in ((0, 1) if result.method == "lagrange" else (0,))
     if not ended:

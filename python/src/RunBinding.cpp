@@ -260,6 +260,9 @@ py::dict ResultOf(const RunReport& report, const Problem& problem, const RunTrac
       report.iterations >= 0 ? py::object(py::int_(report.iterations)) : py::object(py::none());
   result["limit_reached"] = report.limitReached;
   result["budget"] = report.budget;
+  result["front_size"] = report.frontSize;
+  result["front_hypervolume"] = report.frontHypervolume;
+  result["front_reference"] = ToArray(report.frontReference);
   result["trace"] = trace != nullptr ? py::object(TraceColumns(*trace)) : py::object(py::none());
   return result;
 }

@@ -197,7 +197,8 @@ def test_the_methods_are_those_of_the_command_line(cli):
     for name in karven.methods():
         assert name in listed
         info = karven.method_info(name)
-        assert info["name"] == name and info["kind"] in ("local", "with gradients", "global")
+        assert info["name"] == name and info["kind"] in (
+            "local", "with gradients", "global", "population", "several objectives")
     assert karven.methods()[:7] == ["powell", "cg", "direct", "penalty", "lagrange", "cluster",
                                     "covering"]
     assert karven.method_info("penalty")["constraints"] == "inequalities and equalities"
@@ -258,6 +259,24 @@ def test_a_multicriteria_run_adds_its_end_point_to_the_set_it_is_given(example):
     rosenbrock = karven.Problem.load(example("rosenbrock.karven"))
     with pytest.warns(karven.RunWarning, match="a single-objective run adds no point"):
         karven.solve(rosenbrock, "powell", pareto=karven.ParetoSet())
+
+
+def test_a_run_of_several_objectives_puts_its_front_into_the_set(example):
+    problem = karven.Problem.load(example("two-objectives.karven"))
+    points = karven.ParetoSet()
+    result = karven.solve(problem, "pagmo:nsga2", seed=4, pareto=points,
+                          settings={"pagmoPopulation": 24, "pagmoGenerations": 150})
+    assert result.method == "pagmo:nsga2" and result.iterations == 150
+    assert result.front_size == len(points) > 5
+    assert result.front_reference.shape == (2,) and result.front_hypervolume > 0
+    # The front of the two bowls 2 t^2, 2 (1 - t)^2 (the segment between their
+    # centres): sqrt(f0 / 2) + sqrt(f1 / 2) = 1 there, more elsewhere.
+    f = np.array([[np.sum(x ** 2), np.sum((x - 1) ** 2)] for x in points.x])
+    np.testing.assert_allclose(np.sqrt(f[:, 0] / 2) + np.sqrt(f[:, 1] / 2), 1, atol=0.1)
+    again = karven.solve(problem, "pagmo:nsga2", seed=4, settings={"pagmoPopulation": 24,
+                                                                   "pagmoGenerations": 150})
+    assert again.x.tolist() == result.x.tolist()
+    assert again.front_hypervolume == result.front_hypervolume
 
 
 def test_an_exception_of_a_python_function_stops_the_run_and_is_raised_after_it(rosenbrock):

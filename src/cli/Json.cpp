@@ -133,6 +133,18 @@ std::string RunReportJson(const RunReport& report) {
     text += ",\"detail\":" + JsonString(report.detail);
     text += ",\"clampedPoints\":" + std::to_string(report.clampedPoints);
   }
+  // pagmo's algorithm and parameters, the generations evolved, and the front
+  // of a run of several objectives (hypervolume up to its reference point).
+  if (report.method == RunMethod::kPagmo) {
+    text += ",\"detail\":" + JsonString(report.detail);
+    text += ",\"generations\":" + std::to_string(report.iterations);
+    if (report.frontSize > 0 || !report.frontReference.empty()) {
+      text += ",\"front\":{\"size\":" + std::to_string(report.frontSize);
+      text += ",\"added\":" + std::to_string(report.frontPointsAdded);
+      text += ",\"hypervolume\":" + JsonNumber(report.frontHypervolume);
+      text += ",\"reference\":" + JsonArray(report.frontReference) + "}";
+    }
+  }
   text += ",\"seed\":" + std::to_string(report.seed);
   text += ",\"violation\":" + JsonNumber(report.violation);
   text += ",\"feasible\":" + std::string(report.feasible ? "true" : "false");

@@ -61,8 +61,8 @@ bool RunSetup::TakeOption(const GivenOption& given) {
     entry = FindMethod(value);
     if (entry == nullptr)
       UsageError("--method: unknown method '" + value +
-                 "' (powell, cg, direct, penalty, lagrange, cluster, covering, nlopt:NAME; see "
-                 "karven-cli methods)");
+                 "' (powell, cg, direct, penalty, lagrange, cluster, covering, nlopt:NAME, "
+                 "pagmo:NAME; see karven-cli methods)");
     method = entry->method;
     haveMethod = true;
   } else if (option == "--set") {

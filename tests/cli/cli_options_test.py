@@ -121,7 +121,7 @@ class CommandLine(ToolTest):
             match = entry.match(line)
             if match:
                 settings[match.group(1)] = (match.group(2), match.group(3), lines[i + 1].strip())
-        self.assertEqual(len(settings), 35)
+        self.assertEqual(len(settings), 44)
         expected = {
             "ucmMaxIterations": ("250", "an integer 0 ... 10000", "MAXIMUM ITERATIONS NUMBER"),
             "powellInitialStep": ("1", "a number", "Powell method: Initial descent step"),

@@ -96,6 +96,84 @@ class NloptSolve(ToolTest):
         self.assertEqual(report["detail"], "the stop was requested")
 
 
+class PagmoSolve(ToolTest):
+    def concave_front(self):
+        """f0 = x0, f1 = g (1 - (x0/g)^2), g = 1 + 9 x1 over [0, 1]^2: the front
+        f1 = 1 - f0^2 at x1 = 0 is not convex."""
+        file = self.path("front.kvn")
+        run("define", file, "--type", "multi", "--variables", "2", "--objectives", "2",
+            "--objective", "0=(x0,x1)=x0",
+            "--objective", "1=(x0,x1)=(1+9*x1)*(1-sqr(x0/(1+9*x1)))", "--active", "0,1",
+            "--box", "0:1", "--multiplier", "0=1", "--multiplier", "1=1", "--accuracy", "1e-4",
+            check=0)
+        return file
+
+    def test_nsga2s_front_lands_whole_in_the_set_file(self):
+        file, target = self.concave_front(), self.path("front.set")
+        report, _ = self.solve_json(file, "--method", "pagmo:nsga2", "--seed", "3", "--set",
+                                    "pagmoPopulation=40", "--set", "pagmoGenerations=150",
+                                    "--pareto", target)
+        front = report["front"]
+        self.assertGreaterEqual(front["size"], 20)
+        self.assertEqual(front["added"], front["size"])
+        self.assertEqual(report["generations"], 150)
+        self.assertEqual(report["evaluations"], 40 * 151 + 2)
+        self.assertIn("NSGA-II", report["detail"])
+        kept = read_set(target)
+        self.assertEqual((kept["n"], kept["m"], kept["q"]), (2, 0, 2))
+        self.assertEqual(len(kept["rows"]), front["size"])
+        for x0, x1, f0, f1 in kept["rows"]:
+            self.assertAlmostEqual(f0, x0, places=4)
+            self.assertAlmostEqual(f1, 1 - f0 * f0, delta=2e-2)
+        spread = [row[2] for row in kept["rows"]]
+        self.assertLess(min(spread), 0.1)
+        self.assertGreater(max(spread), 0.9)
+        # The hypervolume of the true front up to (1.1, 1.1) is 1.21 - 2/3.
+        self.assertEqual(len(front["reference"]), 2)
+        self.assertGreater(front["hypervolume"], 0.5)
+        self.assertLess(front["hypervolume"], 1.21 - 2 / 3)
+
+    def test_solve_sweep_and_compare_take_pagmo_names_and_the_seed_repeats(self):
+        file = self.rosenbrock()
+        runs = [self.solve_json(file, "--method", "pagmo:de", "--seed", seed, "--set",
+                                "pagmoGenerations=30")[0] for seed in ("4", "4", "5")]
+        self.assertEqual(runs[0]["method"], "pagmo:de")
+        self.assertEqual(runs[0]["point"], runs[1]["point"])
+        self.assertEqual(runs[0]["evaluations"], 20 * 31 + 2)
+        self.assertNotEqual(runs[0]["point"], runs[2]["point"])
+        self.assertNotIn("front", runs[0])
+        code, out, err = run("compare", file, "--methods", "pagmo:cmaes,pagmo:gaco", "--seed", "1",
+                             "--set", "pagmoGenerations=20")
+        self.assertEqual(code, 0, err)
+        self.assertIn("pagmo:cmaes", out)
+        self.assertIn("pagmo:gaco", out)
+        code, out, err = run("sweep", self.concave_front(), "--method", "pagmo:pso",
+                             "--weights", "1,0;0,1", "--seed", "2", "--set",
+                             "pagmoGenerations=20")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(out.strip().split("\n")), 2)
+
+    def test_refusals_name_what_is_wrong(self):
+        code, out, err = run("solve", self.rosenbrock(), "--method", "pagmo:moead")
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "moead optimises several objectives: it needs a "
+                                     "multicriteria problem with at least 2 objectives")
+        code, out, err = run("solve", self.concave_front(), "--method", "pagmo:nsga2",
+                             "--set", "pagmoPopulation=30")
+        self.assertEqual((code, out), (2, ""))
+        self.assertOneErrorLine(err, "nsga2 needs a population of at least 8, a multiple of 4; "
+                                     "the settings give 30.")
+
+    def test_ctrl_c_stops_a_population_run(self):
+        file = self.path("slow.kvn")
+        run("define", file, "--variables", "2", "--library", "0=" + cli_test.SLOWLIB,
+            "--box", "-5:5", check=0)
+        report, _ = solve_interrupted(self, file, "pagmo:de")
+        self.assertTrue(report["stopped"])
+        self.assertEqual(report["status"], 2)
+        self.assertEqual(report["statusText"], "stopped by the user")
+
+
 class Methods(ToolTest):
     def test_every_method_with_its_kind_and_constraints(self):
         _, out, _ = run("methods", check=0)
@@ -103,7 +181,7 @@ class Methods(ToolTest):
         self.assertEqual(lines[0].split()[:3], ["METHOD", "KIND", "CONSTRAINTS"])
         names = [line.split()[0] for line in lines[1:]]
         self.assertEqual(names[:7], list(cli_test.ALL_METHODS))
-        self.assertEqual(len(names), 7 + 15)
+        self.assertEqual(len(names), 7 + 15 + 14)
         rows = {line.split()[0]: line for line in lines[1:]}
         # The columns line up under the header.
         kind, constraints = lines[0].index("KIND"), lines[0].index("CONSTRAINTS")
@@ -112,20 +190,26 @@ class Methods(ToolTest):
                 ("covering", "global", "inequalities and equalities"),
                 ("nlopt:LD_MMA", "with gradients", "inequalities"),
                 ("nlopt:LN_SBPLX", "local", "box only"),
-                ("nlopt:GN_ISRES", "global", "inequalities and equalities")):
+                ("nlopt:GN_ISRES", "global", "inequalities and equalities"),
+                ("pagmo:de", "population", "box only"),
+                ("pagmo:gaco", "population", "inequalities and equalities"),
+                ("pagmo:nsga2", "several objectives", "box only")):
             self.assertEqual(rows[name][kind:].split("  ")[0], kind_text, name)
             self.assertTrue(rows[name][constraints:].startswith(constraints_text), name)
         # Every name listed is one solve takes.
         file = self.rosenbrock()
         for name in names:
-            code, _, err = run("solve", file, "--method", name, "--set",
-                               "nloptMaxEvaluations=50", "--set", "globalMaxIterations=20")
+            # The algorithms of several objectives take a multicriteria problem.
+            several = rows[name][kind:].startswith("several objectives")
+            code, _, err = run("solve", TWO_OBJECTIVES if several else file, "--method", name,
+                               "--set", "nloptMaxEvaluations=50", "--set",
+                               "globalMaxIterations=20", "--set", "pagmoGenerations=5")
             self.assertEqual(code, 0, name + ": " + err)
 
     def test_json_and_papers(self):
         _, out, _ = run("methods", "--json", check=0)
         methods = json.loads(out)
-        self.assertEqual(len(methods), 22)
+        self.assertEqual(len(methods), 36)
         cobyla = next(m for m in methods if m["method"] == "nlopt:LN_COBYLA")
         self.assertEqual((cobyla["kind"], cobyla["inequalities"], cobyla["equalities"]),
                          ("local", True, True))

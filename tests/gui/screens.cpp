@@ -3,7 +3,8 @@
 // the table of a small set, the current solution, the "Error message" box, the
 // Lipschitz constants, the convergence plot of the progress window, the
 // landscape, the Pareto table with its front, the More methods submenu and
-// settings, a comparison of methods) for a look under a real X server, best
+// settings, a comparison of methods, a front of nsga2 in the Pareto table, the
+// population methods' settings) for a look under a real X server, best
 // with a window manager running on it:
 //   xvfb-run -s "-screen 0 1024x768x24" karven_gui_screens OUT_DIR
 #include <QAction>
@@ -372,6 +373,41 @@ int main(int argc, char* argv[]) {
       dialog->reject();
     });
     app.Doc().OnCompareMethods();
+  }
+  {
+    // nsga2 on f0 = x0, f1 = g (1 - (x0/g)^2), g = 1 + 9 x1: the whole front
+    // f1 = 1 - f0^2, which is not convex, in the Pareto table's panel.
+    problem.problemType = kMultiCriteria;
+    problem.objectiveCount = 2;
+    problem.objectives[0].AssignText("(x0,x1)=x0");
+    problem.objectives[1].AssignText("(x0,x1)=(1+9*x1)*(1-sqr(x0/(1+9*x1)))");
+    problem.objectives[0].active = problem.objectives[1].active = 1;
+    problem.convolutionMultipliers[0] = problem.convolutionMultipliers[1] = 1;
+    problem.lowerBounds.fill(0.0);
+    problem.upperBounds.fill(1.0);
+    problem.currentPoint.fill(0.5);
+    problem.accuracy = 1e-4;
+    set.Clear();
+    frame.View()->UpdateSummary();
+    MethodSettings& methods = app.GetWorkbench().settings;
+    methods.pagmoPopulation = 60;
+    methods.pagmoGenerations = 200;
+    LcgRandomSource fronts(3);
+    app.Doc().SetRandomSource(&fronts);
+    boxShot = QStringLiteral("16a-nsga2-function-message");
+    app.Doc().RunPagmoCommand("nsga2");
+    ParTab table(app.GetWorkbench(), prompter, chooser, &frame);
+    table.resize(900, 520);
+    table.show();
+    Settle(500);
+    Shot(QStringLiteral("16-nsga2-front-in-the-pareto-table"));
+  }
+  {
+    SettingsDialog settings(MethodSettings::Group::Population, app.GetWorkbench().settings,
+                            prompter, &frame);
+    settings.show();
+    Settle(500);
+    Shot(QStringLiteral("17-population-methods-settings"));
   }
   return 0;
 }

@@ -158,11 +158,27 @@ void tst_MainFrame::menusListTheirItemsInOrder_data() {
                                         "    GN_MLSL_LDS",
                                         "    GN_ISRES",
                                         "    GN_ESCH",
+                                        "  &Population>",
+                                        "    de",
+                                        "    sade",
+                                        "    de1220",
+                                        "    cmaes",
+                                        "    xnes",
+                                        "    pso",
+                                        "    pso_gen",
+                                        "    simulated_annealing",
+                                        "    bee_colony",
+                                        "    gaco",
+                                        "    ihs",
+                                        "  Several &objectives>",
+                                        "    nsga2",
+                                        "    moead",
+                                        "    nspso",
                                         "Compare methods..."};
-  QTest::newRow("Options")
-      << "Options"
-      << QStringList{"UCM settings",           "NLP settings",    "Global settings", "-",
-                     "Lipschitz constants...", "More methods...", "Budget..."};
+  QTest::newRow("Options") << "Options" << QStringList{"UCM settings",           "NLP settings",
+                                                       "Global settings",        "-",
+                                                       "Lipschitz constants...", "More methods...",
+                                                       "Population methods...",  "Budget..."};
   QTest::newRow("Help") << "&Help" << QStringList{"&Help Topics", "-", "&About KARVEN..."};
 }
 

@@ -130,6 +130,8 @@ pagmo::algorithm MakeAlgorithm(const PagmoAlgorithm& chosen, const MethodSetting
 // tolerances it does not use, the verbosity, the memory).
 std::string AlgorithmText(const pagmo::algorithm& algorithm) {
   std::string text = algorithm.get_name();
+  // Some names end in a colon ("NSGA-II:").
+  while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
   std::istringstream lines(algorithm.get_extra_info());
   std::string line;
   while (std::getline(lines, line)) {

@@ -336,12 +336,21 @@ void RunCommands::DeliverFront(RunReport& out) {
   out.frontSize = static_cast<int>(front_.size());
   out.frontHypervolume = frontHypervolume_;
   out.frontReference = frontReference_;
-  // The values are written where the set lays out the problem's sizes; a set
-  // of points laid out otherwise keeps its layout, and the front's points
-  // then hold their variables until they are recounted.
-  const bool laidOut = (set.GetVariableCount() == n && set.GetConstraintCount() == m &&
-                        set.GetEqualityCount() == a && set.GetObjectiveCount() == q) ||
-                       (set.GetPointCount() == 0 && set.Resize(n, q, m, a));
+  // The values are written where the set lays out the problem's sizes. A set
+  // laid out otherwise takes the problem's layout when no value of its points
+  // is lost by it (it has none, or every group grows); else it keeps its
+  // layout, and the front's points hold their variables until they are
+  // recounted.
+  const bool same = set.GetVariableCount() == n && set.GetConstraintCount() == m &&
+                    set.GetEqualityCount() == a && set.GetObjectiveCount() == q;
+  const bool grows = set.GetVariableCount() <= n && set.GetEqualityCount() <= a &&
+                     set.GetConstraintCount() - set.GetEqualityCount() <= m - a &&
+                     set.GetObjectiveCount() <= q;
+  const bool laidOut = same || ((set.GetPointCount() == 0 || grows) && set.Resize(n, q, m, a));
+  if (!laidOut)
+    methodDetail_ +=
+        "; the Pareto set keeps a layout other than the problem's: the front's points "
+        "hold their variables until they are recounted";
   for (const PagmoMethod::FrontPoint& point : front_) {
     if (!set.AppendPoint(point.x.data(), n)) break;
     ++out.frontPointsAdded;

@@ -19,6 +19,7 @@
 #include "edit/EditProblem.h"
 #include "multi/ParetoSet.h"
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/FileChooser.h"
 #include "platform/Prompter.h"
@@ -320,6 +321,13 @@ void CKARVENDoc::OnGlobalSettings() { OpenSettings(MethodSettings::Group::Global
 void CKARVENDoc::OnMoreMethodsSettings() { OpenSettings(MethodSettings::Group::Nlopt); }
 
 void CKARVENDoc::OnBudgetSettings() { OpenSettings(MethodSettings::Group::Budget); }
+
+void CKARVENDoc::OnPopulationSettings() { OpenSettings(MethodSettings::Group::Population); }
+
+RunReport CKARVENDoc::RunPagmoCommand(std::string_view algorithm) {
+  if (!IsBusy()) SelectPagmoAlgorithm(workbench_.settings, algorithm);
+  return RunMethodCommand(RunMethod::kPagmo);
+}
 
 RunReport CKARVENDoc::RunNloptCommand(std::string_view algorithm) {
   // The choice stays, as if made in the settings: the settings dialog then

@@ -104,6 +104,9 @@ class CKARVENDoc : public QObject {
   // Solve > More methods: makes the NLopt algorithm of that name the one the
   // "More methods" settings choose, then runs it as RunMethodCommand does.
   RunReport RunNloptCommand(std::string_view algorithm);
+  // Solve > More methods > Population and Several objectives: the same for
+  // pagmo2's algorithm of that name and the "Population methods" settings.
+  RunReport RunPagmoCommand(std::string_view algorithm);
   // Solve > "Compare methods...": the comparison dialog, whose runs go
   // through RunSession.
   void OnCompareMethods();
@@ -139,6 +142,8 @@ class CKARVENDoc : public QObject {
   // Options > "More methods...": the settings of NLopt's algorithms.
   void OnMoreMethodsSettings();
   void OnBudgetSettings();
+  // Options > "Population methods...": the settings of pagmo2's algorithms.
+  void OnPopulationSettings();
   // Options > "Lipschitz constants...": the covering method's constants, one
   // per function of the problem vector; "OK" takes them over. They last while
   // the program runs (the problem file has no place for them); New sets them

@@ -28,6 +28,7 @@
 #include "app/HelpWindow.h"
 #include "display/LandscapeView.h"
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 #include "workbench/Workbench.h"
@@ -60,6 +61,7 @@ const QSet<int> kRunSensitive = {
     kCompareMethods,
     kMoreMethodsSettings,
     kBudgetSettings,
+    kPopulationSettings,
 };
 
 // Commands connected by this window and the document; the others (the dialogs
@@ -100,6 +102,7 @@ const QList<int> kConnectedCommands = {
     kCompareMethods,
     kMoreMethodsSettings,
     kBudgetSettings,
+    kPopulationSettings,
 };
 
 // The command of NLopt's algorithm i of the catalogue, and back (-1 for none).
@@ -107,6 +110,12 @@ int NloptCommand(std::size_t i) { return kNloptFirst + static_cast<int>(i); }
 int NloptIndex(int id) {
   const int i = id - kNloptFirst;
   return i >= 0 && i < static_cast<int>(NloptAlgorithms().size()) ? i : -1;
+}
+// The same for pagmo2's algorithm i.
+int PagmoCommand(std::size_t i) { return kPagmoFirst + static_cast<int>(i); }
+int PagmoIndex(int id) {
+  const int i = id - kPagmoFirst;
+  return i >= 0 && i < static_cast<int>(PagmoAlgorithms().size()) ? i : -1;
 }
 
 QString Text(std::string_view text) {
@@ -162,6 +171,7 @@ CMainFrame::CMainFrame(CKARVENApp& app, CKARVENDoc& doc, CKARVENView* view)
   ConnectCommands();
   for (int id : kConnectedCommands) available_.insert(id);
   for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i) available_.insert(NloptCommand(i));
+  for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) available_.insert(PagmoCommand(i));
   UpdateCommandUI();
   UpdateTitle();
   resize(640, 480);
@@ -334,6 +344,11 @@ void CMainFrame::CreateActions() {
        .whatsThis = QT_TR_NOOP("More methods: the algorithm, its local algorithm, the evaluation "
                                "limit, the stopping tests and the population of NLopt's "
                                "algorithms.")},
+      {.id = kPopulationSettings,
+       .text = QT_TR_NOOP("Population methods..."),
+       .prompt = QT_TR_NOOP("Settings of the population methods of Solve > More methods"),
+       .whatsThis = QT_TR_NOOP("Population methods: the algorithm of pagmo2, the population "
+                               "size, the generations and what the algorithms need besides.")},
       {.id = kBudgetSettings,
        .text = QT_TR_NOOP("Budget..."),
        .prompt = QT_TR_NOOP("The evaluations and seconds after which every run ends"),
@@ -430,6 +445,15 @@ void CMainFrame::CreateActions() {
                         .arg(Text(algorithm.name), Text(algorithm.facts.description),
                              Text(algorithm.facts.citation)));
   }
+  // pagmo2's algorithms likewise.
+  for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) {
+    const PagmoAlgorithm& algorithm = PagmoAlgorithms()[i];
+    QAction* a =
+        AddCommand(PagmoCommand(i), Text(algorithm.name), Text(algorithm.facts.description));
+    a->setWhatsThis(tr("%1: %2. %3.")
+                        .arg(Text(algorithm.name), Text(algorithm.facts.description),
+                             Text(algorithm.facts.citation)));
+  }
 }
 
 void CMainFrame::CreateMenus() {
@@ -488,6 +512,16 @@ void CMainFrame::CreateMenus() {
     for (std::size_t i = 0; i < NloptAlgorithms().size(); ++i)
       if (NloptAlgorithms()[i].facts.kind == kind) group->addAction(actions_[NloptCommand(i)]);
   }
+  // pagmo2's: the population methods, and those of several objectives.
+  const QList<QPair<MethodKind, QString>> populationKinds = {
+      {MethodKind::kPopulation, tr("&Population")},
+      {MethodKind::kSeveralObjectives, tr("Several &objectives")},
+  };
+  for (const auto& [kind, title] : populationKinds) {
+    QMenu* group = more->addMenu(title);
+    for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i)
+      if (PagmoAlgorithms()[i].facts.kind == kind) group->addAction(actions_[PagmoCommand(i)]);
+  }
   solve->addAction(actions_[kCompareMethods]);
 
   QMenu* options = menuBar()->addMenu(tr("Options"));
@@ -497,6 +531,7 @@ void CMainFrame::CreateMenus() {
   options->addSeparator();
   options->addAction(actions_[kLipschitzConstants]);
   options->addAction(actions_[kMoreMethodsSettings]);
+  options->addAction(actions_[kPopulationSettings]);
   options->addAction(actions_[kBudgetSettings]);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -590,6 +625,13 @@ void CMainFrame::ConnectCommands() {
     connect(actions_[NloptCommand(i)], &QAction::triggered, &doc_,
             [this, name] { doc_.RunNloptCommand(name); });
   }
+  for (std::size_t i = 0; i < PagmoAlgorithms().size(); ++i) {
+    const std::string_view name = PagmoAlgorithms()[i].name;
+    connect(actions_[PagmoCommand(i)], &QAction::triggered, &doc_,
+            [this, name] { doc_.RunPagmoCommand(name); });
+  }
+  connect(actions_[kPopulationSettings], &QAction::triggered, &doc_,
+          [this] { doc_.OnPopulationSettings(); });
   connect(actions_[kCompareMethods], &QAction::triggered, &doc_,
           [this] { doc_.OnCompareMethods(); });
   connect(actions_[kMoreMethodsSettings], &QAction::triggered, &doc_,
@@ -669,7 +711,8 @@ void CMainFrame::UpdateCommandUI() {
   const bool busy = doc_.IsBusy();
   for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
     if (it.key() == kFileMruFile1) continue;
-    const bool runSensitive = kRunSensitive.contains(it.key()) || NloptIndex(it.key()) >= 0;
+    const bool runSensitive =
+        kRunSensitive.contains(it.key()) || NloptIndex(it.key()) >= 0 || PagmoIndex(it.key()) >= 0;
     const bool enabled = available_.contains(it.key()) && !(busy && runSensitive);
     it.value()->setEnabled(enabled);
   }

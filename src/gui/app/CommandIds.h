@@ -25,9 +25,13 @@ enum CommandId : int {
   kCompareMethods = 32810,       // beside them as well: Solve > "Compare methods..."
   kMoreMethodsSettings = 32811,  // Options > "More methods..."
   kBudgetSettings = 32812,       // Options > "Budget..."
+  kPopulationSettings = 32813,   // Options > "Population methods..."
   // Solve > More methods: NLopt's algorithms, kNloptFirst + their index in the
   // catalogue.
   kNloptFirst = 32820,
+  // Solve > More methods > Population and Several objectives: pagmo2's
+  // algorithms, kPagmoFirst + their index in the catalogue.
+  kPagmoFirst = 32860,
   kFileNew = 57600,
   kFileOpen = 57601,
   kFileSave = 57603,

@@ -59,10 +59,20 @@ QString Number(double value) {
 }
 
 // The groups of the method list: the workbench's own methods, then NLopt's by
-// kind.
-enum Group { kWorkbench, kNloptLocal, kNloptGradient, kNloptGlobal, kGroupCount };
+// kind, then pagmo2's.
+enum Group {
+  kWorkbench,
+  kNloptLocal,
+  kNloptGradient,
+  kNloptGlobal,
+  kPagmoPopulation,
+  kPagmoSeveral,
+  kGroupCount
+};
 
 Group GroupOf(const MethodEntry& entry) {
+  if (entry.method == RunMethod::kPagmo)
+    return entry.facts.kind == MethodKind::kSeveralObjectives ? kPagmoSeveral : kPagmoPopulation;
   if (entry.method != RunMethod::kNlopt) return kWorkbench;
   switch (entry.facts.kind) {
     case MethodKind::kLocal:
@@ -70,6 +80,8 @@ Group GroupOf(const MethodEntry& entry) {
     case MethodKind::kGradient:
       return kNloptGradient;
     case MethodKind::kGlobal:
+    case MethodKind::kPopulation:
+    case MethodKind::kSeveralObjectives:
       break;
   }
   return kNloptGlobal;
@@ -83,6 +95,10 @@ QString GroupTitle(Group group) {
       return CompareMethods::tr("NLopt: local");
     case kNloptGradient:
       return CompareMethods::tr("NLopt: with gradients");
+    case kPagmoPopulation:
+      return CompareMethods::tr("pagmo2: population");
+    case kPagmoSeveral:
+      return CompareMethods::tr("pagmo2: several objectives");
     default:
       return CompareMethods::tr("NLopt: global");
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "platform/AppTitle.h"
 #include "platform/Prompter.h"
 
@@ -61,6 +62,9 @@ SettingsDialog::SettingsDialog(Group group, MethodSettings& settings, Prompter& 
         // An entry that names one of NLopt's algorithms tells what it does.
         if (const NloptAlgorithm* algorithm = FindNloptAlgorithm(entry))
           choice->setItemData(choice->count() - 1, Text(algorithm->facts.description),
+                              Qt::ToolTipRole);
+        else if (const PagmoAlgorithm* population = FindPagmoAlgorithm(entry))
+          choice->setItemData(choice->count() - 1, Text(population->facts.description),
                               Qt::ToolTipRole);
       }
       choice->setCurrentIndex(settings.*field.intMember);

@@ -8,6 +8,7 @@
 #include "base/RunTrace.h"
 #include "bm/RandomSource.h"
 #include "nlopt/NloptAlgorithms.h"
+#include "pagmo/PagmoAlgorithms.h"
 #include "run/MethodCatalogue.h"
 #include "run/MethodComparison.h"
 #include "run/RunCommands.h"
@@ -19,7 +20,8 @@ namespace {
 
 TEST(MethodCatalogue, TheSevenThenNloptsAlgorithmsByTheirCommandLineNames) {
   const auto catalogue = MethodCatalogue();
-  ASSERT_EQ(catalogue.size(), kRunMethodCount + NloptAlgorithms().size());
+  ASSERT_EQ(catalogue.size(),
+            kRunMethodCount + NloptAlgorithms().size() + PagmoAlgorithms().size());
   for (int k = 0; k < kRunMethodCount; ++k) {
     EXPECT_EQ(catalogue[k].method, static_cast<RunMethod>(k));
     EXPECT_EQ(catalogue[k].name, RunMethodName(static_cast<RunMethod>(k)));

@@ -84,6 +84,22 @@ TEST(MethodSettings, TableHoldsEveryFieldWithItsGroupLabelTypeAndRange) {
        true, 0, 2147483647, "0"},
       {"budgetSeconds", MS::Group::Budget, "Seconds of a run (0: no budget)", MS::Type::Double,
        true, 0, 2147483647, "0"},
+      {"pagmoAlgorithm", MS::Group::Population, "Algorithm", MS::Type::Int, true, 0, 13, "0"},
+      {"pagmoPopulation", MS::Group::Population, "Population size", MS::Type::Int, true, 1, 100000,
+       "20"},
+      {"pagmoGenerations", MS::Group::Population, "Generations", MS::Type::Int, true, 1, 10000000,
+       "100"},
+      {"pagmoVariant", MS::Group::Population, "Variant (de 1-10, sade 1-18)", MS::Type::Int, true,
+       1, 18, "2"},
+      {"pagmoWeight", MS::Group::Population, "Weight F (de)", MS::Type::Double, true, 0, 1, "0.8"},
+      {"pagmoCrossover", MS::Group::Population, "Crossover CR (de)", MS::Type::Double, true, 0, 1,
+       "0.9"},
+      {"pagmoSigma0", MS::Group::Population, "Initial step sigma0 (cmaes)", MS::Type::Double, false,
+       0, 0, "0.5"},
+      {"pagmoStartTemperature", MS::Group::Population, "Start temperature", MS::Type::Double, false,
+       0, 0, "10"},
+      {"pagmoFinalTemperature", MS::Group::Population, "Final temperature", MS::Type::Double, false,
+       0, 0, "0.1"},
   };
   ASSERT_EQ(MS::Fields().size(), std::size(rows));
   const MS settings;
@@ -229,10 +245,11 @@ TEST(MethodSettings, ValidationOrderFollowsEachDialog) {
   EXPECT_EQ(MS::GroupCaption(MS::Group::Global), "Global optimization  settings");
   EXPECT_EQ(MS::GroupCaption(MS::Group::Nlopt), "More methods");
   EXPECT_EQ(MS::GroupCaption(MS::Group::Budget), "Budget");
+  EXPECT_EQ(MS::GroupCaption(MS::Group::Population), "Population methods");
   // Every field belongs to exactly one dialog's order.
   std::size_t total = 0;
-  for (MS::Group g :
-       {MS::Group::Ucm, MS::Group::Nlp, MS::Group::Global, MS::Group::Nlopt, MS::Group::Budget})
+  for (MS::Group g : {MS::Group::Ucm, MS::Group::Nlp, MS::Group::Global, MS::Group::Nlopt,
+                      MS::Group::Budget, MS::Group::Population})
     for (const MS::Field* f : MS::ValidationOrder(g)) {
       EXPECT_EQ(f->group, g) << f->name;
       ++total;

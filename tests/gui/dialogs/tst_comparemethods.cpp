@@ -338,9 +338,10 @@ void tst_CompareMethods::groupTicksAllItsMethods() {
     groups << methods->topLevelItem(g)->text(0);
     entries += methods->topLevelItem(g)->childCount();
   }
-  QCOMPARE(groups, (QStringList{"Workbench methods", "NLopt: local", "NLopt: with gradients",
-                                "NLopt: global"}));
-  QCOMPARE(entries, 7 + 15);
+  QCOMPARE(groups,
+           (QStringList{"Workbench methods", "NLopt: local", "NLopt: with gradients",
+                        "NLopt: global", "pagmo2: population", "pagmo2: several objectives"}));
+  QCOMPARE(entries, 7 + 15 + 14);
   methods->topLevelItem(3)->setCheckState(0, Qt::Checked);
   QCOMPARE(dialog.Chosen(),
            (std::vector<std::string>{"nlopt:GN_DIRECT_L", "nlopt:GN_CRS2_LM", "nlopt:GN_MLSL_LDS",
