@@ -105,8 +105,13 @@ std::string Update(const std::string& old, const std::vector<Section>& sections,
     while (b < blocks.size() && OrderOfHeading(sections, blocks[b]) <= section->order) ++b;
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(b), text);
   }
-  // The head: the new line after the last of its list.
+  // The head: the new line after the last of its list, in place of the line
+  // of an earlier run of the same sections.
   std::string& head = blocks.front();
+  const std::string sameSections = headLine.substr(0, headLine.find(": ") + 2);
+  for (std::size_t line = head.find(sameSections); line != std::string::npos;
+       line = head.find(sameSections))
+    head.erase(line, head.find('\n', line) + 1 - line);
   const std::size_t lastItem = head.rfind("\n- ");
   const std::size_t insertAt =
       lastItem == std::string::npos ? head.size() : head.find('\n', lastItem + 1) + 1;
