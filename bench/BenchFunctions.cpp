@@ -486,6 +486,152 @@ T SeparableQuadratic(const T* x) {
   return s;
 }
 
+// The global test functions of the population comparison, each for n = 2, 5
+// and 10 variables. Ackley, "A connectionist machine for genetic
+// hillclimbing", Kluwer (1987); Rastrigin, "Systems of extremal control",
+// Nauka (1974); Griewank, "Generalized descent for global optimization", JOTA
+// 34 (1981) 11-39; Schwefel, "Numerical optimization of computer models",
+// Wiley (1981), problem 2.26; Levy and Montalvo, "The tunneling algorithm for
+// the global minimization of functions", SIAM J. Sci. Stat. Comput. 6 (1985)
+// 15-29; Michalewicz, "Genetic algorithms + data structures = evolution
+// programs", Springer (1992), m = 10; Styblinski and Tang, "Experiments in
+// nonconvex optimization", Neural Networks 3 (1990) 467-483. The shifted
+// forms move the minimiser off the centre of the box by kShift (of the box's
+// half width), as the CEC 2005 suite shifts its functions (Suganthan et al.,
+// "Problem definitions and evaluation criteria for the CEC 2005 special
+// session on real-parameter optimization", 2005).
+constexpr double kShift[10] = {0.41, -0.27, 0.63, -0.52, 0.18, -0.66, 0.35, -0.09, 0.57, -0.44};
+
+template <int N>
+double AckleyAt(const double* x, double shift) {
+  double s = 0, c = 0;
+  for (int i = 0; i < N; ++i) {
+    const double z = x[i] - shift * kShift[i];
+    s += z * z;
+    c += std::cos(2 * kPi * z);
+  }
+  return -20 * std::exp(-0.2 * std::sqrt(s / N)) - std::exp(c / N) + 20 + std::exp(1.0);
+}
+
+template <int N>
+double RastriginAt(const double* x, double shift) {
+  double s = 10.0 * N;
+  for (int i = 0; i < N; ++i) {
+    const double z = x[i] - shift * kShift[i];
+    s += z * z - 10 * std::cos(2 * kPi * z);
+  }
+  return s;
+}
+
+template <int N>
+double GriewankAt(const double* x, double shift) {
+  double s = 0, p = 1;
+  for (int i = 0; i < N; ++i) {
+    const double z = x[i] - shift * kShift[i];
+    s += z * z / 4000;
+    p *= std::cos(z / std::sqrt(i + 1.0));
+  }
+  return s - p + 1;
+}
+
+// Box [-32.768, 32.768]^N, [-5.12, 5.12]^N, [-600, 600]^N.
+template <int N>
+double Ackley(const double* x) {
+  return AckleyAt<N>(x, 0.0);
+}
+template <int N>
+double AckleyShifted(const double* x) {
+  return AckleyAt<N>(x, 32.768);
+}
+template <int N>
+double Rastrigin(const double* x) {
+  return RastriginAt<N>(x, 0.0);
+}
+template <int N>
+double RastriginShifted(const double* x) {
+  return RastriginAt<N>(x, 5.12);
+}
+template <int N>
+double Griewank(const double* x) {
+  return GriewankAt<N>(x, 0.0);
+}
+template <int N>
+double GriewankShifted(const double* x) {
+  return GriewankAt<N>(x, 600.0);
+}
+
+// Box [-500, 500]^N; minimum 0 at x_i = 420.9687.
+template <int N>
+double Schwefel(const double* x) {
+  double s = 418.9828872724338 * N;
+  for (int i = 0; i < N; ++i) s -= x[i] * std::sin(std::sqrt(std::fabs(x[i])));
+  return s;
+}
+
+// Box [-10, 10]^N; minimum 0 at x_i = 1.
+template <int N>
+double Levy(const double* x) {
+  auto w = [x](int i) { return 1 + (x[i] - 1) / 4; };
+  double s = Sq(std::sin(kPi * w(0)));
+  for (int i = 0; i + 1 < N; ++i) s += Sq(w(i) - 1) * (1 + 10 * Sq(std::sin(kPi * w(i) + 1)));
+  return s + Sq(w(N - 1) - 1) * (1 + Sq(std::sin(2 * kPi * w(N - 1))));
+}
+
+// Box [0, pi]^N.
+template <int N>
+double Michalewicz(const double* x) {
+  double s = 0;
+  for (int i = 0; i < N; ++i)
+    s -= std::sin(x[i]) * std::pow(std::sin((i + 1) * x[i] * x[i] / kPi), 20);
+  return s;
+}
+
+// Box [-5, 5]^N; minimum -39.16617 N at x_i = -2.903534.
+template <int N>
+double StyblinskiTang(const double* x) {
+  double s = 0;
+  for (int i = 0; i < N; ++i) s += x[i] * x[i] * x[i] * x[i] - 16 * x[i] * x[i] + 5 * x[i];
+  return s / 2;
+}
+
+// The two- and three-objective fronts, each objective a library of its own.
+// Zitzler, Deb and Thiele, "Comparison of multiobjective evolutionary
+// algorithms: empirical results", Evolutionary Computation 8 (2000) 173-195
+// (ZDT1-3, here with 10 variables in [0, 1]); Deb, Thiele, Laumanns and
+// Zitzler, "Scalable test problems for evolutionary multiobjective
+// optimization", in Evolutionary Multiobjective Optimization, Springer (2005)
+// (DTLZ2 with 3 objectives and 10 variables in [0, 1]).
+constexpr int kFrontVariables = 10;
+
+double ZdtG(const double* x) {
+  double s = 0;
+  for (int i = 1; i < kFrontVariables; ++i) s += x[i];
+  return 1 + 9 * s / (kFrontVariables - 1);
+}
+double ZdtF0(const double* x) { return x[0]; }
+double Zdt1F1(const double* x) {
+  const double g = ZdtG(x);
+  return g * (1 - std::sqrt(x[0] / g));
+}
+double Zdt2F1(const double* x) {
+  const double g = ZdtG(x);
+  return g * (1 - Sq(x[0] / g));
+}
+double Zdt3F1(const double* x) {
+  const double g = ZdtG(x);
+  return g * (1 - std::sqrt(x[0] / g) - x[0] / g * std::sin(10 * kPi * x[0]));
+}
+
+template <int K>
+double Dtlz2(const double* x) {
+  double g = 0;
+  for (int i = 2; i < kFrontVariables; ++i) g += Sq(x[i] - 0.5);
+  const double a = x[0] * kPi / 2, b = x[1] * kPi / 2;
+  if (K == 0) return (1 + g) * std::cos(a) * std::cos(b);
+  if (K == 1) return (1 + g) * std::cos(a) * std::sin(b);
+  return (1 + g) * std::sin(a);
+}
+
 }  // namespace
 
 #define KARVEN_BENCH_FUNCTIONS(X)                    \
@@ -545,6 +691,47 @@ T SeparableQuadratic(const T* x) {
   X(quadratic_n50, SeparableQuadratic<50>, 50)       \
   X(quadratic_n100, SeparableQuadratic<100>, 100)
 
+// The test functions of the population methods and the fronts, given by
+// their value alone: their libraries export no func_grad.
+#define KARVEN_BENCH_VALUE_FUNCTIONS(V)          \
+  V(ackley_n2, Ackley<2>)                        \
+  V(ackley_n5, Ackley<5>)                        \
+  V(ackley_n10, Ackley<10>)                      \
+  V(ackley_shifted_n2, AckleyShifted<2>)         \
+  V(ackley_shifted_n5, AckleyShifted<5>)         \
+  V(ackley_shifted_n10, AckleyShifted<10>)       \
+  V(rastrigin_n2, Rastrigin<2>)                  \
+  V(rastrigin_n5, Rastrigin<5>)                  \
+  V(rastrigin_n10, Rastrigin<10>)                \
+  V(rastrigin_shifted_n2, RastriginShifted<2>)   \
+  V(rastrigin_shifted_n5, RastriginShifted<5>)   \
+  V(rastrigin_shifted_n10, RastriginShifted<10>) \
+  V(griewank_n2, Griewank<2>)                    \
+  V(griewank_n5, Griewank<5>)                    \
+  V(griewank_n10, Griewank<10>)                  \
+  V(griewank_shifted_n2, GriewankShifted<2>)     \
+  V(griewank_shifted_n5, GriewankShifted<5>)     \
+  V(griewank_shifted_n10, GriewankShifted<10>)   \
+  V(schwefel_n2, Schwefel<2>)                    \
+  V(schwefel_n5, Schwefel<5>)                    \
+  V(schwefel_n10, Schwefel<10>)                  \
+  V(levy_n2, Levy<2>)                            \
+  V(levy_n5, Levy<5>)                            \
+  V(levy_n10, Levy<10>)                          \
+  V(michalewicz_n2, Michalewicz<2>)              \
+  V(michalewicz_n5, Michalewicz<5>)              \
+  V(michalewicz_n10, Michalewicz<10>)            \
+  V(styblinski_tang_n2, StyblinskiTang<2>)       \
+  V(styblinski_tang_n5, StyblinskiTang<5>)       \
+  V(styblinski_tang_n10, StyblinskiTang<10>)     \
+  V(zdt_f0, ZdtF0)                               \
+  V(zdt1_f1, Zdt1F1)                             \
+  V(zdt2_f1, Zdt2F1)                             \
+  V(zdt3_f1, Zdt3F1)                             \
+  V(dtlz2_f0, Dtlz2<0>)                          \
+  V(dtlz2_f1, Dtlz2<1>)                          \
+  V(dtlz2_f2, Dtlz2<2>)
+
 namespace {
 
 // The gradient of F by forward mode: the value of F<double> and its partial
@@ -565,6 +752,10 @@ const LibraryFunction* FindLibraryFunction(const char* name) {
    Gradient<n, static_cast<Dual<n> (*)(const Dual<n>*)>(function)>, n},
       KARVEN_BENCH_FUNCTIONS(KARVEN_BENCH_ENTRY)
 #undef KARVEN_BENCH_ENTRY
+#define KARVEN_BENCH_VALUE_ENTRY(library, function) \
+  {#library, static_cast<NativeFunction>(function), nullptr, 0},
+          KARVEN_BENCH_VALUE_FUNCTIONS(KARVEN_BENCH_VALUE_ENTRY)
+#undef KARVEN_BENCH_VALUE_ENTRY
   };
   for (const LibraryFunction& f : kFunctions) {
     const char* a = f.name;

@@ -1,12 +1,12 @@
 // karven-bench: runs every registered section and writes RESULTS.md.
 //
-//   karven-bench [--output FILE | --update FILE] [--rounds N] [--seeds N] [--quick]
-//                [--only TEXT]
+//   karven-bench [--output FILE] [--rounds N] [--seeds N] [--quick]
+//                [--only TEXT[,TEXT...]] [--update]
 //
 // Without --output the report goes to standard output. --only runs the
-// sections whose name contains TEXT. --update FILE replaces in FILE only the
-// sections that ran (each from its heading to the next one), adding those it
-// lacks before its last line, and keeps the rest of it.
+// sections whose name contains one of the TEXTs. --update keeps the rest of
+// the output file: the sections run replace their namesakes there (or join it
+// in their order), and its head names them with the date of their run.
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchReport.h"
@@ -37,28 +38,87 @@ std::string Processor() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: karven-bench [--output FILE | --update FILE] [--rounds N] [--seeds N] "
-               "[--quick] [--only TEXT]\n");
+               "usage: karven-bench [--output FILE] [--rounds N] [--seeds N] [--quick] "
+               "[--only TEXT[,TEXT...]] [--update]\n");
   return 2;
 }
 
-// FILE's text with each section of sections in place of the one of the same
-// heading, or added before its closing "Whole run" line.
-std::string Updated(std::string text, const std::vector<std::string>& sections) {
-  for (const std::string& section : sections) {
-    const std::string heading = section.substr(0, section.find('\n') + 1);
-    std::size_t at = text.find(heading);
-    std::size_t end = std::string::npos;
-    if (at != std::string::npos) {
-      end = text.find("\n## ", at + heading.size());
-      end = end == std::string::npos ? text.rfind("Whole run:") : end + 1;
-    } else {
-      at = end = text.rfind("Whole run:");
-    }
-    if (at == std::string::npos) at = end = text.size();
-    text.replace(at, end - at, section);
+using karven::bench::Section;
+
+// Whether the section is asked for by one of the comma-separated texts.
+bool Chosen(const Section& section, const std::string& only) {
+  if (only.empty()) return true;
+  std::size_t from = 0;
+  while (from <= only.size()) {
+    std::size_t comma = only.find(',', from);
+    if (comma == std::string::npos) comma = only.size();
+    const std::string part = only.substr(from, comma - from);
+    if (!part.empty() && std::strstr(section.name, part.c_str()) != nullptr) return true;
+    from = comma + 1;
   }
-  return text;
+  return false;
+}
+
+// The order of the section whose name begins the heading line ("## ...");
+// -1 for none.
+int OrderOfHeading(const std::vector<Section>& sections, const std::string& line) {
+  int order = -1;
+  std::size_t longest = 0;
+  for (const Section& section : sections) {
+    const std::string name = section.name;
+    if (line.compare(3, name.size(), name) == 0 && name.size() > longest)
+      longest = name.size(), order = section.order;
+  }
+  return order;
+}
+
+// The old report with the new sections' texts in place of their namesakes
+// (the same heading line) or, for a section it lacks, before the first of its
+// sections that comes later in the order; a line of the head names the run.
+std::string Update(const std::string& old, const std::vector<Section>& sections,
+                   const std::vector<std::pair<const Section*, std::string>>& texts,
+                   const std::string& headLine) {
+  // The old text in blocks: the head, then one block per "## " heading; the
+  // closing "Whole run" line stays last.
+  std::vector<std::string> blocks(1);
+  std::string tail;
+  std::size_t at = 0;
+  while (at < old.size()) {
+    std::size_t end = old.find('\n', at);
+    end = end == std::string::npos ? old.size() : end + 1;
+    const std::string line = old.substr(at, end - at);
+    if (line.rfind("## ", 0) == 0) blocks.emplace_back();
+    if (line.rfind("Whole run:", 0) == 0)
+      tail += line;
+    else
+      blocks.back() += line;
+    at = end;
+  }
+  for (const auto& [section, text] : texts) {
+    const std::string heading = text.substr(0, text.find('\n') + 1);
+    bool replaced = false;
+    for (std::size_t b = 1; b < blocks.size() && !replaced; ++b) {
+      if (blocks[b].compare(0, heading.size(), heading) == 0) blocks[b] = text, replaced = true;
+    }
+    if (replaced) continue;
+    std::size_t b = 1;
+    while (b < blocks.size() && OrderOfHeading(sections, blocks[b]) <= section->order) ++b;
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(b), text);
+  }
+  // The head: the new line after the last of its list, in place of the line
+  // of an earlier run of the same sections.
+  std::string& head = blocks.front();
+  const std::string sameSections = headLine.substr(0, headLine.find(": ") + 2);
+  for (std::size_t line = head.find(sameSections); line != std::string::npos;
+       line = head.find(sameSections))
+    head.erase(line, head.find('\n', line) + 1 - line);
+  const std::size_t lastItem = head.rfind("\n- ");
+  const std::size_t insertAt =
+      lastItem == std::string::npos ? head.size() : head.find('\n', lastItem + 1) + 1;
+  head.insert(insertAt, headLine);
+  std::string text;
+  for (const std::string& block : blocks) text += block;
+  return text + tail;
 }
 
 }  // namespace
@@ -66,7 +126,8 @@ std::string Updated(std::string text, const std::vector<std::string>& sections) 
 int main(int argc, char** argv) {
   using namespace karven::bench;
   Options options;
-  std::string output, only, update;
+  std::string output, only;
+  bool update = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](int& target) {
@@ -76,14 +137,14 @@ int main(int argc, char** argv) {
     };
     if (arg == "--output" && i + 1 < argc) {
       output = argv[++i];
-    } else if (arg == "--update" && i + 1 < argc) {
-      update = argv[++i];
     } else if (arg == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else if (arg == "--rounds") {
       if (!value(options.rounds)) return Usage();
     } else if (arg == "--seeds") {
       if (!value(options.seeds)) return Usage();
+    } else if (arg == "--update") {
+      update = true;
     } else if (arg == "--quick") {
       options.quick = true;
     } else {
@@ -112,27 +173,32 @@ int main(int argc, char** argv) {
       "build with assertions",
 #endif
       options.rounds, options.seeds, options.quick ? " (quick run)" : "");
+  if (update && output.empty()) return Usage();
   const double start = Now();
-  std::vector<std::string> written;
+  std::vector<std::pair<const Section*, std::string>> texts;
+  std::string names;
   for (const Section& section : sections) {
-    if (!only.empty() && std::strstr(section.name, only.c_str()) == nullptr) continue;
+    if (!Chosen(section, only)) continue;
     Note(std::string("section ") + section.name);
     Report report;
     section.run(options, report);
     text += report.Text();
-    written.push_back(report.Text());
+    texts.emplace_back(&section, report.Text());
+    names += (names.empty() ? "" : ", ") + std::string(section.name);
   }
-  if (!update.empty()) {
-    std::ifstream in(update, std::ios::binary);
+  const double seconds = Now() - start;
+  text += Format("Whole run: %.0f s.\n", seconds);
+  if (update) {
+    std::ifstream in(output, std::ios::binary);
     const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      std::fprintf(stderr, "karven-bench: cannot read %s\n", update.c_str());
-      return 1;
-    }
-    text = Updated(old, written);
-    output = update;
+    if (!old.empty())
+      text = Update(
+          old, sections, texts,
+          Format("- %s: from a run of these sections alone on %s, %s (rounds %d, seeds %d%s, "
+                 "%.0f s)\n",
+                 names.c_str(), date, Processor().c_str(), options.rounds, options.seeds,
+                 options.quick ? ", quick" : "", seconds));
   }
-  if (update.empty()) text += Format("Whole run: %.0f s.\n", Now() - start);
 
   if (output.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "BenchFunctions.h"
+#include "BenchReport.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
@@ -24,6 +26,8 @@ constexpr ProblemKind C = ProblemKind::kConstrained;
 constexpr ProblemKind G = ProblemKind::kGlobal;
 
 std::vector<double> Fill(int n, double v) { return std::vector<double>(n, v); }
+
+constexpr double kPiValue = 3.14159265358979323846;
 
 P Unconstrained(const char* name, const char* source, int n, FunctionDefinition f,
                 std::vector<double> start, double fStar, double low = -12, double high = 12) {
@@ -209,6 +213,79 @@ std::vector<P> MakeProblems() {
 
 const std::vector<BenchProblem>& Problems() {
   static const std::vector<BenchProblem> problems = MakeProblems();
+  return problems;
+}
+
+namespace {
+
+std::vector<P> MakePopulationProblems() {
+  std::vector<P> p;
+  for (const P& problem : Problems())
+    if (problem.kind == G) p.push_back(problem);
+  struct Family {
+    const char* name;
+    const char* source;
+    const char* library;
+    double low, high;
+    bool offCentre;
+    // f* for n variables
+    double (*fStar)(int n);
+  };
+  auto zero = [](int) { return 0.0; };
+  const Family families[] = {
+      {"Ackley", "Ackley 1987", "ackley", -32.768, 32.768, false, zero},
+      {"Ackley shifted", "Ackley 1987, CEC 2005 shift", "ackley_shifted", -32.768, 32.768, true,
+       zero},
+      {"Rastrigin", "Rastrigin 1974", "rastrigin", -5.12, 5.12, false, zero},
+      {"Rastrigin shifted", "Rastrigin 1974, CEC 2005 shift", "rastrigin_shifted", -5.12, 5.12,
+       true, zero},
+      {"Griewank", "Griewank 1981", "griewank", -600, 600, false, zero},
+      {"Griewank shifted", "Griewank 1981, CEC 2005 shift", "griewank_shifted", -600, 600, true,
+       zero},
+      {"Schwefel 2.26", "Schwefel 1981", "schwefel", -500, 500, true, nullptr},
+      {"Levy", "Levy and Montalvo 1985", "levy", -10, 10, true, zero},
+      // The minima of the literature for m = 10 (n = 2 at (2.2029, 1.5708)).
+      {"Michalewicz", "Michalewicz 1992", "michalewicz", 0, kPiValue, true,
+       [](int n) { return n == 2   ? -1.8013034101
+                          : n == 5 ? -4.687658179
+                                   : -9.660151716; }},
+      {"Styblinski-Tang", "Styblinski and Tang 1990", "styblinski_tang", -5, 5, true, nullptr},
+  };
+  for (const Family& f : families) {
+    for (int n : {2, 5, 10}) {
+      const std::string library = std::string(f.library) + "_n" + std::to_string(n);
+      double fStar = 0.0;
+      if (f.fStar != nullptr) {
+        fStar = f.fStar(n);
+      } else {
+        // The minimum at the known minimiser, every coordinate alike.
+        const double xStar = std::string(f.library) == "schwefel" ? 420.968746359982 : -2.903534;
+        const std::vector<double> x(n, xStar);
+        fStar = FindNativeFunction(library.c_str())(x.data());
+      }
+      std::vector<double> start(n, 0.5 * (f.low + f.high));
+      P problem{std::string(f.name) + Format(" n=%d", n),
+                f.source,
+                G,
+                n,
+                {"", library},
+                {},
+                {},
+                start,
+                Fill(n, f.low),
+                Fill(n, f.high),
+                fStar};
+      problem.offCentre = f.offCentre;
+      p.push_back(problem);
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+const std::vector<BenchProblem>& PopulationProblems() {
+  static const std::vector<BenchProblem> problems = MakePopulationProblems();
   return problems;
 }
 

@@ -33,6 +33,9 @@ struct BenchProblem {
   std::vector<FunctionDefinition> inequalities;  // g(x) <= 0
   std::vector<double> start, lower, upper;
   double fStar;
+  // The minimiser lies away from the centre of the box (the start of every
+  // global run), so that no method finds it by its first point.
+  bool offCentre = true;
 
   int m() const { return static_cast<int>(equalities.size() + inequalities.size()); }
   int a() const { return static_cast<int>(equalities.size()); }
@@ -42,6 +45,11 @@ struct BenchProblem {
 
 // Every problem of the comparisons.
 const std::vector<BenchProblem>& Problems();
+
+// The global test functions of the population comparison: each function of
+// the literature (BenchFunctions.cpp) for n = 2, 5 and 10, started at the
+// centre of its box; the centred ones beside shifted forms.
+const std::vector<BenchProblem>& PopulationProblems();
 
 // The extended Rosenbrock function and the separable quadratic of n
 // variables, for the scale runs (libraries rosenbrock_nN, quadratic_nN).

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BenchReport.h"
+#include "base/RunObserver.h"
 #include "bm/ConjugateGradients.h"
 #include "bm/DirectSearch.h"
 #include "bm/PowellMethod.h"
@@ -23,16 +24,19 @@
 #include "nlp/PenaltyMethod.h"
 #include "objectives/NLPObjective.h"
 #include "objectives/UCMObjective.h"
+#include "run/MethodCatalogue.h"
+#include "run/RunCommands.h"
 #include "run/RunReport.h"
 #include "workbench/Workbench.h"
 
 namespace karven::bench {
 
-Trial::Trial(Workbench& wb, const BenchProblem& p, long evaluationBudget)
+Trial::Trial(Workbench& wb, const BenchProblem& p, long evaluationBudget, double successTolerance)
     : workbench(wb),
       problem(p),
       budget(evaluationBudget),
       vectors(p.kind != ProblemKind::kUnconstrained),
+      tolerance(successTolerance < 0 ? p.Tolerance() : successTolerance),
       vector_(static_cast<std::size_t>(p.m() + 1)),
       cachedPoint_(static_cast<std::size_t>(p.n)) {
   points_.reserve(static_cast<std::size_t>(p.n) * static_cast<std::size_t>(budget + 64));
@@ -66,8 +70,7 @@ double Trial::MaxViolation(const double* F) const {
 void Trial::Record(const double* x, double value, double violation) {
   ++evaluations;
   points_.insert(points_.end(), x, x + problem.n);
-  if (firstHit < 0 && value <= problem.fStar + problem.Tolerance() && violation <= kFeasibility &&
-      InBox(x))
+  if (firstHit < 0 && value <= problem.fStar + tolerance && violation <= kFeasibility && InBox(x))
     firstHit = evaluations;
 }
 
@@ -515,6 +518,60 @@ Side GslConjugatePr() {
                 gsl_vector_free(x);
                 return end;
               }};
+}
+
+}  // namespace karven::bench
+
+namespace karven::bench {
+
+namespace {
+
+// Every counted evaluation of a run made by the run protocol, into the trial;
+// the protocol's evaluation at the end point and a Lipschitz estimate are not
+// the method's.
+class TrialObserver : public RunObserver {
+ public:
+  explicit TrialObserver(Trial& trial) : trial_(trial) {}
+  void Evaluated(const EvaluationRecord& record) override {
+    if (record.phase == RunPhase::kFinal || record.phase == RunPhase::kEstimate) return;
+    trial_.Record(record.point, record.value, record.hasViolation ? record.violation : 0.0);
+  }
+
+ private:
+  Trial& trial_;
+};
+
+}  // namespace
+
+void ProtocolRun(Workbench& wb, RunMethod method, RandomSource& random, RunReport* report) {
+  RunCommands(wb, nullptr, &random).Run(method, report);
+  wb.monitor.SetBudget(0, 0.0);
+}
+
+std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust adjust) {
+  const MethodEntry* entry = FindMethod(name);
+  if (entry == nullptr) return nullptr;
+  return std::make_unique<Side>(Side{
+      "KARVEN " + name, entry->facts.randomised, [name, adjust](Trial& trial, std::uint32_t seed) {
+        Workbench& wb = trial.workbench;
+        const BenchProblem& p = trial.problem;
+        const RunMethod method = SelectMethod(*FindMethod(name), wb.settings);
+        wb.settings.budgetEvaluations = static_cast<int>(trial.budget);
+        for (int i = 0; i < p.n; ++i) wb.problem.currentPoint[i] = p.start[i];
+        LcgRandomSource random(seed);
+        TrialObserver observer(trial);
+        wb.monitor.AddObserver(&observer);
+        RunReport report;
+        ProtocolRun(wb, method, random, &report);
+        wb.monitor.RemoveObserver(&observer);
+        RunEnd end;
+        end.x.assign(wb.problem.currentPoint.begin(), wb.problem.currentPoint.begin() + p.n);
+        end.status = report.status;
+        end.statusText = report.statusText.empty() ? report.message : report.statusText;
+        end.detail = report.detail;
+        BenchSettings(wb);
+        return end;
+      }});
 }
 
 }  // namespace karven::bench

@@ -7,14 +7,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchProblems.h"
+#include "run/RunReport.h"
 
 namespace karven {
+class RandomSource;
 class Workbench;
-}
+struct MethodSettings;
+}  // namespace karven
 
 namespace karven::bench {
 
@@ -25,7 +29,8 @@ class Trial {
  public:
   static constexpr double kFeasibility = 1e-6;
 
-  Trial(Workbench& workbench, const BenchProblem& problem, long budget);
+  // tolerance: the success margin above f*; below zero the problem's own.
+  Trial(Workbench& workbench, const BenchProblem& problem, long budget, double tolerance = -1.0);
 
   void Reset();
   void Record(const double* x, double value, double violation);
@@ -50,6 +55,7 @@ class Trial {
   const BenchProblem& problem;
   const long budget;
   const bool vectors;  // the runs evaluate problem vectors (constrained and global groups)
+  const double tolerance;
   long evaluations = 0;
   long firstHit = -1;  // the evaluation (1-based) of the first success point
 
@@ -81,6 +87,21 @@ Side KarvenUnconstrained(const std::string& method);
 Side KarvenConstrained(const std::string& method, int inner);
 // The cluster ("cluster") or covering ("covering") method.
 Side KarvenGlobal(const std::string& method);
+
+// One run of the protocol (RunCommands) on the workbench, no progress shown.
+// The protocol arms the monitor's budget from the settings before its run and
+// leaves it so after; here it is disarmed again, so that the methods the
+// benchmark runs on the monitor without the protocol are not stopped by it.
+void ProtocolRun(Workbench& workbench, RunMethod method, RandomSource& random, RunReport* report);
+
+// A method of the workbench's catalogue by its command-line name
+// ("pagmo:de"), run through the run protocol (RunCommands) with the budget of
+// the trial as the run's "Budget" and every counted evaluation recorded by an
+// observer of the run; the protocol's final evaluation is not counted. Null
+// when this build's catalogue has no such method. adjust, when given, changes
+// the settings after the method is chosen (the population of a run, say).
+using SettingsAdjust = std::function<void(MethodSettings&, const Trial&)>;
+std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust adjust = {});
 
 // One of NLopt's algorithms as the workbench runs it ("More methods"):
 // NloptMethod on the workbench's NLPObjective, with the peers' stopping tests
