@@ -142,6 +142,18 @@ void PrepareSet(ParetoSet& set, const Problem& problem, long long runs) {
   RaiseValueError(refusal + hint);
 }
 
+// The monitor's pump for the time of a run or a study.
+class PumpOn {
+ public:
+  PumpOn(RunMonitor& monitor, MessagePump& pump) : monitor_(monitor) { monitor_.SetPump(&pump); }
+  ~PumpOn() { monitor_.SetPump(nullptr); }
+  PumpOn(const PumpOn&) = delete;
+  PumpOn& operator=(const PumpOn&) = delete;
+
+ private:
+  RunMonitor& monitor_;
+};
+
 // One run by the run protocol with Python's signal handlers on the pump,
 // traced into trace when one is given. A problem without Python functions runs
 // without the GIL.
@@ -150,15 +162,14 @@ RunReport RunOnce(ProblemHandle& handle, RunMethod method, RandomSource& random,
   Workbench& workbench = handle.workbench();
   const bool releaseGil = !handle.HoldsPythonFunctions();
   SignalPump pump(handle.calls(), releaseGil);
-  struct MonitorGuard {
+  const PumpOn pumped(workbench.monitor, pump);
+  struct TraceGuard {
     RunMonitor& monitor;
     RunTrace* trace;
-    ~MonitorGuard() {
-      monitor.SetPump(nullptr);
+    ~TraceGuard() {
       if (trace != nullptr) monitor.RemoveObserver(trace);
     }
   } guard{workbench.monitor, trace};
-  workbench.monitor.SetPump(&pump);
   if (trace != nullptr) workbench.monitor.AddObserver(trace);
   RunReport report;
   int refusal = RunCommands::kRunDone;
@@ -329,11 +340,7 @@ bool RunStudy(ProblemHandle& handle, std::span<const StudyRun> runs, int jobs,
   CallState& calls = handle.calls();
   const bool releaseGil = !handle.HoldsPythonFunctions();
   SignalPump pump(calls, releaseGil);
-  struct PumpGuard {
-    RunMonitor& monitor;
-    ~PumpGuard() { monitor.SetPump(nullptr); }
-  } guard{workbench.monitor};
-  workbench.monitor.SetPump(&pump);
+  const PumpOn pumped(workbench.monitor, pump);
   Study::Options options;
   options.jobs = jobs;
   options.lipschitz = constants;
@@ -430,14 +437,7 @@ py::dict Sweep(ProblemHandle& handle, const std::string& methodName, const py::o
     SetLoan loan(workbench.paretoSet, &into.set);
     // Run i takes StudySeed(base, i), as the command line's sweep gives it.
     const std::uint32_t base = SeedFor(runSeed);
-    std::vector<StudyRun> list;
-    for (const std::size_t i : partRuns) {
-      StudyRun& run = list.emplace_back();
-      run.runMethod = entry.method;
-      run.weights = all[i];
-      run.start = startPoint;
-      run.seed = StudySeed(base, i);
-    }
+    const std::vector<StudyRun> list = SweepRuns(entry.method, all, partRuns, startPoint, base);
     stopped = RunStudy(handle, list, runJobs, constants, traced, runs);
     // Every point made so far is recounted, also after a stop.
     if (!calls.pending &&
@@ -549,11 +549,7 @@ py::dict Compare(ProblemHandle& handle, const std::string& methodList, const py:
     SetLoan loan(workbench.paretoSet, nullptr);  // the runs' points go to no set
     const bool releaseGil = !handle.HoldsPythonFunctions();
     SignalPump pump(calls, releaseGil);
-    struct PumpGuard {
-      RunMonitor& monitor;
-      ~PumpGuard() { monitor.SetPump(nullptr); }
-    } guard{workbench.monitor};
-    workbench.monitor.SetPump(&pump);
+    const PumpOn pumped(workbench.monitor, pump);
     MethodComparison::Options options;
     options.seeds = seeds;
     options.seeded = true;

@@ -164,14 +164,7 @@ SweepOutcome SweepPart(Workbench& workbench, const SweepRequest& request,
   // parts of a shared sweep repeat its runs.
   const std::uint32_t base = setup.haveSeed ? setup.seed : FreshSeed();
   const std::vector<std::size_t> indices = request.part.Runs(all.size());
-  std::vector<StudyRun> runs;
-  for (const std::size_t i : indices) {
-    StudyRun& run = runs.emplace_back();
-    run.runMethod = setup.method;
-    run.weights = all[i];
-    run.start = start;
-    run.seed = StudySeed(base, i);
-  }
+  const std::vector<StudyRun> runs = SweepRuns(setup.method, all, indices, start, base);
   std::unique_ptr<TerminalProgress> progress;
   if (StderrIsTerminal() && StudyJobs(request.study.jobs) <= 1)
     progress = std::make_unique<TerminalProgress>();

@@ -104,16 +104,16 @@ void FullProblemVector(Workbench& workbench, const double* x, double* out) {
   const Problem& problem = workbench.problem;
   const int m = ConstraintCount(problem);
   const int q = ObjectiveCount(problem);
-  std::array<double, kMaxConstraints + kObjectiveSlots> values{};
-  workbench.evaluator.EvaluateFullVector(x, values.data());
-  std::copy_n(values.begin(), m + q, out);
+  // A slot of the groups that is not active leaves its place 0.
+  std::fill_n(out, m + q, 0.0);
+  workbench.evaluator.EvaluateFullVector(x, out);
   workbench.monitor.CheckBudget(workbench.evaluator.evaluationCount);
   if (workbench.monitor.Observed()) [[unlikely]] {
     // The observers' value is the convolution; their violation that of the
     // constraints.
     std::array<double, kMaxConstraints + 1> vector{};
-    std::copy_n(values.begin(), m, vector.begin());
-    vector[m] = Convolve(problem, values.data() + m, q);
+    std::copy_n(out, m, vector.begin());
+    vector[m] = Convolve(problem, out + m, q);
     Observe(workbench, x, vector[m], vector.data());
   }
 }

@@ -136,6 +136,21 @@ std::string PrepareSetForRuns(ParetoSet& set, const Problem& problem, long long 
   return "";
 }
 
+std::vector<StudyRun> SweepRuns(RunMethod method, const std::vector<Weights>& all,
+                                const std::vector<std::size_t>& indices,
+                                const std::vector<double>& start, std::uint32_t base) {
+  std::vector<StudyRun> runs;
+  runs.reserve(indices.size());
+  for (const std::size_t i : indices) {
+    StudyRun& run = runs.emplace_back();
+    run.runMethod = method;
+    run.weights = all[i];
+    run.start = start;
+    run.seed = StudySeed(base, i);
+  }
+  return runs;
+}
+
 std::vector<std::vector<double>> DrawStarts(const Problem& problem, int count, std::uint32_t seed) {
   // The Mersenne twister's words are the same on every platform; two of them
   // make a uniform double of 53 bits in [0, 1).

@@ -101,6 +101,14 @@ struct StudyRun {
   std::uint32_t seed = 0;                    // of the run's random source
 };
 
+// The runs of a sweep: for each index i (of the whole sweep's weight vectors
+// all, those of a part), the method from start with the weights all[i] and
+// the seed StudySeed(base, i), so that the parts of a shared sweep repeat its
+// runs.
+std::vector<StudyRun> SweepRuns(RunMethod method, const std::vector<Weights>& all,
+                                const std::vector<std::size_t>& indices,
+                                const std::vector<double>& start, std::uint32_t base);
+
 // What one run gave.
 struct StudyResult {
   bool begun = false;  // false: the study ended before the run began
