@@ -229,17 +229,14 @@ std::string ComparisonTraceName(const std::string& folder, std::size_t row, std:
 }  // namespace
 
 int CompareCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionRule> rules = [] {
-    std::vector<OptionRule> all = RunSetup::OptionRules({{"--methods", true},
-                                                         {"--seeds", true},
-                                                         {"--json", false},
-                                                         {"--csv", true},
-                                                         {"--pareto", true},
-                                                         {"--trace-dir", true}},
-                                                        false);
-    all.insert(all.end(), StudyOptions::Rules().begin(), StudyOptions::Rules().end());
-    return all;
-  }();
+  static const std::vector<OptionRule> rules =
+      StudyOptions::With(RunSetup::OptionRules({{"--methods", true},
+                                                {"--seeds", true},
+                                                {"--json", false},
+                                                {"--csv", true},
+                                                {"--pareto", true},
+                                                {"--trace-dir", true}},
+                                               false));
   const ParsedArgs args = ParseArgs(argv, rules, "compare");
   if (args.help) return PrintRunHelp(kCompareHelp);
   const std::string file = SingleOperand(args, "FILE");

@@ -33,11 +33,8 @@ std::string Cell(const char* format, double value) {
 }  // namespace
 
 int MultistartCommand(std::vector<std::string> argv) {
-  static const std::vector<OptionRule> rules = [] {
-    std::vector<OptionRule> all = RunSetup::OptionRules({{"--starts", true}});
-    all.insert(all.end(), StudyOptions::Rules().begin(), StudyOptions::Rules().end());
-    return all;
-  }();
+  static const std::vector<OptionRule> rules =
+      StudyOptions::With(RunSetup::OptionRules({{"--starts", true}}));
   const ParsedArgs args = ParseArgs(argv, rules, "multistart");
   if (args.help) return PrintRunHelp(kMultistartHelp);
   const std::string file = SingleOperand(args, "FILE");

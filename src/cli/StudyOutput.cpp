@@ -16,6 +16,11 @@ const std::vector<OptionRule>& StudyOptions::Rules() {
   return rules;
 }
 
+std::vector<OptionRule> StudyOptions::With(std::vector<OptionRule> rules) {
+  rules.insert(rules.end(), Rules().begin(), Rules().end());
+  return rules;
+}
+
 bool StudyOptions::TakeOption(const GivenOption& option) {
   if (option.name == "--jobs") {
     if (!ParseInt(option.value, &jobs) || jobs < 0)

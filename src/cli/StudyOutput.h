@@ -23,6 +23,8 @@ struct StudyOptions {
   bool threadsForLibraries = false;  // --threads-for-libraries: a library's func is reentrant
 
   static const std::vector<OptionRule>& Rules();
+  // A study command's rules: its own (with the run options), then the study options.
+  static std::vector<OptionRule> With(std::vector<OptionRule> rules);
   // Takes option when it is one of the study options; a malformed value is refused.
   bool TakeOption(const GivenOption& option);
   // After the problem is loaded: several jobs on a problem that cannot be

@@ -47,15 +47,12 @@ struct SweepRequest {
 };
 
 SweepRequest ParseSweep(const std::vector<std::string>& argv) {
-  static const std::vector<OptionRule> rules = [] {
-    std::vector<OptionRule> all = RunSetup::OptionRules({{"--weights", true},
-                                                         {"--grid", true},
-                                                         {"--out", true},
-                                                         {"--part", true},
-                                                         {"--trace-dir", true}});
-    all.insert(all.end(), StudyOptions::Rules().begin(), StudyOptions::Rules().end());
-    return all;
-  }();
+  static const std::vector<OptionRule> rules =
+      StudyOptions::With(RunSetup::OptionRules({{"--weights", true},
+                                                {"--grid", true},
+                                                {"--out", true},
+                                                {"--part", true},
+                                                {"--trace-dir", true}}));
   const ParsedArgs args = ParseArgs(argv, rules, "sweep");
   SweepRequest request;
   request.help = args.help;
