@@ -545,7 +545,6 @@ class TrialObserver : public RunObserver {
 
 void ProtocolRun(Workbench& wb, RunMethod method, RandomSource& random, RunReport* report) {
   RunCommands(wb, nullptr, &random).Run(method, report);
-  wb.monitor.SetBudget(0, 0.0);
 }
 
 std::unique_ptr<Side> KarvenCatalogued(const std::string& name, SettingsAdjust adjust) {

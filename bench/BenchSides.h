@@ -88,10 +88,9 @@ Side KarvenConstrained(const std::string& method, int inner);
 // The cluster ("cluster") or covering ("covering") method.
 Side KarvenGlobal(const std::string& method);
 
-// One run of the protocol (RunCommands) on the workbench, no progress shown.
-// The protocol arms the monitor's budget from the settings before its run and
-// leaves it so after; here it is disarmed again, so that the methods the
-// benchmark runs on the monitor without the protocol are not stopped by it.
+// One run of the protocol (RunCommands) on the workbench, no progress shown;
+// its budget ends with it, so the methods the benchmark runs on the monitor
+// without the protocol are not stopped by it.
 void ProtocolRun(Workbench& workbench, RunMethod method, RandomSource& random, RunReport* report);
 
 // A method of the workbench's catalogue by its command-line name
